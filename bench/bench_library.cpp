@@ -1,0 +1,42 @@
+#include "bench/bench_library.h"
+
+#include <cstdlib>
+#include <map>
+#include <stdexcept>
+
+#include "platform/file_system.h"
+#include "tools/sample_library.h"
+#include "watchlists/watch_list.h"
+
+namespace zv::bench {
+
+const BenchLibrary& benchLibrary(int count) {
+  static std::map<int, BenchLibrary> cache;
+  auto it = cache.find(count);
+  if (it != cache.end()) return it->second;
+
+  BenchLibrary lib;
+  const char* base = std::getenv("ZORVANES_BENCH_DIR");
+  lib.root = std::filesystem::path(base ? base : "bench-data") / ("lib" + std::to_string(count));
+  lib.dataDir = lib.root / "data";
+  lib.listFile = lib.root / "watchlists" / "all.inc";
+  for (int i = 0; i < count; ++i) lib.symbols.push_back(sampleSymbol(i));
+
+  auto marker = lib.root / ".complete";
+  if (!fileExists(marker)) {
+    SampleLibraryOptions options;
+    options.stockCount = count;
+    options.days = 1001;
+    options.varyLengths = false;
+    options.withWatchLists = false;
+    options.withSettings = false;
+    std::string error;
+    if (!generateSampleLibrary(lib.root, options, &error)) throw std::runtime_error(error);
+    if (!writeWatchListFile(lib.listFile, watchListText(lib.symbols, false), &error))
+      throw std::runtime_error(error);
+    writeFileAtomic(marker, "ok\n");
+  }
+  return cache.emplace(count, std::move(lib)).first->second;
+}
+
+}  // namespace zv::bench

@@ -1,0 +1,19 @@
+// The generated library the benchmarks read: built once per size under the build folder.
+#pragma once
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace zv::bench {
+
+struct BenchLibrary {
+  std::filesystem::path root;       // <root>/data, <root>/watchlists
+  std::filesystem::path dataDir;
+  std::vector<std::string> symbols; // in list order
+  std::filesystem::path listFile;   // <root>/watchlists/all.inc
+};
+
+// Generates (once; reused while its marker file exists) a library of count stocks of 1001 days.
+const BenchLibrary& benchLibrary(int count = 5000);
+
+}  // namespace zv::bench

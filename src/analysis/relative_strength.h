@@ -1,0 +1,38 @@
+// The market index closes and the relative-strength series close / index close.
+#pragma once
+#include <array>
+#include <string>
+#include <vector>
+
+#include "analysis/price_series.h"
+
+namespace zv {
+
+inline constexpr int kMaxIndexRows = 31001;
+inline constexpr const char* kIndexFileName = "^ixic.txt";
+inline constexpr const char* kIndexMissingMessage =
+    "Unable to read ^IXIC.txt, Relative Strength Not Available";
+
+struct IndexSeries {
+  std::vector<double> indexCloses = std::vector<double>(kMaxIndexRows, 0.0);  // row i pairs with day i
+  bool indexAvailable = false;
+};
+
+struct RSSeries {
+  std::array<double, kMaxDays> rsValues{};  // every loaded day
+  double rsAverage = 0;
+  double rsAveragePartial = 0;
+  double rsMin = 10000;
+  double rsMax = 0;
+};
+
+// Fills indexCloses from field 4 of each day line and sets indexAvailable. Returns false when
+// the file does not exist (indexAvailable is left as it was); the caller shows
+// kIndexMissingMessage and turns showRS off. Rows beyond 31001 are ignored; a line with fewer
+// than five fields or a close that does not convert leaves that row 0.
+bool readIndexFile(IndexSeries& index, const std::string& path);
+
+// rsValues, rsAverage, rsAveragePartial, rsMin, rsMax from the series and the index.
+void computeRelativeStrength(RSSeries& rs, const PriceSeries& series, const IndexSeries& index);
+
+}  // namespace zv

@@ -1,0 +1,60 @@
+// The command line: one session of settings, index and log shared by the commands.
+#pragma once
+#include <CLI/CLI.hpp>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "analysis/analysis_context.h"
+#include "platform/debug_log.h"
+#include "platform/settings_store.h"
+#include "settings/config.h"
+
+namespace zv::cli {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitUserMustAct = 1;
+inline constexpr int kExitUsage = 2;
+
+// Thrown by a command for bad usage found after parsing (exit 2, one line on stderr).
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+// Thrown when the user must act: missing folder, unreadable list (exit 1).
+struct UserError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct CliSession {
+  Config config;            // as the start-up rules leave it, --set values applied
+  Config storedConfig;      // as read and forced, before --set and the folder options
+  IndexSeries index;
+  DebugLog log;
+  std::unique_ptr<SettingsStore> store;
+
+  // A context over this session's settings and index, with no surface.
+  std::unique_ptr<AnalysisContext> makeContext() {
+    return std::make_unique<AnalysisContext>(config, index);
+  }
+};
+
+// A command: its CLI11 subcommand and what runs once start-up is done.
+struct Command {
+  CLI::App* app;
+  std::function<int(CliSession&)> run;
+};
+
+// Each group adds its subcommands to app and appends them to commands.
+void registerFoundationCommands(CLI::App& app, std::vector<Command>& commands);
+void registerEngineCommands(CLI::App& app, std::vector<Command>& commands);
+void registerChartCommands(CLI::App& app, std::vector<Command>& commands);
+void registerScanCommands(CLI::App& app, std::vector<Command>& commands);
+
+// Prints text whose lines end in CR LF with LF line ends.
+void printReport(const std::string& text);
+// Parses "on"/"off" flags of the commands.
+bool onOff(const std::string& value, const std::string& option);
+
+}  // namespace zv::cli

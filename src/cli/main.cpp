@@ -1,0 +1,119 @@
+// zorvanes-cli: the program's commands without windows.
+#include <cstdio>
+#include <iostream>
+
+#include "analysis/relative_strength.h"
+#include "cli/cli_app.h"
+#include "common/text_forms.h"
+#include "platform/file_system.h"
+#include "platform/locale_detect.h"
+
+namespace zv::cli {
+
+void printReport(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    out.push_back(text[i]);
+  }
+  std::fwrite(out.data(), 1, out.size(), stdout);
+}
+
+bool onOff(const std::string& value, const std::string& option) {
+  if (value == "on") return true;
+  if (value == "off") return false;
+  throw UsageError(option + " takes on or off, not \"" + value + "\"");
+}
+
+namespace {
+
+struct GlobalOptions {
+  std::string stockDir;
+  std::string listDir;
+  std::string settingsFile;
+  std::vector<std::string> sets;
+};
+
+// The start-up rules: read the settings, force the RS check and its days, read the index
+// (a missing one turns the RS display off), then this run's --set values.
+void startUp(CliSession& s, const GlobalOptions& g) {
+  s.log.open(defaultDebugLogFile());
+  std::filesystem::path file = g.settingsFile.empty() ? defaultSettingsFile() : g.settingsFile;
+  s.store = std::make_unique<IniSettingsStore>(file);
+  s.config.ReadConfig(*s.store, &s.log);
+  s.config.rsCheckEnabled = true;
+  s.config.rsDayCurr = 10;
+  s.config.showRS = true;
+  s.storedConfig = s.config;
+  if (!g.stockDir.empty()) s.config.StockFilePath = g.stockDir;
+  if (!g.listDir.empty()) s.config.IncFilePath = g.listDir;
+  auto indexFile = findIgnoringCase(s.config.StockFilePath, kIndexFileName);
+  if (!readIndexFile(s.index, indexFile.string())) {
+    std::cerr << "Error: " << kIndexMissingMessage << "\n";
+    s.config.showRS = false;
+    s.storedConfig.showRS = false;
+  }
+  for (const auto& assignment : g.sets) {
+    auto eq = assignment.find('=');
+    if (eq == std::string::npos) throw UsageError("--set takes NAME=VALUE, not \"" + assignment + "\"");
+    std::string name = assignment.substr(0, eq);
+    const SettingInfo* info = findSetting(name);
+    if (!info) throw UsageError("no setting named \"" + name + "\"");
+    if (!setSettingFromText(s.config, *info, assignment.substr(eq + 1)))
+      throw UsageError("\"" + assignment.substr(eq + 1) + "\" is not a value of " + name);
+  }
+}
+
+}  // namespace
+}  // namespace zv::cli
+
+int main(int argc, char** argv) {
+  using namespace zv::cli;
+  zv::setTextLocale(zv::detectTextLocale());
+
+  CLI::App app{"Zorvanes: box charts, scans and back-tests of a local price library"};
+  app.require_subcommand(1);
+  GlobalOptions g;
+  app.add_option("--stock-dir", g.stockDir, "Folder of the price files (this run only)");
+  app.add_option("--list-dir", g.listDir, "Folder of the watch lists (this run only)");
+  app.add_option("--settings", g.settingsFile, "Settings file to use instead of the user's");
+  app.add_option("--set", g.sets, "NAME=VALUE: a setting by its property name, for this run only");
+
+  std::vector<Command> commands;
+  registerFoundationCommands(app, commands);
+  registerEngineCommands(app, commands);
+  registerChartCommands(app, commands);
+  registerScanCommands(app, commands);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    std::cerr << "zorvanes-cli: " << e.what() << "\n";
+    return kExitUsage;
+  }
+
+  try {
+    CliSession session;
+    startUp(session, g);
+    for (auto& command : commands)
+      if (command.app->parsed()) return command.run(session);
+    return kExitUsage;
+  } catch (const UsageError& e) {
+    std::cerr << "zorvanes-cli: " << e.what() << "\n";
+    return kExitUsage;
+  } catch (const UserError& e) {
+    std::cerr << "zorvanes-cli: " << e.what() << "\n";
+    return kExitUserMustAct;
+  } catch (const zv::SettingsStoreError& e) {
+    std::cerr << "zorvanes-cli: settings: " << e.what() << "\n";
+    return kExitUserMustAct;
+  } catch (const std::exception& e) {
+    std::cerr << "zorvanes-cli: " << e.what() << "\n";
+    return kExitUserMustAct;
+  }
+}

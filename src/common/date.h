@@ -1,0 +1,36 @@
+// Calendar dates as whole days since 30 December 1899, and date-times as the same with
+// the time of day as a fraction (the serial form the stored settings use).
+#pragma once
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace zv {
+
+struct Date {
+  int32_t serial = 0;  // 0 is 30 December 1899, the "no date" of a fresh field
+  friend bool operator==(Date, Date) = default;
+  friend auto operator<=>(Date, Date) = default;
+};
+
+struct YearMonthDay {
+  int year = 1899, month = 12, day = 30;
+};
+
+Date dateFromYmd(int year, int month, int day);  // no range check; callers validate
+YearMonthDay ymdFromDate(Date d);
+bool isValidYmd(int year, int month, int day);
+int weekday(Date d);  // 0 = Sunday
+
+// Date text of a price file: yyyy-mm-dd, M/d/yyyy (or M/d/yy) and d-Mon-yy (or d-Mon-yyyy).
+// Two-digit years: 00..29 are 2000..2029, 30..99 are 1930..1999.
+std::optional<Date> parseDate(std::string_view text);
+
+// A date-time serial (days since 30 December 1899, fraction = time of day).
+using DateTime = double;
+inline DateTime toDateTime(Date d) { return static_cast<double>(d.serial); }
+inline Date datePart(DateTime t) { return Date{static_cast<int32_t>(std::floor(t))}; }
+
+}  // namespace zv
+

@@ -1,0 +1,74 @@
+// The settings store: per application, named sections of named string values.
+// Backed by an INI file (one [section] per section, keys exactly as named).
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace zv {
+
+// An error of the store: a number and a message (the message is the whole text).
+class SettingsStoreError : public std::runtime_error {
+ public:
+  SettingsStoreError(uint32_t number, const std::string& message)
+      : std::runtime_error(message), number_(number) {}
+  uint32_t number() const { return number_; }
+
+ private:
+  uint32_t number_;
+};
+
+inline constexpr uint32_t kErrEmptyAppName = 0x800403E8;
+inline constexpr uint32_t kErrEmptySection = 0x800403E9;
+inline constexpr uint32_t kErrEmptyKey = 0x800403EA;
+inline constexpr uint32_t kErrSystemBase = 0x800407D0;  // + the system status code
+
+class SettingsStore {
+ public:
+  virtual ~SettingsStore() = default;
+  // Creates the section if needed and sets the value. Throws SettingsStoreError.
+  virtual void SaveRegistrySetting(const std::string& appName, const std::string& section,
+                                   const std::string& key, const std::string& setting) = 0;
+  // The stored text, or defaultValue when the section or the value does not exist.
+  virtual std::string GetRegistrySetting(const std::string& appName, const std::string& section,
+                                         const std::string& key, const std::string& defaultValue) = 0;
+  // Makes every saved value durable (the file store writes its file atomically here).
+  virtual void flush() {}
+};
+
+// The INI-file store. The application name selects the file (one file per application);
+// sections and keys are kept in the order first written.
+class IniSettingsStore : public SettingsStore {
+ public:
+  explicit IniSettingsStore(std::filesystem::path file);
+  void SaveRegistrySetting(const std::string& appName, const std::string& section,
+                           const std::string& key, const std::string& setting) override;
+  std::string GetRegistrySetting(const std::string& appName, const std::string& section,
+                                 const std::string& key, const std::string& defaultValue) override;
+  void flush() override;  // throws SettingsStoreError "Could not set key value" on a failed write
+  const std::filesystem::path& file() const { return file_; }
+
+ private:
+  struct Section {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> values;
+  };
+  void load();
+  std::filesystem::path file_;
+  bool loaded_ = false;
+  bool dirty_ = false;
+  std::vector<Section> sections_;
+};
+
+// $XDG_CONFIG_HOME/Quillmark/Zorvanes.ini (default ~/.config/Quillmark/Zorvanes.ini).
+std::filesystem::path defaultSettingsFile();
+// $XDG_DATA_HOME/zorvanes/data and .../watchlists (default ~/.local/share/zorvanes/...).
+std::filesystem::path defaultStockFolder();
+std::filesystem::path defaultWatchListFolder();
+// $XDG_STATE_HOME/zorvanes/debug.log (default ~/.local/state/zorvanes/debug.log).
+std::filesystem::path defaultDebugLogFile();
+
+}  // namespace zv

@@ -1,0 +1,74 @@
+// Config: every tunable of the program, loaded by ReadConfig and saved by WriteConfig.
+#pragma once
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "common/date.h"
+#include "common/event_log.h"
+#include "platform/settings_store.h"
+
+namespace zv {
+
+inline constexpr const char* kAppName = "Quillmark";
+
+// Fields in the declaration order of the properties. Accessors are plain fields: no range
+// checks, no conversion, no persistence (range and form checks belong to the callers).
+struct Config {
+  int RSRankScanPercentage = 0;
+  int EPSRankScanPercentage = 0;
+  bool enableGraphUpdate = false;
+  int periodXQuantity = 0;
+  int periodBoxScan = 0;
+  int period52week = 0;
+  int periodXweek = 0;
+  int windowHeight = 0;  // twips
+  int windowWidth = 0;   // twips
+  int buyMode = 0;       // 1 BoxTops, 2 Bounce
+  bool useUnusualVolume = false;
+  double stopLossLimit = 0;
+  double unusualVolumePercentage = 0;
+  bool rsCheckEnabled = false;
+  int currentView = 0;  // 1..5
+  int rsDayCurr = 0;
+  bool showRS = false;
+  bool enableAutoDownload = false;
+  DateTime downloadDate = 0;
+  DateTime downloadTime = 0;
+  std::string IncFilePath;
+  std::string StockFilePath;
+
+  // Loads every setting in the documented order. A stored text that does not convert falls
+  // back to that setting's default, writes an error entry to log (when given) and the load
+  // goes on. Store errors (SettingsStoreError) reach the caller.
+  void ReadConfig(SettingsStore& store, EventLog* log = nullptr);
+  // Saves every setting in the documented order, then flushes the store.
+  void WriteConfig(SettingsStore& store) const;
+};
+
+enum class SettingType { Integer, Boolean, Double, Date, String };
+
+// One row of the settings table: property, store section and key, default text.
+struct SettingInfo {
+  const char* property;
+  SettingType type;
+  const char* section;
+  const char* key;
+  const char* defaultText;
+};
+
+// All 22 settings in the store's read/write order (Paths, Download, View, Batch, Scans).
+std::span<const SettingInfo> settingsTable();
+const SettingInfo* findSetting(std::string_view property);
+
+// The store's text form of a setting's current value ("12", "True", "0.125", "4:00:00 PM").
+std::string settingText(const Config& config, const SettingInfo& setting);
+// Converts text in the store's form and sets the field; false (field unchanged) when it does not convert.
+bool setSettingFromText(Config& config, const SettingInfo& setting, std::string_view text);
+
+// The defaults of the table, with the stock and watch-list folders of this platform.
+// (What ReadConfig yields on a fresh installation.)
+Config defaultConfig();
+
+}  // namespace zv

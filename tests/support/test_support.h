@@ -1,0 +1,26 @@
+// Helpers shared by the tests: scratch folders and small files.
+#pragma once
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace zv::test {
+
+// A fresh folder under the system temp folder, removed when the object goes away.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(std::string_view name) const { return path_ / std::string(name); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+void writeFile(const std::filesystem::path& file, std::string_view content);
+std::string readFile(const std::filesystem::path& file);
+
+}  // namespace zv::test

@@ -1,0 +1,28 @@
+// Deterministic synthetic price libraries: the bundled sample library and the large
+// libraries of the benchmarks.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace zv {
+
+struct SampleLibraryOptions {
+  int stockCount = 30;          // price files besides the index
+  int days = 1001;              // longest history; the sample varies lengths below it
+  uint64_t seed = 20261218;
+  bool varyLengths = true;      // some stocks shorter than the one-year view
+  bool withWatchLists = true;   // a few .inc files in <root>/watchlists
+  bool withSettings = true;     // <root>/zorvanes.ini pointing at <root>/data and <root>/watchlists
+};
+
+// Writes <root>/data/<SYMBOL>.txt (CR LF, header line, newest first), <root>/data/^ixic.txt over
+// the same days, and per the options the watch lists and the settings file.
+// False with a message on failure.
+bool generateSampleLibrary(const std::filesystem::path& root, const SampleLibraryOptions& options,
+                           std::string* error = nullptr);
+
+// The symbol of stock number i of a generated library (stable names).
+std::string sampleSymbol(int i);
+
+}  // namespace zv
