@@ -39,7 +39,7 @@ struct GlobalOptions {
 // (a missing one turns the RS display off), then this run's --set values.
 void startUp(CliSession& s, const GlobalOptions& g) {
   s.log.open(defaultDebugLogFile());
-  std::filesystem::path file = g.settingsFile.empty() ? defaultSettingsFile() : g.settingsFile;
+  std::filesystem::path file = g.settingsFile.empty() ? defaultSettingsFile() : std::filesystem::path(g.settingsFile);
   s.store = std::make_unique<IniSettingsStore>(file);
   s.config.ReadConfig(*s.store, &s.log);
   s.config.rsCheckEnabled = true;

@@ -1,0 +1,2 @@
+// Placeholder: implemented on its own branch.
+int main() { return 1; }
