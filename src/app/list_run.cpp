@@ -24,8 +24,9 @@ namespace {
 
 // A thread's own settings and context; the context points at the settings, so neither moves.
 struct RunWorker {
-  RunWorker(const Config& c, const IndexSeries& index, Surface* surface) : config(c), ctx(config, index) {
-    ctx.surface = surface;
+  RunWorker(const Config& c, const IndexSeries& index, const RunOptions& options) : config(c), ctx(config, index) {
+    ctx.surface = options.surface;
+    ctx.showOpen = options.showOpen;
   }
   Config config;
   AnalysisContext ctx;
@@ -46,7 +47,7 @@ RunStatus runList(int count, const Config& config, const IndexSeries& index, con
   std::mutex failureLock;
 
   auto work = [&]() {
-    auto worker = std::make_unique<RunWorker>(config, index, options.surface);
+    auto worker = std::make_unique<RunWorker>(config, index, options);
     for (;;) {
       int i;
       {

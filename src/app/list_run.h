@@ -30,6 +30,7 @@ struct RunOptions {
   const std::atomic<bool>* cancel = nullptr;
   // Chart surface to draw on while the run goes (the window's chart). Null: nothing is drawn.
   Surface* surface = nullptr;
+  bool showOpen = true;  // draw the opening ticks on that surface
   // Called after each stock was read and analysed, with bottomText complete (the window prints
   // it at (100, inner height - 20)); one call at a time, on one of the run's threads.
   std::function<void(AnalysisContext& ctx)> onStockShown;
