@@ -6,6 +6,8 @@
 #include <cstdio>
 
 #include "analysis/analysis_context.h"
+#include "chart/recording_surface.h"
+#include "testing/batch_test.h"
 #include "settings/config.h"
 #include "support/test_support.h"
 #include "tools/sample_library.h"
@@ -244,6 +246,25 @@ TEST(ScanWalk, ViewWindowIsComputedWithoutGraphUpdate) {
   EXPECT_EQ(dayCounts, std::vector<int>{99});  // 100 days in the one-year view
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].rfind("Last Day - 6/28/2024: ", 0), 0u) << shown[0];
+}
+
+TEST(ScanWalk, ScansDrawOnlyWithGraphUpdateTheTestRunsAlways) {
+  Library lib;
+  lib.stock("AAA", flatWithHigh(300, 4, 20));
+  RecordingSurface surface(800, 600);
+  RunOptions options;
+  options.surface = &surface;
+  EXPECT_EQ(runThreadCount(options, 10), 1);
+
+  scanInBox({"AAA"}, lib.config, lib.index, options);
+  EXPECT_TRUE(surface.calls().empty());
+  RunBatch({"AAA"}, lib.config, lib.index, false, {}, "L", options);
+  EXPECT_FALSE(surface.calls().empty());  // the test windows always show the stock
+
+  surface.reset();
+  lib.config.enableGraphUpdate = true;
+  scanInBox({"AAA"}, lib.config, lib.index, options);
+  EXPECT_FALSE(surface.calls().empty());
 }
 
 TEST(ZorvaneScan, StockWithTwoRecentZorvanesIsListedTwice) {
