@@ -69,7 +69,7 @@ ScanResult scanZorvane(const std::vector<std::string>& symbols, const Config& co
 ScanResult scanInBox(const std::vector<std::string>& symbols, const Config& config, const IndexSeries& index,
                      const RunOptions& options = {});
 // backTest in batch and live mode (Zorvane on, pyramiding by useUnusualVolume, RS by
-// rsCheckEnabled); passes on belowStopLoss, respectively buySignalOn.
+// rsCheckEnabled); the stock passes when belowStopLoss, or buySignalOn, is set after it.
 ScanResult scanBelowStopLoss(const std::vector<std::string>& symbols, const Config& config,
                              const IndexSeries& index, const RunOptions& options = {});
 ScanResult scanBuySignal(const std::vector<std::string>& symbols, const Config& config, const IndexSeries& index,
