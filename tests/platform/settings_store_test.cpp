@@ -61,7 +61,7 @@ TEST(SettingsStoreTest, ValuesReadBackAndMissingOnesGiveTheDefault) {
   // Like the registry, names compare without regard to case.
   EXPECT_EQ(again.GetRegistrySetting("Quillmark", "view", "HEIGHT", "x"), "6000");
   EXPECT_EQ(readFile(dir / "cfg/Zorvanes.ini"),
-            "[View]\nHeight=6000\nEmpty=\n[Paths]\nStock File Path=/data/with blanks=and equals\n");
+            "[View]\r\nHeight=6000\r\nEmpty=\r\n[Paths]\r\nStock File Path=/data/with blanks=and equals\r\n");
 }
 
 TEST(SettingsStoreTest, SectionNamesAreTrimmedKeyNamesAreNot) {
@@ -71,7 +71,7 @@ TEST(SettingsStoreTest, SectionNamesAreTrimmedKeyNamesAreNot) {
   EXPECT_EQ(store.GetRegistrySetting("Quillmark", "View", " Height", "d"), "1");
   EXPECT_EQ(store.GetRegistrySetting("Quillmark", "View", "Height", "d"), "d");
   store.flush();
-  EXPECT_EQ(readFile(dir / "s.ini"), "[View]\n Height=1\n");
+  EXPECT_EQ(readFile(dir / "s.ini"), "[View]\r\n Height=1\r\n");
 }
 
 TEST(SettingsStoreTest, EmptyNamesAreRefusedInOrder) {
@@ -101,25 +101,30 @@ TEST(SettingsStoreTest, TextsOneLineCannotHoldAreRefused) {
   const uint32_t einval = kErrSystemBase + EINVAL;
   expectStoreError([&] { store.SaveRegistrySetting("Q", "View", "K", "two\nlines"); }, einval, "Could not set key value");
   expectStoreError([&] { store.SaveRegistrySetting("Q", "View", "K", "cr\r"); }, einval, "Could not set key value");
+  expectStoreError([&] { store.SaveRegistrySetting("Q", "View", "K\n", "v"); }, einval, "Could not set key value");
   expectStoreError([&] { store.SaveRegistrySetting("Q", "View", "a=b", "v"); }, einval, "Could not set key value");
   expectStoreError([&] { store.SaveRegistrySetting("Q", "View", " [x]", "v"); }, einval, "Could not set key value");
   expectStoreError([&] { store.SaveRegistrySetting("Q", "Vi\new", "K", "v"); }, einval,
                    "Could not open/create registry section");
   store.flush();
   EXPECT_FALSE(std::filesystem::exists(dir / "s.ini"));  // nothing was stored
+  // A CR inside a text reads back unchanged, so it is kept.
+  store.SaveRegistrySetting("Q", "Vi\rew", "K\rK", "a\rb");
+  store.flush();
+  EXPECT_EQ(IniSettingsStore(dir / "s.ini").GetRegistrySetting("Q", "Vi\rew", "K\rK", "d"), "a\rb");
 }
 
 TEST(SettingsStoreTest, RewritingKeepsWhatTheStoreDoesNotUnderstand) {
   TempDir dir;
   const std::string original =
       "; written by hand\r\n"
-      "stray line before any section\r\n"
+      "stray line before any section\n"
       "[Other]\r\n"
       "Kept=1\r\n"
       "no equals sign here\r\n"
-      "[View]\r\n"
-      "Height=5010\r\n"
-      "Height=duplicate\r\n"
+      "[View]\r\r\n"  // stray CRs end no name and no value
+      "Height=5010\r\r\n"
+      "Height=duplicate\n"
       "=no key\r\n"
       "\r\n"
       "[Batch]\r\n"
@@ -134,21 +139,21 @@ TEST(SettingsStoreTest, RewritingKeepsWhatTheStoreDoesNotUnderstand) {
   store.SaveRegistrySetting("Q", "Scans", "Box scan Period", "12");
   store.flush();
   EXPECT_EQ(readFile(dir / "s.ini"),
-            "; written by hand\n"
-            "stray line before any section\n"
-            "[Other]\n"
-            "Kept=1\n"
-            "no equals sign here\n"
-            "[View]\n"
-            "Height=6000\n"
-            "Height=duplicate\n"
-            "=no key\n"
-            "Width=13000\n"
-            "\n"
-            "[Batch]\n"
-            "BuyMode=2\n"
-            "[Scans]\n"
-            "Box scan Period=12\n");
+            "; written by hand\r\n"
+            "stray line before any section\r\n"
+            "[Other]\r\n"
+            "Kept=1\r\n"
+            "no equals sign here\r\n"
+            "[View]\r\n"
+            "Height=6000\r\n"
+            "Height=duplicate\r\n"
+            "=no key\r\n"
+            "Width=13000\r\n"
+            "\r\n"
+            "[Batch]\r\n"
+            "BuyMode=2\r\n"
+            "[Scans]\r\n"
+            "Box scan Period=12\r\n");
 }
 
 TEST(SettingsStoreTest, FlushWritesOnlyWhenSomethingChanged) {
