@@ -43,11 +43,15 @@ void startUp(CliSession& s, const GlobalOptions& g) {
   std::filesystem::path file = g.settingsFile.empty() ? defaultSettingsFile() : std::filesystem::path(g.settingsFile);
   s.store = std::make_unique<IniSettingsStore>(file);
   s.config.ReadConfig(*s.store, &s.log);
+  s.storedConfig = s.config;
   if (!g.stockDir.empty()) s.config.StockFilePath = g.stockDir;
   if (!g.listDir.empty()) s.config.IncFilePath = g.listDir;
   if (!applyStartupRules(s.config, s.index))
     std::cerr << "Error: " << kIndexMissingMessage << "\n";
-  s.storedConfig = s.config;
+  // What a save writes: the settings as read, with the values start-up forces.
+  s.storedConfig.showRS = s.config.showRS;
+  s.storedConfig.rsCheckEnabled = s.config.rsCheckEnabled;
+  s.storedConfig.rsDayCurr = s.config.rsDayCurr;
   for (const auto& assignment : g.sets) {
     auto eq = assignment.find('=');
     if (eq == std::string::npos) throw UsageError("--set takes NAME=VALUE, not \"" + assignment + "\"");
