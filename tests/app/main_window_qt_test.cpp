@@ -320,6 +320,19 @@ TEST_F(MainWindowTest, ClosingSavesTheSettingsExitAndQDoNotWait) {
   EXPECT_TRUE(prompter.errors.empty());
 }
 
+TEST_F(MainWindowTest, WindowSizeInTwipsFromAndToTheSettings) {
+  // (The offscreen screen is 800 pixels wide: the width stays at the smallest window's.)
+  writeFile(lib.settings, test::readFile(lib.settings) + "[View]\nWidth=12375\nHeight=7500\n");
+  auto w = start();
+  EXPECT_EQ(w->size(), QSize(825, 500));
+  w->resize(825, 540);
+  EXPECT_EQ(w->configData.windowWidth, 825 * 15);
+  EXPECT_EQ(w->configData.windowHeight, 540 * 15);
+  w->resize(200, 100);  // below the smallest window
+  EXPECT_EQ(w->configData.windowWidth, 12375);
+  EXPECT_EQ(w->configData.windowHeight, 5760);
+}
+
 TEST_F(MainWindowTest, AFailedSaveIsShownNotThrown) {
   // The settings folder turns into a file: the store cannot write its file any more.
   auto folder = lib.dir / "settings-folder";
