@@ -554,13 +554,15 @@ bool MainFrm::eventFilter(QObject* watched, QEvent* event) {
       });
     return false;
   }
+  if ((event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) || !watched->isWidgetType())
+    return false;
+  auto* widget = static_cast<QWidget*>(watched);
+  if (widget->window() != this) return false;
+  // (A release inside an input box opened by the key must not end the press's journey.)
   if (event->type() == QEvent::KeyRelease) {
     lastKeyEvent_ = nullptr;
     return false;
   }
-  if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
-  auto* widget = static_cast<QWidget*>(watched);
-  if (widget->window() != this) return false;
   // A key press travels from the focus widget up through its parents: handle it once, and
   // never consume it, so the focus widget gets the key as well.
   if (event == lastKeyEvent_ && lastKeyReceiver_ && widget->isAncestorOf(lastKeyReceiver_)) {
