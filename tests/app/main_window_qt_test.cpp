@@ -306,6 +306,16 @@ TEST_F(MainWindowTest, BackTestOfTheStockOnScreen) {
   EXPECT_TRUE(form->isVisible());
 }
 
+TEST_F(MainWindowTest, AnEditorThatCannotStartIsReported) {
+  auto w = start();
+  const QByteArray visual = qgetenv("VISUAL");
+  qputenv("VISUAL", "no-such-editor-zv");
+  w->findChild<QAction*>("editCurrentWatchListMnu")->trigger();
+  if (visual.isNull()) qunsetenv("VISUAL"); else qputenv("VISUAL", visual);
+  ASSERT_EQ(prompter.errors.size(), 1u);
+  EXPECT_NE(prompter.errors[0].second.find("no-such-editor-zv"), std::string::npos) << prompter.errors[0].second;
+}
+
 TEST_F(MainWindowTest, ProgressWindowShowsWithoutBlockingAndCanBeCancelled) {
   auto w = start();
   w->showMessage("AAA", "Downloading Company Data for ", "");
