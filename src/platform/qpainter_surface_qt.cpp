@@ -6,6 +6,7 @@
 #include <QPen>
 #include <QPolygon>
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/file_system.h"
 
@@ -77,6 +78,9 @@ void QPainterSurface::setPenWidth(int width) { penWidth_ = width < 1 ? 1 : width
 int QPainterSurface::penWidth() const { return penWidth_; }
 
 void QPainterSurface::setPen(Colour colour) {
+  if (painter_ && penColour_ == colour && painterPenWidth_ == penWidth_) return;
+  penColour_ = colour;
+  painterPenWidth_ = penWidth_;
   QPen pen(toQColor(colour));
   pen.setWidth(penWidth_);
   pen.setCosmetic(true);
@@ -85,21 +89,42 @@ void QPainterSurface::setPen(Colour colour) {
   painter().setPen(pen);
 }
 
+// Nearly every chart line is horizontal or vertical: those are filled as rectangles, both end
+// points included and the pen's width centred on the line, which is several times faster than
+// stroking them and keeps them exact.
+void QPainterSurface::fillSpan(int x1, int y1, int x2, int y2, Colour colour, int extend) {
+  const int before = penWidth_ / 2;
+  QRect r;
+  if (x1 == x2)
+    r = QRect(x1 - before, std::min(y1, y2), penWidth_, std::abs(y2 - y1) + 1);
+  else
+    r = QRect(std::min(x1, x2) - extend * before, y1 - before,
+              std::abs(x2 - x1) + 1 + extend * (penWidth_ - 1), penWidth_);
+  painter().fillRect(r, toQColor(colour));
+}
+
 void QPainterSurface::line(int x1, int y1, int x2, int y2, Colour colour) {
+  if (x1 == x2 || y1 == y2) {
+    fillSpan(x1, y1, x2, y2, colour, 0);
+    return;
+  }
   setPen(colour);
   painter().drawLine(x1, y1, x2, y2);
 }
 
 void QPainterSurface::rectangle(int x1, int y1, int x2, int y2, Colour colour) {
-  setPen(colour);
-  const QPoint corners[4] = {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}};
-  painter().drawPolygon(corners, 4);
+  // The horizontal sides reach over the vertical ones so the corners are filled.
+  fillSpan(x1, y1, x2, y1, colour, 1);
+  fillSpan(x1, y2, x2, y2, colour, 1);
+  fillSpan(x1, y1, x1, y2, colour, 0);
+  fillSpan(x2, y1, x2, y2, colour, 0);
 }
 
 void QPainterSurface::text(int x, int y, std::string_view text, Colour colour) {
   if (text.empty()) return;
   QPainter& p = painter();
   p.setPen(toQColor(colour));
+  painterPenWidth_ = 0;  // the line pen must be set again
   p.drawText(x, y + p.fontMetrics().ascent(), QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
 

@@ -33,11 +33,14 @@ class QPainterSurface : public Surface {
  private:
   QPainter& painter();
   void setPen(Colour colour);
+  void fillSpan(int x1, int y1, int x2, int y2, Colour colour, int extend);
   void endPainting() const;
 
   QImage image_;
   int penWidth_ = 1;
   QFont font_;
+  Colour penColour_ = 0;     // the pen the painter holds, to skip setting it again
+  int painterPenWidth_ = 0;
   // One painter across calls: starting a painter per line costs more than the line.
   mutable std::unique_ptr<QPainter> painter_;
 };

@@ -34,7 +34,9 @@ bool sameName(const std::string& a, const std::string& b) {
   return true;
 }
 
-bool hasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
+// A line holds anything but LF; a CR at its very end would be taken for part of a CR LF.
+bool fitsOneLine(const std::string& s) { return s.find('\n') == std::string::npos; }
+bool fitsLineEnd(const std::string& s) { return fitsOneLine(s) && (s.empty() || s.back() != '\r'); }
 
 // A header line: "[name]", blanks around it allowed.
 bool parseHeader(const std::string& line, std::string& name) {
@@ -83,9 +85,12 @@ void IniSettingsStore::load(const char* failureMessage) {
   while (pos < text.size()) {
     size_t end = text.find('\n', pos);
     if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(pos, end - pos);
+    // Lines end in LF or CR LF; a value ends before any CRs at the end of its line.
+    std::string raw = text.substr(pos, end - pos);
     pos = end + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    std::string line = raw;
+    while (!line.empty() && line.back() == '\r') line.pop_back();
     std::string name;
     if (parseHeader(line, name)) {
       sections_.push_back(Section{true, name, line, {}});
@@ -99,7 +104,7 @@ void IniSettingsStore::load(const char* failureMessage) {
       l.key = line.substr(0, eq);
       l.value = line.substr(eq + 1);
     } else {
-      l.key = line;
+      l.key = std::move(raw);  // written back as it was
     }
     sections_.back().lines.push_back(std::move(l));
   }
@@ -116,11 +121,11 @@ void IniSettingsStore::SaveRegistrySetting(const std::string& appName, const std
                                            const std::string& key, const std::string& setting) {
   checkNames(appName, section, key);
   std::string sectionName = trimSpaces(section);
-  if (hasLineBreak(sectionName)) throw SettingsStoreError(systemError(EINVAL), kOpenForWriting);
+  if (!fitsLineEnd("[" + sectionName + "]")) throw SettingsStoreError(systemError(EINVAL), kOpenForWriting);
   // What one line cannot hold, or would read back as something else.
   size_t firstNonBlank = key.find_first_not_of(' ');
-  if (hasLineBreak(key) || key.find('=') != std::string::npos || key[firstNonBlank] == '[' ||
-      hasLineBreak(setting))
+  if (!fitsOneLine(key) || key.find('=') != std::string::npos || key[firstNonBlank] == '[' ||
+      !fitsLineEnd(setting))
     throw SettingsStoreError(systemError(EINVAL), kSetValue);
   load(kOpenForWriting);
 
@@ -141,7 +146,9 @@ void IniSettingsStore::SaveRegistrySetting(const std::string& appName, const std
   }
   // New keys go before the section's trailing blank lines.
   auto at = s->lines.end();
-  while (at != s->lines.begin() && !std::prev(at)->isValue && trimSpaces(std::prev(at)->key).empty()) --at;
+  while (at != s->lines.begin() && !std::prev(at)->isValue &&
+         std::prev(at)->key.find_first_not_of(" \r") == std::string::npos)
+    --at;
   s->lines.insert(at, Line{true, key, setting});
   dirty_ = true;
 }
@@ -163,7 +170,7 @@ void IniSettingsStore::flush() {
   for (const Section& s : sections_) {
     if (s.hasHeader) {
       text += s.header;
-      text += '\n';
+      text += "\r\n";
     }
     for (const Line& l : s.lines) {
       text += l.key;
@@ -171,7 +178,7 @@ void IniSettingsStore::flush() {
         text += '=';
         text += l.value;
       }
-      text += '\n';
+      text += "\r\n";
     }
   }
   errno = 0;

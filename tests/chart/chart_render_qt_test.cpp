@@ -71,10 +71,12 @@ TEST_F(ChartRenderTest, LinesLandOnTheirPixels) {
   EXPECT_EQ(at(503, 200), rgbOf(kGreen));
   EXPECT_EQ(at(503, 158), rgbOf(kGreen));
   EXPECT_EQ(at(503, 150 + 2), qRgb(0, 0, 0));
-  // The open box: top edge at y(22) = 43 from x 203 to 604, no right side.
+  // The open box: top edge at y(22) = 43 and bottom at y(21.5) = 47 from x 203 to 604, left
+  // side at 203 and no right side.
   EXPECT_EQ(at(300, 43), rgbOf(kRed));
-  EXPECT_EQ(at(203, 47), rgbOf(kRed));
-  EXPECT_NE(at(604, 47), rgbOf(kRed));
+  EXPECT_EQ(at(604, 47), rgbOf(kRed));
+  EXPECT_EQ(at(203, 45), rgbOf(kRed));
+  EXPECT_EQ(at(603, 45), qRgb(0, 0, 0));  // a right side would cover 603..604
   // Grey grid line at y 75 between the bars, white pane border at the price pane's left.
   EXPECT_EQ(at(250, 75), rgbOf(kGrey));
   EXPECT_EQ(at(5, 60), rgbOf(kWhite));
