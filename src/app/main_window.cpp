@@ -211,6 +211,7 @@ void MainFrm::startUp() {
   ctx_.showOpen = true;
   currentHotListPos = 0;
   if (!applyStartupRules(configData, index_)) prompter_->error("Error", kIndexMissingMessage);
+  sweepRanges = defaultSweepRanges(configData);
   RefreshIncList();
   applyStoredSize();
 }
@@ -474,7 +475,8 @@ void MainFrm::handleKey(char32_t key) {
       const Answer<int> days = rsDaysAnswer(answer.value_or(""), c.rsDayCurr);
       if (days.value) {
         c.rsDayCurr = *days.value;
-        rsSweep = {c.rsDayCurr, c.rsDayCurr, 1};
+        sweepRanges.rsDaysStart = sweepRanges.rsDaysEnd = c.rsDayCurr;
+        sweepRanges.rsDaysStep = 1;
         setStatusMessage("RS comparison over " + std::to_string(c.rsDayCurr) + " days");
       } else {
         setStatusMessage(days.reason);

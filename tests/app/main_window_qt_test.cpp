@@ -236,8 +236,9 @@ TEST_F(MainWindowTest, InputBoxAnswersChangeSettingsOrSayWhyNot) {
   EXPECT_NE(text(*w, "statusMessage").indexOf("abc"), -1);
   key(*w, 'R');
   EXPECT_EQ(c.rsDayCurr, 15);
-  EXPECT_EQ(w->rsSweep.rsDaysStart, 15);
-  EXPECT_EQ(w->rsSweep.rsDaysEnd, 15);
+  EXPECT_EQ(w->sweepRanges.rsDaysStart, 15);
+  EXPECT_EQ(w->sweepRanges.rsDaysEnd, 15);
+  EXPECT_EQ(w->sweepRanges.rsDaysStep, 1);
   // Upper-case V and U ask nothing.
   const size_t asked = prompter.asked.size();
   key(*w, 'V');
