@@ -211,6 +211,7 @@ void MainFrm::startUp() {
   ctx_.showOpen = true;
   currentHotListPos = 0;
   if (!applyStartupRules(configData, index_)) prompter_->error("Error", kIndexMissingMessage);
+  sweepRanges = defaultSweepRanges(configData);
   RefreshIncList();
   applyStoredSize();
 }
@@ -474,7 +475,8 @@ void MainFrm::handleKey(char32_t key) {
       const Answer<int> days = rsDaysAnswer(answer.value_or(""), c.rsDayCurr);
       if (days.value) {
         c.rsDayCurr = *days.value;
-        rsSweep = {c.rsDayCurr, c.rsDayCurr, 1};
+        sweepRanges.rsDaysStart = sweepRanges.rsDaysEnd = c.rsDayCurr;
+        sweepRanges.rsDaysStep = 1;
         setStatusMessage("RS comparison over " + std::to_string(c.rsDayCurr) + " days");
       } else {
         setStatusMessage(days.reason);
@@ -554,13 +556,15 @@ bool MainFrm::eventFilter(QObject* watched, QEvent* event) {
       });
     return false;
   }
+  if ((event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) || !watched->isWidgetType())
+    return false;
+  auto* widget = static_cast<QWidget*>(watched);
+  if (widget->window() != this) return false;
+  // (A release inside an input box opened by the key must not end the press's journey.)
   if (event->type() == QEvent::KeyRelease) {
     lastKeyEvent_ = nullptr;
     return false;
   }
-  if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
-  auto* widget = static_cast<QWidget*>(watched);
-  if (widget->window() != this) return false;
   // A key press travels from the focus widget up through its parents: handle it once, and
   // never consume it, so the focus widget gets the key as well.
   if (event == lastKeyEvent_ && lastKeyReceiver_ && widget->isAncestorOf(lastKeyReceiver_)) {

@@ -16,6 +16,7 @@
 #include "platform/debug_log.h"
 #include "platform/settings_store.h"
 #include "settings/config.h"
+#include "testing/sweep.h"
 
 class QActionGroup;
 class QComboBox;
@@ -46,7 +47,7 @@ class MainFrm : public QMainWindow {
   Config configData;
   int currentHotListPos = 0;  // the step keys' cursor in the symbol list
   std::string incFile;        // the watch list last opened by name (key F)
-  RsDaySweep rsSweep;         // set by the key R for the batch back-test
+  SweepRanges sweepRanges;    // of the batch back-test and the live scan; the key R sets the RS days
 
   // Shows the progress window without blocking: prefix + stock + suffix.
   void showMessage(const std::string& stock, const std::string& prefix, const std::string& suffix);

@@ -59,11 +59,4 @@ Answer<int> buyModeAnswer(std::string_view text, int current);  // 1 or 2
 Answer<double> unusualVolumeAnswer(std::string_view text, double current);
 Answer<double> stopLossAnswer(std::string_view text, double current);
 
-// The sweep of the RS comparison days that the batch back-test starts from.
-struct RsDaySweep {
-  int rsDaysStart = 10;
-  int rsDaysEnd = 10;
-  int rsDaysStep = 1;
-};
-
 }  // namespace zv

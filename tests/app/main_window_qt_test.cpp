@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <deque>
+#include <functional>
 #include <cstdio>
 
 #include "app/backtest_window.h"
@@ -33,9 +35,11 @@ class ScriptedPrompter : public Prompter {
   std::vector<std::string> asked;                           // titles of the input boxes
   std::vector<std::pair<std::string, std::string>> informs;  // title, text
   std::vector<std::pair<std::string, std::string>> errors;
+  std::function<void()> whileAsking;  // what the user does inside the input box
 
   std::optional<std::string> ask(const std::string& title, const std::string&) override {
     asked.push_back(title);
+    if (whileAsking) whileAsking();
     if (answers.empty()) return std::nullopt;
     auto answer = answers.front();
     answers.pop_front();
@@ -232,8 +236,9 @@ TEST_F(MainWindowTest, InputBoxAnswersChangeSettingsOrSayWhyNot) {
   EXPECT_NE(text(*w, "statusMessage").indexOf("abc"), -1);
   key(*w, 'R');
   EXPECT_EQ(c.rsDayCurr, 15);
-  EXPECT_EQ(w->rsSweep.rsDaysStart, 15);
-  EXPECT_EQ(w->rsSweep.rsDaysEnd, 15);
+  EXPECT_EQ(w->sweepRanges.rsDaysStart, 15);
+  EXPECT_EQ(w->sweepRanges.rsDaysEnd, 15);
+  EXPECT_EQ(w->sweepRanges.rsDaysStep, 1);
   // Upper-case V and U ask nothing.
   const size_t asked = prompter.asked.size();
   key(*w, 'V');
@@ -258,7 +263,13 @@ TEST_F(MainWindowTest, OpenAListByNameAndJumpToASymbol) {
   EXPECT_TRUE(w->dataLoaded());
   EXPECT_EQ(child<QComboBox>(*w, "IncListBox")->currentText(), "alpha.inc");
 
+  // The key's release lands in the input box while the press still travels up from the chart.
+  QLineEdit inputBox;
+  prompter.whileAsking = [&] { QTest::keyRelease(&inputBox, 'J'); };
+  const size_t asked = prompter.asked.size();
   QTest::keyClick(w->chart(), 'J');
+  EXPECT_EQ(prompter.asked.size(), asked + 1);
+  prompter.whileAsking = nullptr;
   EXPECT_EQ(text(*w, "statusMessage").toStdString(), unsafeSymbolMessage("../x"));
   EXPECT_TRUE(noticeShown(*w));
   w->findChild<QAction*>("jumpToMnuItem")->trigger();
@@ -296,6 +307,33 @@ TEST_F(MainWindowTest, BackTestOfTheStockOnScreen) {
   EXPECT_TRUE(form->isVisible());
 }
 
+TEST_F(MainWindowTest, AnEditorThatCannotStartIsReported) {
+  auto w = start();
+  const QByteArray visual = qgetenv("VISUAL");
+  qputenv("VISUAL", "no-such-editor-zv");
+  w->findChild<QAction*>("editCurrentWatchListMnu")->trigger();
+  if (visual.isNull()) qunsetenv("VISUAL"); else qputenv("VISUAL", visual);
+  ASSERT_EQ(prompter.errors.size(), 1u);
+  EXPECT_NE(prompter.errors[0].second.find("no-such-editor-zv"), std::string::npos) << prompter.errors[0].second;
+}
+
+TEST_F(MainWindowTest, ProgressWindowShowsWithoutBlockingAndCanBeCancelled) {
+  auto w = start();
+  w->showMessage("AAA", "Downloading Company Data for ", "");
+  ProgressWindow* progress = w->progressWindow();
+  ASSERT_NE(progress, nullptr);
+  EXPECT_TRUE(progress->isVisible());
+  EXPECT_EQ(progress->message()->text(), "Downloading Company Data for AAA");
+  w->showMessage("BBB", "Processing stock #", " of 2");
+  EXPECT_EQ(w->progressWindow(), progress);
+  EXPECT_EQ(progress->message()->text(), "Processing stock #BBB of 2");
+  QTest::mouseClick(progress->findChild<QPushButton*>("cancelBtn"), Qt::LeftButton);
+  EXPECT_TRUE(progress->cancelRequested());
+  w->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(w->progressWindow(), nullptr);  // closed with the main window (and unloaded)
+}
+
 TEST_F(MainWindowTest, ClosingSavesTheSettingsExitAndQDoNotWait) {
   {
     auto w = start();
@@ -318,6 +356,19 @@ TEST_F(MainWindowTest, ClosingSavesTheSettingsExitAndQDoNotWait) {
   }
   EXPECT_EQ(start()->configData.currentView, 1);
   EXPECT_TRUE(prompter.errors.empty());
+}
+
+TEST_F(MainWindowTest, WindowSizeInTwipsFromAndToTheSettings) {
+  // (The offscreen screen is 800 pixels wide: the width stays at the smallest window's.)
+  writeFile(lib.settings, test::readFile(lib.settings) + "[View]\nWidth=12375\nHeight=7500\n");
+  auto w = start();
+  EXPECT_EQ(w->size(), QSize(825, 500));
+  w->resize(825, 540);
+  EXPECT_EQ(w->configData.windowWidth, 825 * 15);
+  EXPECT_EQ(w->configData.windowHeight, 540 * 15);
+  w->resize(200, 100);  // below the smallest window
+  EXPECT_EQ(w->configData.windowWidth, 12375);
+  EXPECT_EQ(w->configData.windowHeight, 5760);
 }
 
 TEST_F(MainWindowTest, AFailedSaveIsShownNotThrown) {
