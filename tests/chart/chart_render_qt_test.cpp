@@ -98,6 +98,25 @@ TEST_F(ChartRenderTest, LabelsAreVisibleAndClearStartsOver) {
   EXPECT_EQ(litPixels(0, 0, 610, 215), 0);
 }
 
+TEST(QPainterSurfaceTest, LinesIncludeBothEndsAndWidthIsCentred) {
+  QPainterSurface s(20, 20);
+  const Colour c = rgb(0, 255, 255);
+  auto lit = [&](int x, int y) { return s.image().pixel(x, y) == qRgb(0, 255, 255); };
+  s.setPenWidth(1);
+  s.line(2, 9, 2, 4, c);  // drawn upwards, as the volume bars are
+  EXPECT_TRUE(lit(2, 4) && lit(2, 9));
+  EXPECT_FALSE(lit(2, 3) || lit(2, 10) || lit(1, 6) || lit(3, 6));
+  s.setPenWidth(2);
+  s.line(6, 2, 9, 2, c);
+  EXPECT_TRUE(lit(6, 1) && lit(9, 2));
+  EXPECT_FALSE(lit(5, 2) || lit(10, 2) || lit(7, 3));
+  s.rectangle(12, 12, 16, 16, c);
+  EXPECT_TRUE(lit(11, 11) && lit(16, 16) && lit(11, 16) && lit(16, 11));  // corners closed
+  EXPECT_FALSE(lit(14, 14) || lit(17, 14));
+  s.line(1, 18, 8, 12, c);  // a slanted line is stroked
+  EXPECT_TRUE(lit(1, 18) || lit(1, 17));
+}
+
 TEST(SavePngTest, WritesAPictureThatReadsBackAndReportsFailure) {
   test::TempDir dir;
   QPainterSurface surface(40, 30);
