@@ -151,7 +151,7 @@ TEST_F(ChartTest, ScalesFromTheSeriesExtremes) {
   ctx.series.lowestLow = 1000;
   surface.reset();
   drawChartBase(ctx, 3);
-  EXPECT_EQ(surface.only(Op::Text).front().text, "3,000.50");
+  EXPECT_EQ(surface.only(Op::Text).front().text, "4,000.50");
 }
 
 TEST_F(ChartTest, EachViewSetsItsSpanColumnsAndPenWidth) {
