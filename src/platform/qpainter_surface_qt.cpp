@@ -19,8 +19,8 @@ QFont chartFont() {
   QFont font(QStringLiteral("DejaVu Sans"));
   font.setPixelSize(11);
   font.setStyleHint(QFont::SansSerif);
-  // Crisp labels on the black background, like the lines.
-  font.setStyleStrategy(QFont::NoAntialias);
+  // Lines stay aliased, but small labels read better smoothed.
+  font.setStyleStrategy(QFont::PreferAntialias);
   return font;
 }
 }  // namespace
@@ -45,7 +45,7 @@ QPainter& QPainterSurface::painter() {
   if (!painter_) {
     painter_ = std::make_unique<QPainter>(&image_);
     painter_->setRenderHint(QPainter::Antialiasing, false);
-    painter_->setRenderHint(QPainter::TextAntialiasing, false);
+    painter_->setRenderHint(QPainter::TextAntialiasing, true);
     painter_->setBrush(Qt::NoBrush);
     painter_->setFont(font_);
   }
