@@ -337,6 +337,10 @@ TEST_F(ChartTest, BadIndexesAndAnUnsetViewDrawNothingWrong) {
   drawRSLine(ctx);
 
   drawChartBase(ctx, 5);
+  // Absurd values stay on their side of the chart instead of wrapping around.
+  EXPECT_LT(priceY(ctx, 1e300), -2000000000);
+  EXPECT_GT(priceY(ctx, -1e300), 2000000000);
+  EXPECT_GT(priceX(ctx, INT_MAX), 2000000000);
   surface.reset();
   ctx.boxes.boxTopDay[0] = 5000;
   ctx.zorvanes.zorvaneLowDay[0] = -3;
