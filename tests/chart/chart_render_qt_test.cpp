@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <climits>
 #include <string>
 
 #include "analysis/analysis_context.h"
@@ -115,6 +116,15 @@ TEST(QPainterSurfaceTest, LinesIncludeBothEndsAndWidthIsCentred) {
   EXPECT_FALSE(lit(14, 14) || lit(17, 14));
   s.line(1, 18, 8, 12, c);  // a slanted line is stroked
   EXPECT_TRUE(lit(1, 18) || lit(1, 17));
+  // Coordinates far off the picture are drawn (clipped), never overflow.
+  QPainterSurface t(20, 20);
+  t.line(5, INT_MIN, 5, INT_MAX, c);
+  t.line(INT_MIN, 3, INT_MAX, 3, c);
+  t.line(INT_MIN, INT_MIN, INT_MAX, INT_MAX, c);
+  t.rectangle(INT_MIN, INT_MIN, INT_MAX, INT_MAX, c);
+  t.text(INT_MAX, INT_MAX, "x", c);
+  EXPECT_EQ(t.image().pixel(5, 10), qRgb(0, 255, 255));
+  EXPECT_EQ(t.image().pixel(10, 3), qRgb(0, 255, 255));
 }
 
 TEST(SavePngTest, WritesAPictureThatReadsBackAndReportsFailure) {
