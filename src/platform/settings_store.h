@@ -45,8 +45,9 @@ class SettingsStore {
 // otherwise select anything. Section and key names compare without regard to case and keep
 // the spelling first written; sections and keys stay in the order first written; lines the
 // store does not understand are kept as they are when the file is rewritten. A missing file
-// holds no sections. The file is written with CR LF line ends and read with LF or CR LF. Values with a LF or ending in a CR, keys with a LF or "=" or starting
-// with "[" cannot be stored in this form and fail with "Could not set key value".
+// holds no sections. The file is written with CR LF line ends and read with LF or CR LF.
+// Values with a LF or ending in a CR, and keys with a LF or "=" or starting with "[", cannot
+// be stored in this form and fail with "Could not set key value".
 class IniSettingsStore : public SettingsStore {
  public:
   explicit IniSettingsStore(std::filesystem::path file);
