@@ -30,9 +30,9 @@ int floorToInt(double v) {
   return static_cast<int>(f);
 }
 
-// a + b without overflow, for scale bounds near the int limits.
-int addClamped(int a, int b) {
-  long long s = static_cast<long long>(a) + b;
+// a + b without overflow: absurd prices or positions must not wrap around the chart.
+int addClamped(int a, long long b) {
+  long long s = a + b;
   if (s > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
   if (s < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
   return static_cast<int>(s);
@@ -176,7 +176,7 @@ void drawRangeLine(AnalysisContext& ctx, double low, double high, int p) {
   if (!ctx.surface) return;
   ThinPen thin(*ctx.surface);
   // The x of this line is scaled by the volume pane's width, as the bars below it are.
-  int x = ctx.chart.priceLeft + N(viewFraction(ctx, p) * (ctx.chart.volumeFrame.width - 2));
+  int x = addClamped(ctx.chart.priceLeft, N(viewFraction(ctx, p) * (ctx.chart.volumeFrame.width - 2)));
   ctx.surface->line(x, priceY(ctx, low), x, priceY(ctx, high), ctx.chart.rangeColour);
 }
 
@@ -285,18 +285,18 @@ void printAt(AnalysisContext& ctx, const std::string& text, int x, int y) {
 int dayPosition(const AnalysisContext& ctx, int day) { return ctx.view.dayCount - day + ctx.view.Difference; }
 
 int priceX(const AnalysisContext& ctx, int p) {
-  return ctx.chart.priceLeft + N(viewFraction(ctx, p) * (ctx.chart.priceFrame.width - 2));
+  return addClamped(ctx.chart.priceLeft, N(viewFraction(ctx, p) * (ctx.chart.priceFrame.width - 2)));
 }
 
 int volumeX(const AnalysisContext& ctx, int p) {
-  return ctx.chart.volumeLeft + N(viewFraction(ctx, p) * (ctx.chart.volumeFrame.width - 2));
+  return addClamped(ctx.chart.volumeLeft, N(viewFraction(ctx, p) * (ctx.chart.volumeFrame.width - 2)));
 }
 
 int priceY(const AnalysisContext& ctx, double v) {
   const ChartState& c = ctx.chart;
   double range = static_cast<double>(c.priceMax) - c.priceMin;
   if (range == 0) return c.priceBottom;  // before the first chart base
-  return c.priceBottom - N((v - c.priceMin) / range * (c.priceFrame.height - 2));
+  return addClamped(c.priceBottom, -static_cast<long long>(N((v - c.priceMin) / range * (c.priceFrame.height - 2))));
 }
 
 }  // namespace zv

@@ -15,12 +15,15 @@ namespace zv {
 namespace {
 QColor toQColor(Colour c) { return QColor(redOf(c), greenOf(c), blueOf(c)); }
 
+// Far beyond any picture, small enough that no size computed from it overflows.
+int bounded(int v) { return std::clamp(v, -(1 << 20), 1 << 20); }
+
 QFont chartFont() {
   QFont font(QStringLiteral("DejaVu Sans"));
   font.setPixelSize(11);
   font.setStyleHint(QFont::SansSerif);
-  // Crisp labels on the black background, like the lines.
-  font.setStyleStrategy(QFont::NoAntialias);
+  // Lines stay aliased, but small labels read better smoothed.
+  font.setStyleStrategy(QFont::PreferAntialias);
   return font;
 }
 }  // namespace
@@ -45,7 +48,7 @@ QPainter& QPainterSurface::painter() {
   if (!painter_) {
     painter_ = std::make_unique<QPainter>(&image_);
     painter_->setRenderHint(QPainter::Antialiasing, false);
-    painter_->setRenderHint(QPainter::TextAntialiasing, false);
+    painter_->setRenderHint(QPainter::TextAntialiasing, true);
     painter_->setBrush(Qt::NoBrush);
     painter_->setFont(font_);
   }
@@ -93,6 +96,7 @@ void QPainterSurface::setPen(Colour colour) {
 // points included and the pen's width centred on the line, which is several times faster than
 // stroking them and keeps them exact.
 void QPainterSurface::fillSpan(int x1, int y1, int x2, int y2, Colour colour, int extend) {
+  x1 = bounded(x1), y1 = bounded(y1), x2 = bounded(x2), y2 = bounded(y2);
   const int before = penWidth_ / 2;
   QRect r;
   if (x1 == x2)
@@ -109,7 +113,7 @@ void QPainterSurface::line(int x1, int y1, int x2, int y2, Colour colour) {
     return;
   }
   setPen(colour);
-  painter().drawLine(x1, y1, x2, y2);
+  painter().drawLine(bounded(x1), bounded(y1), bounded(x2), bounded(y2));
 }
 
 void QPainterSurface::rectangle(int x1, int y1, int x2, int y2, Colour colour) {
@@ -125,7 +129,7 @@ void QPainterSurface::text(int x, int y, std::string_view text, Colour colour) {
   QPainter& p = painter();
   p.setPen(toQColor(colour));
   painterPenWidth_ = 0;  // the line pen must be set again
-  p.drawText(x, y + p.fontMetrics().ascent(), QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  p.drawText(bounded(x), bounded(y) + p.fontMetrics().ascent(), QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
 
 bool savePng(const QImage& image, const std::string& path, std::string* error) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <climits>
 #include <string>
 
 #include "analysis/analysis_context.h"
@@ -96,6 +97,34 @@ TEST_F(ChartRenderTest, LabelsAreVisibleAndClearStartsOver) {
   EXPECT_GT(litPixels(107, 153, 160, 166), 10);
   surface.clear();
   EXPECT_EQ(litPixels(0, 0, 610, 215), 0);
+}
+
+TEST(QPainterSurfaceTest, LinesIncludeBothEndsAndWidthIsCentred) {
+  QPainterSurface s(20, 20);
+  const Colour c = rgb(0, 255, 255);
+  auto lit = [&](int x, int y) { return s.image().pixel(x, y) == qRgb(0, 255, 255); };
+  s.setPenWidth(1);
+  s.line(2, 9, 2, 4, c);  // drawn upwards, as the volume bars are
+  EXPECT_TRUE(lit(2, 4) && lit(2, 9));
+  EXPECT_FALSE(lit(2, 3) || lit(2, 10) || lit(1, 6) || lit(3, 6));
+  s.setPenWidth(2);
+  s.line(6, 2, 9, 2, c);
+  EXPECT_TRUE(lit(6, 1) && lit(9, 2));
+  EXPECT_FALSE(lit(5, 2) || lit(10, 2) || lit(7, 3));
+  s.rectangle(12, 12, 16, 16, c);
+  EXPECT_TRUE(lit(11, 11) && lit(16, 16) && lit(11, 16) && lit(16, 11));  // corners closed
+  EXPECT_FALSE(lit(14, 14) || lit(17, 14));
+  s.line(1, 18, 8, 12, c);  // a slanted line is stroked
+  EXPECT_TRUE(lit(1, 18) || lit(1, 17));
+  // Coordinates far off the picture are drawn (clipped), never overflow.
+  QPainterSurface t(20, 20);
+  t.line(5, INT_MIN, 5, INT_MAX, c);
+  t.line(INT_MIN, 3, INT_MAX, 3, c);
+  t.line(INT_MIN, INT_MIN, INT_MAX, INT_MAX, c);
+  t.rectangle(INT_MIN, INT_MIN, INT_MAX, INT_MAX, c);
+  t.text(INT_MAX, INT_MAX, "x", c);
+  EXPECT_EQ(t.image().pixel(5, 10), qRgb(0, 255, 255));
+  EXPECT_EQ(t.image().pixel(10, 3), qRgb(0, 255, 255));
 }
 
 TEST(SavePngTest, WritesAPictureThatReadsBackAndReportsFailure) {

@@ -9,7 +9,6 @@
 #include "analysis/analysis_context.h"
 #include "chart/chart.h"
 #include "chart/recording_surface.h"
-#include "common/text_forms.h"
 
 namespace zv {
 namespace {
@@ -90,7 +89,6 @@ TEST_F(ChartTest, LayoutFollowsTheSurfaceSize) {
 
 TEST_F(ChartTest, ChartBaseClearsDrawsBordersThenGridWithLabels) {
   drawChartBase(ctx, 1);
-  auto price = [](double v) { return formatFixed(v, 2, true, false); };
   std::vector<std::string> expected = {
       "clear",
       "pen 2",
@@ -100,15 +98,15 @@ TEST_F(ChartTest, ChartBaseClearsDrawsBordersThenGridWithLabels) {
       "pen 2",
       "pen 1",
       std::string("line 5,40 605,40 ") + kGreyHex + " w1",
-      "text 7,40 #ffffff \"" + price(22.25) + "\"",
+      "text 7,40 #ffffff \"22.25\"",
       std::string("line 5,75 605,75 ") + kGreyHex + " w1",
-      "text 7,75 #ffffff \"" + price(17.5) + "\"",
+      "text 7,75 #ffffff \"17.50\"",
       std::string("line 5,110 605,110 ") + kGreyHex + " w1",
-      "text 7,110 #ffffff \"" + price(12.75) + "\"",
+      "text 7,110 #ffffff \"12.75\"",
       std::string("line 5,170 605,170 ") + kGreyHex + " w1",
-      "text 7,170 #ffffff \"" + formatGeneral(70LL) + "\"",
+      "text 7,170 #ffffff \"70\"",
       std::string("line 5,190 605,190 ") + kGreyHex + " w1",
-      "text 7,190 #ffffff \"" + formatGeneral(35LL) + "\"",
+      "text 7,190 #ffffff \"35\"",
       std::string("line 105,5 105,210 ") + kGreyHex + " w1",
       "text 107,152 #ffffff \"L2\"",
       std::string("line 205,5 205,210 ") + kGreyHex + " w1",
@@ -148,6 +146,12 @@ TEST_F(ChartTest, ScalesFromTheSeriesExtremes) {
     EXPECT_EQ(ctx.chart.priceMin, c.priceMin) << c.lowestLow;
     EXPECT_EQ(ctx.chart.volumeMax, c.volumeMax) << c.highestVolume;
   }
+  // Price labels are grouped: 999 + 3 / 4 * (5001 - 999).
+  ctx.series.highestHigh = 4999.6;
+  ctx.series.lowestLow = 1000;
+  surface.reset();
+  drawChartBase(ctx, 3);
+  EXPECT_EQ(surface.only(Op::Text).front().text, "4,000.50");
 }
 
 TEST_F(ChartTest, EachViewSetsItsSpanColumnsAndPenWidth) {
@@ -333,6 +337,10 @@ TEST_F(ChartTest, BadIndexesAndAnUnsetViewDrawNothingWrong) {
   drawRSLine(ctx);
 
   drawChartBase(ctx, 5);
+  // Absurd values stay on their side of the chart instead of wrapping around.
+  EXPECT_LT(priceY(ctx, 1e300), -2000000000);
+  EXPECT_GT(priceY(ctx, -1e300), 2000000000);
+  EXPECT_GT(priceX(ctx, INT_MAX), 2000000000);
   surface.reset();
   ctx.boxes.boxTopDay[0] = 5000;
   ctx.zorvanes.zorvaneLowDay[0] = -3;
