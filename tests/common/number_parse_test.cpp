@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <charconv>
+#include <cstdio>
+#include <random>
+#include <string>
+
+#include "common/number_parse.h"
+
+namespace zv {
+namespace {
+
+// What from_chars makes of the whole text, the reference every result must equal bit for bit.
+bool reference(const std::string& text, double& value) {
+  std::string t = text;
+  if (!t.empty() && t[0] == '+' && (t.size() < 2 || (t[1] != '-' && t[1] != '+'))) t.erase(0, 1);
+  auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
+  return ec == std::errc() && ptr == t.data() + t.size() && std::isfinite(value);
+}
+
+void expectSameAsFromChars(const std::string& text) {
+  double expected = 0, actual = 0;
+  bool ok = reference(text, expected);
+  ASSERT_EQ(parseDecimal(text, actual), ok) << text;
+  if (ok) {
+    ASSERT_EQ(std::bit_cast<uint64_t>(actual), std::bit_cast<uint64_t>(expected)) << text;
+  }
+}
+
+TEST(ParseDecimal, MatchesFromCharsOnTrickyValues) {
+  const char* cases[] = {
+      "0", "-0", "0.0", "-0.000", "+0", "1.", ".5", "-.5", "0.1", "0.2", "0.3", "1.1", "2.675",
+      "123.45", "98.06", "0.0001", "3.1415", "99999.9999", "123456789012345", "999999999999999",
+      "1234567890123456", "9007199254740993", "12345678.90123456", "0.000000000000000000001",
+      "0.0000000000000000000001", "0.00000000000000000000001", "1.0000000000000000000000",
+      "00000000000000000000001.5", "3.14159265358979", "0.1234567890123456789",
+      "4503599627370497.5", "1e5", "1E-3", "2.5e+2", "2.2250738585072014e-308", "4.9e-324",
+      "1.7976931348623157e308", "1e400", "-1e400", "1e-400", "inf", "-inf", "nan", "infinity",
+      "+1.5", "+-1", "-+1", "--1", "++1", "", ".", "-", "+", "-.", "1.2.3", "1,5", " 1", "1 ",
+      "0x1p3", "1e", "1e+", "e5", "1..2", "١", "12a", "null", "123.4500", "-98.06"};
+  for (const char* text : cases) expectSameAsFromChars(text);
+}
+
+TEST(ParseDecimal, MatchesFromCharsOnRandomDecimals) {
+  std::mt19937_64 rng(12345);  // the engine's sequence is fixed by the standard
+  for (int n = 0; n < 100000; ++n) {
+    uint64_t r = rng();
+    int digits = 1 + static_cast<int>(r % 19);
+    int point = static_cast<int>((r >> 8) % static_cast<uint64_t>(digits + 2)) - 1;  // -1: none
+    std::string text;
+    if ((r >> 16) % 4 == 0) text += '-';
+    for (int k = 0; k < digits; ++k) {
+      if (k == point) text += '.';
+      uint64_t d = rng() % 10;
+      text += static_cast<char>('0' + d);
+    }
+    if (point == digits) text += '.';
+    if ((r >> 20) % 16 == 0) text += "e" + std::to_string(static_cast<int>((r >> 24) % 40) - 20);
+    expectSameAsFromChars(text);
+  }
+  // Prices as they are written, from doubles: two, four and all significant digits.
+  char buf[64];
+  for (int n = 0; n < 30000; ++n) {
+    double v = static_cast<double>(rng() >> 11) * 0x1.0p-53 * 10000.0;
+    for (const char* form : {"%.2f", "%.4f", "%.17g", "%.15g"}) {
+      std::snprintf(buf, sizeof buf, form, v);
+      expectSameAsFromChars(buf);
+    }
+  }
+}
+
+TEST(ParseDecimalField, StopsAtTheDelimiter) {
+  const std::string line = "12.5,7,x";
+  double v = 0;
+  const char* end = parseDecimalField(line.data(), line.data() + line.size(), ',', v);
+  ASSERT_EQ(end, line.data() + 4);
+  EXPECT_EQ(v, 12.5);
+  end = parseDecimalField(end + 1, line.data() + line.size(), ',', v);
+  ASSERT_EQ(end, line.data() + 6);
+  EXPECT_EQ(v, 7);
+  EXPECT_EQ(parseDecimalField(end + 1, line.data() + line.size(), ',', v), nullptr);
+  const std::string slow = "1.5e3,2";  // the general path stops at the delimiter too
+  end = parseDecimalField(slow.data(), slow.data() + slow.size(), ',', v);
+  EXPECT_EQ(end, slow.data() + 5);
+  EXPECT_EQ(v, 1500);
+}
+
+TEST(ParseInt32, AcceptsExactlyThe32BitRange) {
+  struct Case {
+    const char* text;
+    bool ok;
+    int32_t value;
+  };
+  const Case cases[] = {{"0", true, 0},
+                        {"1697659", true, 1697659},
+                        {"+5", true, 5},
+                        {"-12", true, -12},
+                        {"2147483647", true, 2147483647},
+                        {"-2147483648", true, INT32_MIN},
+                        {"0002147483647", true, 2147483647},
+                        {"2147483648", false, 0},
+                        {"-2147483649", false, 0},
+                        {"99999999999999999999999", false, 0},
+                        {"12.0", false, 0},
+                        {"1e6", false, 0},
+                        {"", false, 0},
+                        {"-", false, 0},
+                        {" 1", false, 0},
+                        {"1 ", false, 0}};
+  for (const Case& c : cases) {
+    int32_t v = 77;
+    EXPECT_EQ(parseInt32(c.text, v), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(v, c.value) << c.text;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zv

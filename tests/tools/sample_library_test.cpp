@@ -1,0 +1,108 @@
+#include "tools/sample_library.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "analysis/price_series.h"
+#include "analysis/relative_strength.h"
+#include "platform/file_system.h"
+#include "support/test_support.h"
+
+namespace zv {
+namespace {
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  for (size_t eol; (eol = text.find("\r\n", start)) != std::string::npos; start = eol + 2)
+    out.push_back(text.substr(start, eol - start));
+  EXPECT_EQ(start, text.size()) << "every line ends with CR LF";
+  return out;
+}
+
+TEST(SampleLibrary, WritesReadablePriceFilesListsAndSettings) {
+  test::TempDir dir;
+  SampleLibraryOptions options;
+  ASSERT_TRUE(generateSampleLibrary(dir.path(), options));
+
+  IndexSeries index;
+  ASSERT_TRUE(readIndexFile(index, (dir / "data/^ixic.txt").string()));
+  PriceSeries s, ixic;
+  ASSERT_TRUE(parseStockFile(ixic, (dir / "data/^ixic.txt").string()));
+  EXPECT_EQ(ixic.rowCount, 1001);
+  EXPECT_EQ(ixic.latestDate, dateFromYmd(2026, 12, 17));
+  EXPECT_GT(ixic.lowestLow, 500);
+  EXPECT_LT(ixic.highestHigh, 20000);
+
+  std::vector<std::string> all = lines(test::readFile(dir / "watchlists/all.inc"));
+  ASSERT_EQ(static_cast<int>(all.size()), options.stockCount);
+  std::set<std::string> distinct;
+  int shorterThanYear = 0, aboutHundred = 0;
+  for (int i = 0; i < options.stockCount; ++i) {
+    const std::string symbol = sampleSymbol(i);
+    EXPECT_EQ(all[static_cast<size_t>(i)], symbol);
+    EXPECT_EQ(symbol.size(), 4u);
+    distinct.insert(symbol);
+    const std::string file = (dir / "data" / (symbol + ".txt")).string();
+    std::vector<std::string> fileLines = lines(test::readFile(file));
+    ASSERT_TRUE(parseStockFile(s, file)) << symbol;
+    EXPECT_EQ(static_cast<size_t>(s.rowCount) + 1, fileLines.size()) << symbol << ": every line reads";
+    EXPECT_EQ(s.latestDate, ixic.latestDate);
+    for (int d = 0; d < s.rowCount; ++d) {
+      ASSERT_EQ(s.dates[d], ixic.dates[d]) << symbol;  // the index covers the same days
+      ASSERT_LE(s.lows[d], std::min(s.opens[d], s.closes[d])) << symbol << " day " << d;
+      ASSERT_GE(s.highs[d], std::max(s.opens[d], s.closes[d])) << symbol << " day " << d;
+      ASSERT_GT(s.lows[d], 0) << symbol;
+      ASSERT_GT(s.volumes[d], 0) << symbol;
+      int w = weekday(s.dates[d]);
+      ASSERT_TRUE(w >= 1 && w <= 5) << symbol;
+    }
+    shorterThanYear += s.rowCount < 277;
+    aboutHundred += s.rowCount >= 90 && s.rowCount <= 110;
+  }
+  EXPECT_EQ(distinct.size(), all.size());
+  EXPECT_GE(shorterThanYear, 3);
+  EXPECT_EQ(aboutHundred, 1);
+
+  for (const char* name : {"growth.inc", "ranging.inc"}) {
+    std::vector<std::string> list = lines(test::readFile(dir / "watchlists" / name));
+    EXPECT_GE(list.size(), 3u) << name;
+    for (const std::string& symbol : list) EXPECT_TRUE(distinct.count(symbol)) << name;
+  }
+  const std::string root = std::filesystem::absolute(dir.path()).lexically_normal().string();
+  EXPECT_EQ(test::readFile(dir / "zorvanes.ini"), "[Paths]\r\nStock File Path=" + root +
+                                                      "/data\r\nInc File Path=" + root +
+                                                      "/watchlists\r\n");
+}
+
+TEST(SampleLibrary, IsTheSameForTheSameSeedAndFullLengthWithoutVaryingLengths) {
+  test::TempDir a, b;
+  SampleLibraryOptions options;
+  options.stockCount = 40;  // beyond the named stocks too
+  options.varyLengths = false;
+  options.withWatchLists = false;
+  options.withSettings = false;
+  ASSERT_TRUE(generateSampleLibrary(a.path(), options));
+  ASSERT_TRUE(generateSampleLibrary(b.path(), options));
+  options.seed += 1;
+  test::TempDir c;
+  ASSERT_TRUE(generateSampleLibrary(c.path(), options));
+  EXPECT_FALSE(fileExists(a / "zorvanes.ini"));
+  EXPECT_FALSE(fileExists(a / "watchlists"));
+  PriceSeries s;
+  for (int i = 0; i < options.stockCount; ++i) {
+    const std::string name = "data/" + sampleSymbol(i) + ".txt";
+    const std::string text = test::readFile(a / name);
+    EXPECT_EQ(text, test::readFile(b / name)) << name;
+    EXPECT_NE(text, test::readFile(c / name)) << name;
+    ASSERT_TRUE(parseStockText(s, text));
+    EXPECT_EQ(s.rowCount, 1001) << name;
+  }
+  EXPECT_EQ(sampleSymbol(30), "XAAA");
+  EXPECT_EQ(sampleSymbol(30 + 26 * 26 * 26), "XAAAA");
+}
+
+}  // namespace
+}  // namespace zv
