@@ -15,7 +15,7 @@
 
 namespace zv {
 
-// The main window's view of the stock (Part of the navigation state).
+// The days the chart shows and where it puts them.
 struct ViewWindow {
   int dayCount = 0;    // days shown
   int Difference = 0;  // centring offset for a series shorter than the view
