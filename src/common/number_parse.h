@@ -1,6 +1,10 @@
 // Numbers of outside text files: plain decimals with "." and whole 32-bit numbers.
 #pragma once
+#include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace zv {
@@ -17,7 +21,136 @@ bool parseInt32(std::string_view text, int32_t& value);
 // The same for a field of a delimited line: the field starts at first and ends at the first
 // delimiter or at last. Returns where the field ends (the delimiter or last), or nullptr when
 // the field is not a valid number. These are the readers' fast paths: one pass, no allocation.
-const char* parseDecimalField(const char* first, const char* last, char delimiter, double& value);
-const char* parseInt32Field(const char* first, const char* last, char delimiter, int32_t& value);
+// The bytes up to readEnd (at least last) may be read, never used: with a few bytes to spare
+// the usual short number is taken eight characters at a time.
+inline const char* parseDecimalField(const char* first, const char* last, const char* readEnd,
+                                     char delimiter, double& value);
+inline const char* parseInt32Field(const char* first, const char* last, const char* readEnd,
+                                   char delimiter, int32_t& value);
+inline const char* parseDecimalField(const char* first, const char* last, char delimiter,
+                                     double& value) {
+  return parseDecimalField(first, last, last, delimiter, value);
+}
+inline const char* parseInt32Field(const char* first, const char* last, char delimiter,
+                                   int32_t& value) {
+  return parseInt32Field(first, last, last, delimiter, value);
+}
+
+namespace number_detail {
+
+// Every power of ten up to 10^22 is exact in a double: an integer below 2^53 divided by one
+// of them is one correctly rounded division, the correctly rounded value of the decimal text,
+// which is exactly what from_chars gives.
+inline constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+inline constexpr bool kWordwise = std::endian::native == std::endian::little;
+
+// Any decimal, a character at a time (falls back to from_chars beyond 15 digits or with an
+// exponent). p is past the sign.
+const char* decimalByBytes(const char* first, const char* p, const char* last, char delimiter,
+                           bool negative, double& value);
+
+// Little-endian words: the first character is the lowest byte.
+[[gnu::always_inline]] inline uint64_t load8(const char* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+// How many of the eight characters, from the first, are digits (0..8).
+[[gnu::always_inline]] inline int leadingDigits(uint64_t word) {
+  const uint64_t t = word ^ 0x3030303030303030ull;  // a digit byte becomes 0..9
+  // The high bit of a byte ends up set when it is 10 or more; masking first stops carries.
+  const uint64_t nonDigit =
+      (((t & 0x7F7F7F7F7F7F7F7Full) + 0x7676767676767676ull) | t) & 0x8080808080808080ull;
+  return nonDigit ? std::countr_zero(nonDigit) >> 3 : 8;
+}
+
+// The value of the first n (0..7) characters of the word, all digits.
+[[gnu::always_inline]] inline uint64_t digitsValue(uint64_t word, int n) {
+  uint64_t t = ((word ^ 0x3030303030303030ull) << (56 - 8 * n)) << 8;  // leading zeros in front
+  t = t * 10 + (t >> 8);
+  t = (((t & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+       (((t >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
+      32;
+  return static_cast<uint32_t>(t);
+}
+
+}  // namespace number_detail
+
+[[gnu::always_inline]] inline const char* parseDecimalField(const char* first, const char* last,
+                                                           const char* readEnd, char delimiter,
+                                                           double& value) {
+  using namespace number_detail;
+  const char* p = first;
+  bool negative = false;
+  if (p != last && (*p == '-' || *p == '+')) {
+    negative = *p == '-';
+    ++p;
+  }
+  if constexpr (kWordwise) {
+    // The usual price, "98.06" or "1234.5", ends inside one word: the point is cut out and the
+    // at most seven digits are read at once.
+    if (readEnd - p >= 8) {
+      const uint64_t word = load8(p);
+      const ptrdiff_t room = last - p;
+      const int whole = static_cast<int>(std::min<ptrdiff_t>(leadingDigits(word), room));
+      if (whole < 7 && whole < room && p[whole] == '.') {
+        const uint64_t low = (1ull << (8 * whole)) - 1;
+        const uint64_t joined = (word & low) | ((word >> 8) & ~low);
+        int fraction = leadingDigits(joined) - whole;
+        if (whole + 1 + fraction < 8) {
+          fraction = static_cast<int>(std::min<ptrdiff_t>(fraction, room - whole - 1));
+          const char* q = p + whole + 1 + fraction;
+          if (whole + fraction > 0 && (q == last || *q == delimiter)) {
+            const double v = static_cast<double>(digitsValue(joined, whole + fraction)) /
+                             kExactPow10[fraction];
+            value = negative ? -v : v;
+            return q;
+          }
+        }
+      } else if (whole < 8 && whole > 0 && (whole == room || p[whole] == delimiter)) {
+        const double v = static_cast<double>(digitsValue(word, whole));
+        value = negative ? -v : v;
+        return p + whole;
+      }
+    }
+  }
+  return decimalByBytes(first, p, last, delimiter, negative, value);
+}
+
+[[gnu::always_inline]] inline const char* parseInt32Field(const char* first, const char* last,
+                                                         const char* readEnd, char delimiter,
+                                                         int32_t& value) {
+  using namespace number_detail;
+  const char* p = first;
+  bool negative = false;
+  if (p != last && (*p == '-' || *p == '+')) {
+    negative = *p == '-';
+    ++p;
+  }
+  const char* const digitsStart = p;
+  uint64_t v = 0;
+  if constexpr (kWordwise) {
+    if (readEnd - p >= 8) {
+      const uint64_t word = load8(p);
+      const int n = static_cast<int>(std::min<ptrdiff_t>(leadingDigits(word), last - p));
+      if (n < 8) {
+        v = digitsValue(word, n);  // seven digits at most: within 32 bits
+        p += n;
+      }
+    }
+  }
+  const uint64_t limit = negative ? 2147483648ull : 2147483647ull;
+  while (p != last && static_cast<unsigned char>(*p - '0') < 10) {
+    v = v * 10 + static_cast<unsigned>(*p - '0');
+    if (v > limit) return nullptr;
+    ++p;
+  }
+  if (p == digitsStart || (p != last && *p != delimiter)) return nullptr;
+  value = negative ? static_cast<int32_t>(-static_cast<int64_t>(v)) : static_cast<int32_t>(v);
+  return p;
+}
 
 }  // namespace zv
