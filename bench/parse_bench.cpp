@@ -28,9 +28,8 @@ double seconds(Clock::time_point since) {
   return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
-// One iteration reads every file twice: bytes only (untimed for the benchmark, timed for the
-// ratio), then parseStockFile. "parse/read" is how many times the cost of the read alone a
-// parse takes.
+// Each file is read twice in a row: its bytes only, then parseStockFile, each timed. MB/s is
+// parseStockFile's; "parse/read" is how many times the cost of the bare read a parse takes.
 void BM_ParseStockFile(benchmark::State& state) {
   const std::vector<std::string> paths = libraryFiles();
   zv::PriceSeries series;
@@ -38,21 +37,17 @@ void BM_ParseStockFile(benchmark::State& state) {
   double readSeconds = 0, parseSeconds = 0;
   int64_t bytes = 0, rows = 0;
   for (auto _ : state) {
-    state.PauseTiming();
-    auto start = Clock::now();
     for (const std::string& path : paths) {
+      auto start = Clock::now();
       zv::readWholeFile(path, buffer);
       benchmark::DoNotOptimize(buffer.data());
-    }
-    readSeconds += seconds(start);
-    state.ResumeTiming();
-    start = Clock::now();
-    for (const std::string& path : paths) {
+      readSeconds += seconds(start);
+      start = Clock::now();
       zv::parseStockFile(series, path, buffer);
+      parseSeconds += seconds(start);
       bytes += static_cast<int64_t>(buffer.size());
       rows += series.rowCount;
     }
-    parseSeconds += seconds(start);
   }
   state.SetBytesProcessed(bytes);
   state.counters["MB/s"] = static_cast<double>(bytes) / parseSeconds / 1e6;
@@ -61,25 +56,6 @@ void BM_ParseStockFile(benchmark::State& state) {
   state.counters["lines/s"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ParseStockFile)->Unit(benchmark::kMillisecond)->MinTime(3);
-
-// The text alone, already in memory: what the reader costs beyond the file system.
-void BM_ParseStockText(benchmark::State& state) {
-  const std::vector<std::string> paths = libraryFiles();
-  std::vector<std::string> texts(200);
-  for (size_t i = 0; i < texts.size(); ++i) zv::readWholeFile(paths[i], texts[i]);
-  zv::PriceSeries series;
-  int64_t bytes = 0;
-  for (auto _ : state) {
-    for (const std::string& text : texts) {
-      zv::parseStockText(series, text);
-      benchmark::DoNotOptimize(series.rowCount);
-      bytes += static_cast<int64_t>(text.size());
-    }
-  }
-  state.SetBytesProcessed(bytes);
-  state.counters["MB/s"] = benchmark::Counter(static_cast<double>(bytes) / 1e6, benchmark::Counter::kIsRate);
-}
-BENCHMARK(BM_ParseStockText)->Unit(benchmark::kMillisecond);
 
 // The baseline of the same text: every field through std::from_chars, the rest alike.
 bool fromCharsReader(zv::PriceSeries& s, std::string_view text) {
@@ -115,23 +91,33 @@ bool fromCharsReader(zv::PriceSeries& s, std::string_view text) {
   return rows > 0;
 }
 
-void BM_ParseStockTextFromChars(benchmark::State& state) {
+// The text alone, already in memory: what the reader costs beyond the file system, against
+// the same rows read field by field with std::from_chars, alternating text by text.
+void BM_ParseStockText(benchmark::State& state) {
   const std::vector<std::string> paths = libraryFiles();
   std::vector<std::string> texts(200);
   for (size_t i = 0; i < texts.size(); ++i) zv::readWholeFile(paths[i], texts[i]);
-  zv::PriceSeries series;
+  zv::PriceSeries series, reference;
+  double ownSeconds = 0, referenceSeconds = 0;
   int64_t bytes = 0;
   for (auto _ : state) {
     for (const std::string& text : texts) {
-      fromCharsReader(series, text);
+      auto start = Clock::now();
+      zv::parseStockText(series, text);
       benchmark::DoNotOptimize(series.rowCount);
+      ownSeconds += seconds(start);
+      start = Clock::now();
+      fromCharsReader(reference, text);
+      benchmark::DoNotOptimize(reference.rowCount);
+      referenceSeconds += seconds(start);
       bytes += static_cast<int64_t>(text.size());
     }
   }
-  state.SetBytesProcessed(bytes);
-  state.counters["MB/s"] = benchmark::Counter(static_cast<double>(bytes) / 1e6, benchmark::Counter::kIsRate);
+  state.counters["MB/s"] = static_cast<double>(bytes) / ownSeconds / 1e6;
+  state.counters["from_chars MB/s"] = static_cast<double>(bytes) / referenceSeconds / 1e6;
+  state.counters["speed-up"] = referenceSeconds / ownSeconds;
 }
-BENCHMARK(BM_ParseStockTextFromChars)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseStockText)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -19,15 +19,17 @@ struct DayRow {
 // a yyyy-mm-dd date costs a few digit checks.
 class DateCache {
  public:
+  // p has at least eleven characters.
   bool isoDate(const char* p, Date& date) {
-    auto digit = [p](int k) { return static_cast<unsigned>(static_cast<unsigned char>(p[k] - '0')); };
-    const unsigned y0 = digit(0), y1 = digit(1), y2 = digit(2), y3 = digit(3);
-    const unsigned m0 = digit(5), m1 = digit(6), d0 = digit(8), d1 = digit(9);
-    if ((y0 > 9) | (y1 > 9) | (y2 > 9) | (y3 > 9) | (m0 > 9) | (m1 > 9) | (d0 > 9) | (d1 > 9) |
-        (p[4] != '-') | (p[7] != '-'))
-      return false;
-    const int year = static_cast<int>(y0 * 1000 + y1 * 100 + y2 * 10 + y3);
-    const int month = static_cast<int>(m0 * 10 + m1);
+    using namespace number_detail;
+    // "yyyy-mm-" as one word: digits become 0..9 and both dashes 0.
+    const uint64_t t = load8(p) ^ 0x2D30302D30303030ull;
+    const uint64_t nonDigit = nonDigitMask(t);
+    const unsigned d0 = static_cast<unsigned char>(p[8] - '0'), d1 = static_cast<unsigned char>(p[9] - '0');
+    if ((nonDigit | (t & 0xFF0000FF00000000ull)) != 0 || d0 > 9 || d1 > 9) return false;
+    const int year = static_cast<int>(byteAt(t, 0) * 1000 + byteAt(t, 1) * 100 + byteAt(t, 2) * 10 +
+                                      byteAt(t, 3));
+    const int month = static_cast<int>(byteAt(t, 5) * 10 + byteAt(t, 6));
     const int day = static_cast<int>(d0 * 10 + d1);
     if (year != year_ || month != month_) {
       if (!isValidYmd(year, month, 1)) return false;

@@ -58,18 +58,23 @@ const char* decimalByBytes(const char* first, const char* p, const char* last, c
   return v;
 }
 
-// How many of the eight characters, from the first, are digits (0..8).
-[[gnu::always_inline]] inline int leadingDigits(uint64_t word) {
-  const uint64_t t = word ^ 0x3030303030303030ull;  // a digit byte becomes 0..9
-  // The high bit of a byte ends up set when it is 10 or more; masking first stops carries.
-  const uint64_t nonDigit =
-      (((t & 0x7F7F7F7F7F7F7F7Full) + 0x7676767676767676ull) | t) & 0x8080808080808080ull;
-  return nonDigit ? std::countr_zero(nonDigit) >> 3 : 8;
+// The word with every digit byte turned into its value 0..9.
+[[gnu::always_inline]] inline uint64_t digitBytes(uint64_t word) {
+  return word ^ 0x3030303030303030ull;
 }
 
-// The value of the first n (0..7) characters of the word, all digits.
-[[gnu::always_inline]] inline uint64_t digitsValue(uint64_t word, int n) {
-  uint64_t t = ((word ^ 0x3030303030303030ull) << (56 - 8 * n)) << 8;  // leading zeros in front
+// The high bit of every byte of digitBytes(word) that is no digit (10 or more); masking
+// first keeps the additions from carrying into the next byte.
+[[gnu::always_inline]] inline uint64_t nonDigitMask(uint64_t t) {
+  return (((t & 0x7F7F7F7F7F7F7F7Full) + 0x7676767676767676ull) | t) & 0x8080808080808080ull;
+}
+
+// Position of the byte a mask bit marks.
+[[gnu::always_inline]] inline int firstMarked(uint64_t mask) { return std::countr_zero(mask) >> 3; }
+
+// The value of the first n (0..8) digit values of t (from digitBytes).
+[[gnu::always_inline]] inline uint64_t digitsValue(uint64_t t, int n) {
+  t = n == 8 ? t : (t << (56 - 8 * n)) << 8;  // leading zeros in front of the n digits
   t = t * 10 + (t >> 8);
   t = (((t & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
        (((t >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
@@ -77,45 +82,63 @@ const char* decimalByBytes(const char* first, const char* p, const char* last, c
   return static_cast<uint32_t>(t);
 }
 
+[[gnu::always_inline]] inline unsigned byteAt(uint64_t word, int k) {
+  return static_cast<unsigned>(word >> (8 * k)) & 0xFF;
+}
+
+// The eight characters at p (readEnd - p >= 8), with the delimiter put in place of the
+// character at last when last falls inside them, so that nothing past last is ever used.
+[[gnu::always_inline]] inline uint64_t fieldWord(const char* p, const char* last, char delimiter) {
+  uint64_t word = load8(p);
+  const ptrdiff_t room = last - p;
+  if (room < 8) {
+    const uint64_t keep = room == 0 ? 0 : ~0ull >> (64 - 8 * room);
+    word = (word & keep) | (static_cast<uint64_t>(static_cast<unsigned char>(delimiter)) << (8 * room));
+  }
+  return word;
+}
+
+inline bool isSign(unsigned c) { return ((c - '+') & ~2u) == 0; }  // "+" or "-"
+
 }  // namespace number_detail
 
+// The delimiter is none of the characters of a number (digits, ".", "+", "-").
 [[gnu::always_inline]] inline const char* parseDecimalField(const char* first, const char* last,
                                                            const char* readEnd, char delimiter,
                                                            double& value) {
   using namespace number_detail;
+  if constexpr (kWordwise) {
+    // The usual price, "98.06" or "1234.5", ends inside one word: its digits are read at once
+    // with the point cut out.
+    if (readEnd - first >= 8) {
+      const unsigned stop = static_cast<unsigned char>(delimiter);
+      const uint64_t word = fieldWord(first, last, delimiter);
+      const uint64_t t = digitBytes(word);
+      const uint64_t marks = nonDigitMask(t);
+      if (marks != 0 && !isSign(byteAt(word, 0))) {
+        const int whole = firstMarked(marks);
+        const unsigned after = byteAt(word, whole);
+        if (after == '.') {
+          const uint64_t rest = marks & (marks - 1);  // the next non-digit, past the point
+          const int end = rest ? firstMarked(rest) : 0;
+          if (end > 1 && byteAt(word, end) == stop) {
+            const uint64_t low = (1ull << (8 * whole)) - 1;
+            const uint64_t joined = (t & low) | ((t >> 8) & ~low);
+            value = static_cast<double>(digitsValue(joined, end - 1)) / kExactPow10[end - 1 - whole];
+            return first + end;
+          }
+        } else if (whole > 0 && after == stop) {
+          value = static_cast<double>(digitsValue(t, whole));
+          return first + whole;
+        }
+      }
+    }
+  }
   const char* p = first;
   bool negative = false;
   if (p != last && (*p == '-' || *p == '+')) {
     negative = *p == '-';
     ++p;
-  }
-  if constexpr (kWordwise) {
-    // The usual price, "98.06" or "1234.5", ends inside one word: the point is cut out and the
-    // at most seven digits are read at once.
-    if (readEnd - p >= 8) {
-      const uint64_t word = load8(p);
-      const ptrdiff_t room = last - p;
-      const int whole = static_cast<int>(std::min<ptrdiff_t>(leadingDigits(word), room));
-      if (whole < 7 && whole < room && p[whole] == '.') {
-        const uint64_t low = (1ull << (8 * whole)) - 1;
-        const uint64_t joined = (word & low) | ((word >> 8) & ~low);
-        int fraction = leadingDigits(joined) - whole;
-        if (whole + 1 + fraction < 8) {
-          fraction = static_cast<int>(std::min<ptrdiff_t>(fraction, room - whole - 1));
-          const char* q = p + whole + 1 + fraction;
-          if (whole + fraction > 0 && (q == last || *q == delimiter)) {
-            const double v = static_cast<double>(digitsValue(joined, whole + fraction)) /
-                             kExactPow10[fraction];
-            value = negative ? -v : v;
-            return q;
-          }
-        }
-      } else if (whole < 8 && whole > 0 && (whole == room || p[whole] == delimiter)) {
-        const double v = static_cast<double>(digitsValue(word, whole));
-        value = negative ? -v : v;
-        return p + whole;
-      }
-    }
   }
   return decimalByBytes(first, p, last, delimiter, negative, value);
 }
@@ -134,12 +157,11 @@ const char* decimalByBytes(const char* first, const char* p, const char* last, c
   uint64_t v = 0;
   if constexpr (kWordwise) {
     if (readEnd - p >= 8) {
-      const uint64_t word = load8(p);
-      const int n = static_cast<int>(std::min<ptrdiff_t>(leadingDigits(word), last - p));
-      if (n < 8) {
-        v = digitsValue(word, n);  // seven digits at most: within 32 bits
-        p += n;
-      }
+      const uint64_t t = digitBytes(fieldWord(p, last, delimiter));
+      const uint64_t marks = nonDigitMask(t);
+      const int n = marks ? firstMarked(marks) : 8;
+      v = digitsValue(t, n);  // eight digits at most: within 32 bits
+      p += n;
     }
   }
   const uint64_t limit = negative ? 2147483648ull : 2147483647ull;
