@@ -1,5 +1,6 @@
 // The price-file reader on arbitrary bytes: it must never crash, never read past the input,
 // and leave a consistent series; reading the same bytes twice gives the same series.
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -72,9 +73,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool okWhole = zv::parseDecimal(std::string_view(bytes.data(), n), whole);
   const char* end = zv::parseDecimalField(bytes.data(), bytes.data() + n,
                                           bytes.data() + bytes.size(), '\x01', field);
-  if (std::memchr(bytes.data(), '\x01', n) == nullptr) {
-    check(okWhole == (end == bytes.data() + n));
+  if (n == 0 || std::memchr(bytes.data(), '\x01', n) == nullptr) {
+    check(okWhole == (end != nullptr && end == bytes.data() + n));
     if (okWhole) check(sameBits(whole, field));
+    // And both are what from_chars makes of it (which takes no leading "+").
+    const char* p = bytes.data();
+    const char* last = p + n;
+    if (p != last && *p == '+' && !(n > 1 && (p[1] == '-' || p[1] == '+'))) ++p;
+    double reference = 0;
+    auto [ptr, ec] = std::from_chars(p, last, reference);
+    const bool okReference = ec == std::errc() && ptr == last && std::isfinite(reference);
+    check(okReference == okWhole);
+    if (okWhole) check(sameBits(whole, reference));
   }
   return 0;
 }

@@ -75,7 +75,7 @@ bool parseDecimal(std::string_view text, double& value) {
   double v = 0;
   // No delimiter can stop a whole-text parse early: a field end before last means failure.
   const char* end = parseDecimalField(text.data(), last, ',', v);
-  if (end != last) return false;
+  if (end == nullptr || end != last) return false;  // an empty text may have no data at all
   value = v;
   return true;
 }
@@ -84,7 +84,7 @@ bool parseInt32(std::string_view text, int32_t& value) {
   const char* last = text.data() + text.size();
   int32_t v = 0;
   const char* end = parseInt32Field(text.data(), last, ',', v);
-  if (end != last) return false;
+  if (end == nullptr || end != last) return false;
   value = v;
   return true;
 }

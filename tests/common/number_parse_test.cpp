@@ -92,6 +92,15 @@ TEST(ParseDecimal, MatchesFromCharsOnRandomDecimals) {
   }
 }
 
+TEST(ParseDecimal, RefusesATextWithoutData) {
+  double v = 5;
+  int32_t n = 5;
+  EXPECT_FALSE(parseDecimal(std::string_view(), v));
+  EXPECT_FALSE(parseInt32(std::string_view(), n));
+  EXPECT_EQ(v, 5);
+  EXPECT_EQ(n, 5);
+}
+
 TEST(ParseDecimalField, StopsAtTheDelimiter) {
   const std::string line = "12.5,7,x";
   double v = 0;
