@@ -5,9 +5,9 @@ cd "$(dirname "$0")/.."
 bash scripts/build.sh >/dev/null
 bash scripts/sample.sh
 settings=build/sample/zorvanes.ini
-if [[ -x build/zorvanes && ( -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ) ]]; then
+if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then
   exec ./build/zorvanes --settings "$settings" "$@"
 fi
-[[ -x build/zorvanes ]] && echo "No display found: showing the command line's view of the sample library instead."
-./build/zorvanes-cli --settings "$settings" lists
-./build/zorvanes-cli --settings "$settings" info AAPL
+echo "No display found, so the desktop program cannot start here (try: xvfb-run -a bash scripts/run.sh)."
+echo "The command line's buy-signal scan of the sample list growth.inc instead:"
+./build/zorvanes-cli --settings "$settings" scan buy --list growth

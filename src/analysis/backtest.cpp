@@ -1,9 +1,132 @@
-// Placeholder: implemented on its own branch.
+// The back-test entry: the Zorvane strategy, the pyramiding-boxes strategy and result rows.
 #include "analysis/backtest.h"
+
 #include "analysis/analysis_context.h"
+#include "analysis/log_text.h"
+#include "common/text_forms.h"
+
 namespace zv {
-void backTest(AnalysisContext&, bool, bool, bool, bool, bool) {}
-bool tryZorvane(AnalysisContext&, bool, bool, bool) { return false; }
-void tryPyramiding(AnalysisContext&, bool, bool, bool) {}
-void writeResultRow(AnalysisContext&, int) {}
+
+using logtext::DayDate;
+using logtext::say;
+
+void backTest(AnalysisContext& ctx, bool batch, bool live, bool bZorvaneEnabled,
+              bool bUnusualvolumeEnabled, bool bPositiveRSEnabled) {
+  BackTestResults& r = ctx.results;
+  r.profitLoss = 0;
+  r.tradeCount = 0;
+  r.tradedCycles = 0;
+  // A stock on which no pass runs must not report the previous stock's trades or signals.
+  r.totalSold = 0;
+  r.totalBought = 0;
+  r.sharesHeld = 0;
+  r.buySignalOn = false;
+  r.belowStopLoss = false;
+  r.signalDate = Date{};
+  r.lastStopBuy = 0;
+  r.lastStopLoss = 0;
+  if (bPositiveRSEnabled) computeRelativeStrength(ctx.rs, ctx.series, *ctx.index);
+
+  if (!batch) ctx.log = ctx.config->buyMode == 1 ? "Buy Mode = BoxTops\r\n" : "Buy Mode = Bounce\r\n";
+  say(ctx, batch, "Backtesting - ", ctx.series.stockSymbol);
+
+  int catalyst = 0;
+  if (bZorvaneEnabled && tryZorvane(ctx, batch, live, bPositiveRSEnabled)) {
+    catalyst = 2;
+    if (batch && !live) writeResultRow(ctx, 2);
+  }
+  if (bUnusualvolumeEnabled && catalyst != 2) {
+    tryPyramiding(ctx, batch, live, bPositiveRSEnabled);
+    if (batch && !live) writeResultRow(ctx, ctx.config->useUnusualVolume ? 1 : 3);
+  }
+}
+
+bool tryZorvane(AnalysisContext& ctx, bool quiet, bool live, bool rsCheck) {
+  say(ctx, quiet, "Trying with Zorvanes");
+  say(ctx, quiet, "----------------------");
+  if (ctx.zorvanes.zorvaneCount < 1) {
+    say(ctx, quiet, "Zorvane not found");
+    return false;
+  }
+  simulateTrades(ctx, 0, 2, quiet, live, rsCheck);
+  ctx.results.profitLoss = ctx.results.totalSold - ctx.results.totalBought;
+  return true;
+}
+
+void tryPyramiding(AnalysisContext& ctx, bool quiet, bool live, bool rsCheck) {
+  BackTestResults& r = ctx.results;
+  say(ctx, quiet, "Trying with Unusual Volume");
+  say(ctx, quiet, "--------------------------");
+  r.tradedCycles = 0;
+  r.profitLoss = 0;
+  int cycle = 1;
+  int offset = -1;
+  for (;;) {
+    const int dayCount = ctx.view.dayCount;
+    if (offset == dayCount) return;
+    cycle += 1;
+    if (offset == -1) offset = 0;
+    if (ctx.config->useUnusualVolume) {
+      say(ctx, quiet, "Checking for Unusual Volume");
+      int lookBack = dayCount - offset;
+      const int surgeDay = findUnusualVolume(ctx, lookBack);
+      offset = dayCount - surgeDay;
+      if (surgeDay == 0 || !ctx.unusualVolumeFound) {
+        say(ctx, quiet, "Unusual Volume Not Found");
+      } else {
+        const Date surgeDate = surgeDay < ctx.series.rowCount ? ctx.series.dates[surgeDay] : Date{};
+        say(ctx, quiet, "Unusual Volume Found on ", DayDate{surgeDate});
+        const int remembered = offset;
+        const int sold = simulateTrades(ctx, surgeDay, 1, quiet, live, rsCheck);
+        offset = dayCount - sold;
+        if (sold > surgeDay) offset = remembered;
+        r.profitLoss += r.totalSold - r.totalBought;
+        if (r.tradedCycles == 2)
+          offset = dayCount;
+        else if (r.totalSold > 0)
+          r.tradedCycles += 1;
+      }
+    } else {
+      say(ctx, quiet, "Checking for Pyramiding boxes");
+      const int sold = simulateTrades(ctx, dayCount - offset, 1, quiet, live, rsCheck);
+      r.profitLoss += r.totalSold - r.totalBought;
+      offset = dayCount - sold;
+      if (r.tradedCycles == 2)
+        offset = dayCount;
+      else if (r.totalSold > 0)
+        r.tradedCycles += 1;
+    }
+    if (cycle > 5) offset = dayCount;
+  }
+}
+
+void writeResultRow(AnalysisContext& ctx, int catalyst) {
+  const BackTestResults& r = ctx.results;
+  std::string& row = ctx.batchResults;
+  row += ctx.series.stockSymbol;
+  row += '\t';
+  row += catalyst == 2 ? "Zorvane\t\t" : "Pyramiding Boxes\t";
+  row += formatGeneral(static_cast<long long>(r.tradeCount));
+  row += '\t';
+  row += formatMoney(r.profitLoss);
+  row += "\t\t";
+  if (r.sharesHeld >= 1)
+    row += "Open";
+  else if (r.tradeCount != 0)
+    row += (r.totalSold - r.totalBought < 0 && r.tradedCycles == 2) ? "Burnt" : "Completed";
+  else
+    row += "No Trades";
+  row += "\t\r\n";
+
+  BatchTotals& t = ctx.totals;
+  if (r.profitLoss > 0) {
+    t.totalGains += r.profitLoss;
+    t.winningStocks += 1;
+  } else if (r.profitLoss < 0) {
+    t.totalLosses += r.profitLoss;
+    t.losingStocks += 1;
+  }
+  t.totalTrades += r.tradeCount;
+}
+
 }  // namespace zv

@@ -1,10 +1,151 @@
-// Placeholder: implemented on its own branch.
+// Boxes, Zorvanes and the unusual-volume surge over the loaded series.
 #include "analysis/boxes.h"
+
+#include <algorithm>
+
 #include "analysis/analysis_context.h"
+#include "chart/chart.h"
+#include "common/text_forms.h"
+
 namespace zv {
-int searchSpan(const AnalysisContext&) { return 0; }
-void findBoxes(AnalysisContext&) {}
-void findZorvanes(AnalysisContext&) {}
-void analyseBoxes(AnalysisContext&, bool) {}
-int findUnusualVolume(AnalysisContext&, int&) { return 0; }
+
+int searchSpan(const AnalysisContext& ctx) {
+  int span = std::min(ctx.viewLength, ctx.series.rowCount);
+  return std::clamp(span, 0, kMaxDays);
+}
+
+void findBoxes(AnalysisContext& ctx) {
+  BoxList& bl = ctx.boxes;
+  const PriceSeries& s = ctx.series;
+  bl.boxCount = 0;
+  ctx.zorvanes.zorvaneCount = 0;
+
+  bool topSet = false;    // top known, bottom sought
+  bool boxFormed = false; // top and bottom known, waiting to be left
+  bool canStart = true;   // a new top may be sought
+  for (int i = searchSpan(ctx) - 1; i >= 0; --i) {
+    const int b = bl.boxCount;
+    if (b >= kMaxBoxes) break;  // the list is full; a 277-day span never gets here
+    if (boxFormed) {
+      const bool below = s.lows[i] < s.lows[bl.boxBottomDay[b]];
+      if (s.highs[i] > s.highs[bl.boxTopDay[b]] || below) {
+        bl.boxEndDay[b] = i;
+        bl.boxBrokenUp[b] = below ? 0 : 1;  // crossing both edges counts as downward
+        ++bl.boxCount;
+        boxFormed = false;
+        canStart = true;
+      }
+    } else if (i >= 3 && topSet) {
+      if (s.lows[i] < s.lows[i - 1] && s.lows[i] < s.lows[i - 2] && s.lows[i] < s.lows[i - 3]) {
+        bl.boxBottomDay[b] = i;
+        topSet = false;
+        boxFormed = true;
+      }
+    } else if (i >= 3 && canStart) {
+      if (s.highs[i] > s.highs[i - 1] && s.highs[i] > s.highs[i - 2] && s.highs[i] > s.highs[i - 3]) {
+        bl.boxTopDay[b] = i;
+        bl.boxEndDay[b] = -1;
+        canStart = false;
+        topSet = true;
+      }
+    }
+  }
+  if (boxFormed && bl.boxCount < kMaxBoxes) ++bl.boxCount;  // formed but never left: open
+}
+
+void findZorvanes(AnalysisContext& ctx) {
+  ZorvaneList& zl = ctx.zorvanes;
+  const PriceSeries& s = ctx.series;
+  zl.zorvaneCount = 0;
+  const int span = searchSpan(ctx);
+  if (span <= 41) return;
+
+  int lastTopDay = -1;
+  double runHigh = 0;
+  int lowDay = span - 1;
+  double runLow = s.lows[span - 1];
+  for (int i = span - 1; i >= 41; --i) {
+    if (s.highs[i] > runHigh) {
+      if (lastTopDay - i >= 42 && zl.zorvaneCount < kMaxZorvanes) {
+        const int z = zl.zorvaneCount++;
+        zl.zorvaneStartDay[z] = lastTopDay;
+        zl.zorvaneLowDay[z] = lowDay;
+        zl.zorvaneBreakoutDay[z] = i;
+      }
+      lowDay = i;
+      runLow = s.lows[i];
+      lastTopDay = i;
+      runHigh = s.highs[i];
+    }
+    if (s.lows[i] < runLow) {
+      lowDay = i;
+      runLow = s.lows[i];
+    }
+  }
+}
+
+void analyseBoxes(AnalysisContext& ctx, bool draw) {
+  findBoxes(ctx);
+  findZorvanes(ctx);
+  BoxList& bl = ctx.boxes;
+  for (int b = 0; b < bl.boxCount; ++b)
+    if (bl.boxEndDay[b] == -1) bl.boxBrokenUp[b] = 1;
+
+  bl.lastBoxText.clear();
+  if (bl.boxCount > 0) {
+    const int last = bl.boxCount - 1;
+    bl.lastBoxText = formatGeneral(ctx.series.highs[bl.boxTopDay[last]]);
+    bl.lastBoxText += ',';
+    bl.lastBoxText += formatGeneral(ctx.series.lows[bl.boxBottomDay[last]]);
+  }
+
+  if (!draw || ctx.surface == nullptr) return;
+  for (int b = 0; b < bl.boxCount; ++b) {
+    const Colour colour = bl.boxBrokenUp[b] == 1 ? kRed : kYellow;
+    if (b < kMaxBoxColours) bl.boxColours[b] = colour;
+    const bool open = bl.boxEndDay[b] == -1;
+    ctx.chart.boxColour = open ? kRed : colour;
+    drawBox(ctx, b, open);
+  }
+  ctx.chart.boxColour = kGreen;
+  for (int z = 0; z < ctx.zorvanes.zorvaneCount; ++z) drawZorvane(ctx, z);
+}
+
+int findUnusualVolume(AnalysisContext& ctx, int& lookBack) {
+  const PriceSeries& s = ctx.series;
+  ctx.unusualVolumeFound = false;
+  if (ctx.config->unusualVolumePercentage == 0) ctx.config->unusualVolumePercentage = 0.25;
+  const double percentage = ctx.config->unusualVolumePercentage;
+
+  // A base of 138 days at the average volume, blended with every day examined so far.
+  double sum = s.averageVolume * 23 * 6;
+  int n = 138;
+  if (lookBack > 138) lookBack = 138;
+
+  const int rowCount = std::clamp(s.rowCount, 0, kMaxDays);
+  for (int i = std::min(lookBack, rowCount) - 1; i >= 4; --i) {
+    sum += s.volumes[i];
+    n += 1;
+    const double threshold = (sum / n) * (1 + percentage);
+    if (!(s.volumes[i - 1] > threshold && s.volumes[i - 2] > threshold && s.volumes[i - 3] > threshold))
+      continue;
+    const double surgeClose = (s.closes[i - 1] + s.closes[i - 2] + s.closes[i - 3]) / 3;
+    const int priorEnd = std::min(i + 4, rowCount - 1);
+    double priorSum = 0;
+    for (int d = i; d <= priorEnd; ++d) priorSum += s.closes[d];
+    const double priorClose = priorSum / (priorEnd - i + 1);
+    if (surgeClose > priorClose) {
+      ctx.unusualVolumeFound = true;
+      if (ctx.surface != nullptr) {
+        const Colour saved = ctx.chart.volumeColour;
+        ctx.chart.volumeColour = kWhite;
+        for (int d = i - 1; d >= i - 3; --d) drawVolumeBar(ctx, s.volumes[d], ctx.view.dayCount - d + ctx.view.Difference);
+        ctx.chart.volumeColour = saved;
+      }
+      return i;
+    }
+  }
+  return 0;
+}
+
 }  // namespace zv

@@ -1,9 +1,28 @@
-// Placeholder: implemented on its own branch.
+// zorvanes: the desktop program.
 #include <QApplication>
+#include <QCommandLineParser>
+
 #include "app/main_window.h"
+#include "common/text_forms.h"
+#include "platform/locale_detect.h"
+
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  zv::MainFrm w;
-  w.show();
+  QApplication::setApplicationName("Zorvanes");
+  QApplication::setApplicationVersion("1.0");
+  zv::setTextLocale(zv::detectTextLocale());
+
+  QCommandLineParser parser;
+  parser.setApplicationDescription("Box charts, scans and back-tests of a local price library");
+  parser.addHelpOption();
+  parser.addVersionOption();
+  QCommandLineOption settings("settings", "Settings file to use instead of the user's.", "FILE");
+  parser.addOption(settings);
+  parser.process(app);
+
+  zv::MainFrmOptions options;
+  if (parser.isSet(settings)) options.settingsFile = parser.value(settings).toStdString();
+  zv::MainFrm window(options);
+  window.show();
   return app.exec();
 }

@@ -1,5 +1,584 @@
-// Placeholder: implemented on its own branch.
 #include "app/main_window.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "analysis/backtest.h"
+#include "app/backtest_window.h"
+#include "app/chart_widget.h"
+#include "app/info_panel_widget.h"
+#include "app/progress_window.h"
+#include "app/prompter_qt.h"
+#include "app/startup.h"
+#include "app/stock_view.h"
+#include "chart/chart.h"
+#include "common/symbol.h"
+#include "common/text_forms.h"
+#include "platform/text_editor.h"
+#include "watchlists/watch_list.h"
+
 namespace zv {
-MainFrm::MainFrm(QWidget* parent) : QMainWindow(parent) {}
+
+namespace {
+
+constexpr int kTwipsPerPixel = 15;
+// The smallest window: 12375 x 5760 twips, which holds the smallest inner size the layout needs.
+constexpr int kMinWidthPx = 12375 / kTwipsPerPixel;
+constexpr int kMinHeightPx = 5760 / kTwipsPerPixel;
+// The sizes a fresh installation stores; such a window opens at a comfortable size instead.
+constexpr int kFreshWidthTwips = 12255;
+constexpr int kFreshHeightTwips = 5010;
+constexpr int kMaxTwips = 32767;  // the stored sizes are 16-bit
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+bool endsWithIgnoringCase(const std::string& text, std::string_view suffix) {
+  if (text.size() < suffix.size()) return false;
+  return std::equal(suffix.begin(), suffix.end(), text.end() - static_cast<long>(suffix.size()),
+                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) ==
+                                                std::tolower(static_cast<unsigned char>(b)); });
+}
+
+}  // namespace
+
+MainFrm::MainFrm(QWidget* parent) : MainFrm(MainFrmOptions{}, parent) {}
+
+MainFrm::MainFrm(MainFrmOptions options, QWidget* parent)
+    : QMainWindow(parent), configData(defaultConfig()), ctx_(configData, index_), options_(std::move(options)) {
+  setObjectName("MainFrm");
+  setWindowTitle("Zorvanes");
+  if (options_.prompter) {
+    prompter_ = options_.prompter;
+  } else {
+    ownPrompter_ = std::make_unique<QtPrompter>(this);
+    prompter_ = ownPrompter_.get();
+  }
+  buildWindow();
+  qApp->installEventFilter(this);
+  startUp();
+}
+
+MainFrm::~MainFrm() { qApp->removeEventFilter(this); }
+
+// ---- window ----
+
+void MainFrm::buildWindow() {
+  auto* central = new QWidget(this);
+  auto* outer = new QVBoxLayout(central);
+  outer->setContentsMargins(6, 0, 6, 4);
+  outer->setSpacing(4);
+  auto* line1 = new QFrame(central);
+  line1->setObjectName("Line1");
+  line1->setFrameShape(QFrame::HLine);
+  line1->setFrameShadow(QFrame::Sunken);
+  outer->addWidget(line1);
+
+  auto* row = new QHBoxLayout;
+  row->setSpacing(6);
+  outer->addLayout(row, 1);
+
+  auto* frame = new QGroupBox("Watch List", central);
+  frame->setObjectName("WatchListFrame");
+  frame->setFixedWidth(180);
+  auto* frameLayout = new QVBoxLayout(frame);
+  frameLayout->setContentsMargins(6, 6, 6, 6);
+  incListBox_ = new QComboBox(frame);
+  incListBox_->setObjectName("IncListBox");
+  incListBox_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  hotList_ = new QListWidget(frame);
+  hotList_->setObjectName("HotList");
+  hotList_->setUniformItemSizes(true);
+  frameLayout->addWidget(incListBox_);
+  frameLayout->addWidget(hotList_, 1);
+  row->addWidget(frame);
+
+  stockInfo_ = new QTabWidget(central);
+  stockInfo_->setObjectName("stockInfo");
+  chart_ = new ChartWidget(ctx_);
+  infoBox_ = new InfoPanelWidget;
+  stockInfo_->addTab(chart_, "Graph");
+  stockInfo_->addTab(infoBox_, "Information");
+  row->addWidget(stockInfo_, 1);
+  setCentralWidget(central);
+
+  statusBar()->setObjectName("statusBar");
+  statusPanel1_ = new QLabel(statusBar());
+  statusPanel1_->setObjectName("statusPanel1");
+  statusPanel1_->setMinimumWidth(160);
+  statusPanel2_ = new QLabel(statusBar());
+  statusPanel2_->setObjectName("statusPanel2");
+  statusMessage_ = new QLabel(statusBar());
+  statusMessage_->setObjectName("statusMessage");
+  statusBar()->addWidget(statusPanel1_);
+  statusBar()->addWidget(statusPanel2_, 1);
+  statusBar()->addPermanentWidget(statusMessage_);
+
+  buildMenus();
+  setMinimumSize(kMinWidthPx, kMinHeightPx);
+
+  connect(incListBox_, &QComboBox::activated, this, [this](int) { watchListSelected(); });
+  connect(hotList_, &QListWidget::currentRowChanged, this, [this](int row) {
+    if (row >= 0 && QApplication::mouseButtons() == Qt::NoButton) symbolSelected(row);
+  });
+  // Mouse choices are taken when the button is released, so that a click on the symbol that
+  // is already current chooses it again.
+  hotList_->viewport()->installEventFilter(this);
+  connect(chart_, &ChartWidget::resized, this, [this] { UpdateView(); });
+}
+
+void MainFrm::buildMenus() {
+  auto addMenu = [this](const char* name, const char* caption) {
+    QMenu* menu = menuBar()->addMenu(caption);
+    menu->setObjectName(name);
+    return menu;
+  };
+  auto addItem = [this](QMenu* menu, const char* name, const char* caption, auto handler) {
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(name);
+    connect(action, &QAction::triggered, this, handler);
+    return action;
+  };
+
+  QMenu* file = addMenu("fileMnu", "&File");
+  addItem(file, "exitMnuItem", "E&xit", [this] { endProgram(); });
+
+  QMenu* lists = addMenu("filtersMnu", "&Watch Lists");
+  addItem(lists, "editCurrentWatchListMnu", "&Edit Current", [this] { editCurrentWatchList(); });
+
+  QMenu* trade = addMenu("tradeMnu", "&Trade");
+  addItem(trade, "backTestCurrMnu", "BackTest &Current", [this] {
+    setStatusMessage({});
+    runBackTest(false);
+  });
+
+  QMenu* boxes = addMenu("boxesMnu", "&Boxes");
+  addItem(boxes, "jumpToMnuItem", "&Jump To", [this] {
+    setStatusMessage({});
+    jump();
+    UpdateView();
+  });
+
+  QMenu* view = addMenu("viewMnu", "&View");
+  viewActions_ = new QActionGroup(this);
+  const struct {
+    const char* name;
+    const char* caption;
+  } views[] = {{"fiveDayViewMnuItem", "&5 Day View"},
+               {"oneMonthViewMnu", "&One Month View"},
+               {"threeMonthViewMnu", "&Three Month View"},
+               {"sixMonthViewMnu", "&Six Month View"},
+               {"oneYearViewMnu", "One &Year View"}};
+  for (int v = 1; v <= 5; ++v) {
+    QAction* action = addItem(view, views[v - 1].name, views[v - 1].caption, [this, v] { chooseView(v); });
+    action->setCheckable(true);
+    action->setData(v);
+    viewActions_->addAction(action);
+  }
+
+  QMenu* help = addMenu("helpMnu", "&Help");
+  help->addAction("&About")->setObjectName("aboutMnuItem");  // has no action
+}
+
+// ---- start-up and shut-down ----
+
+void MainFrm::startUp() {
+  log_.open(options_.debugLogFile.empty() ? defaultDebugLogFile() : options_.debugLogFile);
+  store_ = std::make_unique<IniSettingsStore>(options_.settingsFile.empty() ? defaultSettingsFile()
+                                                                            : options_.settingsFile);
+  try {
+    configData.ReadConfig(*store_, &log_);
+  } catch (const std::exception& e) {
+    prompter_->error("Error", std::string("The settings could not be read: ") + e.what());
+  }
+  initChart(ctx_);
+  ctx_.showOpen = true;
+  currentHotListPos = 0;
+  if (!applyStartupRules(configData, index_)) prompter_->error("Error", kIndexMissingMessage);
+  sweepRanges = defaultSweepRanges(configData);
+  RefreshIncList();
+  applyStoredSize();
+}
+
+void MainFrm::applyStoredSize() {
+  int w = configData.windowWidth / kTwipsPerPixel;
+  int h = configData.windowHeight / kTwipsPerPixel;
+  const bool fresh = configData.windowWidth <= kFreshWidthTwips && configData.windowHeight <= kFreshHeightTwips;
+  QRect available(0, 0, 1600, 1000);
+  if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) available = s->availableGeometry();
+  if (fresh) {
+    w = std::max(w, std::min(1280, available.width() * 9 / 10));
+    h = std::max(h, std::min(800, available.height() * 9 / 10));
+  }
+  w = std::clamp(w, kMinWidthPx, std::max(kMinWidthPx, available.width()));
+  h = std::clamp(h, kMinHeightPx, std::max(kMinHeightPx, available.height()));
+  resize(w, h);
+}
+
+void MainFrm::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  if (isMinimized()) return;
+  configData.windowWidth = std::min(kMaxTwips, width() * kTwipsPerPixel);
+  configData.windowHeight = std::min(kMaxTwips, height() * kTwipsPerPixel);
+}
+
+bool MainFrm::saveSettings() {
+  try {
+    configData.WriteConfig(*store_);
+    return true;
+  } catch (const std::exception& e) {
+    prompter_->error("Error", std::string("The settings could not be saved: ") + e.what());
+    return false;
+  }
+}
+
+void MainFrm::closeEvent(QCloseEvent* event) {
+  saveSettings();
+  if (backTestForm_) backTestForm_->close();
+  if (progressWindow_) progressWindow_->close();
+  event->accept();
+}
+
+void MainFrm::endProgram() {
+  if (options_.endProgram) {
+    options_.endProgram();
+  } else {
+    QCoreApplication::exit(0);
+  }
+}
+
+// ---- public operations ----
+
+void MainFrm::showMessage(const std::string& stock, const std::string& prefix, const std::string& suffix) {
+  if (!progressWindow_) {
+    progressWindow_ = new ProgressWindow(this);
+    progressWindow_->setAttribute(Qt::WA_DeleteOnClose);
+  }
+  progressWindow_->setMessage(qs(prefix + stock + suffix));
+  if (!progressWindow_->isVisible()) progressWindow_->show();
+}
+
+void MainFrm::ShowView() { zv::ShowView(ctx_); }
+
+void MainFrm::UpdateLights() {}
+
+void MainFrm::RefreshIncList() {
+  {
+    const QSignalBlocker block(incListBox_);
+    incListBox_->clear();
+    if (!configData.IncFilePath.empty())
+      for (const std::string& name : watchListCatalogue(configData.IncFilePath)) incListBox_->addItem(qs(name));
+    if (incListBox_->count() == 0) return;
+    incListBox_->setCurrentIndex(0);
+  }
+  watchListSelected();
+}
+
+void MainFrm::UpdateView() {
+  if (dataLoaded_) {
+    chart_->setNoticeVisible(false);
+    showStock(ctx_, true);
+    statusPanel2_->setText(qs(ctx_.bottomText + " "));
+  } else {
+    chart_->setNoticeVisible(true);
+    if (ctx_.surface) ctx_.surface->clear();
+  }
+  statusPanel1_->setText(qs(ctx_.chart.statusPanel1));
+  for (QAction* action : viewActions_->actions())
+    action->setChecked(action->data().toInt() == configData.currentView);
+  chart_->update();
+}
+
+// ---- navigation ----
+
+bool MainFrm::fillHotList(const std::filesystem::path& file) {
+  auto symbols = readWatchList(file);
+  if (!symbols) return false;
+  const QSignalBlocker block(hotList_);
+  hotList_->clear();
+  for (const std::string& symbol : *symbols) hotList_->addItem(qs(symbol));
+  return true;
+}
+
+void MainFrm::watchListSelected() {
+  const int entry = incListBox_->currentIndex();
+  if (entry < 0) return;
+  const std::string name = incListBox_->itemText(entry).toStdString();
+  if (!fillHotList(watchListPath(configData.IncFilePath, name))) {
+    const QSignalBlocker block(hotList_);
+    hotList_->clear();
+    setStatusMessage("The watch list " + name + " could not be read");
+  }
+  if (hotList_->count() > 0) {
+    selectFirstSymbol();
+    openStock(hotList_->item(0)->text().toStdString());
+  } else {
+    dataLoaded_ = false;
+  }
+  UpdateView();
+}
+
+void MainFrm::selectFirstSymbol() {
+  {
+    const QSignalBlocker block(hotList_);
+    hotList_->setCurrentRow(0);
+  }
+  symbolSelected(0);
+}
+
+void MainFrm::symbolSelected(int row) {
+  QListWidgetItem* item = hotList_->item(row);
+  if (!item) return;
+  if (configData.StockFilePath.empty()) {
+    prompter_->error("Error", "Please set a default path before using this feature");
+    dataLoaded_ = false;
+  } else {
+    openStock(item->text().toStdString());
+    // Company data comes from the company database; until it exists every symbol has no row.
+    infoBox_->setInfo(CompanyInfo{});
+  }
+  UpdateView();
+}
+
+bool MainFrm::openStock(const std::string& symbol) {
+  dataLoaded_ = false;
+  if (configData.StockFilePath.empty()) return false;
+  if (!isSafeSymbol(symbol)) {
+    setStatusMessage(unsafeSymbolMessage(symbol));
+    return false;
+  }
+  dataLoaded_ = openSymbol(ctx_, symbol);
+  return dataLoaded_;
+}
+
+void MainFrm::jump() {
+  if (configData.StockFilePath.empty()) {
+    prompter_->error("Error", "Please set a default path before using the jump feature");
+    dataLoaded_ = false;
+    return;
+  }
+  const auto answer = prompter_->ask("Jump to ...", "Enter the Stock Symbol");
+  if (!answer || answer->empty()) {
+    setStatusMessage("No symbol entered");
+    dataLoaded_ = false;
+    return;
+  }
+  openStock(*answer);
+}
+
+void MainFrm::chooseView(int view) {
+  setStatusMessage({});
+  configData.currentView = view;
+  dataLoaded_ = true;
+  UpdateView();
+}
+
+void MainFrm::stepSymbol(bool forward) {
+  const int count = hotList_->count();
+  if (count == 0) return;
+  currentHotListPos = stepPosition(currentHotListPos, count, forward);
+  openStock(hotList_->item(currentHotListPos)->text().toStdString());
+}
+
+void MainFrm::openListByName() {
+  const auto answer = prompter_->ask("Open Filter ...", "Enter the name of the inc file");
+  std::string name = answer.value_or("");
+  if (name.find_first_not_of(' ') == std::string::npos) {
+    setStatusMessage("No watch list name entered");
+    return;
+  }
+  if (endsWithIgnoringCase(name, ".inc")) name.resize(name.size() - 4);
+  if (!isSafeSymbol(name)) {
+    setStatusMessage("\"" + name + "\" is not a watch-list name");
+    return;
+  }
+  if (configData.IncFilePath.empty() || !fillHotList(watchListPath(configData.IncFilePath, name))) {
+    setStatusMessage("There is no watch list named " + name);
+    return;
+  }
+  incFile = name;
+  if (hotList_->count() == 0) return;
+  selectFirstSymbol();
+  openStock(hotList_->item(0)->text().toStdString());
+}
+
+void MainFrm::runBackTest(bool live) {
+  if (ctx_.series.rowCount <= 0) {
+    setStatusMessage("No stock has been read to back-test");
+    return;
+  }
+  backTest(ctx_, false, live, true, true, configData.rsCheckEnabled);
+  if (!backTestForm_) {
+    backTestForm_ = new BackTestWindow(this);
+    backTestForm_->setAttribute(Qt::WA_DeleteOnClose);
+    // The user goes on typing keys in the main window.
+    backTestForm_->setAttribute(Qt::WA_ShowWithoutActivating);
+  }
+  backTestForm_->setLog(ctx_.log);
+  backTestForm_->show();
+  chart_->update();
+}
+
+void MainFrm::editCurrentWatchList() {
+  setStatusMessage({});
+  if (incListBox_->currentIndex() < 0 || configData.IncFilePath.empty()) {
+    setStatusMessage("No watch list is selected");
+    return;
+  }
+  const auto path = watchListPath(configData.IncFilePath, incListBox_->currentText().toStdString());
+  std::string error;
+  if (!editInNotepad(path, &error))
+    prompter_->error("Error", error.empty() ? "The text editor could not be started" : error);
+}
+
+void MainFrm::setStatusMessage(const std::string& text) { statusMessage_->setText(qs(text)); }
+
+// ---- keys ----
+
+void MainFrm::handleKey(char32_t key) {
+  const KeyCommand command = keyCommand(key);
+  setStatusMessage({});
+  dataLoaded_ = false;
+  Config& c = configData;
+  switch (command) {
+    case KeyCommand::FiveDayView:
+    case KeyCommand::OneMonthView:
+    case KeyCommand::ThreeMonthView:
+    case KeyCommand::SixMonthView:
+    case KeyCommand::OneYearView:
+      c.currentView = viewOfCommand(command);
+      dataLoaded_ = true;
+      break;
+    case KeyCommand::NextSymbol: stepSymbol(true); break;
+    case KeyCommand::PreviousSymbol: stepSymbol(false); break;
+    case KeyCommand::Jump: jump(); break;
+    case KeyCommand::OpenList: openListByName(); break;
+    case KeyCommand::Redraw: dataLoaded_ = true; break;
+    case KeyCommand::RsDays: {
+      const auto answer = prompter_->ask("RS Day Comparison ...", "Enter number of days to do RS comparison?");
+      const Answer<int> days = rsDaysAnswer(answer.value_or(""), c.rsDayCurr);
+      if (days.value) {
+        c.rsDayCurr = *days.value;
+        sweepRanges.rsDaysStart = sweepRanges.rsDaysEnd = c.rsDayCurr;
+        sweepRanges.rsDaysStep = 1;
+        setStatusMessage("RS comparison over " + std::to_string(c.rsDayCurr) + " days");
+      } else {
+        setStatusMessage(days.reason);
+      }
+      UpdateLights();
+      break;
+    }
+    case KeyCommand::ToggleUnusualVolume:
+      c.useUnusualVolume = !c.useUnusualVolume;
+      prompter_->inform("Use Unusual Volume Status",
+                        c.useUnusualVolume ? "Use Unusual Volume Enabled" : "Use Unusual Volume Disabled");
+      break;
+    case KeyCommand::BuyMode: {
+      const auto answer = prompter_->ask("Buy Mode", "Enter buy mode 1=BoxTop, 2=bounce? ");
+      const Answer<int> mode = buyModeAnswer(answer.value_or(""), c.buyMode);
+      if (mode.value) {
+        c.buyMode = *mode.value;
+        setStatusMessage(c.buyMode == 1 ? "Buy mode BoxTops" : "Buy mode Bounce");
+      } else {
+        setStatusMessage(mode.reason);
+      }
+      break;
+    }
+    case KeyCommand::ToggleRsCheck:
+      c.rsCheckEnabled = !c.rsCheckEnabled;
+      prompter_->inform("RS Check Status", c.rsCheckEnabled ? "RS Check Enabled" : "RS Check Disabled");
+      UpdateLights();
+      break;
+    case KeyCommand::UnusualVolumePercentage: {
+      const auto answer = prompter_->ask("Unusual Volume", "Enter the unusual volume %age");
+      const Answer<double> x = unusualVolumeAnswer(answer.value_or(""), c.unusualVolumePercentage);
+      if (x.value) {
+        c.unusualVolumePercentage = *x.value;
+        setStatusMessage("Unusual volume " + formatGeneral(c.unusualVolumePercentage));
+      } else {
+        setStatusMessage(x.reason);
+      }
+      UpdateLights();
+      break;
+    }
+    case KeyCommand::StopLoss: {
+      const auto answer = prompter_->ask("Stoploss ...", "Enter stop loss percentage?");
+      const Answer<double> x = stopLossAnswer(answer.value_or(""), c.stopLossLimit);
+      if (x.value) {
+        c.stopLossLimit = *x.value;
+        setStatusMessage("Stop loss " + formatGeneral(c.stopLossLimit));
+      } else {
+        setStatusMessage(x.reason);
+      }
+      UpdateLights();
+      break;
+    }
+    case KeyCommand::BackTestShown: runBackTest(false); break;
+    case KeyCommand::BackTestHidden:
+      runBackTest(false);
+      if (backTestForm_) backTestForm_->hide();
+      break;
+    case KeyCommand::BackTestLive: runBackTest(true); break;
+    case KeyCommand::BatchWindow:
+    case KeyCommand::LiveWindow:
+      break;  // their windows come with the batch back-test and the live scan
+    case KeyCommand::Quit:
+      saveSettings();
+      endProgram();
+      return;
+    case KeyCommand::None: break;
+  }
+  UpdateView();
+}
+
+bool MainFrm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == hotList_->viewport() && event->type() == QEvent::MouseButtonRelease) {
+    const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+    if (hotList_->itemAt(at))
+      QTimer::singleShot(0, this, [this] {
+        if (hotList_->currentRow() >= 0) symbolSelected(hotList_->currentRow());
+      });
+    return false;
+  }
+  if ((event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) || !watched->isWidgetType())
+    return false;
+  auto* widget = static_cast<QWidget*>(watched);
+  if (widget->window() != this) return false;
+  // (A release inside an input box opened by the key must not end the press's journey.)
+  if (event->type() == QEvent::KeyRelease) {
+    lastKeyEvent_ = nullptr;
+    return false;
+  }
+  // A key press travels from the focus widget up through its parents: handle it once, and
+  // never consume it, so the focus widget gets the key as well.
+  if (event == lastKeyEvent_ && lastKeyReceiver_ && widget->isAncestorOf(lastKeyReceiver_)) {
+    lastKeyReceiver_ = widget;
+    return false;
+  }
+  lastKeyEvent_ = event;
+  lastKeyReceiver_ = widget;
+  auto* keyEvent = static_cast<QKeyEvent*>(event);
+  if (keyEvent->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+  const QList<uint> text = keyEvent->text().toUcs4();
+  if (text.size() != 1 || text[0] < 0x20 || text[0] == 0x7F) return false;
+  handleKey(static_cast<char32_t>(text[0]));
+  return false;
+}
+
 }  // namespace zv

@@ -26,6 +26,7 @@ struct ChartState {
   Colour rangeColour = rgb(0, 255, 255);
   Colour boxColour = rgb(255, 0, 0);
   Colour rsColour = rgb(255, 255, 0);
+  Colour textColour = rgb(255, 255, 255);  // printed labels and status lines
   Frame priceFrame;
   Frame volumeFrame;
   int priceMin = 0;

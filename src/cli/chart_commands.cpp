@@ -1,7 +1,97 @@
+// zorvanes-cli chart: the chart of one stock rendered to a PNG file.
+#include <charconv>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <string>
+
 #include "cli/cli_app.h"
+
+#ifdef ZORVANES_HAVE_QT
+#include <QGuiApplication>
+
+#include "app/stock_view.h"
+#include "chart/chart.h"
+#include "platform/qpainter_surface_qt.h"
+#endif
 
 namespace zv::cli {
 
-void registerChartCommands(CLI::App&, std::vector<Command>&) {}
+namespace {
+
+struct ChartArgs {
+  std::string symbol;
+  int view = 0;
+  CLI::Option* viewOption = nullptr;  // not given: the setting currentView
+  std::string output;
+  std::string size = "1600x900";
+};
+
+constexpr int kMinSide = 50;
+constexpr int kMaxSide = 10000;
+
+bool parseSide(std::string_view text, int& out) {
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && end == text.data() + text.size() && out >= kMinSide && out <= kMaxSide;
+}
+
+// "WxH", each side 50..10000.
+void parseSize(const std::string& text, int& width, int& height) {
+  auto x = text.find_first_of("xX");
+  if (x == std::string::npos || !parseSide(std::string_view(text).substr(0, x), width) ||
+      !parseSide(std::string_view(text).substr(x + 1), height))
+    throw UsageError("--size takes WIDTHxHEIGHT with sides of " + std::to_string(kMinSide) + " to " +
+                     std::to_string(kMaxSide) + ", not \"" + text + "\"");
+}
+
+#ifdef ZORVANES_HAVE_QT
+int runChart(CliSession& s, const ChartArgs& args) {
+  int width = 0, height = 0;
+  parseSize(args.size, width, height);
+  if (args.viewOption && args.viewOption->count() > 0) {
+    if (args.view < 1 || args.view > 5) throw UsageError("--view takes 1 to 5, not " + std::to_string(args.view));
+    s.config.currentView = args.view;
+  }
+
+  // Painting text needs a GUI application; the chart never needs a screen.
+  if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  static int argc = 1;
+  static char name[] = "zorvanes-cli";
+  static char* argv[] = {name, nullptr};
+  std::unique_ptr<QGuiApplication> app;
+  if (!QGuiApplication::instance()) app = std::make_unique<QGuiApplication>(argc, argv);
+
+  QPainterSurface surface(width, height);
+  auto ctx = s.makeContext();
+  ctx->surface = &surface;
+  initChart(*ctx);
+  layoutChart(*ctx, width, height);
+  if (!openSymbol(*ctx, args.symbol)) {
+    std::cerr << args.symbol << ": Data Not Downloaded Yet\n";
+    return kExitUserMustAct;
+  }
+  showStock(*ctx, true);
+  std::string error;
+  if (!savePng(surface.image(), args.output, &error)) throw UserError("cannot write " + args.output + ": " + error);
+  std::cout << ctx->chart.statusPanel1 << '\n' << ctx->bottomText << '\n';
+  return kExitOk;
+}
+#else
+int runChart(CliSession&, const ChartArgs&) {
+  throw UserError("this zorvanes-cli was built without Qt and cannot render charts");
+}
+#endif
+
+}  // namespace
+
+void registerChartCommands(CLI::App& app, std::vector<Command>& commands) {
+  auto* chart = app.add_subcommand("chart", "Render a stock's chart to a PNG file");
+  auto args = std::make_shared<ChartArgs>();
+  chart->add_option("SYMBOL", args->symbol, "Ticker symbol")->required();
+  args->viewOption = chart->add_option("--view", args->view, "1 five days, 2 a month, 3 three months, 4 six months, 5 a year");
+  chart->add_option("-o,--output", args->output, "PNG file to write")->required();
+  chart->add_option("--size", args->size, "WIDTHxHEIGHT in pixels (default 1600x900)");
+  commands.push_back({chart, [args](CliSession& s) { return runChart(s, *args); }});
+}
 
 }  // namespace zv::cli

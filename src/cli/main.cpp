@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "analysis/relative_strength.h"
+#include "app/startup.h"
 #include "cli/cli_app.h"
 #include "common/text_forms.h"
 #include "platform/file_system.h"
@@ -42,18 +43,15 @@ void startUp(CliSession& s, const GlobalOptions& g) {
   std::filesystem::path file = g.settingsFile.empty() ? defaultSettingsFile() : std::filesystem::path(g.settingsFile);
   s.store = std::make_unique<IniSettingsStore>(file);
   s.config.ReadConfig(*s.store, &s.log);
-  s.config.rsCheckEnabled = true;
-  s.config.rsDayCurr = 10;
-  s.config.showRS = true;
   s.storedConfig = s.config;
   if (!g.stockDir.empty()) s.config.StockFilePath = g.stockDir;
   if (!g.listDir.empty()) s.config.IncFilePath = g.listDir;
-  auto indexFile = findIgnoringCase(s.config.StockFilePath, kIndexFileName);
-  if (!readIndexFile(s.index, indexFile.string())) {
+  if (!applyStartupRules(s.config, s.index))
     std::cerr << "Error: " << kIndexMissingMessage << "\n";
-    s.config.showRS = false;
-    s.storedConfig.showRS = false;
-  }
+  // What a save writes: the settings as read, with the values start-up forces.
+  s.storedConfig.showRS = s.config.showRS;
+  s.storedConfig.rsCheckEnabled = s.config.rsCheckEnabled;
+  s.storedConfig.rsDayCurr = s.config.rsDayCurr;
   for (const auto& assignment : g.sets) {
     auto eq = assignment.find('=');
     if (eq == std::string::npos) throw UsageError("--set takes NAME=VALUE, not \"" + assignment + "\"");

@@ -1,7 +1,161 @@
+// The scans, the batch back-test and the live scan on the command line.
+#include <cctype>
+#include <ctime>
+#include <map>
+#include <memory>
+
+#include "app/scans.h"
 #include "cli/cli_app.h"
+#include "common/date.h"
+#include "testing/batch_test.h"
+#include "testing/live_trading.h"
+#include "testing/sweep.h"
+#include "watchlists/watch_list.h"
 
 namespace zv::cli {
 
-void registerScanCommands(CLI::App&, std::vector<Command>&) {}
+namespace {
+
+const std::map<std::string, ScanKind>& scanKinds() {
+  static const std::map<std::string, ScanKind> kinds{
+      {"52week", ScanKind::WeekHigh52},  {"xhigh", ScanKind::XHigh},
+      {"unusual", ScanKind::UnusualVolume}, {"zorvane", ScanKind::Zorvane},
+      {"inbox", ScanKind::InBox},        {"belowstoploss", ScanKind::BelowStopLoss},
+      {"buy", ScanKind::BuySignal},
+  };
+  return kinds;
+}
+
+// The list's name as the reports show it: without its ".inc".
+std::string listName(const std::string& name) {
+  if (name.size() >= 4) {
+    std::string tail = name.substr(name.size() - 4);
+    for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (tail == ".inc") return name.substr(0, name.size() - 4);
+  }
+  return name;
+}
+
+std::vector<std::string> readList(const CliSession& s, const std::string& name) {
+  auto file = watchListPath(s.config.IncFilePath, name);
+  auto symbols = readWatchList(file);
+  if (!symbols) throw UserError("cannot read the watch list " + file.string());
+  return *symbols;
+}
+
+void writeOrFail(const std::string& file, const std::string& text) {
+  std::string error;
+  if (!saveReportFile(file, text, &error)) throw UserError(error.empty() ? "cannot write " + file : error);
+}
+
+DateTime currentDateTime() {
+  std::time_t t = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&t, &local);
+  Date d = dateFromYmd(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+  return toDateTime(d) + (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) / 86400.0;
+}
+
+// The options the batch and live commands share: the window's check boxes and ranges.
+struct TestOptions {
+  std::string list;
+  std::string zorvane = "on";
+  std::string pyramiding = "on";
+  std::string rs;
+  std::string stopLoss;
+  std::string rsDays;
+  std::string saveInc;
+  std::string saveReport;
+
+  void add(CLI::App* sub) {
+    sub->add_option("--list", list, "Watch list (name with or without .inc)")->required();
+    sub->add_option("--zorvane", zorvane, "Zorvane strategy: on or off (on)");
+    sub->add_option("--pyramiding", pyramiding, "Pyramiding-boxes strategy: on or off (on)");
+    sub->add_option("--rs", rs, "+ve relative strength: on or off (the setting rsCheckEnabled)");
+    sub->add_option("--stoploss", stopLoss, "START,END,STEP stop-loss range in dollars (one step at stopLossLimit)");
+    sub->add_option("--rsdays", rsDays, "START,END,STEP relative-strength days (one step at rsDayCurr)");
+    sub->add_option("--save-inc", saveInc, "Write the collected symbols as a watch list");
+    sub->add_option("--save-report", saveReport, "Write the report text");
+  }
+
+  BatchFlags flags(const Config& config) const {
+    BatchFlags f;
+    f.bZorvaneEnabled = onOff(zorvane, "--zorvane");
+    f.bUnusualvolumeEnabled = onOff(pyramiding, "--pyramiding");
+    f.bPositiveRSEnabled = rs.empty() ? config.rsCheckEnabled : onOff(rs, "--rs");
+    return f;
+  }
+
+  SweepRanges ranges(const Config& config) const {
+    SweepRanges r = defaultSweepRanges(config);
+    if (!stopLoss.empty())
+      if (auto why = parseStopLossRange(stopLoss, r)) throw UsageError("--stoploss: " + *why);
+    if (!rsDays.empty())
+      if (auto why = parseRSDaysRange(rsDays, r)) throw UsageError("--rsdays: " + *why);
+    return r;
+  }
+
+  void save(const std::string& text, const std::string& collected) const {
+    if (!saveInc.empty()) writeOrFail(saveInc, saveIncText(collected));
+    if (!saveReport.empty()) writeOrFail(saveReport, saveResultsText(text));
+  }
+};
+
+}  // namespace
+
+void registerScanCommands(CLI::App& app, std::vector<Command>& commands) {
+  {
+    auto kind = std::make_shared<std::string>();
+    auto list = std::make_shared<std::string>();
+    auto out = std::make_shared<std::string>();
+    CLI::App* sub = app.add_subcommand("scan", "Scan a watch list for a price pattern");
+    sub->add_option("KIND", *kind, "52week, xhigh, unusual, zorvane, inbox, belowstoploss or buy")->required();
+    sub->add_option("--list", *list, "Watch list (name with or without .inc)")->required();
+    sub->add_option("-o,--output", *out, "Write the hits as a watch list instead of printing them");
+    commands.push_back({sub, [kind, list, out](CliSession& s) {
+                          auto it = scanKinds().find(*kind);
+                          if (it == scanKinds().end()) throw UsageError("no scan named \"" + *kind + "\"");
+                          auto symbols = readList(s, *list);
+                          ScanResult result = runPriceScan(it->second, symbols, s.config, s.index);
+                          if (out->empty()) {
+                            printReport(result.scanResults);
+                          } else {
+                            std::string error;
+                            if (!saveScanResult(*out, result.scanResults, &error)) throw UserError(error);
+                          }
+                          return kExitOk;
+                        }});
+  }
+  {
+    auto options = std::make_shared<TestOptions>();
+    CLI::App* sub = app.add_subcommand("batch", "Back-test a watch list, optionally sweeping stop loss and RS days");
+    options->add(sub);
+    commands.push_back({sub, [options](CliSession& s) {
+                          BatchFlags flags = options->flags(s.config);
+                          SweepRanges ranges = options->ranges(s.config);
+                          auto symbols = readList(s, options->list);
+                          BatchReport report =
+                              runBatchSweep(symbols, s.config, s.index, ranges, flags, listName(options->list));
+                          printReport(report.text);
+                          options->save(report.text, report.collectedSymbols);
+                          return kExitOk;
+                        }});
+  }
+  {
+    auto options = std::make_shared<TestOptions>();
+    CLI::App* sub = app.add_subcommand("live", "List today's buy signals of a watch list");
+    options->add(sub);
+    commands.push_back({sub, [options](CliSession& s) {
+                          BatchFlags flags = options->flags(s.config);
+                          SweepRanges ranges = options->ranges(s.config);
+                          auto symbols = readList(s, options->list);
+                          LiveReport report = runLiveSweep(symbols, s.config, s.index, ranges, flags,
+                                                           listName(options->list), currentDateTime());
+                          printReport(report.text);
+                          options->save(report.text, report.collectedSymbols);
+                          return kExitOk;
+                        }});
+  }
+}
 
 }  // namespace zv::cli

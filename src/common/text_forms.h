@@ -12,7 +12,7 @@ namespace zv {
 // The locale pieces the texts depend on. Default: the en-US forms.
 struct TextLocale {
   char decimalSeparator = '.';
-  char groupSeparator = ',';
+  char groupSeparator = ',';  // '\0': no digit grouping
   // Short date pattern with d, dd, M, MM, yy, yyyy and literal separators, e.g. "M/d/yyyy".
   std::string shortDatePattern = "M/d/yyyy";
   bool twelveHourClock = true;  // h:mm:ss AM/PM, else HH:mm:ss
@@ -23,6 +23,8 @@ const TextLocale& textLocale();
 void setTextLocale(const TextLocale& locale);
 
 // General number: up to 15 significant digits, no grouping, no trailing zeros ("0.125", "25", "-3.5").
+// Positional for magnitudes from 1E-10 up to below 1E+15 ("0.00001", "123456789012345"); beyond
+// that the exponent form "1.5E+20", "2E-11". NaN and infinities as "NaN", "Infinity", "-Infinity".
 std::string formatGeneral(double v);
 std::string formatGeneral(long long v);
 
@@ -34,6 +36,8 @@ std::string formatFixed(double v, int decimals, bool grouping, bool parentheses)
 // Money: two decimals, leading zero, grouping, negatives in parentheses, then "$": "(44.13)$".
 std::string formatMoney(double v);
 
+// Date-times split like the serial dates of the platform we mimic: the whole part (towards zero)
+// is the day, the magnitude of the fraction the time of day, rounded to the second.
 // Short date of the locale ("1/5/2024" in en-US).
 std::string formatShortDate(Date d);
 // Time of day of a date-time ("4:00:00 PM" in en-US).
@@ -41,10 +45,14 @@ std::string formatTime(DateTime t);
 // General date-time: date only when the time is zero, time only when the date is zero, else both.
 std::string formatDateTime(DateTime t);
 
-// Lenient parses used by the settings store and the input boxes.
-std::optional<double> parseDouble(std::string_view text);      // locale decimal separator, blanks trimmed
-std::optional<int> parseInt16(std::string_view text);          // whole number in -32768..32767
-std::optional<bool> parseBool(std::string_view text);          // True/False any case, or a number
-std::optional<DateTime> parseDateTime(std::string_view text);  // "1/1/00", "4:00 PM", "1/1/2000 4:00:00 PM"
+// Lenient parses used by the settings store and the input boxes (blanks around the text ignored).
+// Decimal text with the locale's separator and an optional exponent; no grouping, no "inf"/"nan".
+std::optional<double> parseDouble(std::string_view text);
+std::optional<int> parseInt16(std::string_view text);  // whole number in -32768..32767
+std::optional<bool> parseBool(std::string_view text);  // True/False any case, or a number (0 false)
+// A date, a time or both: "1/1/00", "1/1/2000", "2000-01-01", "4:00 PM", "16:00", "1/1/2000 4:00:00 PM".
+// Day and month in the order of the locale's short date (a four-digit first field means y-m-d);
+// two-digit years 00..29 are 2000..2029, 30..99 are 1930..1999. A time alone has date part 0.
+std::optional<DateTime> parseDateTime(std::string_view text);
 
 }  // namespace zv

@@ -39,8 +39,15 @@ class SettingsStore {
   virtual void flush() {}
 };
 
-// The INI-file store. The application name selects the file (one file per application);
-// sections and keys are kept in the order first written.
+// The INI-file store: "[Section]" lines and "Key=Value" lines (the key is everything before
+// the first "=", untrimmed; the value everything after it). One store serves the one
+// application whose file it is given: the application name must not be empty but does not
+// otherwise select anything. Section and key names compare without regard to case and keep
+// the spelling first written; sections and keys stay in the order first written; lines the
+// store does not understand are kept as they are when the file is rewritten. A missing file
+// holds no sections. The file is written with CR LF line ends and read with LF or CR LF.
+// Values with a LF or ending in a CR, and keys with a LF or "=" or starting with "[", cannot
+// be stored in this form and fail with "Could not set key value".
 class IniSettingsStore : public SettingsStore {
  public:
   explicit IniSettingsStore(std::filesystem::path file);
@@ -52,11 +59,19 @@ class IniSettingsStore : public SettingsStore {
   const std::filesystem::path& file() const { return file_; }
 
  private:
-  struct Section {
-    std::string name;
-    std::vector<std::pair<std::string, std::string>> values;
+  struct Line {
+    bool isValue = false;  // Key=Value, else text kept as it was
+    std::string key;       // or the whole text
+    std::string value;
   };
-  void load();
+  struct Section {
+    bool hasHeader = true;  // false for the lines before the first section
+    std::string name;       // trimmed
+    std::string header;     // the header line as read or written
+    std::vector<Line> lines;
+  };
+  void load(const char* failureMessage);  // once; throws SettingsStoreError with that message
+  Section* findSection(const std::string& name);
   std::filesystem::path file_;
   bool loaded_ = false;
   bool dirty_ = false;

@@ -1,11 +1,200 @@
-// Placeholder: implemented on its own branch.
 #include "settings/config.h"
+
+#include <array>
+#include <cctype>
+#include <string>
+
+#include "common/text_forms.h"
+
 namespace zv {
-void Config::ReadConfig(SettingsStore&, EventLog*) {}
-void Config::WriteConfig(SettingsStore&) const {}
-std::span<const SettingInfo> settingsTable() { return {}; }
-const SettingInfo* findSetting(std::string_view) { return nullptr; }
-std::string settingText(const Config&, const SettingInfo&) { return {}; }
-bool setSettingFromText(Config&, const SettingInfo&, std::string_view) { return false; }
-Config defaultConfig() { return {}; }
+
+namespace {
+
+using T = SettingType;
+
+// The store's order: Paths, Download, View, Batch, Scans.
+constexpr std::array<SettingInfo, 22> kSettings{{
+    {"StockFilePath", T::String, "Paths", "Stock File Path", ""},
+    {"IncFilePath", T::String, "Paths", "Inc File Path", ""},
+    {"downloadTime", T::Date, "Download", "Time", "4:00 PM"},
+    {"downloadDate", T::Date, "Download", "Date", "1/1/00"},
+    {"enableAutoDownload", T::Boolean, "Download", "Enabled", "False"},
+    {"showRS", T::Boolean, "View", "ShowRS", "False"},
+    {"currentView", T::Integer, "View", "Current", "4"},
+    {"windowHeight", T::Integer, "View", "Height", "5010"},
+    {"windowWidth", T::Integer, "View", "Width", "12255"},
+    {"rsDayCurr", T::Integer, "Batch", "RS Days", "10"},
+    {"rsCheckEnabled", T::Boolean, "Batch", "RS Check", "10"},
+    {"useUnusualVolume", T::Boolean, "Batch", "Use Unusual Volume", "True"},
+    {"buyMode", T::Integer, "Batch", "BuyMode", "1"},
+    {"unusualVolumePercentage", T::Double, "Batch", "Unusual Volume Percentage", "0.25"},
+    {"stopLossLimit", T::Double, "Batch", "Stop Loss Limit", "0.125"},
+    {"period52week", T::Integer, "Scans", "52 Week Period", "12"},
+    {"periodXweek", T::Integer, "Scans", "X Week Period", "12"},
+    {"periodXQuantity", T::Integer, "Scans", "X Week Quantity", "4"},
+    {"periodBoxScan", T::Integer, "Scans", "Box scan Period", "12"},
+    {"enableGraphUpdate", T::Boolean, "Scans", "Enable Graph Update", "True"},
+    {"EPSRankScanPercentage", T::Integer, "Scans", "Rank Scan Percentage", "20"},
+    {"RSRankScanPercentage", T::Integer, "Scans", "RS Rank Scan Percentage", "20"},
+}};
+
+constexpr int kMinWindowHeight = 5010;
+constexpr int kMinWindowWidth = 12255;
+
+// The field behind each row of the table, in the same order.
+struct Field {
+  int Config::*integer = nullptr;
+  bool Config::*boolean = nullptr;
+  double Config::*number = nullptr;  // Double and Date
+  std::string Config::*text = nullptr;
+};
+
+Field fieldAt(size_t row) {
+  static const std::array<Field, 22> kFields{{
+      {.text = &Config::StockFilePath},
+      {.text = &Config::IncFilePath},
+      {.number = &Config::downloadTime},
+      {.number = &Config::downloadDate},
+      {.boolean = &Config::enableAutoDownload},
+      {.boolean = &Config::showRS},
+      {.integer = &Config::currentView},
+      {.integer = &Config::windowHeight},
+      {.integer = &Config::windowWidth},
+      {.integer = &Config::rsDayCurr},
+      {.boolean = &Config::rsCheckEnabled},
+      {.boolean = &Config::useUnusualVolume},
+      {.integer = &Config::buyMode},
+      {.number = &Config::unusualVolumePercentage},
+      {.number = &Config::stopLossLimit},
+      {.integer = &Config::period52week},
+      {.integer = &Config::periodXweek},
+      {.integer = &Config::periodXQuantity},
+      {.integer = &Config::periodBoxScan},
+      {.boolean = &Config::enableGraphUpdate},
+      {.integer = &Config::EPSRankScanPercentage},
+      {.integer = &Config::RSRankScanPercentage},
+  }};
+  return kFields[row];
+}
+
+// The row of a setting: its place in the table, or found by its property name.
+size_t rowOf(const SettingInfo& setting) {
+  if (&setting >= kSettings.data() && &setting < kSettings.data() + kSettings.size())
+    return static_cast<size_t>(&setting - kSettings.data());
+  const SettingInfo* found = findSetting(setting.property ? setting.property : "");
+  return found ? static_cast<size_t>(found - kSettings.data()) : kSettings.size();
+}
+
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+void applyClamps(Config& c, size_t row) {
+  const std::string_view property = kSettings[row].property;
+  if (property == "windowHeight" && c.windowHeight < kMinWindowHeight) c.windowHeight = kMinWindowHeight;
+  if (property == "windowWidth" && c.windowWidth < kMinWindowWidth) c.windowWidth = kMinWindowWidth;
+}
+
+const char* typeName(SettingType type) {
+  switch (type) {
+    case T::Integer: return "whole number";
+    case T::Boolean: return "True/False value";
+    case T::Double: return "number";
+    case T::Date: return "date or time";
+    case T::String: return "text";
+  }
+  return "value";
+}
+
+}  // namespace
+
+std::span<const SettingInfo> settingsTable() { return kSettings; }
+
+const SettingInfo* findSetting(std::string_view property) {
+  for (const SettingInfo& s : kSettings)
+    if (property == s.property) return &s;
+  for (const SettingInfo& s : kSettings)
+    if (sameIgnoringCase(property, s.property)) return &s;
+  return nullptr;
+}
+
+std::string settingDefaultText(const SettingInfo& setting) {
+  std::string_view property = setting.property ? setting.property : "";
+  if (property == "StockFilePath") return defaultStockFolder().string();
+  if (property == "IncFilePath") return defaultWatchListFolder().string();
+  return setting.defaultText ? setting.defaultText : "";
+}
+
+std::string settingText(const Config& config, const SettingInfo& setting) {
+  size_t row = rowOf(setting);
+  if (row >= kSettings.size()) return {};
+  Field f = fieldAt(row);
+  switch (kSettings[row].type) {
+    case T::Integer: return std::to_string(config.*f.integer);
+    case T::Boolean: return config.*f.boolean ? "True" : "False";
+    case T::Double: return formatGeneral(config.*f.number);
+    case T::Date: return formatDateTime(config.*f.number);
+    case T::String: return config.*f.text;
+  }
+  return {};
+}
+
+bool setSettingFromText(Config& config, const SettingInfo& setting, std::string_view text) {
+  size_t row = rowOf(setting);
+  if (row >= kSettings.size()) return false;
+  Field f = fieldAt(row);
+  switch (kSettings[row].type) {
+    case T::Integer:
+      if (auto v = parseInt16(text)) return config.*f.integer = *v, true;
+      return false;
+    case T::Boolean:
+      if (auto v = parseBool(text)) return config.*f.boolean = *v, true;
+      return false;
+    case T::Double:
+      if (auto v = parseDouble(text)) return config.*f.number = *v, true;
+      return false;
+    case T::Date:
+      if (auto v = parseDateTime(text)) return config.*f.number = *v, true;
+      return false;
+    case T::String:
+      config.*f.text = std::string(text);
+      return true;
+  }
+  return false;
+}
+
+void Config::ReadConfig(SettingsStore& store, EventLog* log) {
+  for (size_t row = 0; row < kSettings.size(); ++row) {
+    const SettingInfo& s = kSettings[row];
+    const std::string fallback = settingDefaultText(s);
+    const std::string text = store.GetRegistrySetting(kAppName, s.section, s.key, fallback);
+    if (!setSettingFromText(*this, s, text)) {
+      setSettingFromText(*this, s, fallback);
+      if (log)
+        log->logEvent(LogKind::Error, std::string("Setting ") + s.section + "/" + s.key + ": the stored text \"" +
+                                          text + "\" is not a " + typeName(s.type) + "; the default \"" +
+                                          fallback + "\" is used instead");
+    }
+    applyClamps(*this, row);
+  }
+}
+
+void Config::WriteConfig(SettingsStore& store) const {
+  for (const SettingInfo& s : kSettings) store.SaveRegistrySetting(kAppName, s.section, s.key, settingText(*this, s));
+  store.flush();
+}
+
+Config defaultConfig() {
+  Config c;
+  for (size_t row = 0; row < kSettings.size(); ++row) {
+    setSettingFromText(c, kSettings[row], settingDefaultText(kSettings[row]));
+    applyClamps(c, row);
+  }
+  return c;
+}
+
 }  // namespace zv

@@ -55,12 +55,15 @@ struct SettingInfo {
   SettingType type;
   const char* section;
   const char* key;
-  const char* defaultText;
+  const char* defaultText;  // "" for the two folders: see settingDefaultText
 };
 
 // All 22 settings in the store's read/write order (Paths, Download, View, Batch, Scans).
 std::span<const SettingInfo> settingsTable();
+// By property name; an exact match first, then one ignoring case. Null when there is none.
 const SettingInfo* findSetting(std::string_view property);
+// The default text ReadConfig uses: the table's, or this platform's folder for the two paths.
+std::string settingDefaultText(const SettingInfo& setting);
 
 // The store's text form of a setting's current value ("12", "True", "0.125", "4:00:00 PM").
 std::string settingText(const Config& config, const SettingInfo& setting);

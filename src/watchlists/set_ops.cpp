@@ -1,14 +1,84 @@
-// Placeholder: implemented on its own branch.
 #include "watchlists/set_ops.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+
+#include "watchlists/watch_list.h"
+
 namespace zv {
-bool SymbolCollection::add(const std::string&) { return false; }
-bool SymbolCollection::remove(std::string_view) { return false; }
-bool SymbolCollection::contains(std::string_view) const { return false; }
-void SymbolCollection::reindex() {}
-bool SetOps::SaveAs(const std::filesystem::path&, std::string*) const { return false; }
-void SetOps::Difference(const SetOps&) {}
-void SetOps::Intersect(const SetOps&) {}
-void SetOps::Union(const SetOps&) {}
-bool SetOps::Initialize(const std::filesystem::path&, std::string*) { return false; }
-bool SetOps::CheckExists(const SymbolCollection&, std::string_view) { return false; }
+
+namespace {
+std::string keyOf(std::string_view symbol) {
+  std::string key(symbol);
+  for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return key;
+}
+}  // namespace
+
+bool SymbolCollection::add(const std::string& symbol) {
+  auto [it, inserted] = index_.try_emplace(keyOf(symbol), members_.size());
+  if (!inserted) return false;
+  members_.push_back(symbol);
+  return true;
+}
+
+bool SymbolCollection::remove(std::string_view symbol) {
+  auto it = index_.find(keyOf(symbol));
+  if (it == index_.end()) return false;
+  size_t at = it->second;
+  members_.erase(members_.begin() + static_cast<std::ptrdiff_t>(at));
+  index_.erase(it);
+  if (at < members_.size()) reindex();
+  return true;
+}
+
+bool SymbolCollection::contains(std::string_view symbol) const { return index_.count(keyOf(symbol)) != 0; }
+
+void SymbolCollection::reindex() {
+  index_.clear();
+  for (size_t i = 0; i < members_.size(); ++i) index_.emplace(keyOf(members_[i]), i);
+}
+
+bool SetOps::CheckExists(const SymbolCollection& collection, std::string_view symbol) {
+  return collection.contains(symbol);
+}
+
+void SetOps::Difference(const SetOps& dSet) {
+  // The receiver's members not in dSet, in the receiver's order (one pass, not one per removal).
+  SymbolCollection kept;
+  for (const std::string& s : mvardataSet.members())
+    if (!CheckExists(dSet.mvardataSet, s)) kept.add(s);
+  mvardataSet = std::move(kept);
+}
+
+void SetOps::Intersect(const SetOps& iSet) {
+  SymbolCollection kept;
+  for (const std::string& s : mvardataSet.members())
+    if (CheckExists(iSet.mvardataSet, s)) kept.add(s);
+  mvardataSet = std::move(kept);
+}
+
+void SetOps::Union(const SetOps& uSet) {
+  if (&uSet == this) return;
+  for (const std::string& s : uSet.mvardataSet.members())
+    if (!CheckExists(mvardataSet, s)) mvardataSet.add(s);
+}
+
+bool SetOps::Initialize(const std::filesystem::path& file, std::string* error) {
+  mvardataSet = SymbolCollection();
+  errno = 0;
+  auto symbols = readWatchList(file);
+  if (!symbols) {
+    if (error) *error = "Cannot read the watch list " + file.string() + ": " + std::strerror(errno ? errno : EIO);
+    return false;
+  }
+  for (const std::string& s : *symbols) mvardataSet.add(s);  // a repeat is skipped
+  return true;
+}
+
+bool SetOps::SaveAs(const std::filesystem::path& fileName, std::string* error) const {
+  return writeWatchListFile(fileName, watchListText(mvardataSet.members(), false), error);
+}
+
 }  // namespace zv

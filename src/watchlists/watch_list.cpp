@@ -1,11 +1,70 @@
-// Placeholder: implemented on its own branch.
 #include "watchlists/watch_list.h"
+
+#include <cctype>
+
+#include "platform/file_system.h"
+
 namespace zv {
-std::string cleanWatchListLine(std::string_view) { return {}; }
-std::vector<std::string> parseWatchList(std::string_view) { return {}; }
-std::optional<std::vector<std::string>> readWatchList(const std::filesystem::path&) { return {}; }
-std::string watchListText(const std::vector<std::string>&, bool) { return {}; }
-bool writeWatchListFile(const std::filesystem::path&, std::string_view, std::string*) { return false; }
-std::vector<std::string> watchListCatalogue(const std::filesystem::path&) { return {}; }
-std::filesystem::path watchListPath(const std::filesystem::path& f, std::string_view n) { return f / std::string(n); }
+
+std::string cleanWatchListLine(std::string_view line) {
+  std::string s;
+  s.reserve(line.size());
+  for (char c : line)
+    if (c != '"') s += c;
+  size_t b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return {};
+  size_t e = s.find_last_not_of(' ');
+  return s.substr(b, e - b + 1);
+}
+
+std::vector<std::string> parseWatchList(std::string_view text) {
+  std::vector<std::string> symbols;
+  while (!text.empty()) {
+    size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    std::string symbol = cleanWatchListLine(line);
+    if (!symbol.empty()) symbols.push_back(std::move(symbol));
+  }
+  return symbols;
+}
+
+std::optional<std::vector<std::string>> readWatchList(const std::filesystem::path& file) {
+  std::string text;
+  if (!readWholeFile(file, text)) return std::nullopt;
+  return parseWatchList(text);
+}
+
+std::string watchListText(const std::vector<std::string>& symbols, bool trailingEmptyLine) {
+  std::string text;
+  for (const std::string& s : symbols) {
+    text += s;
+    text += "\r\n";
+  }
+  if (trailingEmptyLine) text += "\r\n";
+  return text;
+}
+
+bool writeWatchListFile(const std::filesystem::path& file, std::string_view text, std::string* error) {
+  return writeFileAtomic(file, text, error);
+}
+
+std::vector<std::string> watchListCatalogue(const std::filesystem::path& folder) {
+  return listFolder(folder, ".inc");
+}
+
+std::filesystem::path watchListPath(const std::filesystem::path& folder, std::string_view name) {
+  auto endsWithInc = [](std::string_view n) {
+    if (n.size() < 4) return false;
+    std::string_view ext = n.substr(n.size() - 4);
+    return ext[0] == '.' && std::tolower(static_cast<unsigned char>(ext[1])) == 'i' &&
+           std::tolower(static_cast<unsigned char>(ext[2])) == 'n' &&
+           std::tolower(static_cast<unsigned char>(ext[3])) == 'c';
+  };
+  std::string file(name);
+  if (!endsWithInc(name)) file += ".inc";
+  return folder / file;
+}
+
 }  // namespace zv

@@ -1,0 +1,112 @@
+// The box pass and the back-test over the 5,000 generated stocks, parsed once beforehand, on
+// one thread. Only the analysis is timed: each stock is copied into the context and its view
+// window computed outside the clock, so the figures are per stock with its data in cache, as
+// in a batch run right after the read.
+//   us_per_stock  - microseconds per stock for the timed part
+//   stocks_per_s  - stocks per second for the timed part
+//   x_copy        - time / copying the stock's series into the context (the untimed setup)
+//   trades_per_stock - buys and sells per stock (batch rows only)
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "analysis/analysis_context.h"
+#include "app/stock_view.h"
+#include "bench/bench_library.h"
+#include "platform/file_system.h"
+#include "settings/config.h"
+
+namespace zv::bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Setup {
+  const BenchLibrary& lib = benchLibrary(5000);
+  Config config = defaultConfig();
+  IndexSeries index;
+  std::vector<PriceSeries> stocks;
+
+  Setup() {
+    config.StockFilePath = lib.dataDir.string();
+    config.currentView = 5;
+    config.showRS = true;
+    config.rsCheckEnabled = true;
+    config.rsDayCurr = 10;
+    if (!readIndexFile(index, (lib.dataDir / kIndexFileName).string()))
+      throw std::runtime_error("no index file in the bench library");
+    stocks.resize(lib.symbols.size());
+    std::string buffer;
+    for (size_t i = 0; i < stocks.size(); ++i)
+      if (!parseStockFile(stocks[i], (lib.dataDir / (lib.symbols[i] + ".txt")).string(), buffer))
+        throw std::runtime_error("cannot read " + lib.symbols[i]);
+  }
+};
+
+Setup& setup() {
+  static Setup s;
+  return s;
+}
+
+enum Part { kBoxes = 1, kBackTest = 2 };
+
+// One pass over every stock; returns the seconds spent in the timed parts.
+double runAll(AnalysisContext& ctx, int parts, bool batch, double* copySeconds = nullptr) {
+  double timed = 0, copying = 0;
+  for (const PriceSeries& stock : setup().stocks) {
+    auto c0 = Clock::now();
+    ctx.series = stock;
+    auto c1 = Clock::now();
+    copying += std::chrono::duration<double>(c1 - c0).count();
+    ShowView(ctx);
+    ctx.batchResults.clear();
+    if (!(parts & kBoxes)) analyseBoxes(ctx, false);
+    auto t0 = Clock::now();
+    if (parts & kBoxes) analyseBoxes(ctx, false);
+    if (parts & kBackTest) backTest(ctx, batch, false, true, true, true);
+    timed += std::chrono::duration<double>(Clock::now() - t0).count();
+    benchmark::DoNotOptimize(ctx.results.profitLoss);
+  }
+  if (copySeconds) *copySeconds = copying;
+  return timed;
+}
+
+void measure(benchmark::State& state, int parts, bool batch) {
+  Setup& s = setup();
+  Config config = s.config;
+  auto ctx = std::make_unique<AnalysisContext>(config, s.index);
+  runAll(*ctx, parts, batch);  // warm up
+  double total = 0, copy = 0;
+  for (auto _ : state) {
+    double c = 0;
+    ctx->totals = BatchTotals{};
+    const double t = runAll(*ctx, parts, batch, &c);
+    state.SetIterationTime(t);
+    total += t;
+    copy += c;
+  }
+  const double stocks = static_cast<double>(s.stocks.size()) * static_cast<double>(state.iterations());
+  state.counters["us_per_stock"] = total / stocks * 1e6;
+  state.counters["stocks_per_s"] = stocks / total;
+  state.counters["x_copy"] = total / copy;
+  state.counters["trades_per_stock"] = ctx->totals.totalTrades / static_cast<double>(s.stocks.size());
+}
+
+void BM_BoxPass(benchmark::State& state) { measure(state, kBoxes, true); }
+void BM_BackTestBatch(benchmark::State& state) { measure(state, kBackTest, true); }
+void BM_BoxesAndBackTestBatch(benchmark::State& state) { measure(state, kBoxes | kBackTest, true); }
+// With the back-test log written, for comparison: what quiet passes save.
+void BM_BoxesAndBackTestWithLog(benchmark::State& state) { measure(state, kBoxes | kBackTest, false); }
+
+BENCHMARK(BM_BoxPass)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_BackTestBatch)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_BoxesAndBackTestBatch)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_BoxesAndBackTestWithLog)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+}  // namespace
+}  // namespace zv::bench
+
+BENCHMARK_MAIN();

@@ -1,0 +1,153 @@
+// Scans and sweeps over the generated 5,000-stock library against reading the same files.
+// Each figure is also given as a ratio to a baseline measured in this run:
+//   x_cat  - time / reading the bytes of every file (readWholeFile), the floor of any walk
+//   x_scan - time / the buy-signal scan on all cores
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <stdexcept>
+#include <thread>
+
+#include "analysis/relative_strength.h"
+#include "app/scans.h"
+#include "bench/bench_library.h"
+#include "platform/file_system.h"
+#include "settings/config.h"
+#include "testing/batch_test.h"
+
+namespace zv::bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Setup {
+  const BenchLibrary& lib = benchLibrary(5000);
+  Config config = defaultConfig();
+  IndexSeries index;
+  Setup() {
+    config.StockFilePath = lib.dataDir.string();
+    config.currentView = 5;
+    config.showRS = true;
+    config.rsCheckEnabled = true;
+    config.rsDayCurr = 10;
+    config.enableGraphUpdate = false;
+    if (!readIndexFile(index, (lib.dataDir / kIndexFileName).string()))
+      throw std::runtime_error("no index file in the bench library");
+  }
+};
+
+Setup& setup() {
+  static Setup s;
+  return s;
+}
+
+size_t readAll() {
+  std::string buffer;
+  size_t bytes = 0;
+  for (const std::string& symbol : setup().lib.symbols) {
+    if (readWholeFile(setup().lib.dataDir / (symbol + ".txt"), buffer)) bytes += buffer.size();
+  }
+  return bytes;
+}
+
+// `cat` itself, through a pipe: every price file of the folder.
+size_t catPipe() {
+  std::string command = "cd '" + setup().lib.dataDir.string() + "' && cat -- *.txt";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) throw std::runtime_error("cannot start cat");
+  static char chunk[1 << 16];
+  size_t bytes = 0;
+  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) bytes += n;
+  ::pclose(pipe);
+  return bytes;
+}
+
+std::string buyScan(int threads) {
+  RunOptions options;
+  options.threads = threads;
+  return scanBuySignal(setup().lib.symbols, setup().config, setup().index, options).scanResults;
+}
+
+template <class F>
+double bestOf3(F f) {
+  f();  // warm the page cache
+  double best = 1e30;
+  for (int i = 0; i < 3; ++i) {
+    auto t0 = Clock::now();
+    f();
+    best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
+  }
+  return best;
+}
+
+double catSeconds() {
+  static double s = bestOf3(readAll);
+  return s;
+}
+
+double scanSeconds() {
+  static double s = bestOf3([] { return buyScan(0); });
+  return s;
+}
+
+// Runs f once per iteration and reports the ratios to the baselines.
+template <class F>
+void measure(benchmark::State& state, F f, bool againstScan) {
+  double cat = catSeconds();
+  double scan = againstScan ? scanSeconds() : 0;
+  double total = 0;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    benchmark::DoNotOptimize(f());
+    total += std::chrono::duration<double>(Clock::now() - t0).count();
+  }
+  double perIteration = total / static_cast<double>(state.iterations());
+  state.counters["x_cat"] = perIteration / cat;
+  if (againstScan) state.counters["x_scan"] = perIteration / scan;
+  state.counters["stocks"] = static_cast<double>(setup().lib.symbols.size());
+}
+
+void BM_ReadFiles(benchmark::State& state) { measure(state, readAll, false); }
+void BM_CatPipe(benchmark::State& state) { measure(state, catPipe, false); }
+void BM_BuyScanOneThread(benchmark::State& state) {
+  measure(state, [] { return buyScan(1); }, true);
+}
+void BM_BuyScanAllCores(benchmark::State& state) {
+  state.counters["threads"] = static_cast<double>(std::thread::hardware_concurrency());
+  measure(state, [] { return buyScan(0); }, true);
+}
+void BM_Sweep3x2AllCores(benchmark::State& state) {
+  measure(
+      state,
+      [] {
+        Config config = setup().config;
+        SweepRanges ranges{0.125, 1.125, 0.5, 5, 15, 10};
+        return runBatchSweep(setup().lib.symbols, config, setup().index, ranges, BatchFlags{true, true, true}, "all")
+            .text.size();
+      },
+      true);
+}
+void BM_BatchOneStepAllCores(benchmark::State& state) {
+  measure(
+      state,
+      [] {
+        Config config = setup().config;
+        return runBatchSweep(setup().lib.symbols, config, setup().index, defaultSweepRanges(config),
+                             BatchFlags{true, true, true}, "all")
+            .text.size();
+      },
+      true);
+}
+
+BENCHMARK(BM_ReadFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CatPipe)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BuyScanOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BuyScanAllCores)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BatchOneStepAllCores)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Sweep3x2AllCores)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace zv::bench
+
+BENCHMARK_MAIN();

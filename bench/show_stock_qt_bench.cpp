@@ -1,0 +1,115 @@
+// Showing the next stock of a list: read the price file, relative strength, boxes and the
+// whole one-year chart painted into a 1600 x 900 image. Each benchmark walks the first 200
+// stocks of the benchmark library, one stock per iteration, and reports the median per stock.
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "analysis/analysis_context.h"
+#include "app/startup.h"
+#include "app/stock_view.h"
+#include "bench/bench_library.h"
+#include "chart/chart.h"
+#include "platform/file_system.h"
+#include "platform/qpainter_surface_qt.h"
+
+namespace zv {
+namespace {
+
+constexpr int kStocks = 200;
+constexpr int kWidth = 1600, kHeight = 900;
+
+struct Setup {
+  Config config;
+  IndexSeries index;
+  std::vector<std::string> symbols;
+};
+
+Setup& setup() {
+  static Setup s = [] {
+    const auto& lib = bench::benchLibrary();
+    Setup out;
+    out.config.StockFilePath = lib.dataDir.string();
+    out.config.IncFilePath = (lib.root / "watchlists").string();
+    out.config.currentView = 5;
+    if (!applyStartupRules(out.config, out.index)) throw std::runtime_error("no index file in the library");
+    out.symbols.assign(lib.symbols.begin(), lib.symbols.begin() + std::min<size_t>(kStocks, lib.symbols.size()));
+    return out;
+  }();
+  return s;
+}
+
+// Times one call per iteration and reports the median as a counter (seconds, shown scaled).
+template <typename Step>
+void timePerStock(benchmark::State& state, Step step) {
+  Setup& s = setup();
+  std::vector<double> seconds;
+  size_t next = 0;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    step(s.symbols[next]);
+    seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    next = (next + 1) % s.symbols.size();
+  }
+  std::nth_element(seconds.begin(), seconds.begin() + static_cast<long>(seconds.size() / 2), seconds.end());
+  state.counters["median_per_stock"] = seconds.empty() ? 0 : seconds[seconds.size() / 2];
+}
+
+// The baseline: the bytes of the price file and nothing else.
+void BM_ReadFileOnly(benchmark::State& state) {
+  Setup& s = setup();
+  std::string buffer;
+  std::filesystem::path folder = s.config.StockFilePath;
+  timePerStock(state, [&](const std::string& symbol) {
+    readWholeFile(folder / (symbol + ".txt"), buffer);
+    benchmark::DoNotOptimize(buffer.data());
+  });
+}
+
+void BM_ShowStockWithoutSurface(benchmark::State& state) {
+  Setup& s = setup();
+  AnalysisContext ctx(s.config, s.index);
+  timePerStock(state, [&](const std::string& symbol) {
+    if (!openSymbol(ctx, symbol)) state.SkipWithError("price file not read");
+    showStock(ctx, true);
+    benchmark::DoNotOptimize(ctx.boxes.boxCount);
+  });
+}
+
+void BM_ShowStockPainted(benchmark::State& state) {
+  Setup& s = setup();
+  QPainterSurface surface(kWidth, kHeight);
+  AnalysisContext ctx(s.config, s.index);
+  ctx.surface = &surface;
+  initChart(ctx);
+  layoutChart(ctx, kWidth, kHeight);
+  timePerStock(state, [&](const std::string& symbol) {
+    if (!openSymbol(ctx, symbol)) state.SkipWithError("price file not read");
+    showStock(ctx, true);
+    benchmark::DoNotOptimize(surface.image().constBits());  // the painting is finished here
+  });
+}
+
+BENCHMARK(BM_ReadFileOnly)->Iterations(4 * kStocks)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ShowStockWithoutSurface)->Iterations(4 * kStocks)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ShowStockPainted)->Iterations(4 * kStocks)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace zv
+
+int main(int argc, char** argv) {
+  // Text needs a GUI application; no screen is used.
+  if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QGuiApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,30 @@
+#include "app/backtest_window.h"
+
+#include <QFontDatabase>
+#include <QVBoxLayout>
+
+namespace zv {
+
+QString logText(const std::string& log) {
+  QString text = QString::fromStdString(log);
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  return text;
+}
+
+BackTestWindow::BackTestWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+  setObjectName("BackTestForm");
+  setWindowTitle("Back Test");
+  results_ = new QPlainTextEdit(this);
+  results_->setObjectName("Results");
+  results_->setReadOnly(true);
+  results_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  results_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(4, 4, 4, 4);
+  layout->addWidget(results_);
+  resize(560, 480);
+}
+
+void BackTestWindow::setLog(const std::string& log) { results_->setPlainText(logText(log)); }
+
+}  // namespace zv

@@ -1,0 +1,58 @@
+#include "app/chart_widget.h"
+
+#include <QPainter>
+#include <QResizeEvent>
+#include <algorithm>
+
+#include "analysis/analysis_context.h"
+#include "chart/chart.h"
+
+namespace zv {
+
+ChartWidget::ChartWidget(AnalysisContext& ctx, QWidget* parent)
+    : QWidget(parent), ctx_(ctx), surface_(std::max(1, width()), std::max(1, height())) {
+  setObjectName("StockGraph");
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setMinimumSize(400, 240);
+  setFocusPolicy(Qt::ClickFocus);
+  ctx_.surface = &surface_;
+
+  notice_ = new QLabel("Data Not Downloaded Yet", this);
+  notice_->setObjectName("notDownloadedError");
+  notice_->setAlignment(Qt::AlignCenter);
+  QFont font = notice_->font();
+  font.setPointSizeF(font.pointSizeF() * 1.5);
+  font.setBold(true);
+  notice_->setFont(font);
+  notice_->setStyleSheet("color: rgb(255, 255, 0); background: transparent;");
+  notice_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  notice_->hide();
+}
+
+ChartWidget::~ChartWidget() {
+  if (ctx_.surface == &surface_) ctx_.surface = nullptr;
+}
+
+void ChartWidget::setNoticeVisible(bool visible) {
+  notice_->setVisible(visible);
+  if (visible) notice_->raise();
+}
+
+void ChartWidget::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  painter.fillRect(rect(), Qt::black);
+  painter.drawImage(QPoint(0, 0), surface_.image());
+}
+
+void ChartWidget::resizeEvent(QResizeEvent* event) {
+  const int w = std::max(1, event->size().width());
+  const int h = std::max(1, event->size().height());
+  surface_.resize(w, h);
+  layoutChart(ctx_, w, h);
+  notice_->setGeometry(0, 0, w, h);
+  emit resized();
+  update();
+}
+
+}  // namespace zv

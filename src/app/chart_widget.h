@@ -1,0 +1,39 @@
+// The chart surface of the main window (StockGraph): owns the QPainter surface of the
+// context it shows and holds the "Data Not Downloaded Yet" notice.
+#pragma once
+#include <QLabel>
+#include <QWidget>
+
+#include "platform/qpainter_surface_qt.h"
+
+namespace zv {
+
+struct AnalysisContext;
+
+class ChartWidget : public QWidget {
+  Q_OBJECT
+ public:
+  // Points ctx.surface at this widget's surface for the widget's lifetime.
+  explicit ChartWidget(AnalysisContext& ctx, QWidget* parent = nullptr);
+  ~ChartWidget() override;
+
+  QPainterSurface& surface() { return surface_; }
+  QLabel* notice() const { return notice_; }
+  void setNoticeVisible(bool visible);
+  QSize sizeHint() const override { return {900, 560}; }
+
+ signals:
+  // The surface has the new size and the chart layout follows it: redraw now.
+  void resized();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  AnalysisContext& ctx_;
+  QPainterSurface surface_;
+  QLabel* notice_;
+};
+
+}  // namespace zv

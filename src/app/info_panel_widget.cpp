@@ -1,0 +1,58 @@
+#include "app/info_panel_widget.h"
+
+#include <QFormLayout>
+#include <QVBoxLayout>
+
+namespace zv {
+
+namespace {
+QLineEdit* readOnlyField(const char* name, QWidget* parent) {
+  auto* field = new QLineEdit(parent);
+  field->setObjectName(name);
+  field->setReadOnly(true);
+  return field;
+}
+}  // namespace
+
+InfoPanelWidget::InfoPanelWidget(QWidget* parent) : QWidget(parent) {
+  setObjectName("InfoBox");
+  companyName_ = new QLabel("Company", this);
+  companyName_->setObjectName("companyName");
+  QFont font = companyName_->font();
+  font.setPointSizeF(font.pointSizeF() * 1.4);
+  font.setBold(true);
+  companyName_->setFont(font);
+
+  exchange_ = readOnlyField("Exchange", this);
+  industry_ = readOnlyField("industry", this);
+  epsRank_ = readOnlyField("EPSRank", this);
+  rsRank_ = readOnlyField("RSRank", this);
+  epsRank_->setMaximumWidth(120);
+  rsRank_->setMaximumWidth(120);
+  summary_ = new QPlainTextEdit(this);
+  summary_->setObjectName("stockSummary");
+  summary_->setReadOnly(true);
+
+  auto* form = new QFormLayout;
+  form->addRow("Exchange :", exchange_);
+  form->addRow("Industry :", industry_);
+  form->addRow("EPS Rank :", epsRank_);
+  form->addRow("RS Rank :", rsRank_);
+  form->addRow("Business Summary :", summary_);
+  form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(companyName_);
+  layout->addLayout(form, 1);
+}
+
+void InfoPanelWidget::setInfo(const CompanyInfo& info) {
+  epsRank_->setText(QString::number(info.epsRank));
+  rsRank_->setText(QString::number(info.rsRank));
+  summary_->setPlainText(QString::fromStdString(info.summary));
+  industry_->setText(QString::fromStdString(info.industry));
+  exchange_->setText(QString::fromStdString(info.exchange));
+  companyName_->setText(QString::fromStdString(info.name));
+}
+
+}  // namespace zv

@@ -1,0 +1,36 @@
+// InfoBox: the company data of the symbol last chosen in the symbol list.
+#pragma once
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QWidget>
+#include <string>
+
+namespace zv {
+
+// What the company database holds for a symbol; the defaults are what a symbol without a row shows.
+struct CompanyInfo {
+  std::string summary = "Not yet downloaded";
+  int rsRank = 0;
+  int epsRank = 0;
+  std::string industry = "N/A";
+  std::string exchange = "N/A";
+  std::string name;
+};
+
+class InfoPanelWidget : public QWidget {
+  Q_OBJECT
+ public:
+  explicit InfoPanelWidget(QWidget* parent = nullptr);
+  void setInfo(const CompanyInfo& info);
+
+ private:
+  QLabel* companyName_;
+  QLineEdit* exchange_;
+  QLineEdit* industry_;
+  QLineEdit* epsRank_;
+  QLineEdit* rsRank_;
+  QPlainTextEdit* summary_;
+};
+
+}  // namespace zv

@@ -1,0 +1,130 @@
+#include "app/list_run.h"
+
+#include <algorithm>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "analysis/analysis_context.h"
+#include "analysis/backtest.h"
+#include "app/stock_view.h"
+
+namespace zv {
+
+int runThreadCount(const RunOptions& options, int count) {
+  if (count < 1) return 0;
+  if (options.surface) return 1;
+  int threads = options.threads;
+  if (threads < 1) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  return std::min(threads, count);
+}
+
+namespace {
+
+// A thread's own settings and context; the context points at the settings, so neither moves.
+struct RunWorker {
+  RunWorker(const Config& c, const IndexSeries& index, const RunOptions& options) : config(c), ctx(config, index) {
+    ctx.surface = options.surface;
+    ctx.showOpen = options.showOpen;
+  }
+  Config config;
+  AnalysisContext ctx;
+};
+
+}  // namespace
+
+RunStatus runList(int count, const Config& config, const IndexSeries& index, const RunOptions& options,
+                  const std::function<void(AnalysisContext& ctx, int i)>& job) {
+  RunStatus status;
+  int threads = runThreadCount(options, count);
+  if (threads == 0) return status;
+
+  std::mutex handOut;  // stocks are handed out, and progress reported, in list order
+  int next = 0;
+  bool stop = false;
+  std::exception_ptr failure;
+  std::mutex failureLock;
+
+  auto work = [&]() {
+    auto worker = std::make_unique<RunWorker>(config, index, options);
+    for (;;) {
+      int i;
+      {
+        std::lock_guard<std::mutex> lock(handOut);
+        if (stop || next >= count) return;
+        if (options.cancel && options.cancel->load(std::memory_order_relaxed)) {
+          stop = true;
+          return;
+        }
+        i = next++;
+        if (options.progress) options.progress(i, count);
+      }
+      try {
+        job(worker->ctx, i);
+      } catch (...) {
+        {
+          std::lock_guard<std::mutex> lock(failureLock);
+          if (!failure) failure = std::current_exception();
+        }
+        std::lock_guard<std::mutex> lock(handOut);
+        stop = true;
+        return;
+      }
+    }
+  };
+
+  if (threads == 1) {
+    work();
+  } else {
+    std::vector<std::thread> pool;
+    pool.reserve(static_cast<size_t>(threads));
+    for (int t = 0; t < threads; ++t) pool.emplace_back(work);
+    for (auto& th : pool) th.join();
+  }
+  if (failure) std::rethrow_exception(failure);
+  // Every stock handed out was finished, so the stocks run are 0 .. next - 1.
+  status.stocksDone = next;
+  status.cancelled = next < count;
+  return status;
+}
+
+bool prepareStock(AnalysisContext& ctx, const std::string& symbol) {
+  if (!openSymbol(ctx, symbol)) return false;
+  PriceSeries& s = ctx.series;
+  auto from = static_cast<size_t>(std::clamp(s.rowCount, 0, kMaxDays));
+  std::fill(s.dates.begin() + from, s.dates.end(), Date{});
+  std::fill(s.opens.begin() + from, s.opens.end(), 0.0);
+  std::fill(s.highs.begin() + from, s.highs.end(), 0.0);
+  std::fill(s.lows.begin() + from, s.lows.end(), 0.0);
+  std::fill(s.closes.begin() + from, s.closes.end(), 0.0);
+  std::fill(s.volumes.begin() + from, s.volumes.end(), 0);
+  ShowView(ctx);
+  analyseBoxes(ctx, ctx.config->enableGraphUpdate && ctx.surface != nullptr);
+  ctx.bottomText += ctx.boxes.lastBoxText;
+  return true;
+}
+
+RunStatus walkList(const std::vector<std::string>& symbols, const Config& config, const IndexSeries& index,
+                   const RunOptions& options,
+                   const std::function<void(AnalysisContext& ctx, int i, bool read)>& job) {
+  std::mutex shown;
+  return runList(static_cast<int>(symbols.size()), config, index, options, [&](AnalysisContext& ctx, int i) {
+    bool read = prepareStock(ctx, symbols[static_cast<size_t>(i)]);
+    if (read && options.onStockShown) {
+      std::lock_guard<std::mutex> lock(shown);
+      options.onStockShown(ctx);
+    }
+    job(ctx, i, read);
+  });
+}
+
+void runBackTest(const RunOptions& options, AnalysisContext& ctx, bool batch, bool live, bool bZorvaneEnabled,
+                 bool bUnusualvolumeEnabled, bool bPositiveRSEnabled) {
+  if (options.backTestFn)
+    options.backTestFn(ctx, batch, live, bZorvaneEnabled, bUnusualvolumeEnabled, bPositiveRSEnabled);
+  else
+    backTest(ctx, batch, live, bZorvaneEnabled, bUnusualvolumeEnabled, bPositiveRSEnabled);
+}
+
+}  // namespace zv

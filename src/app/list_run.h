@@ -1,0 +1,73 @@
+// Running a per-stock job over a watch list on several threads. Every thread works on a context
+// and a copy of the settings of its own; results are kept per list position, so the output of a
+// run is the same on any number of threads and in list order.
+#pragma once
+#include <atomic>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace zv {
+
+struct AnalysisContext;
+struct Config;
+struct IndexSeries;
+class Surface;
+
+// The back-test entry a run calls (the signature of backTest); tests may put a stand-in here.
+using BackTestFn = std::function<void(AnalysisContext& ctx, bool batch, bool live, bool bZorvaneEnabled,
+                                      bool bUnusualvolumeEnabled, bool bPositiveRSEnabled)>;
+
+struct RunOptions {
+  // Threads to use; 0 or less: one per core. A run never uses more threads than stocks, and a
+  // run with a surface uses one.
+  int threads = 0;
+  // Called before stock i (0-based) of count is started: in increasing i, one call at a time,
+  // on one of the run's threads. A window shows it as "Processing stock #" i " of " count - 1
+  // (showProgress) or i + 1 "/" count.
+  std::function<void(int i, int count)> progress;
+  // Read before each stock; once true, no further stock is started and the run ends cleanly.
+  const std::atomic<bool>* cancel = nullptr;
+  // Chart surface to draw on while the run goes (the window's chart). Null: nothing is drawn.
+  Surface* surface = nullptr;
+  bool showOpen = true;  // draw the opening ticks on that surface
+  // Called after each stock was read and analysed, with bottomText complete (the window prints
+  // it at (100, inner height - 20)); one call at a time, on one of the run's threads.
+  std::function<void(AnalysisContext& ctx)> onStockShown;
+  // Null: backTest.
+  BackTestFn backTestFn;
+};
+
+struct RunStatus {
+  int stocksDone = 0;      // stocks 0 .. stocksDone - 1 were run, all of them when not cancelled
+  bool cancelled = false;
+};
+
+// The number of threads a run of count stocks with these options uses.
+int runThreadCount(const RunOptions& options, int count);
+
+// Runs job(ctx, i) for i = 0 .. count - 1. Each thread owns a copy of config and a context over
+// it and index (with options.surface attached when given); the job may change its context's
+// settings. Stocks are handed out in list order, so a cancelled run has run a prefix of the list.
+// An exception thrown by a job stops the run and is rethrown here once every thread has ended.
+RunStatus runList(int count, const Config& config, const IndexSeries& index, const RunOptions& options,
+                  const std::function<void(AnalysisContext& ctx, int i)>& job);
+
+// Reads symbol into ctx the way every list walk does: openSymbol; then the view window
+// (ShowView: the chart is drawn only when ctx has a surface), the box pass (drawing when the
+// setting enableGraphUpdate is on and ctx has a surface) and bottomText with lastBoxText appended.
+// Day slots beyond the days read are cleared, so nothing of the stock read before leaks into
+// the results. False when the file could not be read (nothing else was done).
+bool prepareStock(AnalysisContext& ctx, const std::string& symbol);
+
+// runList over symbols: prepareStock for each, options.onStockShown when it was read, then
+// job(ctx, i, read).
+RunStatus walkList(const std::vector<std::string>& symbols, const Config& config, const IndexSeries& index,
+                   const RunOptions& options,
+                   const std::function<void(AnalysisContext& ctx, int i, bool read)>& job);
+
+// The back-test entry of the options.
+void runBackTest(const RunOptions& options, AnalysisContext& ctx, bool batch, bool live, bool bZorvaneEnabled,
+                 bool bUnusualvolumeEnabled, bool bPositiveRSEnabled);
+
+}  // namespace zv

@@ -1,0 +1,161 @@
+#include "app/scans.h"
+
+#include <algorithm>
+
+#include "analysis/analysis_context.h"
+#include "analysis/boxes.h"
+#include "analysis/price_series.h"
+#include "platform/file_system.h"
+#include "settings/config.h"
+
+namespace zv {
+
+std::string scanResultName(ScanKind kind, const Config& config) {
+  switch (kind) {
+    case ScanKind::WeekHigh52: return "52WeekHigh";
+    case ScanKind::XHigh: return std::to_string(config.periodXQuantity) + "WeekHigh";
+    case ScanKind::UnusualVolume: return "Unusual";
+    case ScanKind::Zorvane: return "zorvane";
+    case ScanKind::InBox: return "inbox";
+    case ScanKind::BelowStopLoss: return "belowstoploss";
+    case ScanKind::BuySignal: return "buy";
+    case ScanKind::IncreasingEPS: return "IncreasingEPS";
+    case ScanKind::IncreasingRS: return "IncreasingRS";
+    case ScanKind::TopEPSRank: return "TopEPSRank";
+    case ScanKind::TopRSRank: return "TopRSRank";
+  }
+  return {};
+}
+
+std::string showProgress(int current, int last) {
+  return "Processing stock #" + std::to_string(current) + " of " + std::to_string(last);
+}
+
+std::string scanResultFileText(const std::string& scanResults) { return scanResults + "\r\n"; }
+
+bool saveScanResult(const std::filesystem::path& file, const std::string& scanResults, std::string* error) {
+  return writeFileAtomic(file, scanResultFileText(scanResults), error);
+}
+
+bool weekHighPasses(const AnalysisContext& ctx, int weeks, int maxDaysAgo) {
+  // Only days that were read count: the slots beyond them belong to no stock.
+  long long window = static_cast<long long>(weeks) * 5;
+  window = std::min<long long>({window, ctx.series.rowCount, kMaxDays});
+  int day = 0;
+  highestValue(ctx.series.highs.data(), static_cast<int>(window), day);
+  return day <= maxDaysAgo;
+}
+
+int zorvaneHits(const AnalysisContext& ctx, int period) {
+  int hits = 0;
+  for (int z = ctx.zorvanes.zorvaneCount - 1; z >= 0; --z)
+    if (ctx.zorvanes.zorvaneBreakoutDay[static_cast<size_t>(z)] < period) ++hits;
+  return hits;
+}
+
+bool inBoxPasses(const AnalysisContext& ctx) {
+  int n = ctx.boxes.boxCount;
+  return n >= 1 && ctx.boxes.boxEndDay[static_cast<size_t>(n - 1)] == -1;
+}
+
+bool unusualVolumePasses(AnalysisContext& ctx, int period, const UnusualVolumeSearch& search) {
+  int pos = -1;
+  bool found = false;
+  int lastLookBack = -1;
+  for (;;) {
+    int D = ctx.view.dayCount;
+    if (pos == D) break;
+    if (pos == -1) pos = 0;
+    int lookBack = D - pos;
+    // Every round searches strictly newer days than the one before; a search that does not
+    // move on would never end.
+    if (lastLookBack >= 0 && lookBack >= lastLookBack) break;
+    lastLookBack = lookBack;
+    int r = search ? search(ctx, lookBack) : findUnusualVolume(ctx, lookBack);
+    pos = D - r;
+    if (pos > D - period && !found && ctx.unusualVolumeFound) found = true;
+  }
+  return found;
+}
+
+namespace {
+
+// The walk: hits[i] times the stock's symbol, in list order.
+ScanResult walkScan(const std::vector<std::string>& symbols, const Config& config, const IndexSeries& index,
+                    const RunOptions& options, const std::function<int(AnalysisContext& ctx)>& test) {
+  RunOptions walk = options;
+  if (!config.enableGraphUpdate) walk.surface = nullptr;
+  std::vector<int> hits(symbols.size(), 0);
+  std::vector<std::string> names(symbols.size());
+  ScanResult result;
+  result.status = walkList(symbols, config, index, walk, [&](AnalysisContext& ctx, int i, bool read) {
+    if (!read) return;
+    hits[static_cast<size_t>(i)] = test(ctx);
+    names[static_cast<size_t>(i)] = ctx.series.stockSymbol;
+  });
+  for (size_t i = 0; i < symbols.size(); ++i)
+    for (int h = 0; h < hits[i]; ++h) result.scanResults += names[i] + "\r\n";
+  return result;
+}
+
+}  // namespace
+
+ScanResult scanWeekHigh(const std::vector<std::string>& symbols, const Config& config, const IndexSeries& index,
+                        int weeks, int maxDaysAgo, const RunOptions& options) {
+  return walkScan(symbols, config, index, options,
+                  [&](AnalysisContext& ctx) { return weekHighPasses(ctx, weeks, maxDaysAgo) ? 1 : 0; });
+}
+
+ScanResult scanUnusualVolume(const std::vector<std::string>& symbols, const Config& config,
+                             const IndexSeries& index, int period, const RunOptions& options) {
+  return walkScan(symbols, config, index, options,
+                  [&](AnalysisContext& ctx) { return unusualVolumePasses(ctx, period) ? 1 : 0; });
+}
+
+ScanResult scanZorvane(const std::vector<std::string>& symbols, const Config& config, const IndexSeries& index,
+                       int period, const RunOptions& options) {
+  return walkScan(symbols, config, index, options, [&](AnalysisContext& ctx) { return zorvaneHits(ctx, period); });
+}
+
+ScanResult scanInBox(const std::vector<std::string>& symbols, const Config& config, const IndexSeries& index,
+                     const RunOptions& options) {
+  return walkScan(symbols, config, index, options, [](AnalysisContext& ctx) { return inBoxPasses(ctx) ? 1 : 0; });
+}
+
+namespace {
+
+ScanResult signalScan(const std::vector<std::string>& symbols, const Config& config, const IndexSeries& index,
+                      const RunOptions& options, bool belowStopLoss) {
+  return walkScan(symbols, config, index, options, [&](AnalysisContext& ctx) {
+    runBackTest(options, ctx, true, true, true, ctx.config->useUnusualVolume, ctx.config->rsCheckEnabled);
+    return (belowStopLoss ? ctx.results.belowStopLoss : ctx.results.buySignalOn) ? 1 : 0;
+  });
+}
+
+}  // namespace
+
+ScanResult scanBelowStopLoss(const std::vector<std::string>& symbols, const Config& config,
+                             const IndexSeries& index, const RunOptions& options) {
+  return signalScan(symbols, config, index, options, true);
+}
+
+ScanResult scanBuySignal(const std::vector<std::string>& symbols, const Config& config, const IndexSeries& index,
+                         const RunOptions& options) {
+  return signalScan(symbols, config, index, options, false);
+}
+
+ScanResult runPriceScan(ScanKind kind, const std::vector<std::string>& symbols, const Config& config,
+                        const IndexSeries& index, const RunOptions& options) {
+  switch (kind) {
+    case ScanKind::WeekHigh52: return scanWeekHigh(symbols, config, index, 52, config.period52week, options);
+    case ScanKind::XHigh: return scanWeekHigh(symbols, config, index, config.periodXQuantity, 115, options);
+    case ScanKind::UnusualVolume: return scanUnusualVolume(symbols, config, index, config.periodBoxScan, options);
+    case ScanKind::Zorvane: return scanZorvane(symbols, config, index, config.periodBoxScan, options);
+    case ScanKind::InBox: return scanInBox(symbols, config, index, options);
+    case ScanKind::BelowStopLoss: return scanBelowStopLoss(symbols, config, index, options);
+    case ScanKind::BuySignal: return scanBuySignal(symbols, config, index, options);
+    default: return {};
+  }
+}
+
+}  // namespace zv

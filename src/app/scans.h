@@ -1,0 +1,84 @@
+// The scans over a watch list: the walk, the progress caption, the result text and its file,
+// and the seven price-pattern scans.
+#pragma once
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/list_run.h"
+
+namespace zv {
+
+struct AnalysisContext;
+struct Config;
+struct IndexSeries;
+
+enum class ScanKind {
+  WeekHigh52,
+  XHigh,
+  UnusualVolume,
+  Zorvane,
+  InBox,
+  BelowStopLoss,
+  BuySignal,
+  IncreasingEPS,
+  IncreasingRS,
+  TopEPSRank,
+  TopRSRank,
+};
+
+// The name the save dialog offers for a scan's result ("52WeekHigh", periodXQuantity + "WeekHigh", ...).
+std::string scanResultName(ScanKind kind, const Config& config);
+
+// The progress window's caption: "Processing stock #" current " of " last.
+std::string showProgress(int current, int last);
+
+struct ScanResult {
+  std::string scanResults;  // each passing symbol + CR LF, in list order
+  RunStatus status;
+};
+
+// What saveScanResult writes: scanResults and one more CR LF.
+std::string scanResultFileText(const std::string& scanResults);
+// Writes the result as a watch list (atomically); false with a message, the old file kept.
+bool saveScanResult(const std::filesystem::path& file, const std::string& scanResults, std::string* error = nullptr);
+
+// The tests of the scans on a stock that was read and analysed (prepareStock).
+// A new high of the last weeks × 5 days (at most the days read) on one of days 0 .. maxDaysAgo;
+// of equal highs the most recent counts.
+bool weekHighPasses(const AnalysisContext& ctx, int weeks, int maxDaysAgo);
+// How often the stock is listed: once for every Zorvane that broke out before day period.
+int zorvaneHits(const AnalysisContext& ctx, int period);
+// The newest box has not been left.
+bool inBoxPasses(const AnalysisContext& ctx);
+// A three-day volume surge ends after day period (the search walks every surge of the view
+// window, oldest first). search is findUnusualVolume unless a test puts another in.
+using UnusualVolumeSearch = std::function<int(AnalysisContext& ctx, int& lookBack)>;
+bool unusualVolumePasses(AnalysisContext& ctx, int period, const UnusualVolumeSearch& search = {});
+
+// The scans. Each walks symbols (each stock read and analysed as prepareStock does), applies
+// its test and lists the passing symbols. The chart of options.surface is drawn on only when
+// the setting enableGraphUpdate is on; the run may use several threads otherwise.
+ScanResult scanWeekHigh(const std::vector<std::string>& symbols, const Config& config, const IndexSeries& index,
+                        int weeks, int maxDaysAgo, const RunOptions& options = {});
+ScanResult scanUnusualVolume(const std::vector<std::string>& symbols, const Config& config,
+                             const IndexSeries& index, int period, const RunOptions& options = {});
+ScanResult scanZorvane(const std::vector<std::string>& symbols, const Config& config, const IndexSeries& index,
+                       int period, const RunOptions& options = {});
+ScanResult scanInBox(const std::vector<std::string>& symbols, const Config& config, const IndexSeries& index,
+                     const RunOptions& options = {});
+// backTest in batch and live mode (Zorvane on, pyramiding by useUnusualVolume, RS by
+// rsCheckEnabled); the stock passes when belowStopLoss, or buySignalOn, is set after it.
+ScanResult scanBelowStopLoss(const std::vector<std::string>& symbols, const Config& config,
+                             const IndexSeries& index, const RunOptions& options = {});
+ScanResult scanBuySignal(const std::vector<std::string>& symbols, const Config& config, const IndexSeries& index,
+                         const RunOptions& options = {});
+
+// A menu entry of the Scans menu: its scan with the arguments the menu gives (52 Week High:
+// 52 weeks within period52week days; X High: periodXQuantity weeks within 115 days; Unusual
+// Volume and Zorvanes: periodBoxScan). The rank scans are not price-pattern scans: an empty result.
+ScanResult runPriceScan(ScanKind kind, const std::vector<std::string>& symbols, const Config& config,
+                        const IndexSeries& index, const RunOptions& options = {});
+
+}  // namespace zv

@@ -1,0 +1,13 @@
+// The start-up rules shared by the desktop program and the command line.
+#pragma once
+#include "analysis/relative_strength.h"
+#include "settings/config.h"
+
+namespace zv {
+
+// Forces the RS check on and its comparison days to 10, turns the RS display on and reads the
+// market index file of the stock folder. A missing index file turns the RS display off again
+// and returns false: the caller shows kIndexMissingMessage.
+bool applyStartupRules(Config& config, IndexSeries& index);
+
+}  // namespace zv

@@ -1,0 +1,432 @@
+// The main window driven as a user would, on a small library in a temp folder.
+#include "app/main_window.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <deque>
+#include <functional>
+#include <cstdio>
+
+#include "app/backtest_window.h"
+#include "app/chart_widget.h"
+#include "common/symbol.h"
+#include "support/test_support.h"
+
+namespace zv {
+namespace {
+
+using test::TempDir;
+using test::writeFile;
+
+// Answers the input boxes from a script and records every message box.
+class ScriptedPrompter : public Prompter {
+ public:
+  std::deque<std::optional<std::string>> answers;
+  std::vector<std::string> asked;                           // titles of the input boxes
+  std::vector<std::pair<std::string, std::string>> informs;  // title, text
+  std::vector<std::pair<std::string, std::string>> errors;
+  std::function<void()> whileAsking;  // what the user does inside the input box
+
+  std::optional<std::string> ask(const std::string& title, const std::string&) override {
+    asked.push_back(title);
+    if (whileAsking) whileAsking();
+    if (answers.empty()) return std::nullopt;
+    auto answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+  void inform(const std::string& title, const std::string& text) override { informs.emplace_back(title, text); }
+  void error(const std::string& title, const std::string& text) override { errors.emplace_back(title, text); }
+};
+
+// Weekdays back from a Friday, newest first; prices swing so that boxes form.
+std::string priceFile(int count, double base) {
+  namespace ch = std::chrono;
+  std::string text = "Date,Open,High,Low,Close,Volume,Adj Close\r\n";
+  ch::sys_days day = ch::sys_days{ch::year{2024} / ch::June / 28};
+  for (int i = 0; i < count; ++i) {
+    while (ch::weekday{day} == ch::Saturday || ch::weekday{day} == ch::Sunday) day -= ch::days{1};
+    const ch::year_month_day ymd{day};
+    const double close = base + 6 * std::sin(i / 5.0) + i * 0.04;
+    char line[160];
+    std::snprintf(line, sizeof line, "%04d-%02u-%02u,%.2f,%.2f,%.2f,%.2f,%d,%.2f\r\n", int(ymd.year()),
+                  unsigned(ymd.month()), unsigned(ymd.day()), close - 0.5, close + 1.5, close - 1.5, close,
+                  100000 + (i * 7919) % 50000, close);
+    text += line;
+    day -= ch::days{1};
+  }
+  return text;
+}
+
+struct Library {
+  TempDir dir;
+  std::filesystem::path data = dir / "data";
+  std::filesystem::path lists = dir / "lists";
+  std::filesystem::path settings = dir / "zorvanes.ini";
+
+  Library() {
+    writeFile(data / "AAA.txt", priceFile(160, 50));
+    writeFile(data / "BBB.txt", priceFile(90, 20));
+    writeFile(data / "CCC.txt", priceFile(40, 80));
+    writeFile(data / "^ixic.txt", priceFile(300, 2000));
+    writeFile(lists / "alpha.inc", "AAA\r\nBBB\r\nCCC\r\nDDD\r\n");  // no price file for DDD
+    writeFile(lists / "beta.inc", "CCC\r\n  \"AAA\"  \r\n\r\n");
+    writeFile(settings, "[Paths]\nStock File Path=" + data.string() + "\nInc File Path=" + lists.string() + "\n");
+  }
+};
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  Library lib;
+  ScriptedPrompter prompter;
+  int endCalls = 0;
+
+  std::unique_ptr<MainFrm> start() {
+    MainFrmOptions options;
+    options.settingsFile = lib.settings;
+    options.debugLogFile = lib.dir / "debug.log";
+    options.prompter = &prompter;
+    options.endProgram = [this] { ++endCalls; };
+    auto w = std::make_unique<MainFrm>(options);
+    w->show();
+    return w;
+  }
+  template <class T>
+  static T* child(MainFrm& w, const char* name) {
+    T* found = w.findChild<T*>(name);
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+  }
+  static QString text(MainFrm& w, const char* name) { return child<QLabel>(w, name)->text(); }
+  static bool noticeShown(MainFrm& w) { return !child<QLabel>(w, "notDownloadedError")->isHidden(); }
+  static void key(MainFrm& w, char c) { QTest::keyClick(child<QListWidget>(w, "HotList"), c); }
+  static bool surfaceBlank(MainFrm& w) {
+    const QImage& image = w.chart()->surface().image();
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if ((image.pixel(x, y) & 0xFFFFFF) != 0) return false;
+    return true;
+  }
+};
+
+TEST_F(MainWindowTest, StartsOnTheFirstSymbolOfTheFirstList) {
+  auto w = start();
+  auto* lists = child<QComboBox>(*w, "IncListBox");
+  ASSERT_EQ(lists->count(), 2);
+  EXPECT_EQ(lists->currentText(), "alpha.inc");
+  EXPECT_EQ(lists->itemText(1), "beta.inc");
+  auto* hot = child<QListWidget>(*w, "HotList");
+  ASSERT_EQ(hot->count(), 4);
+  EXPECT_EQ(hot->currentRow(), 0);
+  EXPECT_TRUE(w->dataLoaded());
+  EXPECT_EQ(w->context().series.stockSymbol, "AAA");
+  EXPECT_FALSE(noticeShown(*w));
+  EXPECT_FALSE(surfaceBlank(*w));
+  EXPECT_TRUE(text(*w, "statusPanel2").startsWith("Last Day - ")) << text(*w, "statusPanel2").toStdString();
+  EXPECT_EQ(child<QPlainTextEdit>(*w, "stockSummary")->toPlainText(), "Not yet downloaded");
+  EXPECT_EQ(child<QLineEdit>(*w, "Exchange")->text(), "N/A");
+  EXPECT_EQ(child<QLineEdit>(*w, "industry")->text(), "N/A");
+  EXPECT_EQ(child<QLineEdit>(*w, "EPSRank")->text(), "0");
+  EXPECT_EQ(text(*w, "companyName"), "");
+  EXPECT_TRUE(prompter.errors.empty());
+  EXPECT_TRUE(w->configData.showRS);
+}
+
+TEST_F(MainWindowTest, ChoosingAListAndASymbol) {
+  auto w = start();
+  auto* lists = child<QComboBox>(*w, "IncListBox");
+  auto* hot = child<QListWidget>(*w, "HotList");
+  QTest::keyClick(lists, Qt::Key_Down);  // the user picks beta.inc
+  ASSERT_EQ(lists->currentText(), "beta.inc");
+  ASSERT_EQ(hot->count(), 2);
+  EXPECT_EQ(hot->item(1)->text(), "AAA");  // quotes and blanks removed, empty line skipped
+  EXPECT_EQ(w->context().series.stockSymbol, "CCC");
+  hot->setCurrentRow(1);
+  EXPECT_EQ(w->context().series.stockSymbol, "AAA");
+  EXPECT_TRUE(w->dataLoaded());
+
+  // A symbol without a price file: the notice, and the information panel still filled.
+  QTest::keyClick(lists, Qt::Key_Up);
+  child<QLineEdit>(*w, "Exchange")->setText("stale");
+  hot->setCurrentRow(3);
+  EXPECT_FALSE(w->dataLoaded());
+  EXPECT_TRUE(noticeShown(*w));
+  EXPECT_TRUE(surfaceBlank(*w));
+  EXPECT_EQ(child<QLineEdit>(*w, "Exchange")->text(), "N/A");
+}
+
+TEST_F(MainWindowTest, StepKeysWrapWithoutMovingTheSelection) {
+  auto w = start();
+  auto* hot = child<QListWidget>(*w, "HotList");
+  key(*w, ',');  // from 0 back to the last symbol, DDD, which has no price file
+  EXPECT_EQ(w->currentHotListPos, 3);
+  EXPECT_TRUE(noticeShown(*w));
+  key(*w, '.');
+  EXPECT_EQ(w->currentHotListPos, 0);
+  EXPECT_EQ(w->context().series.stockSymbol, "AAA");
+  EXPECT_FALSE(noticeShown(*w));
+  key(*w, ' ');
+  EXPECT_EQ(w->context().series.stockSymbol, "BBB");
+  EXPECT_EQ(hot->currentRow(), 0);
+}
+
+TEST_F(MainWindowTest, ViewKeysAndTheViewMenu) {
+  auto w = start();
+  key(*w, '6');
+  EXPECT_EQ(w->configData.currentView, 4);
+  EXPECT_TRUE(text(*w, "statusPanel1").startsWith("Six Month View - AAA")) << text(*w, "statusPanel1").toStdString();
+  w->findChild<QAction*>("oneYearViewMnu")->trigger();
+  EXPECT_EQ(w->configData.currentView, 5);
+  EXPECT_TRUE(w->findChild<QAction*>("oneYearViewMnu")->isChecked());
+  EXPECT_FALSE(surfaceBlank(*w));
+  // An unassigned key clears the chart and shows the notice.
+  key(*w, 'x');
+  EXPECT_TRUE(noticeShown(*w));
+  EXPECT_TRUE(surfaceBlank(*w));
+  key(*w, 'T');
+  EXPECT_FALSE(noticeShown(*w));
+}
+
+TEST_F(MainWindowTest, SwitchKeysSayTheNewStateAndLeaveTheChartBlank) {
+  auto w = start();
+  w->configData.useUnusualVolume = true;
+  // Sent to the chart, which passes keys on to its parents: still one action per key.
+  QTest::keyClick(w->chart(), 'o');
+  QTest::keyClick(w->chart(), 'O');
+  ASSERT_EQ(prompter.informs.size(), 2u);
+  EXPECT_EQ(prompter.informs[0], std::make_pair(std::string("Use Unusual Volume Status"),
+                                                std::string("Use Unusual Volume Disabled")));
+  EXPECT_EQ(prompter.informs[1].second, "Use Unusual Volume Enabled");
+  EXPECT_TRUE(w->configData.useUnusualVolume);
+  EXPECT_TRUE(noticeShown(*w));
+  EXPECT_TRUE(surfaceBlank(*w));
+
+  key(*w, 'e');
+  EXPECT_EQ(prompter.informs.back(), std::make_pair(std::string("RS Check Status"), std::string("RS Check Disabled")));
+  EXPECT_FALSE(w->configData.rsCheckEnabled);
+}
+
+TEST_F(MainWindowTest, InputBoxAnswersChangeSettingsOrSayWhyNot) {
+  auto w = start();
+  Config& c = w->configData;
+  c.unusualVolumePercentage = 0.2;
+  c.buyMode = 1;
+  c.stopLossLimit = 5;
+  prompter.answers = {"25", "3", std::nullopt, "abc", "15", "2"};
+  key(*w, 'v');
+  EXPECT_DOUBLE_EQ(c.unusualVolumePercentage, 0.25);
+  key(*w, 'u');
+  EXPECT_EQ(c.buyMode, 1);
+  EXPECT_FALSE(text(*w, "statusMessage").isEmpty());
+  key(*w, 'r');  // cancelled
+  EXPECT_EQ(c.rsDayCurr, 10);
+  EXPECT_FALSE(text(*w, "statusMessage").isEmpty());
+  key(*w, 'L');
+  EXPECT_EQ(c.stopLossLimit, 5);
+  EXPECT_NE(text(*w, "statusMessage").indexOf("abc"), -1);
+  key(*w, 'R');
+  EXPECT_EQ(c.rsDayCurr, 15);
+  EXPECT_EQ(w->sweepRanges.rsDaysStart, 15);
+  EXPECT_EQ(w->sweepRanges.rsDaysEnd, 15);
+  EXPECT_EQ(w->sweepRanges.rsDaysStep, 1);
+  // Upper-case V and U ask nothing.
+  const size_t asked = prompter.asked.size();
+  key(*w, 'V');
+  QTest::keyClick(w->chart(), 'U');
+  EXPECT_EQ(prompter.asked.size(), asked);
+  QTest::keyClick(w->chart(), 'u');
+  EXPECT_EQ(c.buyMode, 2);
+}
+
+TEST_F(MainWindowTest, OpenAListByNameAndJumpToASymbol) {
+  auto w = start();
+  auto* hot = child<QListWidget>(*w, "HotList");
+  prompter.answers = {"nolist", "beta", "../x", "BBB"};
+  QTest::keyClick(w->chart(), 'f');
+  EXPECT_EQ(hot->count(), 4);  // unchanged
+  EXPECT_NE(text(*w, "statusMessage").indexOf("nolist"), -1);
+  EXPECT_EQ(w->incFile, "");
+  QTest::keyClick(w->chart(), 'F');
+  EXPECT_EQ(w->incFile, "beta");
+  ASSERT_EQ(hot->count(), 2);
+  EXPECT_EQ(w->context().series.stockSymbol, "CCC");
+  EXPECT_TRUE(w->dataLoaded());
+  EXPECT_EQ(child<QComboBox>(*w, "IncListBox")->currentText(), "alpha.inc");
+
+  // The key's release lands in the input box while the press still travels up from the chart.
+  QLineEdit inputBox;
+  prompter.whileAsking = [&] { QTest::keyRelease(&inputBox, 'J'); };
+  const size_t asked = prompter.asked.size();
+  QTest::keyClick(w->chart(), 'J');
+  EXPECT_EQ(prompter.asked.size(), asked + 1);
+  prompter.whileAsking = nullptr;
+  EXPECT_EQ(text(*w, "statusMessage").toStdString(), unsafeSymbolMessage("../x"));
+  EXPECT_TRUE(noticeShown(*w));
+  w->findChild<QAction*>("jumpToMnuItem")->trigger();
+  EXPECT_EQ(w->context().series.stockSymbol, "BBB");
+  EXPECT_EQ(hot->currentRow(), 0);
+  EXPECT_FALSE(noticeShown(*w));
+}
+
+TEST_F(MainWindowTest, KeysReachTheSymbolListToo) {
+  auto w = start();
+  auto* hot = child<QListWidget>(*w, "HotList");
+  hot->setFocus();
+  key(*w, 'c');  // no command; the list moves to CCC and shows it
+  EXPECT_EQ(hot->currentRow(), 2);
+  EXPECT_EQ(w->context().series.stockSymbol, "CCC");
+  EXPECT_TRUE(w->dataLoaded());
+}
+
+TEST_F(MainWindowTest, BackTestOfTheStockOnScreen) {
+  auto w = start();
+  key(*w, '6');
+  QTest::keyClick(w->chart(), 'M');
+  BackTestWindow* form = w->backTestForm();
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(form->windowTitle(), "Back Test");
+  const QString log = form->results()->toPlainText();
+  EXPECT_TRUE(log.startsWith("Buy Mode = ")) << log.toStdString();
+  EXPECT_NE(log.indexOf("Backtesting - AAA"), -1);
+  EXPECT_EQ(log.indexOf('\r'), -1);
+  EXPECT_TRUE(form->results()->isReadOnly());
+  QTest::keyClick(w->chart(), 'a');
+  EXPECT_FALSE(form->isVisible());
+  w->findChild<QAction*>("backTestCurrMnu")->trigger();
+  EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(MainWindowTest, AnEditorThatCannotStartIsReported) {
+  auto w = start();
+  const QByteArray visual = qgetenv("VISUAL");
+  qputenv("VISUAL", "no-such-editor-zv");
+  w->findChild<QAction*>("editCurrentWatchListMnu")->trigger();
+  if (visual.isNull()) qunsetenv("VISUAL"); else qputenv("VISUAL", visual);
+  ASSERT_EQ(prompter.errors.size(), 1u);
+  EXPECT_NE(prompter.errors[0].second.find("no-such-editor-zv"), std::string::npos) << prompter.errors[0].second;
+}
+
+TEST_F(MainWindowTest, ProgressWindowShowsWithoutBlockingAndCanBeCancelled) {
+  auto w = start();
+  w->showMessage("AAA", "Downloading Company Data for ", "");
+  ProgressWindow* progress = w->progressWindow();
+  ASSERT_NE(progress, nullptr);
+  EXPECT_TRUE(progress->isVisible());
+  EXPECT_EQ(progress->message()->text(), "Downloading Company Data for AAA");
+  w->showMessage("BBB", "Processing stock #", " of 2");
+  EXPECT_EQ(w->progressWindow(), progress);
+  EXPECT_EQ(progress->message()->text(), "Processing stock #BBB of 2");
+  QTest::mouseClick(progress->findChild<QPushButton*>("cancelBtn"), Qt::LeftButton);
+  EXPECT_TRUE(progress->cancelRequested());
+  w->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(w->progressWindow(), nullptr);  // closed with the main window (and unloaded)
+}
+
+TEST_F(MainWindowTest, ClosingSavesTheSettingsExitAndQDoNotWait) {
+  {
+    auto w = start();
+    w->configData.currentView = 2;
+    w->findChild<QAction*>("exitMnuItem")->trigger();
+    EXPECT_EQ(endCalls, 1);
+  }
+  EXPECT_NE(start()->configData.currentView, 2);  // Exit saved nothing
+  {
+    auto w = start();
+    w->configData.currentView = 3;
+    w->close();
+  }
+  EXPECT_EQ(start()->configData.currentView, 3);
+  {
+    auto w = start();
+    w->configData.currentView = 1;
+    key(*w, 'q');
+    EXPECT_EQ(endCalls, 2);
+  }
+  EXPECT_EQ(start()->configData.currentView, 1);
+  EXPECT_TRUE(prompter.errors.empty());
+}
+
+TEST_F(MainWindowTest, WindowSizeInTwipsFromAndToTheSettings) {
+  // (The offscreen screen is 800 pixels wide: the width stays at the smallest window's.)
+  writeFile(lib.settings, test::readFile(lib.settings) + "[View]\nWidth=12375\nHeight=7500\n");
+  auto w = start();
+  EXPECT_EQ(w->size(), QSize(825, 500));
+  w->resize(825, 540);
+  EXPECT_EQ(w->configData.windowWidth, 825 * 15);
+  EXPECT_EQ(w->configData.windowHeight, 540 * 15);
+  w->resize(200, 100);  // below the smallest window
+  EXPECT_EQ(w->configData.windowWidth, 12375);
+  EXPECT_EQ(w->configData.windowHeight, 5760);
+}
+
+TEST_F(MainWindowTest, AFailedSaveIsShownNotThrown) {
+  // The settings folder turns into a file: the store cannot write its file any more.
+  auto folder = lib.dir / "settings-folder";
+  std::filesystem::create_directories(folder);
+  writeFile(folder / "zorvanes.ini", test::readFile(lib.settings));
+  MainFrmOptions options;
+  options.settingsFile = folder / "zorvanes.ini";
+  options.debugLogFile = lib.dir / "debug.log";
+  options.prompter = &prompter;
+  options.endProgram = [this] { ++endCalls; };
+  MainFrm other(options);
+  std::filesystem::remove_all(folder);
+  writeFile(folder, "not a folder");
+  other.close();
+  ASSERT_EQ(prompter.errors.size(), 1u);
+  EXPECT_EQ(prompter.errors[0].first, "Error");
+}
+
+TEST_F(MainWindowTest, MissingIndexAndMissingFolders) {
+  std::filesystem::remove(lib.data / "^ixic.txt");
+  writeFile(lib.settings, "[Paths]\nStock File Path=\nInc File Path=" + lib.lists.string() + "\n");
+  auto w = start();
+  ASSERT_GE(prompter.errors.size(), 2u);
+  EXPECT_EQ(prompter.errors[0], std::make_pair(std::string("Error"), std::string(kIndexMissingMessage)));
+  EXPECT_EQ(prompter.errors[1].second, "Please set a default path before using this feature");
+  EXPECT_FALSE(w->configData.showRS);
+  EXPECT_FALSE(w->dataLoaded());
+  QTest::keyClick(w->chart(), 'j');
+  EXPECT_EQ(prompter.errors.back().second, "Please set a default path before using the jump feature");
+  EXPECT_TRUE(prompter.asked.empty());
+}
+
+// A picture of the window on the sample library, for people to look at.
+TEST(MainWindowScreenshot, SampleLibrary) {
+  const std::filesystem::path sample = ZORVANES_BINARY_DIR "/sample/zorvanes.ini";
+  if (!std::filesystem::exists(sample)) GTEST_SKIP() << "no sample library; run zorvanes-genlib build/sample";
+  TempDir dir;
+  const auto settings = dir / "zorvanes.ini";
+  std::filesystem::copy_file(sample, settings);  // the sample's own settings stay untouched
+  ScriptedPrompter prompter;
+  MainFrmOptions options;
+  options.settingsFile = settings;
+  options.debugLogFile = dir / "debug.log";
+  options.prompter = &prompter;
+  options.endProgram = [] {};
+  MainFrm w(options);
+  w.resize(1280, 800);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  w.handleKey(U'6');
+  // The first stock of the list whose six months hold a box or two.
+  for (int i = 0; i < 40 && !(w.dataLoaded() && w.context().boxes.boxCount >= 2); ++i) w.handleKey(U'.');
+  QApplication::processEvents();
+  const QString file = ZORVANES_BINARY_DIR "/screenshot-main.png";
+  EXPECT_TRUE(w.grab().save(file));
+}
+
+}  // namespace
+}  // namespace zv

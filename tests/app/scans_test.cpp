@@ -1,0 +1,321 @@
+#include "app/scans.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+
+#include "analysis/analysis_context.h"
+#include "chart/recording_surface.h"
+#include "testing/batch_test.h"
+#include "settings/config.h"
+#include "support/test_support.h"
+#include "tools/sample_library.h"
+#include "watchlists/watch_list.h"
+
+namespace zv {
+namespace {
+
+// A context whose series is set by hand: rowCount days, every high 10 unless set.
+struct Fixture {
+  Config config = defaultConfig();
+  IndexSeries index;
+  AnalysisContext ctx{config, index};
+  explicit Fixture(int rowCount) {
+    ctx.series.rowCount = rowCount;
+    for (int d = 0; d < kMaxDays; ++d) ctx.series.highs[static_cast<size_t>(d)] = d < rowCount ? 10 : 0;
+  }
+  void high(int day, double value) { ctx.series.highs[static_cast<size_t>(day)] = value; }
+};
+
+TEST(WeekHighScan, HighestHighDayAgainstTheLimit) {
+  struct Case {
+    const char* what;
+    int rowCount, weeks, maxDaysAgo;
+    std::vector<std::pair<int, double>> highs;
+    bool passes;
+  };
+  const Case cases[] = {
+      {"equal highs on days 3 and 15: the newer one counts", 300, 52, 12, {{3, 20}, {15, 20}}, true},
+      {"highest high on day 13 with a limit of 12", 300, 52, 12, {{13, 20}}, false},
+      {"highest high on the limit day", 300, 52, 12, {{12, 20}}, true},
+      {"flat series: day 0 counts", 300, 52, 12, {}, true},
+      {"a higher high outside the 260 days is not seen", 300, 52, 12, {{260, 50}, {20, 20}}, false},
+      {"23 weeks end before day 115: the oldest day still passes", 300, 23, 115, {{114, 20}}, true},
+      {"24 weeks: a high on day 117 fails", 300, 24, 115, {{117, 20}}, false},
+      {"the window stops at the days read", 10, 52, 12, {{5, 20}}, true},
+      {"a window beyond 1001 days stays inside the series", 1001, 300, 12, {{1000, 20}}, false},
+  };
+  for (const Case& c : cases) {
+    Fixture f(c.rowCount);
+    for (auto [day, value] : c.highs) f.high(day, value);
+    EXPECT_EQ(weekHighPasses(f.ctx, c.weeks, c.maxDaysAgo), c.passes) << c.what;
+  }
+}
+
+TEST(WeekHighScan, SlotsBeyondTheDaysReadDoNotCount) {
+  Fixture f(10);
+  f.high(2, 15);
+  f.ctx.series.highs[50] = 99;  // left by an earlier, longer stock
+  EXPECT_TRUE(weekHighPasses(f.ctx, 52, 12));
+}
+
+TEST(ZorvaneScan, OneListingPerRecentBreakout) {
+  Fixture f(300);
+  auto& z = f.ctx.zorvanes;
+  z.zorvaneCount = 3;
+  z.zorvaneBreakoutDay[0] = 60;
+  z.zorvaneBreakoutDay[1] = 11;
+  z.zorvaneBreakoutDay[2] = 5;
+  EXPECT_EQ(zorvaneHits(f.ctx, 12), 2);
+  EXPECT_EQ(zorvaneHits(f.ctx, 61), 3);
+  z.zorvaneBreakoutDay[1] = 12;
+  z.zorvaneBreakoutDay[2] = 12;
+  EXPECT_EQ(zorvaneHits(f.ctx, 12), 0);  // day 12 is not before 12
+  z.zorvaneCount = 0;
+  EXPECT_EQ(zorvaneHits(f.ctx, 1000), 0);
+}
+
+TEST(InBoxScan, NewestBoxMustBeOpen) {
+  Fixture f(300);
+  auto& b = f.ctx.boxes;
+  b.boxCount = 0;
+  EXPECT_FALSE(inBoxPasses(f.ctx));
+  b.boxCount = 2;
+  b.boxEndDay[0] = -1;  // an older open box does not count
+  b.boxEndDay[1] = 1;   // the newest was left yesterday
+  EXPECT_FALSE(inBoxPasses(f.ctx));
+  b.boxEndDay[1] = -1;
+  EXPECT_TRUE(inBoxPasses(f.ctx));
+}
+
+// A scripted surge search: returns the next day of the script and records each look-back.
+struct ScriptedSearch {
+  std::vector<int> days;
+  std::vector<int> lookBacks;
+  size_t next = 0;
+  UnusualVolumeSearch fn() {
+    return [this](AnalysisContext& ctx, int& lookBack) {
+      lookBacks.push_back(lookBack);
+      int r = next < days.size() ? days[next++] : 0;
+      ctx.unusualVolumeFound = r != 0;
+      return r;
+    };
+  }
+};
+
+TEST(UnusualVolumeScan, WalksEverySurgeOldestFirstAndEndsOnNone) {
+  struct Case {
+    const char* what;
+    std::vector<int> surges;
+    bool passes;
+    std::vector<int> lookBacks;
+  };
+  const Case cases[] = {
+      {"a surge found on day 5 passes", {30, 5}, true, {138, 30, 5}},
+      {"a surge only on day 30 fails", {30}, false, {138, 30}},
+      {"no surge: one search", {}, false, {138}},
+      {"two recent surges pass once", {8, 5}, true, {138, 8, 5}},
+      {"a search that does not move on ends the stock", {30, 30, 30}, false, {138, 30}},
+  };
+  for (const Case& c : cases) {
+    Fixture f(300);
+    f.ctx.view.dayCount = 138;
+    ScriptedSearch search{c.surges, {}};
+    EXPECT_EQ(unusualVolumePasses(f.ctx, 12, search.fn()), c.passes) << c.what;
+    EXPECT_EQ(search.lookBacks, c.lookBacks) << c.what;
+  }
+}
+
+TEST(ScanResults, NamesCaptionAndFile) {
+  Config config = defaultConfig();
+  config.periodXQuantity = 4;
+  EXPECT_EQ(scanResultName(ScanKind::WeekHigh52, config), "52WeekHigh");
+  EXPECT_EQ(scanResultName(ScanKind::XHigh, config), "4WeekHigh");
+  EXPECT_EQ(scanResultName(ScanKind::UnusualVolume, config), "Unusual");
+  EXPECT_EQ(scanResultName(ScanKind::Zorvane, config), "zorvane");
+  EXPECT_EQ(scanResultName(ScanKind::InBox, config), "inbox");
+  EXPECT_EQ(scanResultName(ScanKind::BelowStopLoss, config), "belowstoploss");
+  EXPECT_EQ(scanResultName(ScanKind::BuySignal, config), "buy");
+  EXPECT_EQ(scanResultName(ScanKind::TopRSRank, config), "TopRSRank");
+  EXPECT_EQ(showProgress(1, 2), "Processing stock #1 of 2");
+
+  test::TempDir dir;
+  ASSERT_TRUE(saveScanResult(dir / "buy.inc", "AAA\r\nBBB\r\n"));
+  EXPECT_EQ(test::readFile(dir / "buy.inc"), "AAA\r\nBBB\r\n\r\n");
+  EXPECT_EQ(readWatchList(dir / "buy.inc"), (std::vector<std::string>{"AAA", "BBB"}));
+  ASSERT_TRUE(saveScanResult(dir / "empty.inc", ""));
+  EXPECT_EQ(test::readFile(dir / "empty.inc"), "\r\n");
+}
+
+// Price-file text, newest day first; highs[d] for day d, the other prices around it.
+std::string priceFile(const std::vector<double>& highs) {
+  std::string text = "Date,Open,High,Low,Close,Volume\r\n";
+  Date latest = dateFromYmd(2024, 6, 28);
+  for (size_t d = 0; d < highs.size(); ++d) {
+    YearMonthDay ymd = ymdFromDate(Date{latest.serial - static_cast<int32_t>(d)});
+    char date[16];
+    std::snprintf(date, sizeof date, "%04d-%02d-%02d", ymd.year, ymd.month, ymd.day);
+    double h = highs[d];
+    text += std::string(date) + "," + std::to_string(h - 1) + "," + std::to_string(h) + "," + std::to_string(h - 2) +
+            "," + std::to_string(h - 1) + ",100000\r\n";
+  }
+  return text;
+}
+
+struct Library {
+  test::TempDir dir;
+  Config config = defaultConfig();
+  IndexSeries index;
+  Library() {
+    config.StockFilePath = (dir / "data").string();
+    config.IncFilePath = (dir / "lists").string();
+    config.currentView = 5;
+    config.showRS = false;
+    config.enableGraphUpdate = false;
+  }
+  void stock(const std::string& symbol, const std::vector<double>& highs) {
+    test::writeFile(dir / "data" / (symbol + ".txt"), priceFile(highs));
+  }
+};
+
+std::vector<double> flatWithHigh(int days, int day, double high) {
+  std::vector<double> highs(static_cast<size_t>(days), 10.0);
+  highs[static_cast<size_t>(day)] = high;
+  return highs;
+}
+
+TEST(ScanWalk, SkipsMissingFilesAndReportsProgressInListOrder) {
+  Library lib;
+  lib.stock("AAA", flatWithHigh(300, 4, 20));   // passes with 12
+  lib.stock("CCC", flatWithHigh(300, 40, 20));  // fails
+  lib.stock("DDD", flatWithHigh(300, 0, 20));   // passes
+  const std::vector<std::string> list{"AAA", "BBB", "CCC", "DDD"};
+  for (int threads : {1, 3}) {
+    std::vector<std::string> captions;
+    RunOptions options;
+    options.threads = threads;
+    options.progress = [&](int i, int count) { captions.push_back(showProgress(i, count - 1)); };
+    ScanResult r = scanWeekHigh(list, lib.config, lib.index, 52, 12, options);
+    EXPECT_EQ(r.scanResults, "AAA\r\nDDD\r\n") << threads;
+    EXPECT_EQ(captions, (std::vector<std::string>{"Processing stock #0 of 3", "Processing stock #1 of 3",
+                                                  "Processing stock #2 of 3", "Processing stock #3 of 3"}));
+    EXPECT_EQ(r.status.stocksDone, 4);
+    EXPECT_FALSE(r.status.cancelled);
+  }
+  EXPECT_EQ(scanWeekHigh({}, lib.config, lib.index, 52, 12).scanResults, "");
+}
+
+TEST(ScanWalk, CancelStopsBetweenStocksAfterAPrefix) {
+  Library lib;
+  std::vector<std::string> list;
+  for (int i = 0; i < 20; ++i) {
+    list.push_back("S" + std::to_string(i));
+    lib.stock(list.back(), flatWithHigh(100, 0, 20));
+  }
+  for (int threads : {1, 4}) {
+    std::atomic<bool> cancel{false};
+    RunOptions options;
+    options.threads = threads;
+    options.cancel = &cancel;
+    options.progress = [&](int i, int) {
+      if (i == 6) cancel = true;  // stock 6 still runs; no later one starts
+    };
+    ScanResult r = scanWeekHigh(list, lib.config, lib.index, 52, 12, options);
+    EXPECT_TRUE(r.status.cancelled);
+    EXPECT_EQ(r.status.stocksDone, 7);
+    std::string expected;
+    for (int i = 0; i < 7; ++i) expected += "S" + std::to_string(i) + "\r\n";
+    EXPECT_EQ(r.scanResults, expected) << threads;
+  }
+}
+
+TEST(ScanWalk, ViewWindowIsComputedWithoutGraphUpdate) {
+  // Without the chart the view of the stock itself must be used, not the last one drawn.
+  Library lib;
+  lib.stock("SHORT", flatWithHigh(100, 0, 20));
+  std::vector<int> dayCounts;
+  std::vector<std::string> shown;
+  RunOptions options;
+  options.threads = 1;
+  options.onStockShown = [&](AnalysisContext& ctx) {
+    dayCounts.push_back(ctx.view.dayCount);
+    shown.push_back(ctx.bottomText);
+  };
+  scanInBox({"SHORT"}, lib.config, lib.index, options);
+  EXPECT_EQ(dayCounts, std::vector<int>{99});  // 100 days in the one-year view
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].rfind("Last Day - 6/28/2024: ", 0), 0u) << shown[0];
+}
+
+TEST(ScanWalk, ScansDrawOnlyWithGraphUpdateTheTestRunsAlways) {
+  Library lib;
+  lib.stock("AAA", flatWithHigh(300, 4, 20));
+  RecordingSurface surface(800, 600);
+  RunOptions options;
+  options.surface = &surface;
+  EXPECT_EQ(runThreadCount(options, 10), 1);
+
+  scanInBox({"AAA"}, lib.config, lib.index, options);
+  EXPECT_TRUE(surface.calls().empty());
+  RunBatch({"AAA"}, lib.config, lib.index, false, {}, "L", options);
+  EXPECT_FALSE(surface.calls().empty());  // the test windows always show the stock
+
+  surface.reset();
+  lib.config.enableGraphUpdate = true;
+  scanInBox({"AAA"}, lib.config, lib.index, options);
+  EXPECT_FALSE(surface.calls().empty());
+}
+
+TEST(ZorvaneScan, StockWithTwoRecentZorvanesIsListedTwice) {
+  // One-year view over 300 days: the search covers days 276..41. The first day examined (276)
+  // starts the run; the new highs on days 200, 150 and 90 each come 42 or more days after the
+  // last one, so the Zorvanes break out on days 200, 150 and 90.
+  Library lib;
+  std::vector<double> highs(300, 10.0);
+  highs[200] = 20;
+  highs[150] = 21;
+  highs[90] = 22;
+  lib.stock("ZZZ", highs);
+  lib.stock("ONE", flatWithHigh(300, 60, 30));
+  ScanResult r = scanZorvane({"ZZZ", "ONE"}, lib.config, lib.index, 160);
+  EXPECT_EQ(r.scanResults, "ZZZ\r\nZZZ\r\nONE\r\n");
+  // Breakouts lie on day 41 or older: a period of 41 or less finds none.
+  EXPECT_EQ(scanZorvane({"ZZZ", "ONE"}, lib.config, lib.index, 41).scanResults, "");
+}
+
+// Runs every price-pattern scan on the generated sample library on one thread and on four.
+TEST(ScanWalk, OneThreadAndSeveralGiveTheSameResults) {
+  test::TempDir dir;
+  SampleLibraryOptions opt;
+  opt.stockCount = 24;
+  opt.withSettings = false;
+  opt.withWatchLists = false;
+  std::string error;
+  ASSERT_TRUE(generateSampleLibrary(dir.path(), opt, &error)) << error;
+  Config config = defaultConfig();
+  config.StockFilePath = (dir / "data").string();
+  config.currentView = 5;
+  config.showRS = true;
+  config.periodBoxScan = 100;
+  IndexSeries index;
+  ASSERT_TRUE(readIndexFile(index, (dir / "data" / kIndexFileName).string()));
+  std::vector<std::string> list{"NOFILE"};
+  for (int i = 0; i < opt.stockCount; ++i) list.push_back(sampleSymbol(i));
+  list.push_back(sampleSymbol(3));  // repeats are walked again
+
+  bool anyHit = false;
+  for (ScanKind kind : {ScanKind::WeekHigh52, ScanKind::XHigh, ScanKind::UnusualVolume, ScanKind::Zorvane,
+                        ScanKind::InBox, ScanKind::BelowStopLoss, ScanKind::BuySignal}) {
+    RunOptions one, four;
+    one.threads = 1;
+    four.threads = 4;
+    std::string sequential = runPriceScan(kind, list, config, index, one).scanResults;
+    EXPECT_EQ(runPriceScan(kind, list, config, index, four).scanResults, sequential) << static_cast<int>(kind);
+    anyHit = anyHit || !sequential.empty();
+  }
+  EXPECT_TRUE(anyHit);
+}
+
+}  // namespace
+}  // namespace zv

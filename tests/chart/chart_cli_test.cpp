@@ -1,0 +1,97 @@
+// zorvanes-cli chart end to end: usage errors, a missing stock and a written picture.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+#include "support/test_support.h"
+
+namespace zv::test {
+namespace {
+
+std::string quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+// Width and height from a PNG header (big-endian at offsets 16 and 20).
+bool pngSize(const std::string& bytes, int& width, int& height) {
+  if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0) return false;
+  auto be = [&](size_t at) {
+    return (static_cast<unsigned char>(bytes[at]) << 24) | (static_cast<unsigned char>(bytes[at + 1]) << 16) |
+           (static_cast<unsigned char>(bytes[at + 2]) << 8) | static_cast<unsigned char>(bytes[at + 3]);
+  };
+  width = be(16);
+  height = be(20);
+  return true;
+}
+
+class ChartCliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string text = "Date,Open,High,Low,Close,Volume\r\n";
+    for (int d = 0; d < 40; ++d) {
+      double base = 20 + (d % 7);
+      const int day = 28 - d % 20;
+      text += "2026-" + std::string(d < 20 ? "12-" : "11-") + (day < 10 ? "0" : "") + std::to_string(day) + "," +
+              std::to_string(base) + "," + std::to_string(base + 1.5) + "," + std::to_string(base - 1) + "," +
+              std::to_string(base + 0.5) + "," + std::to_string(1000 + 100 * d) + "\r\n";
+    }
+    writeFile(dir / "data" / "ABCD.txt", text);
+    writeFile(dir / "s.ini", "[Paths]\nStock File Path=" + (dir / "data").string() + "\n");
+  }
+
+  struct Run {
+    int exitCode;
+    std::string out, err;
+  };
+
+  Run cli(const std::string& args) {
+    const auto errFile = dir / "stderr.txt";
+    std::string cmd = quote(std::string(ZORVANES_BINARY_DIR) + "/zorvanes-cli") + " --settings " +
+                      quote((dir / "s.ini").string()) + " " + args + " 2>" + quote(errFile.string());
+    Run r{};
+    FILE* p = popen(cmd.c_str(), "r");
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    int status = pclose(p);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.err = readFile(errFile);
+    return r;
+  }
+
+  std::string png(const char* name) { return quote((dir / name).string()); }
+
+  TempDir dir;
+};
+
+TEST_F(ChartCliTest, BadOptionsAreUsageErrors) {
+  for (const std::string args : {"--view 0", "--view 6", "--view x", "--size 800", "--size 0x400",
+                                 "--size 800x", "--size 20000x400", "--size 800x450x3"})
+    EXPECT_EQ(cli("chart ABCD -o " + png("a.png") + " " + args).exitCode, 2) << args;
+  EXPECT_EQ(cli("chart ABCD").exitCode, 2);  // no output file
+  EXPECT_FALSE(std::filesystem::exists(dir / "a.png"));
+}
+
+TEST_F(ChartCliTest, MissingStockTellsTheUserAndWritesNothing) {
+  Run r = cli("chart ZZZZ -o " + png("z.png"));
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("ZZZZ: Data Not Downloaded Yet"), std::string::npos) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(dir / "z.png"));
+}
+
+TEST_F(ChartCliTest, WritesThePictureOfTheChosenViewAndSize) {
+  Run r = cli("chart ABCD --view 2 --size 800x450 -o " + png("c.png"));
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("Thirty Day View - ABCD"), std::string::npos) << r.out;
+  int w = 0, h = 0;
+  ASSERT_TRUE(pngSize(readFile(dir / "c.png"), w, h));
+  EXPECT_EQ(w, 800);
+  EXPECT_EQ(h, 450);
+}
+
+}  // namespace
+}  // namespace zv::test

@@ -1,0 +1,366 @@
+// The chart's drawing, recorded call by call on a 610 x 215 surface: the price pane is
+// (5, 5) 600 x 140, the volume pane (5, 150) 600 x 60, so the expected coordinates stay readable.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "analysis/analysis_context.h"
+#include "chart/chart.h"
+#include "chart/recording_surface.h"
+
+namespace zv {
+namespace {
+
+using Op = RecordedCall::Op;
+
+constexpr const char* kGreyHex = "#7d7d7d";
+
+class ChartTest : public ::testing::Test {
+ protected:
+  ChartTest() : ctx(config, index), surface(610, 215) {
+    ctx.surface = &surface;
+    initChart(ctx);
+    layoutChart(ctx, 610, 215);
+    // Six days loaded, newest first: open, high, low, close, volume.
+    const double rows[6][4] = {{24.5, 25.5, 24.0, 25.0}, {22.5, 24.0, 22.0, 23.5}, {21.5, 23.0, 21.0, 22.0},
+                               {20.5, 22.0, 20.0, 21.5}, {12.0, 21.0, 9.9, 20.0},  {15.0, 16.0, 14.0, 15.0}};
+    const int32_t volumes[6] = {100, 50, 40, 30, 20, 10};
+    PriceSeries& s = ctx.series;
+    for (int d = 0; d < 6; ++d) {
+      s.opens[d] = rows[d][0];
+      s.highs[d] = rows[d][1];
+      s.lows[d] = rows[d][2];
+      s.closes[d] = rows[d][3];
+      s.volumes[d] = volumes[d];
+    }
+    s.rowCount = 6;
+    s.stockSymbol = "ABC";
+    s.highestHigh = 25.5;
+    s.lowestLow = 9.9;
+    s.highestVolume = 100;
+    s.averageVolume = 42;
+    ctx.view.dayCount = 5;
+    ctx.view.Difference = 0;
+    for (int i = 0; i < 11; ++i) ctx.view.dateLabels[i] = "L" + std::to_string(i);
+  }
+
+  // The bars as the stock display draws them: oldest shown day first.
+  void drawBars() {
+    for (int d = ctx.view.dayCount - 1; d >= 0; --d) {
+      int p = ctx.view.dayCount - d + ctx.view.Difference;
+      drawRangeLine(ctx, ctx.series.lows[d], ctx.series.highs[d], p);
+      drawTick(ctx, ctx.series.closes[d], p, 2);
+      drawTick(ctx, ctx.series.opens[d], p, 1);
+      drawVolumeBar(ctx, ctx.series.volumes[d], p);
+    }
+  }
+
+  std::vector<std::string> linesFrom(size_t first) const {
+    auto all = surface.lines();
+    return {all.begin() + static_cast<long>(std::min(first, all.size())), all.end()};
+  }
+
+  Config config;
+  IndexSeries index;
+  AnalysisContext ctx;
+  RecordingSurface surface;
+};
+
+TEST_F(ChartTest, LayoutFollowsTheSurfaceSize) {
+  RecordingSurface big(1600, 900);
+  AnalysisContext c(config, index);
+  c.surface = &big;
+  initChart(c);
+  EXPECT_EQ(c.chart.priceLeft, 10);
+  EXPECT_EQ(c.chart.volumeLeft, 10);
+  EXPECT_EQ(c.chart.priceBottom, 630);
+  EXPECT_EQ(c.chart.volumeBottom, 895);
+  layoutChart(c, 1600, 900);
+  EXPECT_EQ(c.chart.priceLeft, 5);
+  EXPECT_EQ(c.chart.volumeLeft, 5);
+  EXPECT_DOUBLE_EQ(c.chart.priceFrame.height, 619.5);
+  EXPECT_DOUBLE_EQ(c.chart.volumeFrame.top, 629.5);
+  EXPECT_DOUBLE_EQ(c.chart.volumeFrame.height, 265.5);
+  EXPECT_EQ(c.chart.priceBottom, 624);  // 624.5 to the even neighbour
+  EXPECT_EQ(c.chart.volumeBottom, 895);
+}
+
+TEST_F(ChartTest, ChartBaseClearsDrawsBordersThenGridWithLabels) {
+  drawChartBase(ctx, 1);
+  std::vector<std::string> expected = {
+      "clear",
+      "pen 2",
+      "rect 5,5 605,145 #ffffff w2",
+      "pen 2",
+      "rect 5,150 605,210 #ffffff w2",
+      "pen 2",
+      "pen 1",
+      std::string("line 5,40 605,40 ") + kGreyHex + " w1",
+      "text 7,40 #ffffff \"22.25\"",
+      std::string("line 5,75 605,75 ") + kGreyHex + " w1",
+      "text 7,75 #ffffff \"17.50\"",
+      std::string("line 5,110 605,110 ") + kGreyHex + " w1",
+      "text 7,110 #ffffff \"12.75\"",
+      std::string("line 5,170 605,170 ") + kGreyHex + " w1",
+      "text 7,170 #ffffff \"70\"",
+      std::string("line 5,190 605,190 ") + kGreyHex + " w1",
+      "text 7,190 #ffffff \"35\"",
+      std::string("line 105,5 105,210 ") + kGreyHex + " w1",
+      "text 107,152 #ffffff \"L2\"",
+      std::string("line 205,5 205,210 ") + kGreyHex + " w1",
+      "text 207,152 #ffffff \"L3\"",
+      std::string("line 305,5 305,210 ") + kGreyHex + " w1",
+      "text 307,152 #ffffff \"L4\"",
+      std::string("line 405,5 405,210 ") + kGreyHex + " w1",
+      "text 407,152 #ffffff \"L5\"",
+      std::string("line 505,5 505,210 ") + kGreyHex + " w1",
+      "text 507,152 #ffffff \"L6\"",
+      "pen 2",
+  };
+  EXPECT_EQ(surface.lines(), expected);
+  EXPECT_EQ(ctx.chart.statusPanel1, "Five Day View - ABC");
+  EXPECT_EQ(ctx.viewLength, 6);
+}
+
+TEST_F(ChartTest, ScalesFromTheSeriesExtremes) {
+  struct Case {
+    double highestHigh, lowestLow;
+    int32_t highestVolume;
+    int priceMax, priceMin;
+    int32_t volumeMax;
+  };
+  const Case cases[] = {
+      {25.5, 9.9, 100, 27, 8, 105},  // N(25.5) is 26
+      {24.5, 10.0, 1, 25, 9, 1},     // N(24.5) is 24; 1.05 is brought to 1
+      {24.4, -5.5, 0, 25, -7, 0},    // floor of a negative low goes down
+      {1e12, 0.5, INT32_MAX, INT_MAX, -1, INT32_MAX},  // absurd values clamp, never overflow
+  };
+  for (const Case& c : cases) {
+    ctx.series.highestHigh = c.highestHigh;
+    ctx.series.lowestLow = c.lowestLow;
+    ctx.series.highestVolume = c.highestVolume;
+    drawChartBase(ctx, 3);
+    EXPECT_EQ(ctx.chart.priceMax, c.priceMax) << c.highestHigh;
+    EXPECT_EQ(ctx.chart.priceMin, c.priceMin) << c.lowestLow;
+    EXPECT_EQ(ctx.chart.volumeMax, c.volumeMax) << c.highestVolume;
+  }
+  // Price labels are grouped: 999 + 3 / 4 * (5001 - 999).
+  ctx.series.highestHigh = 4999.6;
+  ctx.series.lowestLow = 1000;
+  surface.reset();
+  drawChartBase(ctx, 3);
+  EXPECT_EQ(surface.only(Op::Text).front().text, "4,000.50");
+}
+
+TEST_F(ChartTest, EachViewSetsItsSpanColumnsAndPenWidth) {
+  struct Case {
+    int view;
+    const char* status;
+    int viewLength, columns, pen;
+  };
+  const Case cases[] = {
+      {1, "Five Day View - ABC", 6, 6, 2},    {2, "Thirty Day View - ABC", 24, 6, 2},
+      {3, "Ninety Day View - ABC", 70, 4, 2}, {4, "Six Month View - ABC", 139, 4, 1},
+      {5, "One Year View - ABC", 277, 6, 1},
+  };
+  for (const Case& c : cases) {
+    surface.reset();
+    drawChartBase(ctx, c.view);
+    drawBars();
+    EXPECT_EQ(config.currentView, c.view);
+    EXPECT_EQ(ctx.chart.statusPanel1, c.status);
+    EXPECT_EQ(ctx.viewLength, c.viewLength) << c.view;
+    EXPECT_EQ(ctx.chart.gridColumns, c.columns) << c.view;
+    int verticalGridLines = 0;
+    for (const auto& call : surface.only(Op::Line, kGrey))
+      if (call.x1 == call.x2) ++verticalGridLines;
+    EXPECT_EQ(verticalGridLines, c.columns - 1) << c.view;
+    // Ticks and volume bars in the view's width; grid and high-low lines always thin.
+    for (const auto& call : surface.only(Op::Line, ctx.chart.closeColour)) EXPECT_EQ(call.penWidth, c.pen);
+    for (const auto& call : surface.only(Op::Line, ctx.chart.volumeColour)) EXPECT_EQ(call.penWidth, c.pen);
+    for (const auto& call : surface.only(Op::Line, ctx.chart.rangeColour)) EXPECT_EQ(call.penWidth, 1);
+    EXPECT_EQ(surface.penWidth(), c.pen) << c.view;
+  }
+}
+
+TEST_F(ChartTest, ViewOutsideTheTableOnlyStoresTheSetting) {
+  drawChartBase(ctx, 4);
+  for (int bad : {0, 6, -1}) {
+    setView(ctx, bad);
+    EXPECT_EQ(config.currentView, bad);
+    EXPECT_EQ(ctx.viewLength, 139);
+    EXPECT_EQ(ctx.chart.gridColumns, 4);
+    EXPECT_EQ(ctx.chart.statusPanel1, "Six Month View - ABC");
+    EXPECT_EQ(ctx.chart.penWidth, 1);
+  }
+}
+
+TEST_F(ChartTest, BarsOfADayInOrderAtTheirPositions) {
+  drawChartBase(ctx, 1);
+  size_t first = surface.calls().size();
+  drawBars();
+  auto drawn = linesFrom(first);
+  ASSERT_EQ(drawn.size(), 30u);
+  // The oldest shown day (day 4) comes first at position 1, day 0 last at position 5.
+  std::vector<std::string> oldest(drawn.begin(), drawn.begin() + 6);
+  std::vector<std::string> newest(drawn.end() - 6, drawn.end());
+  EXPECT_EQ(oldest, (std::vector<std::string>{"pen 1", "line 105,131 105,51 #00ffff w1", "pen 2",
+                                              "line 105,58 108,58 #ffffff w2", "line 102,116 105,116 #ff00ff w2",
+                                              "line 105,210 105,199 #00ff00 w2"}));
+  EXPECT_EQ(newest, (std::vector<std::string>{"pen 1", "line 503,29 503,18 #00ffff w1", "pen 2",
+                                              "line 503,22 506,22 #ffffff w2", "line 500,25 503,25 #ff00ff w2",
+                                              "line 503,210 503,155 #00ff00 w2"}));
+
+  surface.reset();
+  drawAverageVolumeLine(ctx);
+  EXPECT_EQ(surface.lines(), std::vector<std::string>{"line 5,187 603,187 #ffffff w2"});
+}
+
+TEST_F(ChartTest, HighLowLineTakesItsXFromTheVolumePaneWidth) {
+  drawChartBase(ctx, 1);
+  ctx.chart.volumeFrame.width = 300;
+  surface.reset();
+  drawRangeLine(ctx, 20, 21, 3);  // 5 + N(3 / 6 * 298)
+  drawTick(ctx, 20, 3, 2);        // 5 + N(3 / 6 * 598)
+  ASSERT_EQ(surface.only(Op::Line).size(), 2u);
+  EXPECT_EQ(surface.only(Op::Line)[0].x1, 154);
+  EXPECT_EQ(surface.only(Op::Line)[1].x1, 304);
+}
+
+TEST_F(ChartTest, NoVolumeDrawsAnEmptyVolumePane) {
+  ctx.series.highestVolume = 0;
+  drawChartBase(ctx, 1);
+  surface.reset();
+  drawBars();
+  drawAverageVolumeLine(ctx);
+  EXPECT_TRUE(surface.only(Op::Line, ctx.chart.volumeColour).empty());
+  EXPECT_EQ(surface.only(Op::Line, kWhite).size(), 5u);  // the close ticks only
+}
+
+TEST_F(ChartTest, BoxesZorvanesLevelsAndMarks) {
+  drawChartBase(ctx, 1);
+  BoxList& b = ctx.boxes;
+  b.boxTopDay[0] = 3, b.boxBottomDay[0] = 2, b.boxEndDay[0] = 1;   // closed
+  b.boxTopDay[1] = 3, b.boxBottomDay[1] = 2, b.boxEndDay[1] = -1;  // open
+  b.boxCount = 2;
+  ctx.chart.boxColour = kYellow;
+
+  surface.reset();
+  drawBox(ctx, 0, false);
+  EXPECT_EQ(surface.lines(), (std::vector<std::string>{
+                                 "line 203,43 405,43 #ffff00 w2", "line 203,51 405,51 #ffff00 w2",
+                                 "line 203,43 203,51 #ffff00 w2", "line 405,43 405,51 #ffff00 w2"}));
+
+  // An open box has no right side and reaches one position beyond day 0 (x 504).
+  surface.reset();
+  drawBox(ctx, 1, true);
+  EXPECT_EQ(surface.lines(), (std::vector<std::string>{"line 203,43 604,43 #ffff00 w2",
+                                                       "line 203,51 604,51 #ffff00 w2",
+                                                       "line 203,43 203,51 #ffff00 w2"}));
+
+  // Its highlight stops at day 0.
+  surface.reset();
+  highlightBox(ctx, 1);
+  EXPECT_EQ(surface.lines(), std::vector<std::string>{"line 203,51 504,51 #ffffff w2"});
+
+  ZorvaneList& z = ctx.zorvanes;
+  z.zorvaneStartDay[0] = 3, z.zorvaneLowDay[0] = 2, z.zorvaneBreakoutDay[0] = 1, z.zorvaneCount = 1;
+  ctx.chart.boxColour = kGreen;
+  surface.reset();
+  drawZorvane(ctx, 0);
+  drawLevelLine(ctx, 3, -1, 21.0, kWhite);
+  drawTradeMark(ctx, 5, 1, 5);
+  drawTradeMark(ctx, 4, 2, 5);
+  drawTradeMark(ctx, 4, 3, 5);  // no such kind
+  EXPECT_EQ(surface.lines(), (std::vector<std::string>{
+                                 "rect 203,43 405,51 #00ff00 w2", "line 203,51 604,51 #ffffff w2",
+                                 "line 503,145 503,140 #ff00ff w2", "line 404,145 404,140 #ffffff w2"}));
+}
+
+TEST_F(ChartTest, RelativeStrengthLineOnlyWithTheIndex) {
+  drawChartBase(ctx, 1);
+  for (int k = 0; k <= 5; ++k) ctx.rs.rsValues[k] = 1.0 + 0.1 * k;
+  ctx.rs.rsMin = 1.0;
+  ctx.rs.rsMax = 1.5;
+
+  surface.reset();
+  index.indexAvailable = false;
+  drawRSLine(ctx);
+  EXPECT_TRUE(surface.calls().empty());
+
+  index.indexAvailable = true;
+  drawRSLine(ctx);
+  auto rsLines = surface.only(Op::Line, kYellow);
+  ASSERT_EQ(rsLines.size(), 5u);  // days 0..dayCount joined
+  EXPECT_EQ(rsLines.front().str(), "line 503,145 404,117 #ffff00 w2");
+  EXPECT_EQ(rsLines.back().x2, 5);         // day 5 at position 0
+  EXPECT_EQ(rsLines.back().y2, 145 - 138);  // rsMax at the top of the pane
+
+  // A constant relative strength lies flat on the pane's bottom.
+  ctx.rs.rsMin = ctx.rs.rsMax = 1.2;
+  surface.reset();
+  drawRSLine(ctx);
+  for (const auto& call : surface.only(Op::Line, kYellow)) {
+    EXPECT_EQ(call.y1, 145);
+    EXPECT_EQ(call.y2, 145);
+  }
+  EXPECT_EQ(surface.only(Op::Line, kYellow).size(), 5u);
+}
+
+TEST_F(ChartTest, WithoutASurfaceNothingIsDrawnButTheViewIsSet) {
+  ctx.surface = nullptr;
+  drawChartBase(ctx, 2);
+  EXPECT_EQ(ctx.viewLength, 24);
+  EXPECT_EQ(ctx.chart.priceMax, 27);
+  EXPECT_EQ(ctx.chart.volumeMax, 105);
+  index.indexAvailable = true;
+  drawBars();
+  drawAverageVolumeLine(ctx);
+  drawRSLine(ctx);
+  drawBox(ctx, 0, true);
+  drawZorvane(ctx, 0);
+  highlightBox(ctx, 0);
+  drawLevelLine(ctx, 3, -1, 21.0, kWhite);
+  drawTradeMark(ctx, 5, 1, 5);
+  printAt(ctx, "x", 1, 1);
+  EXPECT_TRUE(surface.calls().empty());
+}
+
+TEST_F(ChartTest, BadIndexesAndAnUnsetViewDrawNothingWrong) {
+  // Before any chart base: no view and no scales; the maps fall back to the pane origin.
+  EXPECT_EQ(ctx.viewLength, 0);
+  EXPECT_EQ(priceX(ctx, 5), 5);
+  EXPECT_EQ(priceY(ctx, 20), 145);
+  drawBars();
+  drawRSLine(ctx);
+
+  drawChartBase(ctx, 5);
+  // Absurd values stay on their side of the chart instead of wrapping around.
+  EXPECT_LT(priceY(ctx, 1e300), -2000000000);
+  EXPECT_GT(priceY(ctx, -1e300), 2000000000);
+  EXPECT_GT(priceX(ctx, INT_MAX), 2000000000);
+  surface.reset();
+  ctx.boxes.boxTopDay[0] = 5000;
+  ctx.zorvanes.zorvaneLowDay[0] = -3;
+  drawBox(ctx, 0, false);
+  highlightBox(ctx, 0);
+  drawZorvane(ctx, 0);
+  drawBox(ctx, -1, false);
+  drawBox(ctx, kMaxBoxes, false);
+  drawZorvane(ctx, kMaxZorvanes);
+  highlightBox(ctx, kMaxBoxes);
+  EXPECT_TRUE(surface.calls().empty());
+
+  // More columns than label slots: lines drawn, labels stop at the last slot.
+  ctx.chart.gridColumns = 20;
+  index.indexAvailable = true;
+  ctx.view.dayCount = 5000;
+  drawGrid(ctx);
+  drawRSLine(ctx);
+  EXPECT_EQ(surface.only(Op::Text).back().text, "L10");
+}
+
+}  // namespace
+}  // namespace zv

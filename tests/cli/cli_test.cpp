@@ -1,0 +1,122 @@
+// The command line end to end: exit codes, the settings file, lists and one stock.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+#include "support/test_support.h"
+
+namespace zv::test {
+namespace {
+
+struct CliRun {
+  int exitCode;
+  std::string out;
+  std::string err;
+};
+
+std::string quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+class CliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    writeFile(dir / "data" / "ABCD.txt",
+              "Date,Open,High,Low,Close,Volume\r\n"
+              "2026-12-17,10,12,9,11,1000\r\n"
+              "2026-12-16,9,10.5,8.5,10,2000\r\n"
+              "2026-12-15,9.5,10,9,9.25,1500\r\n");
+    writeFile(dir / "data" / "^ixic.txt",
+              "Date,Open,High,Low,Close,Volume\r\n2026-12-17,1,1,1,100,0\r\n"
+              "2026-12-16,1,1,1,100,0\r\n2026-12-15,1,1,1,50,0\r\n");
+    writeFile(dir / "lists" / "b.inc", "MSFT\r\nIBM\r\n");
+    writeFile(dir / "lists" / "A.inc", "AAPL\r\n\"msft\"\r\n  \r\n");
+    writeFile(dir / "s.ini", "[Paths]\nStock File Path=" + (dir / "data").string() +
+                                 "\nInc File Path=" + (dir / "lists").string() + "\n");
+  }
+
+  CliRun cli(const std::string& args) {
+    const auto errFile = dir / "stderr.txt";
+    std::string cmd = quote(std::string(ZORVANES_BINARY_DIR) + "/zorvanes-cli") + " --settings " +
+                      quote((dir / "s.ini").string()) + " " + args + " 2>" + quote(errFile.string());
+    CliRun r{};
+    FILE* p = popen(cmd.c_str(), "r");
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    int status = pclose(p);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.err = readFile(errFile);
+    return r;
+  }
+
+  TempDir dir;
+};
+
+TEST_F(CliTest, ExitCodesTellUsageFromWhatTheUserMustFix) {
+  EXPECT_EQ(cli("no-such-command").exitCode, 2);
+  EXPECT_EQ(cli("info").exitCode, 2);
+  EXPECT_EQ(cli("--set nosuch=1 lists").exitCode, 2);
+  EXPECT_EQ(cli("--set currentView=abc lists").exitCode, 2);
+  EXPECT_EQ(cli("--list-dir " + quote((dir / "missing").string()) + " lists").exitCode, 1);
+  EXPECT_EQ(cli("list nosuch").exitCode, 1);
+  CliRun missing = cli("info ZZZZ");
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_EQ(missing.out, "");
+  EXPECT_NE(missing.err.find("ZZZZ: Data Not Downloaded Yet"), std::string::npos);
+  CliRun unsafe = cli("info ../data/ABCD");
+  EXPECT_EQ(unsafe.exitCode, 1);
+  EXPECT_EQ(unsafe.out, "");
+}
+
+TEST_F(CliTest, ListsAreByNameIgnoringCaseAndListsFollowTheReadingRule) {
+  CliRun lists = cli("lists");
+  EXPECT_EQ(lists.exitCode, 0);
+  EXPECT_EQ(lists.out, "A.inc\nb.inc\n");
+  EXPECT_EQ(cli("list A").out, "AAPL\nmsft\n");
+  EXPECT_EQ(cli("list A.inc").out, "AAPL\nmsft\n");
+}
+
+TEST_F(CliTest, SetOpWritesTheCombinedList) {
+  ASSERT_EQ(cli("setop union A b -o u").exitCode, 0);
+  EXPECT_EQ(readFile(dir / "lists" / "u.inc"), "AAPL\r\nmsft\r\nIBM\r\n");
+  ASSERT_EQ(cli("setop difference b A -o d.inc").exitCode, 0);
+  EXPECT_EQ(readFile(dir / "lists" / "d.inc"), "IBM\r\n");
+  EXPECT_EQ(cli("setop xor A b -o x").exitCode, 2);
+}
+
+TEST_F(CliTest, InfoReportsTheSeriesAndItsRelativeStrength) {
+  CliRun info = cli("info ABCD");
+  ASSERT_EQ(info.exitCode, 0) << info.err;
+  EXPECT_NE(info.out.find("rowCount\t3\n"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("latestDate\t12/17/2026\n"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("oldestDate\t12/15/2026\n"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("highestHigh\t12\n"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("lowestLow\t8.5\n"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("highestVolume\t2000\n"), std::string::npos) << info.out;
+  // (1000 + 2000 + 1500) / 138
+  EXPECT_NE(info.out.find("averageVolume\t32.6086956521739\n"), std::string::npos) << info.out;
+  // (0.11 + 0.1 + 0.185) / 3
+  EXPECT_NE(info.out.find("rsAverage\t0.131666666666667\n"), std::string::npos) << info.out;
+}
+
+TEST_F(CliTest, SettingsShowTheForcedValuesAndSaveKeepsRunOnlyValuesOut) {
+  CliRun shown = cli("--set currentView=2 settings");
+  ASSERT_EQ(shown.exitCode, 0) << shown.err;
+  EXPECT_NE(shown.out.find("View\tCurrent\t2\n"), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("Batch\tRS Days\t10\n"), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("Scans\tBox scan Period\t12\n"), std::string::npos) << shown.out;
+
+  ASSERT_EQ(cli("--set currentView=2 settings save buyMode=2").exitCode, 0);
+  const std::string ini = readFile(dir / "s.ini");
+  EXPECT_NE(ini.find("BuyMode=2"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("Current=4"), std::string::npos) << ini;  // --set is for one run only
+  EXPECT_EQ(cli("settings save buyMode=x").exitCode, 2);
+}
+
+}  // namespace
+}  // namespace zv::test

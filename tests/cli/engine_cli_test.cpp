@@ -1,0 +1,101 @@
+// The command line's stock commands end to end: show, boxes, backtest.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+#include "support/test_support.h"
+
+namespace zv::test {
+namespace {
+
+struct CliRun {
+  int exitCode;
+  std::string out;
+  std::string err;
+};
+
+std::string quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+class EngineCliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // One box in the one-month view: top 12 on day 7, bottom 9 on day 6, left downward on day 2.
+    writeFile(dir / "data" / "ABCD.txt",
+              "Date,Open,High,Low,Close,Volume\r\n"
+              "2026-12-17,25.5,26,25,25.125,1200\r\n"
+              "2026-12-16,9,10,9,9,1000\r\n"
+              "2026-12-15,8.5,12.5,8.5,8.5,1000\r\n"
+              "2026-12-14,9.7,11,9.7,9.7,1000\r\n"
+              "2026-12-13,9.6,11,9.6,9.6,1000\r\n"
+              "2026-12-12,9.5,11,9.5,9.5,1000\r\n"
+              "2026-12-11,9,11,9,9,1000\r\n"
+              "2026-12-10,10,12,10,10,1000\r\n"
+              "2026-12-09,9.5,10,9.5,9.5,1000\r\n");
+    writeFile(dir / "s.ini", "[Paths]\nStock File Path=" + (dir / "data").string() +
+                                 "\nInc File Path=" + (dir / "lists").string() + "\n");
+  }
+
+  CliRun cli(const std::string& args) {
+    const auto errFile = dir / "stderr.txt";
+    std::string cmd = quote(std::string(ZORVANES_BINARY_DIR) + "/zorvanes-cli") + " --settings " +
+                      quote((dir / "s.ini").string()) + " --set currentView=2 --set useUnusualVolume=False " +
+                      args + " 2>" + quote(errFile.string());
+    CliRun r{};
+    FILE* p = popen(cmd.c_str(), "r");
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    int status = pclose(p);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.err = readFile(errFile);
+    return r;
+  }
+
+  TempDir dir;
+};
+
+TEST_F(EngineCliTest, PrintsTheStatusLineTheBoxesAndTheBackTestLog) {
+  CliRun show = cli("show ABCD");
+  EXPECT_EQ(show.exitCode, 0);
+  EXPECT_EQ(show.out, "Last Day - 12/17/2026: 25.5,26,25,25.125,1200, Last Box : 12,9\n");
+
+  CliRun boxes = cli("boxes ABCD");
+  EXPECT_EQ(boxes.exitCode, 0);
+  EXPECT_EQ(boxes.out, "box\t0\t7\t6\t2\t0\nlast\t12,9\n");
+
+  CliRun backtest = cli("backtest ABCD --rs off");
+  EXPECT_EQ(backtest.exitCode, 0);
+  EXPECT_EQ(backtest.out,
+            "Buy Mode = BoxTops\nBacktesting - ABCD\nTrying with Zorvanes\n----------------------\n"
+            "Zorvane not found\nTrying with Unusual Volume\n--------------------------\n"
+            "Checking for Pyramiding boxes\nSufficient boxes not found. Not taking any action.\n");
+
+  EXPECT_EQ(cli("backtest ABCD --zorvane off --pyramiding off").out, "Buy Mode = BoxTops\nBacktesting - ABCD\n");
+}
+
+TEST_F(EngineCliTest, StocksThatCannotBeShownExitWithAMessage) {
+  CliRun missing = cli("backtest ZZZZ");
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_EQ(missing.out, "");
+  EXPECT_NE(missing.err.find("ZZZZ: Data Not Downloaded Yet"), std::string::npos);
+
+  CliRun unsafe = cli("show ../data/ABCD");
+  EXPECT_EQ(unsafe.exitCode, 1);
+  EXPECT_EQ(unsafe.out, "");
+  EXPECT_NE(unsafe.err.find("../data/ABCD"), std::string::npos);
+
+  CliRun noFolder = cli("--stock-dir " + quote((dir / "missing").string()) + " boxes ABCD");
+  EXPECT_EQ(noFolder.exitCode, 1);
+  EXPECT_NE(noFolder.err.find("stock folder"), std::string::npos);
+
+  EXPECT_EQ(cli("backtest ABCD --rs maybe").exitCode, 2);
+}
+
+}  // namespace
+}  // namespace zv::test

@@ -1,0 +1,112 @@
+// The scan, batch and live commands end to end: exit codes, printed reports and saved files.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+#include "support/test_support.h"
+
+namespace zv::test {
+namespace {
+
+struct CliResult {
+  int exitCode;
+  std::string out;
+  std::string err;
+};
+
+std::string quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+class ScanCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    writeFile(dir / "data" / "ABCD.txt",
+              "Date,Open,High,Low,Close,Volume\r\n"
+              "2026-12-17,10,12,9,11,1000\r\n"
+              "2026-12-16,9,10.5,8.5,10,2000\r\n"
+              "2026-12-15,9.5,10,9,9.25,1500\r\n");
+    writeFile(dir / "data" / "^ixic.txt", "Date,Open,High,Low,Close,Volume\r\n2026-12-17,1,1,1,100,0\r\n");
+    writeFile(dir / "lists" / "c.inc", "ABCD\r\nNOPE\r\n");
+    writeFile(dir / "s.ini", "[Paths]\nStock File Path=" + (dir / "data").string() +
+                                 "\nInc File Path=" + (dir / "lists").string() + "\n");
+  }
+
+  CliResult cli(const std::string& args) {
+    const auto errFile = dir / "stderr.txt";
+    std::string cmd = quote(std::string(ZORVANES_BINARY_DIR) + "/zorvanes-cli") + " --settings " +
+                      quote((dir / "s.ini").string()) + " " + args + " 2>" + quote(errFile.string());
+    CliResult r{};
+    FILE* p = popen(cmd.c_str(), "r");
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    int status = pclose(p);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.err = readFile(errFile);
+    return r;
+  }
+
+  TempDir dir;
+};
+
+TEST_F(ScanCommands, ExitCodes) {
+  struct Case {
+    const char* args;
+    int exitCode;
+    const char* inMessage;
+  };
+  const Case cases[] = {
+      {"scan sideways --list c", 2, "sideways"},
+      {"scan buy --list nosuch", 1, "nosuch.inc"},
+      {"batch --list c --stoploss 1,2", 2, "three numbers"},
+      {"batch --list c --rsdays 5,10,0", 2, "zero"},
+      {"live --list c --stoploss 2,1,1", 2, "does not lead"},
+      {"batch --list c --zorvane maybe", 2, "--zorvane"},
+      {"live --list nosuch.inc", 1, "nosuch.inc"},
+  };
+  for (const Case& c : cases) {
+    CliResult r = cli(c.args);
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.args << "\n" << r.err;
+    EXPECT_NE(r.err.find(c.inMessage), std::string::npos) << c.args << "\n" << r.err;
+  }
+}
+
+TEST_F(ScanCommands, ScanPrintsHitsOrWritesAList) {
+  // ABCD's highest high is on day 0: a new 52-week high; NOPE has no file.
+  CliResult r = cli("scan 52week --list c.inc");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "ABCD\n");
+  r = cli("scan 52week --list c -o " + quote((dir / "hits.inc").string()));
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(readFile(dir / "hits.inc"), "ABCD\r\n\r\n");
+}
+
+TEST_F(ScanCommands, BatchAndLivePrintTheirReportsAndSaveFiles) {
+  CliResult r = cli("batch --list c.inc --stoploss 1,2,1 --save-report " + quote((dir / "r.txt").string()) +
+              " --save-inc " + quote((dir / "t.inc").string()));
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("Batch Testing c\nStoploss settings starting from 1 to 2 with a step of 1\n", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("NOPE\tError opening stock file \n"), std::string::npos);
+  EXPECT_NE(r.out.find("Maximum profit = "), std::string::npos);
+  EXPECT_EQ(r.out.find('\r'), std::string::npos);
+  std::string saved = readFile(dir / "r.txt");
+  EXPECT_EQ(saved.rfind("Batch Testing c\r\n", 0), 0u);
+  EXPECT_EQ(saved.substr(saved.size() - 4), "\r\n\r\n");
+  EXPECT_EQ(readFile(dir / "t.inc"), "\r\n");  // three days make no trade
+
+  r = cli("live --list c --rs off");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("Live Testing c for stoploss settings starting from ", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("\nStarting Live Trading on "), std::string::npos);
+  EXPECT_NE(r.out.find("\nRS Check is Disabled\n"), std::string::npos);
+  EXPECT_NE(r.out.find("\nABCD\tSkip\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zv::test

@@ -1,0 +1,232 @@
+#include "platform/settings_store.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <optional>
+
+#include "support/test_support.h"
+
+namespace zv {
+namespace {
+
+using test::readFile;
+using test::TempDir;
+using test::writeFile;
+
+// Sets or clears an environment variable for one test.
+class EnvScope {
+ public:
+  EnvScope(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    value ? setenv(name, value, 1) : unsetenv(name);
+  }
+  ~EnvScope() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+template <class F>
+void expectStoreError(F&& f, uint32_t number, const std::string& message) {
+  try {
+    f();
+    ADD_FAILURE() << "no error, expected " << message;
+  } catch (const SettingsStoreError& e) {
+    EXPECT_EQ(e.number(), number) << message;
+    EXPECT_EQ(std::string(e.what()), message);
+  }
+}
+
+TEST(SettingsStoreTest, ValuesReadBackAndMissingOnesGiveTheDefault) {
+  TempDir dir;
+  IniSettingsStore store(dir / "cfg/Zorvanes.ini");
+  EXPECT_EQ(store.GetRegistrySetting("Quillmark", "View", "Height", "5010"), "5010");  // no file yet
+  store.SaveRegistrySetting("Quillmark", "View", "Height", "6000");
+  store.SaveRegistrySetting("Quillmark", "Paths", "Stock File Path", "/data/with blanks=and equals");
+  store.SaveRegistrySetting("Quillmark", "View", "Empty", "");
+  store.flush();
+
+  IniSettingsStore again(dir / "cfg/Zorvanes.ini");
+  EXPECT_EQ(again.GetRegistrySetting("Quillmark", "View", "Height", "x"), "6000");
+  EXPECT_EQ(again.GetRegistrySetting("Quillmark", "Paths", "Stock File Path", "x"), "/data/with blanks=and equals");
+  EXPECT_EQ(again.GetRegistrySetting("Quillmark", "View", "Empty", "default"), "");  // empty, not the default
+  EXPECT_EQ(again.GetRegistrySetting("Quillmark", "View", "Width", "12255"), "12255");
+  EXPECT_EQ(again.GetRegistrySetting("Quillmark", "Scans", "Height", "d"), "d");
+  // Like the registry, names compare without regard to case.
+  EXPECT_EQ(again.GetRegistrySetting("Quillmark", "view", "HEIGHT", "x"), "6000");
+  EXPECT_EQ(readFile(dir / "cfg/Zorvanes.ini"),
+            "[View]\r\nHeight=6000\r\nEmpty=\r\n[Paths]\r\nStock File Path=/data/with blanks=and equals\r\n");
+}
+
+TEST(SettingsStoreTest, SectionNamesAreTrimmedKeyNamesAreNot) {
+  TempDir dir;
+  IniSettingsStore store(dir / "s.ini");
+  store.SaveRegistrySetting(" Quillmark ", "  View ", " Height", "1");
+  EXPECT_EQ(store.GetRegistrySetting("Quillmark", "View", " Height", "d"), "1");
+  EXPECT_EQ(store.GetRegistrySetting("Quillmark", "View", "Height", "d"), "d");
+  store.flush();
+  EXPECT_EQ(readFile(dir / "s.ini"), "[View]\r\n Height=1\r\n");
+}
+
+TEST(SettingsStoreTest, EmptyNamesAreRefusedInOrder) {
+  TempDir dir;
+  IniSettingsStore store(dir / "s.ini");
+  struct Case {
+    const char *app, *section, *key;
+    uint32_t number;
+    const char* message;
+  } cases[] = {
+      {"", "", "", kErrEmptyAppName, "AppName may not be empty"},
+      {"   ", "View", "Height", kErrEmptyAppName, "AppName may not be empty"},
+      {"Quillmark", " ", "", kErrEmptySection, "Section may not be empty"},
+      {"Quillmark", "View", "  ", kErrEmptyKey, "Key may not be empty"},
+  };
+  for (const Case& c : cases) {
+    expectStoreError([&] { store.SaveRegistrySetting(c.app, c.section, c.key, "v"); }, c.number, c.message);
+    expectStoreError([&] { store.GetRegistrySetting(c.app, c.section, c.key, "d"); }, c.number, c.message);
+  }
+  EXPECT_EQ(kErrEmptyAppName, 0x800403E8u);
+  EXPECT_EQ(kErrEmptyKey, 0x800403EAu);
+}
+
+TEST(SettingsStoreTest, TextsOneLineCannotHoldAreRefused) {
+  TempDir dir;
+  IniSettingsStore store(dir / "s.ini");
+  const uint32_t einval = kErrSystemBase + EINVAL;
+  expectStoreError([&] { store.SaveRegistrySetting("Q", "View", "K", "two\nlines"); }, einval, "Could not set key value");
+  expectStoreError([&] { store.SaveRegistrySetting("Q", "View", "K", "cr\r"); }, einval, "Could not set key value");
+  expectStoreError([&] { store.SaveRegistrySetting("Q", "View", "K\n", "v"); }, einval, "Could not set key value");
+  expectStoreError([&] { store.SaveRegistrySetting("Q", "View", "a=b", "v"); }, einval, "Could not set key value");
+  expectStoreError([&] { store.SaveRegistrySetting("Q", "View", " [x]", "v"); }, einval, "Could not set key value");
+  expectStoreError([&] { store.SaveRegistrySetting("Q", "Vi\new", "K", "v"); }, einval,
+                   "Could not open/create registry section");
+  store.flush();
+  EXPECT_FALSE(std::filesystem::exists(dir / "s.ini"));  // nothing was stored
+  // A CR inside a text reads back unchanged, so it is kept.
+  store.SaveRegistrySetting("Q", "Vi\rew", "K\rK", "a\rb");
+  store.flush();
+  EXPECT_EQ(IniSettingsStore(dir / "s.ini").GetRegistrySetting("Q", "Vi\rew", "K\rK", "d"), "a\rb");
+}
+
+TEST(SettingsStoreTest, RewritingKeepsWhatTheStoreDoesNotUnderstand) {
+  TempDir dir;
+  const std::string original =
+      "; written by hand\r\n"
+      "stray line before any section\n"
+      "[Other]\r\n"
+      "Kept=1\r\n"
+      "no equals sign here\r\n"
+      "[View]\r\r\n"  // stray CRs end no name and no value
+      "Height=5010\r\r\n"
+      "Height=duplicate\n"
+      "=no key\r\n"
+      "\r\n"
+      "[Batch]\r\n"
+      "BuyMode=2";
+  writeFile(dir / "s.ini", original);
+  IniSettingsStore store(dir / "s.ini");
+  EXPECT_EQ(store.GetRegistrySetting("Q", "View", "Height", "d"), "5010");  // the first of two
+  EXPECT_EQ(store.GetRegistrySetting("Q", "Batch", "BuyMode", "d"), "2");
+  EXPECT_EQ(store.GetRegistrySetting("Q", "Other", "no equals sign here", "d"), "d");
+  store.SaveRegistrySetting("Q", "View", "Height", "6000");
+  store.SaveRegistrySetting("Q", "View", "Width", "13000");
+  store.SaveRegistrySetting("Q", "Scans", "Box scan Period", "12");
+  store.flush();
+  EXPECT_EQ(readFile(dir / "s.ini"),
+            "; written by hand\r\n"
+            "stray line before any section\r\n"
+            "[Other]\r\n"
+            "Kept=1\r\n"
+            "no equals sign here\r\n"
+            "[View]\r\n"
+            "Height=6000\r\n"
+            "Height=duplicate\r\n"
+            "=no key\r\n"
+            "Width=13000\r\n"
+            "\r\n"
+            "[Batch]\r\n"
+            "BuyMode=2\r\n"
+            "[Scans]\r\n"
+            "Box scan Period=12\r\n");
+}
+
+TEST(SettingsStoreTest, FlushWritesOnlyWhenSomethingChanged) {
+  TempDir dir;
+  writeFile(dir / "s.ini", "[View]\nHeight=5010\n");
+  IniSettingsStore store(dir / "s.ini");
+  store.SaveRegistrySetting("Q", "View", "Height", "5010");
+  writeFile(dir / "s.ini", "changed meanwhile\n");
+  store.flush();
+  EXPECT_EQ(readFile(dir / "s.ini"), "changed meanwhile\n");
+}
+
+TEST(SettingsStoreTest, AFailedWriteKeepsTheOldFile) {
+  TempDir dir;
+  const std::string old = "[View]\nHeight=5010\n";
+  writeFile(dir / "s.ini", old);
+  IniSettingsStore store(dir / "s.ini");
+  store.SaveRegistrySetting("Q", "View", "Height", "6000");
+  store.SaveRegistrySetting("Q", "Paths", "Stock File Path", std::string(4096, 'x'));
+  {
+    // Files may grow to 100 bytes only: the new content cannot be written (works for root too).
+    struct sigaction ignore {}, previous {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &previous);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 100;
+    setrlimit(RLIMIT_FSIZE, &small);
+    expectStoreError([&] { store.flush(); }, kErrSystemBase + EFBIG, "Could not set key value");
+    setrlimit(RLIMIT_FSIZE, &saved);
+    sigaction(SIGXFSZ, &previous, nullptr);
+  }
+  EXPECT_EQ(readFile(dir / "s.ini"), old);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);  // no temp file left
+  if (geteuid() != 0) {
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    EXPECT_THROW(store.flush(), SettingsStoreError);
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all);
+    EXPECT_EQ(readFile(dir / "s.ini"), old);
+  }
+  store.flush();  // still pending, written once the folder takes it
+  EXPECT_EQ(IniSettingsStore(dir / "s.ini").GetRegistrySetting("Q", "View", "Height", "d"), "6000");
+}
+
+TEST(SettingsStoreTest, AFileThatCannotBeReadIsAnError) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "s.ini");  // a folder where the file should be
+  IniSettingsStore store(dir / "s.ini");
+  expectStoreError([&] { store.GetRegistrySetting("Q", "View", "Height", "d"); }, kErrSystemBase + EISDIR,
+                   "Could not open registry section");
+  expectStoreError([&] { store.SaveRegistrySetting("Q", "View", "Height", "1"); }, kErrSystemBase + EISDIR,
+                   "Could not open/create registry section");
+}
+
+TEST(SettingsStoreTest, DefaultFoldersFollowTheXdgVariables) {
+  EnvScope home("HOME", "/home/someone");
+  {
+    EnvScope config("XDG_CONFIG_HOME", "/cfg");
+    EnvScope data("XDG_DATA_HOME", "/share");
+    EnvScope state("XDG_STATE_HOME", "/state");
+    EXPECT_EQ(defaultSettingsFile(), "/cfg/Quillmark/Zorvanes.ini");
+    EXPECT_EQ(defaultStockFolder(), "/share/zorvanes/data");
+    EXPECT_EQ(defaultWatchListFolder(), "/share/zorvanes/watchlists");
+    EXPECT_EQ(defaultDebugLogFile(), "/state/zorvanes/debug.log");
+  }
+  EnvScope config("XDG_CONFIG_HOME", "relative/ignored");
+  EnvScope data("XDG_DATA_HOME", nullptr);
+  EnvScope state("XDG_STATE_HOME", "");
+  EXPECT_EQ(defaultSettingsFile(), "/home/someone/.config/Quillmark/Zorvanes.ini");
+  EXPECT_EQ(defaultStockFolder(), "/home/someone/.local/share/zorvanes/data");
+  EXPECT_EQ(defaultDebugLogFile(), "/home/someone/.local/state/zorvanes/debug.log");
+}
+
+}  // namespace
+}  // namespace zv

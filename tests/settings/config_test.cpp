@@ -1,0 +1,205 @@
+#include "settings/config.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/text_forms.h"
+#include "support/test_support.h"
+
+namespace zv {
+namespace {
+
+using test::readFile;
+using test::TempDir;
+using test::writeFile;
+
+struct RecordingLog : EventLog {
+  std::vector<std::pair<LogKind, std::string>> entries;
+  void logEvent(LogKind kind, std::string_view text) override { entries.emplace_back(kind, std::string(text)); }
+};
+
+// Every setting's stored text, in the store's order: two configs with the same texts hold the same values.
+std::vector<std::string> texts(const Config& c) {
+  std::vector<std::string> out;
+  for (const SettingInfo& s : settingsTable()) out.push_back(std::string(s.property) + "=" + settingText(c, s));
+  return out;
+}
+
+TEST(ConfigTest, AFreshInstallationYieldsTheDefaults) {
+  TempDir dir;
+  IniSettingsStore store(dir / "missing.ini");
+  RecordingLog log;
+  Config c;
+  c.ReadConfig(store, &log);
+  EXPECT_TRUE(log.entries.empty());
+  EXPECT_EQ(c.StockFilePath, defaultStockFolder().string());
+  EXPECT_EQ(c.IncFilePath, defaultWatchListFolder().string());
+  EXPECT_EQ(c.downloadTime, 16.0 / 24);
+  EXPECT_EQ(c.downloadDate, toDateTime(dateFromYmd(2000, 1, 1)));
+  EXPECT_FALSE(c.enableAutoDownload);
+  EXPECT_FALSE(c.showRS);
+  EXPECT_EQ(c.currentView, 4);
+  EXPECT_EQ(c.windowHeight, 5010);
+  EXPECT_EQ(c.windowWidth, 12255);
+  EXPECT_EQ(c.rsDayCurr, 10);
+  EXPECT_TRUE(c.rsCheckEnabled);  // the default text "10"
+  EXPECT_TRUE(c.useUnusualVolume);
+  EXPECT_EQ(c.buyMode, 1);
+  EXPECT_EQ(c.unusualVolumePercentage, 0.25);
+  EXPECT_EQ(c.stopLossLimit, 0.125);
+  EXPECT_EQ(c.period52week, 12);
+  EXPECT_EQ(c.periodXweek, 12);
+  EXPECT_EQ(c.periodXQuantity, 4);
+  EXPECT_EQ(c.periodBoxScan, 12);
+  EXPECT_TRUE(c.enableGraphUpdate);
+  EXPECT_EQ(c.EPSRankScanPercentage, 20);
+  EXPECT_EQ(c.RSRankScanPercentage, 20);
+  EXPECT_EQ(texts(c), texts(defaultConfig()));
+  EXPECT_FALSE(std::filesystem::exists(dir / "missing.ini"));  // reading creates nothing
+}
+
+TEST(ConfigTest, WriteConfigStoresEveryKeyInOrder) {
+  TempDir dir;
+  IniSettingsStore store(dir / "Quillmark/Zorvanes.ini");
+  Config c;
+  c.ReadConfig(store);
+  c.WriteConfig(store);
+  EXPECT_EQ(readFile(dir / "Quillmark/Zorvanes.ini"),
+            "[Paths]\r\n"
+            "Stock File Path=" + defaultStockFolder().string() + "\r\n"
+            "Inc File Path=" + defaultWatchListFolder().string() + "\r\n"
+            "[Download]\r\n"
+            "Time=4:00:00 PM\r\n"
+            "Date=1/1/2000\r\n"
+            "Enabled=False\r\n"
+            "[View]\r\n"
+            "ShowRS=False\r\n"
+            "Current=4\r\n"
+            "Height=5010\r\n"
+            "Width=12255\r\n"
+            "[Batch]\r\n"
+            "RS Days=10\r\n"
+            "RS Check=True\r\n"
+            "Use Unusual Volume=True\r\n"
+            "BuyMode=1\r\n"
+            "Unusual Volume Percentage=0.25\r\n"
+            "Stop Loss Limit=0.125\r\n"
+            "[Scans]\r\n"
+            "52 Week Period=12\r\n"
+            "X Week Period=12\r\n"
+            "X Week Quantity=4\r\n"
+            "Box scan Period=12\r\n"
+            "Enable Graph Update=True\r\n"
+            "Rank Scan Percentage=20\r\n"
+            "RS Rank Scan Percentage=20\r\n");
+}
+
+TEST(ConfigTest, WindowSizesAreClampedOnLoadOnly) {
+  struct Case {
+    const char* height;
+    const char* width;
+    int wantHeight, wantWidth;
+  } cases[] = {{"4000", "100", 5010, 12255}, {"6000", "20000", 6000, 20000}, {"-5", "12254", 5010, 12255}};
+  for (const Case& k : cases) {
+    TempDir dir;
+    writeFile(dir / "s.ini", std::string("[View]\nHeight=") + k.height + "\nWidth=" + k.width + "\n");
+    IniSettingsStore store(dir / "s.ini");
+    Config c;
+    c.ReadConfig(store);
+    EXPECT_EQ(c.windowHeight, k.wantHeight) << k.height;
+    EXPECT_EQ(c.windowWidth, k.wantWidth) << k.width;
+  }
+  TempDir dir;
+  IniSettingsStore store(dir / "s.ini");
+  Config c = defaultConfig();
+  c.windowHeight = 100;  // the setter takes any value, and so does the store
+  c.WriteConfig(store);
+  EXPECT_EQ(IniSettingsStore(dir / "s.ini").GetRegistrySetting(kAppName, "View", "Height", ""), "100");
+}
+
+TEST(ConfigTest, TextsThatDoNotConvertFallBackToTheDefaultAndAreLogged) {
+  TempDir dir;
+  writeFile(dir / "s.ini",
+            "[Download]\nDate=someday\n"
+            "[View]\nShowRS=maybe\nCurrent=\nHeight=abc\n"
+            "[Batch]\nRS Days=40000\nRS Check=0\nStop Loss Limit=1/8\n"
+            "[Scans]\nX Week Quantity=7\n");
+  IniSettingsStore store(dir / "s.ini");
+  RecordingLog log;
+  Config c;
+  c.ReadConfig(store, &log);
+  EXPECT_EQ(c.downloadDate, toDateTime(dateFromYmd(2000, 1, 1)));
+  EXPECT_FALSE(c.showRS);
+  EXPECT_EQ(c.currentView, 4);  // an empty text is no number
+  EXPECT_EQ(c.windowHeight, 5010);
+  EXPECT_EQ(c.rsDayCurr, 10);
+  EXPECT_FALSE(c.rsCheckEnabled);  // stored "0" converts
+  EXPECT_EQ(c.stopLossLimit, 0.125);
+  EXPECT_EQ(c.periodXQuantity, 7);  // the load went on
+  ASSERT_EQ(log.entries.size(), 6u);
+  for (const auto& [kind, text] : log.entries) EXPECT_EQ(kind, LogKind::Error);
+  EXPECT_NE(log.entries[0].second.find("Download/Date"), std::string::npos) << log.entries[0].second;
+  EXPECT_NE(log.entries[0].second.find("\"someday\""), std::string::npos);
+  EXPECT_NE(log.entries[3].second.find("View/Height"), std::string::npos) << log.entries[3].second;
+  EXPECT_NE(log.entries[4].second.find("\"40000\""), std::string::npos) << log.entries[4].second;
+}
+
+TEST(ConfigTest, EveryValueSurvivesWriteAndRead) {
+  TempDir dir;
+  Config c = defaultConfig();
+  c.StockFilePath = "/data/My Stocks";
+  c.IncFilePath = "";
+  c.downloadTime = (9 * 3600 + 30 * 60) / 86400.0;
+  c.downloadDate = toDateTime(dateFromYmd(2024, 3, 15)) + 0.75;
+  c.enableAutoDownload = true;
+  c.showRS = true;
+  c.currentView = 2;
+  c.rsDayCurr = -32768;
+  c.rsCheckEnabled = false;
+  c.buyMode = 2;
+  c.unusualVolumePercentage = 0.3;
+  c.stopLossLimit = 1.0 / 3;
+  c.RSRankScanPercentage = 32767;
+  {
+    IniSettingsStore store(dir / "s.ini");
+    c.WriteConfig(store);
+  }
+  IniSettingsStore store(dir / "s.ini");
+  Config back;
+  back.ReadConfig(store);
+  EXPECT_EQ(texts(back), texts(c));
+  EXPECT_EQ(back.downloadDate, c.downloadDate);
+  EXPECT_EQ(back.unusualVolumePercentage, 0.3);
+}
+
+TEST(ConfigTest, StoreErrorsReachTheCaller) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "s.ini");
+  IniSettingsStore store(dir / "s.ini");
+  Config c;
+  EXPECT_THROW(c.ReadConfig(store), SettingsStoreError);
+  EXPECT_THROW(defaultConfig().WriteConfig(store), SettingsStoreError);
+}
+
+TEST(ConfigTest, SettingsByPropertyName) {
+  ASSERT_EQ(settingsTable().size(), 22u);
+  const SettingInfo* s = findSetting("periodBoxScan");
+  ASSERT_NE(s, nullptr);
+  EXPECT_STREQ(s->key, "Box scan Period");
+  EXPECT_EQ(findSetting("PERIODBOXSCAN"), s);
+  EXPECT_EQ(findSetting("nothing"), nullptr);
+
+  Config c = defaultConfig();
+  EXPECT_FALSE(setSettingFromText(c, *findSetting("buyMode"), "two"));
+  EXPECT_EQ(c.buyMode, 1);  // unchanged
+  EXPECT_TRUE(setSettingFromText(c, *findSetting("stopLossLimit"), "0.5"));
+  EXPECT_EQ(settingText(c, *findSetting("stopLossLimit")), "0.5");
+  SettingInfo copy = *findSetting("showRS");  // a copy of a row still names its field
+  EXPECT_TRUE(setSettingFromText(c, copy, "true"));
+  EXPECT_EQ(settingText(c, copy), "True");
+}
+
+}  // namespace
+}  // namespace zv

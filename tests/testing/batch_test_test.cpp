@@ -1,0 +1,305 @@
+// The batch and live reports, with a stand-in back-test whose results are set per stock and step.
+#include "testing/batch_test.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <tuple>
+
+#include "analysis/analysis_context.h"
+#include "settings/config.h"
+#include "support/test_support.h"
+#include "testing/live_trading.h"
+
+namespace zv {
+namespace {
+
+const std::string dash102 = std::string(102, '-') + "\r\n";
+const std::string dash51 = std::string(51, '-') + "\r\n";
+const std::string equals51 = std::string(51, '=') + "\r\n";
+const std::string stars51 = std::string(51, '*') + "\r\n";
+
+struct Result {
+  double profitLoss = 0;
+  int trades = 0;
+  bool buy = false;
+};
+
+// Results by symbol, stop loss and RS days; what the stand-in back-test reports.
+struct StandIn {
+  std::map<std::tuple<std::string, double, int>, Result> results;
+  std::atomic<int> calls{0};
+  bool expectLive = false;
+
+  BackTestFn fn() {
+    return [this](AnalysisContext& ctx, bool batch, bool live, bool, bool, bool) {
+      EXPECT_TRUE(batch);
+      EXPECT_EQ(live, expectLive);
+      ++calls;
+      const std::string& symbol = ctx.series.stockSymbol;
+      auto it = results.find({symbol, ctx.config->stopLossLimit, ctx.config->rsDayCurr});
+      Result r = it == results.end() ? Result{} : it->second;
+      ctx.results.tradeCount = r.trades;
+      ctx.results.buySignalOn = r.buy;
+      ctx.results.signalDate = dateFromYmd(2024, 6, 27);
+      ctx.results.lastStopBuy = 25.125;
+      ctx.results.lastStopLoss = 19.375;
+      if (live) return;
+      ctx.batchResults += symbol + "\trow\t" + std::to_string(r.trades) + "\r\n";
+      if (r.profitLoss > 0) {
+        ctx.totals.totalGains += r.profitLoss;
+        ctx.totals.winningStocks += 1;
+      } else if (r.profitLoss < 0) {
+        ctx.totals.totalLosses += r.profitLoss;
+        ctx.totals.losingStocks += 1;
+      }
+      ctx.totals.totalTrades += r.trades;
+    };
+  }
+};
+
+struct Library {
+  test::TempDir dir;
+  Config config = defaultConfig();
+  IndexSeries index;
+  Library(std::initializer_list<const char*> symbols) {
+    config.StockFilePath = (dir / "data").string();
+    config.currentView = 5;
+    config.showRS = false;
+    config.buyMode = 1;
+    config.useUnusualVolume = false;
+    config.stopLossLimit = 0.125;
+    config.rsDayCurr = 10;
+    for (const char* s : symbols)
+      test::writeFile(dir / "data" / (std::string(s) + ".txt"),
+                      "Date,Open,High,Low,Close,Volume\r\n2024-06-28,10,11,9,10.5,1000\r\n"
+                      "2024-06-27,10,11,9,10.5,1000\r\n");
+  }
+};
+
+TEST(BatchReport, OneStepRunWithAMissingFile) {
+  Library lib{"AAA", "CCC"};
+  StandIn standIn;
+  standIn.results[{"AAA", 0.125, 10}] = {1234.5, 3};
+  standIn.results[{"CCC", 0.125, 10}] = {-12, 2};
+  std::vector<std::string> captions;
+  RunOptions options;
+  options.backTestFn = standIn.fn();
+  options.progress = [&](int i, int n) { captions.push_back(stockCountCaption(i + 1, n)); };
+  BatchFlags flags{true, true, true};
+
+  BatchReport r = runBatchSweep({"AAA", "BBB", "CCC"}, lib.config, lib.index, defaultSweepRanges(lib.config), flags,
+                                "mylist", options);
+  const std::string expected =
+      "Batch Testing mylist\r\n"
+      "Stoploss settings starting from 0.125 to 0.125 with a step of 1\r\n"
+      "RS settings starting from 10 to 10 with a step of 1\r\n" +
+      dash102 + "Buy Mode = BoxTops\r\n" + dash102 +
+      " Symbol \t Catalyst \t\t Trades \t Profit/Loss \t Status \r\n" + dash102 +
+      "AAA\trow\t3\r\n"
+      "BBB\tError opening stock file \r\n"
+      "CCC\trow\t2\r\n" +
+      dash51 +
+      "Stop loss is 0.125$ below bottom\r\n"
+      "RS Day Comparison is for 10 before today\r\n"
+      "RS Check is Enabled\r\n"
+      "Unusual Volume Check is Disabled \r\n" +
+      dash51 + "Filter = mylist\r\n" + dash51 +
+      "Profit Making Stocks = 1\r\n"
+      "Loss Making Stocks = 1\r\n"
+      "Total Trades = 5\r\n"
+      "Profitable Trades = 1,234.50\r\n"
+      "Losing Trades = (12.00)\r\n"
+      "Total Profit/Loss = 1,222.50\r\n" +
+      dash51 + equals51;
+  EXPECT_EQ(r.text, expected);  // one step: no "Maximum profit" block
+  EXPECT_EQ(r.collectedSymbols, "AAA\r\nCCC\r\n");
+  EXPECT_EQ(r.stepCount, 1);
+  EXPECT_EQ(r.stepsRun, 1);
+  EXPECT_EQ(stepCountCaption(r.stepsRun, r.stepCount), "Step 1 of 1");
+  EXPECT_EQ(captions, (std::vector<std::string>{"1/3", "2/3", "3/3"}));
+  EXPECT_EQ(standIn.calls, 2);
+}
+
+TEST(BatchReport, SweepFindsTheFirstBestCombinationAndReadsEachFileOnce) {
+  Library lib{"AAA"};
+  StandIn standIn;
+  // Step order (1,5) (1,10) (1.5,5) (1.5,10) (2,5) (2,10); the later 250s are ties.
+  const double profits[6] = {100, 250, 250, -50, 250, 0};
+  const std::pair<double, int> steps[6] = {{1, 5}, {1, 10}, {1.5, 5}, {1.5, 10}, {2, 5}, {2, 10}};
+  for (int s = 0; s < 6; ++s) standIn.results[{"AAA", steps[s].first, steps[s].second}] = {profits[s], s < 5 ? 1 : 0};
+  int reads = 0;
+  RunOptions options;
+  options.backTestFn = standIn.fn();
+  options.onStockShown = [&](AnalysisContext&) { ++reads; };
+  lib.config.buyMode = 2;
+
+  BatchReport r = runBatchSweep({"AAA"}, lib.config, lib.index, SweepRanges{1, 2, 0.5, 5, 10, 5},
+                                BatchFlags{true, false, false}, "L", options);
+  EXPECT_EQ(r.stepCount, 6);
+  EXPECT_EQ(r.stepsRun, 6);
+  EXPECT_EQ(reads, 1);
+  EXPECT_EQ(standIn.calls, 6);
+  EXPECT_EQ(r.text.rfind("Batch Testing L\r\nStoploss settings starting from 1 to 2 with a step of 0.5\r\n"
+                         "RS settings starting from 5 to 10 with a step of 5\r\n" +
+                             dash102 + "Buy Mode = Bounce\r\n" + dash102 + " Symbol ",
+                         0),
+            0u);
+
+  // Each step's block in order, with that step's settings in its summary.
+  const char* totals[6] = {"100.00", "250.00", "250.00", "(50.00)", "250.00", "0.00"};
+  const char* stopLoss[6] = {"1.000", "1.000", "1.500", "1.500", "2.000", "2.000"};
+  size_t at = 0;
+  for (int s = 0; s < 6; ++s) {
+    at = r.text.find("Stop loss is " + std::string(stopLoss[s]) + "$ below bottom\r\nRS Day Comparison is for " +
+                         std::to_string(steps[s].second) + " before today\r\nRS Check is Disabled\r\n",
+                     at);
+    ASSERT_NE(at, std::string::npos) << s;
+    at = r.text.find("Total Profit/Loss = " + std::string(totals[s]) + "\r\n", at);
+    ASSERT_NE(at, std::string::npos) << s;
+  }
+  const std::string block = "\r\n\r\n\r\n" + stars51 +
+                            "Maximum profit = 250.00 with a stoploss setting 1.00$ below box bottom and RS "
+                            "comparison at 10 days.\r\n" +
+                            stars51;
+  ASSERT_GE(r.text.size(), block.size());
+  EXPECT_EQ(r.text.substr(r.text.size() - block.size()), block);
+  EXPECT_EQ(r.text.substr(r.text.size() - block.size() - equals51.size(), equals51.size()), equals51);
+
+  // The settings keep the last step; the last step traded nothing.
+  EXPECT_EQ(lib.config.stopLossLimit, 2);
+  EXPECT_EQ(lib.config.rsDayCurr, 10);
+  EXPECT_EQ(r.collectedSymbols, "");
+  EXPECT_EQ(saveIncText(r.collectedSymbols), "\r\n");
+}
+
+std::string maximumLine(const BatchReport& r) {
+  size_t at = r.text.find("Maximum profit = ");
+  if (at == std::string::npos) return "(none)";
+  return r.text.substr(at, r.text.find("\r\n", at) - at);
+}
+
+TEST(BatchReport, MaximumProfitForms) {
+  struct Case {
+    const char* what;
+    SweepRanges ranges;
+    std::vector<double> profits;  // per step, in step order
+    const char* line;
+  };
+  const Case cases[] = {
+      {"nothing above zero", {1, 2, 1, 10, 10, 1}, {-5, 0},
+       "Maximum profit = 0.00 with a stoploss setting 0.00$ below box bottom and RS comparison at 0 days."},
+      {"negative stop loss, grouped profit", {-1, -0.5, 0.5, 7, 7, 1}, {1234567.891, 3},
+       "Maximum profit = 1,234,567.89 with a stoploss setting -1.00$ below box bottom and RS comparison at 7 days."},
+      {"a later, larger profit replaces the best", {1, 1, 1, 5, 15, 5}, {1, 2, 3},
+       "Maximum profit = 3.00 with a stoploss setting 1.00$ below box bottom and RS comparison at 15 days."},
+  };
+  for (const Case& c : cases) {
+    Library lib{"AAA"};
+    StandIn standIn;
+    auto steps = sweepSteps(c.ranges);
+    ASSERT_EQ(steps.size(), c.profits.size()) << c.what;
+    for (size_t s = 0; s < steps.size(); ++s)
+      standIn.results[{"AAA", steps[s].stopLossLimit, steps[s].rsDayCurr}] = {c.profits[s], 1};
+    RunOptions options;
+    options.backTestFn = standIn.fn();
+    BatchReport r = runBatchSweep({"AAA"}, lib.config, lib.index, c.ranges, {}, "L", options);
+    EXPECT_EQ(maximumLine(r), c.line) << c.what;
+  }
+}
+
+TEST(BatchReport, EmptyListWritesHeadingsAndCountsSteps) {
+  Library lib{};
+  StandIn standIn;
+  RunOptions options;
+  options.backTestFn = standIn.fn();
+  BatchReport one = runBatchSweep({}, lib.config, lib.index, defaultSweepRanges(lib.config), {}, "L", options);
+  EXPECT_EQ(one.text, batchHeading(lib.config, defaultSweepRanges(lib.config), "L"));
+  EXPECT_EQ(one.text.find(" Symbol "), std::string::npos);
+  BatchReport two = runBatchSweep({}, lib.config, lib.index, SweepRanges{1, 2, 1, 10, 10, 1}, {}, "L", options);
+  EXPECT_EQ(two.stepsRun, 2);
+  EXPECT_EQ(two.text.find(" Symbol "), std::string::npos);
+  EXPECT_EQ(maximumLine(two),
+            "Maximum profit = 0.00 with a stoploss setting 0.00$ below box bottom and RS comparison at 0 days.");
+  EXPECT_EQ(lib.config.stopLossLimit, 2);  // the steps still set the settings
+  EXPECT_EQ(standIn.calls, 0);
+}
+
+TEST(BatchReport, CancelledSweepLeavesTheSettingsAndGivesNoBest) {
+  Library lib{"AAA", "BBB", "CCC"};
+  StandIn standIn;
+  std::atomic<bool> cancel{false};
+  RunOptions options;
+  options.threads = 1;
+  options.backTestFn = standIn.fn();
+  options.cancel = &cancel;
+  options.progress = [&](int i, int) { cancel = i == 1; };
+  BatchReport r =
+      runBatchSweep({"AAA", "BBB", "CCC"}, lib.config, lib.index, SweepRanges{1, 2, 1, 10, 10, 1}, {}, "L", options);
+  EXPECT_TRUE(r.status.cancelled);
+  EXPECT_EQ(r.status.stocksDone, 2);
+  EXPECT_EQ(r.text.find("CCC"), std::string::npos);
+  EXPECT_EQ(maximumLine(r), "(none)");
+  EXPECT_EQ(lib.config.stopLossLimit, 0.125);
+}
+
+TEST(BatchFiles, SavedTextsEndWithOneMoreLine) {
+  test::TempDir dir;
+  EXPECT_EQ(saveResultsText("a\r\n"), "a\r\n\r\n");
+  ASSERT_TRUE(saveReportFile(dir / "r.txt", saveResultsText("a\r\n")));
+  EXPECT_EQ(test::readFile(dir / "r.txt"), "a\r\n\r\n");
+  std::string error;
+  EXPECT_FALSE(saveReportFile(dir / "r.txt" / "below-a-file.txt", "x", &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(test::readFile(dir / "r.txt"), "a\r\n\r\n");
+}
+
+TEST(LiveReport, BuyAndSkipLinesUnderTheHeadings) {
+  Library lib{"AAA", "BBB"};
+  lib.config.buyMode = 2;
+  lib.config.useUnusualVolume = true;
+  StandIn standIn;
+  standIn.expectLive = true;
+  standIn.results[{"AAA", 0.125, 10}] = {0, 0, true};
+  RunOptions options;
+  options.backTestFn = standIn.fn();
+  DateTime now = toDateTime(dateFromYmd(2024, 6, 28)) + 16.5 / 24;
+
+  LiveReport r = runLiveSweep({"AAA", "BBB", "CCC"}, lib.config, lib.index, defaultSweepRanges(lib.config),
+                              BatchFlags{true, true, false}, "mylist", now, options);
+  const std::string dash62 = std::string(62, '-') + "\r\n";
+  const std::string expected =
+      "Live Testing mylist for stoploss settings starting from 0.125 to 0.125 with a step of 1\r\n"
+      " for RS settings starting from 10 to 10 with a step of 1\r\n" +
+      dash102 + "Starting Live Trading on 6/28/2024 4:30:00 PM for mylist\r\n" + dash102 +
+      "RS Check is Disabled\r\n"
+      "Unusual Volume Check is Enabled \r\n"
+      "Buy Mode = Bounce\r\n" +
+      dash102 + dash62 + "SYMBOL   ACTION      DATE    STOPBUY     STOPLOSS             \r\n" + dash62 +
+      "AAA\tBuy\t6/27/2024\t25.125\t19.375\r\n"
+      "BBB\tSkip\r\n"
+      "CCC\tError opening stock file \r\n";
+  EXPECT_EQ(r.text, expected);
+  EXPECT_EQ(r.collectedSymbols, "AAA\r\n");
+  EXPECT_EQ(r.passes, 1);
+
+  // Two steps: two passes under the one run heading, each file read once.
+  int reads = 0;
+  options.onStockShown = [&](AnalysisContext&) { ++reads; };
+  LiveReport two = runLiveSweep({"AAA", "BBB"}, lib.config, lib.index, SweepRanges{0.125, 0.125, 1, 10, 20, 10},
+                                {}, "mylist", now, options);
+  EXPECT_EQ(two.passes, 2);
+  EXPECT_EQ(reads, 2);
+  EXPECT_EQ(two.text.find("Live Testing", 1), std::string::npos);
+  size_t first = two.text.find("Starting Live Trading on");
+  EXPECT_NE(two.text.find("Starting Live Trading on", first + 1), std::string::npos);
+  EXPECT_EQ(two.collectedSymbols, "");  // the last pass (RS days 20) has no buy
+  EXPECT_EQ(lib.config.rsDayCurr, 20);
+
+  LiveReport none = runLiveSweep({}, lib.config, lib.index, defaultSweepRanges(lib.config), {}, "x", now, options);
+  EXPECT_EQ(none.text, liveHeading(defaultSweepRanges(lib.config), "x"));
+}
+
+}  // namespace
+}  // namespace zv

@@ -1,0 +1,155 @@
+// A sweep reads each file once and may use several threads; its report must still be the one of
+// the plain way: every step over the whole list, one stock after another, on one context.
+#include <gtest/gtest.h>
+
+#include "analysis/analysis_context.h"
+#include "app/stock_view.h"
+#include "common/text_forms.h"
+#include "settings/config.h"
+#include "support/test_support.h"
+#include "testing/batch_test.h"
+#include "testing/live_trading.h"
+#include "tools/sample_library.h"
+
+namespace zv {
+namespace {
+
+struct Library {
+  test::TempDir dir;
+  Config config = defaultConfig();
+  IndexSeries index;
+  std::vector<std::string> symbols;
+  Library() {
+    SampleLibraryOptions opt;
+    opt.stockCount = 16;
+    opt.withSettings = false;
+    opt.withWatchLists = false;
+    std::string error;
+    ok = generateSampleLibrary(dir.path(), opt, &error);
+    EXPECT_TRUE(ok) << error;
+    config.StockFilePath = (dir / "data").string();
+    config.currentView = 5;
+    config.showRS = true;
+    config.rsCheckEnabled = true;
+    config.enableGraphUpdate = false;
+    readIndexFile(index, (dir / "data" / kIndexFileName).string());
+    for (int i = 0; i < opt.stockCount; ++i) symbols.push_back(sampleSymbol(i));
+    symbols.insert(symbols.begin() + 5, "MISSING");
+  }
+  bool ok = false;
+};
+
+// The plain way, step by step, on one context.
+template <class PerStep>
+void plainSweep(Config& config, const SweepRanges& r, PerStep perStep) {
+  for (double sl = r.stopLossStart; r.stopLossStep > 0 ? sl <= r.stopLossEnd : sl >= r.stopLossEnd;
+       sl += r.stopLossStep)
+    for (int d = r.rsDaysStart; r.rsDaysStep > 0 ? d <= r.rsDaysEnd : d >= r.rsDaysEnd; d += r.rsDaysStep) {
+      config.stopLossLimit = sl;
+      config.rsDayCurr = d;
+      perStep();
+    }
+}
+
+bool readPlain(AnalysisContext& ctx, const std::string& symbol) {
+  if (!openSymbol(ctx, symbol)) return false;
+  ShowView(ctx);
+  analyseBoxes(ctx, false);
+  ctx.bottomText += ctx.boxes.lastBoxText;
+  return true;
+}
+
+std::string plainBatch(const Library& lib, Config config, const SweepRanges& ranges, const BatchFlags& f,
+                       std::string& collected, Config& after) {
+  AnalysisContext ctx(config, lib.index);
+  std::string text = batchHeading(config, ranges, "L");
+  double best = 0, bestStopLoss = 0;
+  int bestDays = 0, k = 0;
+  plainSweep(config, ranges, [&] {
+    ++k;
+    ctx.totals = BatchTotals{};
+    ctx.batchResults.clear();
+    collected.clear();
+    for (const std::string& symbol : lib.symbols) {
+      if (!readPlain(ctx, symbol)) {
+        ctx.batchResults += errorRow(symbol);
+        continue;
+      }
+      backTest(ctx, true, false, f.bZorvaneEnabled, f.bUnusualvolumeEnabled, f.bPositiveRSEnabled);
+      if (ctx.results.tradeCount > 0) collected += symbol + "\r\n";
+    }
+    text += kBatchColumnHeader + separatorLine() + ctx.batchResults +
+            batchSummary(config, f.bPositiveRSEnabled, "L", ctx.totals);
+    if (ctx.totals.totalGains + ctx.totals.totalLosses > best) {
+      best = ctx.totals.totalGains + ctx.totals.totalLosses;
+      bestStopLoss = config.stopLossLimit;
+      bestDays = config.rsDayCurr;
+    }
+  });
+  if (k > 1) text += maximumProfitBlock(best, bestStopLoss, bestDays);
+  after = config;
+  return text;
+}
+
+std::string plainLive(const Library& lib, Config config, const SweepRanges& ranges, const BatchFlags& f,
+                      DateTime now) {
+  AnalysisContext ctx(config, lib.index);
+  std::string text = liveHeading(ranges, "L");
+  plainSweep(config, ranges, [&] {
+    text += livePassHeading(config, f.bPositiveRSEnabled, "L", now);
+    for (const std::string& symbol : lib.symbols) {
+      if (!readPlain(ctx, symbol)) {
+        text += errorRow(symbol);
+        continue;
+      }
+      backTest(ctx, true, true, f.bZorvaneEnabled, f.bUnusualvolumeEnabled, f.bPositiveRSEnabled);
+      if (ctx.results.buySignalOn)
+        text += symbol + "\tBuy\t" + formatShortDate(ctx.results.signalDate) + "\t" +
+                formatGeneral(ctx.results.lastStopBuy) + "\t" + formatGeneral(ctx.results.lastStopLoss) + "\r\n";
+      else
+        text += symbol + "\tSkip\r\n";
+    }
+  });
+  return text;
+}
+
+TEST(SweepIdentity, StockMajorOnAnyThreadsEqualsThePlainStepByStepRun) {
+  Library lib;
+  ASSERT_TRUE(lib.ok);
+  const SweepRanges ranges{0.125, 1.125, 0.5, 5, 15, 10};  // 3 x 2 steps
+  const DateTime now = toDateTime(dateFromYmd(2024, 6, 28)) + 0.5;
+  for (int buyMode : {1, 2})
+    for (bool unusual : {false, true}) {
+      Config config = lib.config;
+      config.buyMode = buyMode;
+      config.useUnusualVolume = unusual;
+      const BatchFlags flags{true, true, true};
+      std::string plainCollected;
+      Config plainAfter;
+      const std::string plain = plainBatch(lib, config, ranges, flags, plainCollected, plainAfter);
+      const std::string plainLiveText = plainLive(lib, config, ranges, flags, now);
+      // The fixture must make the comparison worth something: trades in some step.
+      bool traded = false;
+      for (size_t at = plain.find("Total Trades = "); at != std::string::npos;
+           at = plain.find("Total Trades = ", at + 1))
+        traded = traded || plain.compare(at, 18, "Total Trades = 0\r\n") != 0;
+      EXPECT_TRUE(traded);
+      for (int threads : {1, 4}) {
+        RunOptions options;
+        options.threads = threads;
+        Config runConfig = config;
+        BatchReport r = runBatchSweep(lib.symbols, runConfig, lib.index, ranges, flags, "L", options);
+        EXPECT_EQ(r.text, plain) << "buy mode " << buyMode << ", threads " << threads;
+        EXPECT_EQ(r.collectedSymbols, plainCollected);
+        EXPECT_EQ(runConfig.stopLossLimit, plainAfter.stopLossLimit);
+        EXPECT_EQ(runConfig.rsDayCurr, plainAfter.rsDayCurr);
+
+        Config liveConfig = config;
+        LiveReport live = runLiveSweep(lib.symbols, liveConfig, lib.index, ranges, flags, "L", now, options);
+        EXPECT_EQ(live.text, plainLiveText) << "buy mode " << buyMode << ", threads " << threads;
+      }
+    }
+}
+
+}  // namespace
+}  // namespace zv

@@ -1,0 +1,120 @@
+#include "testing/sweep.h"
+
+#include <gtest/gtest.h>
+
+#include "settings/config.h"
+
+namespace zv {
+namespace {
+
+std::vector<std::pair<double, int>> pairs(const std::vector<SweepStep>& steps) {
+  std::vector<std::pair<double, int>> out;
+  for (const SweepStep& s : steps) out.emplace_back(s.stopLossLimit, s.rsDayCurr);
+  return out;
+}
+
+TEST(SweepSteps, CountAndOrder) {
+  SweepRanges r{1, 2, 0.5, 5, 10, 5};
+  EXPECT_EQ(sweepStepCount(r), 6);
+  EXPECT_EQ(pairs(sweepSteps(r)),
+            (std::vector<std::pair<double, int>>{{1, 5}, {1, 10}, {1.5, 5}, {1.5, 10}, {2, 5}, {2, 10}}));
+
+  Config config = defaultConfig();
+  config.stopLossLimit = 0.125;
+  config.rsDayCurr = 10;
+  SweepRanges d = defaultSweepRanges(config);
+  EXPECT_EQ(sweepStepCount(d), 1);
+  EXPECT_EQ(pairs(sweepSteps(d)), (std::vector<std::pair<double, int>>{{0.125, 10}}));
+  EXPECT_EQ(d.stopLossStep, 1);
+  EXPECT_EQ(d.rsDaysStep, 1);
+}
+
+TEST(SweepSteps, RangeCountRoundsToTwoDecimalsThenHalfToEven) {
+  struct Case {
+    double start, end, step;
+    int count;
+  };
+  const Case cases[] = {
+      {1, 2, 0.5, 3},  {5, 10, 5, 2},  {1, 1, 1, 1},    {1, 2.5, 1, 2},  // 2.5 -> 2
+      {1, 4.5, 1, 4},  {1, 3.5, 1, 4}, {0, 1, 0.3, 4},  {2, 1, -0.5, 3},
+      {1, 2, 0.1, 11}, {1, 2, 0, 0},   {0, 2.499, 1, 4},  // 3.499 -> 3.50 at two decimals -> 4
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(rangeStepCount(c.start, c.end, c.step), c.count) << c.start << ".." << c.end << " by " << c.step;
+}
+
+TEST(SweepSteps, LoopGrowsByRepeatedAddition) {
+  // 1 + 0.1 added ten times is just above 2: the loop runs 10 steps while the count says 11.
+  EXPECT_EQ(sweepSteps({1, 2, 0.1, 10, 10, 1}).size(), 10u);
+  EXPECT_EQ(pairs(sweepSteps({2, 1, -0.5, 10, 5, -5})),
+            (std::vector<std::pair<double, int>>{{2, 10}, {2, 5}, {1.5, 10}, {1.5, 5}, {1, 10}, {1, 5}}));
+  EXPECT_TRUE(sweepSteps({1, 2, -1, 5, 5, 1}).empty());  // the step leads away from the end
+  EXPECT_TRUE(sweepSteps({1, 1, 1, 10, 5, 1}).empty());
+  EXPECT_TRUE(sweepSteps({1, 2, 0, 5, 5, 1}).empty());
+  EXPECT_EQ(sweepSteps({1, 1, 1, 32760, 32767, 5}).size(), 2u);  // no overflow past the 16-bit end
+  EXPECT_EQ(sweepSteps({1e17, 2e17, 1, 5, 5, 1}).size(), 1u);    // a step below the precision ends
+}
+
+TEST(RangePrompts, RefusedAnswersKeepTheRanges) {
+  struct Case {
+    std::optional<std::string> answer;
+    bool accepted;
+    double start, end, step;  // the stop-loss range afterwards
+  };
+  const SweepRanges before{0.125, 0.125, 1, 10, 10, 1};
+  const Case cases[] = {
+      {std::nullopt, false, 0.125, 0.125, 1},
+      {"", false, 0.125, 0.125, 1},
+      {"1,2", false, 0.125, 0.125, 1},
+      {"1,x,0.5", false, 0.125, 0.125, 1},
+      {"1,2,", false, 0.125, 0.125, 1},
+      {"1,2,0", false, 0.125, 0.125, 1},
+      {"1,2,-0.5", false, 0.125, 0.125, 1},
+      {"2,1,0.5", false, 0.125, 0.125, 1},
+      {"0,100,0.001", false, 0.125, 0.125, 1},  // more steps than anyone means
+      {"1,2,0.5", true, 1, 2, 0.5},
+      {" 1 , 2 , 0.5 ", true, 1, 2, 0.5},
+      {"2,1,-0.5", true, 2, 1, -0.5},
+      {"1,1,-3", true, 1, 1, -3},
+      {"1,2,0.5,7", true, 1, 2, 0.5},  // parts after the third are not read
+  };
+  for (const Case& c : cases) {
+    SweepRanges r = before;
+    std::optional<std::string_view> answer;
+    if (c.answer) answer = *c.answer;
+    auto why = parseStopLossRange(answer, r);
+    EXPECT_EQ(!why.has_value(), c.accepted) << c.answer.value_or("(cancelled)");
+    if (why) {
+      EXPECT_FALSE(why->empty());
+    }
+    EXPECT_EQ(r.stopLossStart, c.start) << c.answer.value_or("(cancelled)");
+    EXPECT_EQ(r.stopLossEnd, c.end);
+    EXPECT_EQ(r.stopLossStep, c.step);
+    EXPECT_EQ(r.rsDaysStart, 10);  // the other range is never touched
+  }
+}
+
+TEST(RangePrompts, RSDaysAreRoundedHalfToEven) {
+  struct Case {
+    const char* answer;
+    bool accepted;
+    int start, end, step;
+  };
+  const Case cases[] = {
+      {"5,10,2", true, 5, 10, 2},       {"5,10,2.5", true, 5, 10, 2},  {"4.5,9.5,1.5", true, 4, 10, 2},
+      {"5,10,0.4", false, 10, 10, 1},   {"5,1,1", false, 10, 10, 1},   {"5,40000,1", false, 10, 10, 1},
+      {"five,10,1", false, 10, 10, 1},  {"10,5,-5", true, 10, 5, -5},
+  };
+  for (const Case& c : cases) {
+    SweepRanges r{0.125, 0.125, 1, 10, 10, 1};
+    auto why = parseRSDaysRange(std::string_view(c.answer), r);
+    EXPECT_EQ(!why.has_value(), c.accepted) << c.answer;
+    EXPECT_EQ(r.rsDaysStart, c.start) << c.answer;
+    EXPECT_EQ(r.rsDaysEnd, c.end) << c.answer;
+    EXPECT_EQ(r.rsDaysStep, c.step) << c.answer;
+    EXPECT_EQ(r.stopLossStart, 0.125);
+  }
+}
+
+}  // namespace
+}  // namespace zv
