@@ -16,7 +16,7 @@ struct DayRow {
 };
 
 // Consecutive lines mostly fall in the same month: the serial of its first day is kept, so
-// a yyyy-mm-dd date costs a few digit checks.
+// a yyyy-mm-dd date costs a few digit checks. Little-endian words only.
 class DateCache {
  public:
   // p has at least eleven characters.
@@ -54,7 +54,7 @@ class DateCache {
 bool parseDayLine(const char* p, const char* end, const char* readEnd, DateCache& dates,
                   DayRow& row) {
   const char* c;
-  if (end - p > 10 && p[10] == ',' && dates.isoDate(p, row.date)) {
+  if (number_detail::kWordwise && end - p > 10 && p[10] == ',' && dates.isoDate(p, row.date)) {
     c = p + 10;
   } else {
     const void* comma = std::memchr(p, ',', static_cast<size_t>(end - p));
