@@ -270,7 +270,7 @@ std::vector<Bar> generateIndex(int days, std::vector<double>& returns, Rng& rng)
   for (double& r : returns) r = 0.0004 + 0.011 * rng.normal();
   std::vector<Bar> bars;
   bars.reserve(static_cast<size_t>(days));
-  double close = 2600;
+  double close = 4200;
   for (double r : returns) {
     double open = close * (1 + 0.003 * rng.normal());
     close *= 1 + r;

@@ -15,22 +15,62 @@ struct DayRow {
   int32_t volume;
 };
 
-// One day line without its line end: "date,open,high,low,close,volume[,...]".
-bool parseDayLine(const char* p, const char* end, DayRow& row) {
-  const void* comma = std::memchr(p, ',', static_cast<size_t>(end - p));
-  if (!comma) return false;
-  const char* c = static_cast<const char*>(comma);
-  auto date = parseDate(std::string_view(p, static_cast<size_t>(c - p)));
-  if (!date) return false;
-  row.date = *date;
-  double* prices[] = {&row.open, &row.high, &row.low, &row.close};
-  for (double* price : prices) {
-    if (c == end) return false;
-    c = parseDecimalField(c + 1, end, ',', *price);
-    if (!c) return false;
+// Consecutive lines mostly fall in the same month: the serial of its first day is kept, so
+// a yyyy-mm-dd date costs a few digit checks. Little-endian words only.
+class DateCache {
+ public:
+  // p has at least eleven characters.
+  bool isoDate(const char* p, Date& date) {
+    using namespace number_detail;
+    // "yyyy-mm-" as one word: digits become 0..9 and both dashes 0.
+    const uint64_t t = load8(p) ^ 0x2D30302D30303030ull;
+    const uint64_t nonDigit = nonDigitMask(t);
+    const unsigned d0 = static_cast<unsigned char>(p[8] - '0'), d1 = static_cast<unsigned char>(p[9] - '0');
+    if ((nonDigit | (t & 0xFF0000FF00000000ull)) != 0 || d0 > 9 || d1 > 9) return false;
+    const int year = static_cast<int>(byteAt(t, 0) * 1000 + byteAt(t, 1) * 100 + byteAt(t, 2) * 10 +
+                                      byteAt(t, 3));
+    const int month = static_cast<int>(byteAt(t, 5) * 10 + byteAt(t, 6));
+    const int day = static_cast<int>(d0 * 10 + d1);
+    if (year != year_ || month != month_) {
+      if (!isValidYmd(year, month, 1)) return false;
+      year_ = year;
+      month_ = month;
+      first_ = dateFromYmd(year, month, 1).serial;
+      length_ = 28;
+      while (length_ < 31 && isValidYmd(year, month, length_ + 1)) ++length_;
+    }
+    if (day < 1 || day > length_) return false;
+    date = Date{first_ + day - 1};
+    return true;
   }
+
+ private:
+  int year_ = -1, month_ = -1, length_ = 0;
+  int32_t first_ = 0;
+};
+
+// One day line without its line end: "date,open,high,low,close,volume[,...]". Bytes up to
+// readEnd may be looked at ahead of the line's end.
+bool parseDayLine(const char* p, const char* end, const char* readEnd, DateCache& dates,
+                  DayRow& row) {
+  const char* c;
+  if (number_detail::kWordwise && end - p > 10 && p[10] == ',' && dates.isoDate(p, row.date)) {
+    c = p + 10;
+  } else {
+    const void* comma = std::memchr(p, ',', static_cast<size_t>(end - p));
+    if (!comma) return false;
+    c = static_cast<const char*>(comma);
+    auto date = parseDate(std::string_view(p, static_cast<size_t>(c - p)));
+    if (!date) return false;
+    row.date = *date;
+  }
+  // c is on the comma before each field.
+  if (c == end || !(c = parseDecimalField(c + 1, end, readEnd, ',', row.open))) return false;
+  if (c == end || !(c = parseDecimalField(c + 1, end, readEnd, ',', row.high))) return false;
+  if (c == end || !(c = parseDecimalField(c + 1, end, readEnd, ',', row.low))) return false;
+  if (c == end || !(c = parseDecimalField(c + 1, end, readEnd, ',', row.close))) return false;
   if (c == end) return false;
-  return parseInt32Field(c + 1, end, ',', row.volume) != nullptr;
+  return parseInt32Field(c + 1, end, readEnd, ',', row.volume) != nullptr;
 }
 
 std::string_view fileNameWithoutExtension(std::string_view path) {
@@ -77,13 +117,14 @@ bool parseStockText(PriceSeries& series, std::string_view text) {
   p = static_cast<const char*>(headerEnd) + 1;
   int rows = 0;
   DayRow row;
+  DateCache dates;
   while (p < end && rows < kMaxDays) {
     const void* nl = std::memchr(p, '\n', static_cast<size_t>(end - p));
     const char* lineEnd = nl ? static_cast<const char*>(nl) : end;
     const char* next = nl ? lineEnd + 1 : end;
     if (lineEnd > p && lineEnd[-1] == '\r') --lineEnd;
     // A line that does not convert is skipped; the rest of the file is still read.
-    if (parseDayLine(p, lineEnd, row)) {
+    if (parseDayLine(p, lineEnd, end, dates, row)) {
       series.dates[rows] = row.date;
       series.opens[rows] = row.open;
       series.highs[rows] = row.high;

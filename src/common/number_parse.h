@@ -1,6 +1,10 @@
 // Numbers of outside text files: plain decimals with "." and whole 32-bit numbers.
 #pragma once
+#include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace zv {
@@ -17,7 +21,158 @@ bool parseInt32(std::string_view text, int32_t& value);
 // The same for a field of a delimited line: the field starts at first and ends at the first
 // delimiter or at last. Returns where the field ends (the delimiter or last), or nullptr when
 // the field is not a valid number. These are the readers' fast paths: one pass, no allocation.
-const char* parseDecimalField(const char* first, const char* last, char delimiter, double& value);
-const char* parseInt32Field(const char* first, const char* last, char delimiter, int32_t& value);
+// The bytes up to readEnd (at least last) may be read, never used: with a few bytes to spare
+// the usual short number is taken eight characters at a time.
+inline const char* parseDecimalField(const char* first, const char* last, const char* readEnd,
+                                     char delimiter, double& value);
+inline const char* parseInt32Field(const char* first, const char* last, const char* readEnd,
+                                   char delimiter, int32_t& value);
+inline const char* parseDecimalField(const char* first, const char* last, char delimiter,
+                                     double& value) {
+  return parseDecimalField(first, last, last, delimiter, value);
+}
+inline const char* parseInt32Field(const char* first, const char* last, char delimiter,
+                                   int32_t& value) {
+  return parseInt32Field(first, last, last, delimiter, value);
+}
+
+namespace number_detail {
+
+// Every power of ten up to 10^22 is exact in a double: an integer below 2^53 divided by one
+// of them is one correctly rounded division, the correctly rounded value of the decimal text,
+// which is exactly what from_chars gives.
+inline constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+inline constexpr bool kWordwise = std::endian::native == std::endian::little;
+
+// Any decimal, a character at a time (falls back to from_chars beyond 15 digits or with an
+// exponent). p is past the sign.
+const char* decimalByBytes(const char* first, const char* p, const char* last, char delimiter,
+                           bool negative, double& value);
+
+// Little-endian words: the first character is the lowest byte.
+[[gnu::always_inline]] inline uint64_t load8(const char* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+// The word with every digit byte turned into its value 0..9.
+[[gnu::always_inline]] inline uint64_t digitBytes(uint64_t word) {
+  return word ^ 0x3030303030303030ull;
+}
+
+// The high bit of every byte of digitBytes(word) that is no digit (10 or more); masking
+// first keeps the additions from carrying into the next byte.
+[[gnu::always_inline]] inline uint64_t nonDigitMask(uint64_t t) {
+  return (((t & 0x7F7F7F7F7F7F7F7Full) + 0x7676767676767676ull) | t) & 0x8080808080808080ull;
+}
+
+// Position of the byte a mask bit marks.
+[[gnu::always_inline]] inline int firstMarked(uint64_t mask) { return std::countr_zero(mask) >> 3; }
+
+// The value of the first n (0..8) digit values of t (from digitBytes).
+[[gnu::always_inline]] inline uint64_t digitsValue(uint64_t t, int n) {
+  t = n == 8 ? t : (t << (56 - 8 * n)) << 8;  // leading zeros in front of the n digits
+  t = t * 10 + (t >> 8);
+  t = (((t & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+       (((t >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
+      32;
+  return static_cast<uint32_t>(t);
+}
+
+[[gnu::always_inline]] inline unsigned byteAt(uint64_t word, int k) {
+  return static_cast<unsigned>(word >> (8 * k)) & 0xFF;
+}
+
+// The eight characters at p (readEnd - p >= 8), with the delimiter put in place of the
+// character at last when last falls inside them, so that nothing past last is ever used.
+[[gnu::always_inline]] inline uint64_t fieldWord(const char* p, const char* last, char delimiter) {
+  uint64_t word = load8(p);
+  const ptrdiff_t room = last - p;
+  if (room < 8) {
+    const uint64_t keep = room == 0 ? 0 : ~0ull >> (64 - 8 * room);
+    word = (word & keep) | (static_cast<uint64_t>(static_cast<unsigned char>(delimiter)) << (8 * room));
+  }
+  return word;
+}
+
+inline bool isSign(unsigned c) { return ((c - '+') & ~2u) == 0; }  // "+" or "-"
+
+}  // namespace number_detail
+
+// The delimiter is none of the characters of a number (digits, ".", "+", "-").
+[[gnu::always_inline]] inline const char* parseDecimalField(const char* first, const char* last,
+                                                           const char* readEnd, char delimiter,
+                                                           double& value) {
+  using namespace number_detail;
+  if constexpr (kWordwise) {
+    // The usual price, "98.06" or "1234.5", ends inside one word: its digits are read at once
+    // with the point cut out.
+    if (readEnd - first >= 8) {
+      const unsigned stop = static_cast<unsigned char>(delimiter);
+      const uint64_t word = fieldWord(first, last, delimiter);
+      const uint64_t t = digitBytes(word);
+      const uint64_t marks = nonDigitMask(t);
+      if (marks != 0 && !isSign(byteAt(word, 0))) {
+        const int whole = firstMarked(marks);
+        const unsigned after = byteAt(word, whole);
+        if (after == '.') {
+          const uint64_t rest = marks & (marks - 1);  // the next non-digit, past the point
+          const int end = rest ? firstMarked(rest) : 0;
+          if (end > 1 && byteAt(word, end) == stop) {
+            const uint64_t low = (1ull << (8 * whole)) - 1;
+            const uint64_t joined = (t & low) | ((t >> 8) & ~low);
+            value = static_cast<double>(digitsValue(joined, end - 1)) / kExactPow10[end - 1 - whole];
+            return first + end;
+          }
+        } else if (whole > 0 && after == stop) {
+          value = static_cast<double>(digitsValue(t, whole));
+          return first + whole;
+        }
+      }
+    }
+  }
+  const char* p = first;
+  bool negative = false;
+  if (p != last && (*p == '-' || *p == '+')) {
+    negative = *p == '-';
+    ++p;
+  }
+  return decimalByBytes(first, p, last, delimiter, negative, value);
+}
+
+[[gnu::always_inline]] inline const char* parseInt32Field(const char* first, const char* last,
+                                                         const char* readEnd, char delimiter,
+                                                         int32_t& value) {
+  using namespace number_detail;
+  const char* p = first;
+  bool negative = false;
+  if (p != last && (*p == '-' || *p == '+')) {
+    negative = *p == '-';
+    ++p;
+  }
+  const char* const digitsStart = p;
+  uint64_t v = 0;
+  if constexpr (kWordwise) {
+    if (readEnd - p >= 8) {
+      const uint64_t t = digitBytes(fieldWord(p, last, delimiter));
+      const uint64_t marks = nonDigitMask(t);
+      const int n = marks ? firstMarked(marks) : 8;
+      v = digitsValue(t, n);  // eight digits at most: within 32 bits
+      p += n;
+    }
+  }
+  const uint64_t limit = negative ? 2147483648ull : 2147483647ull;
+  while (p != last && static_cast<unsigned char>(*p - '0') < 10) {
+    v = v * 10 + static_cast<unsigned>(*p - '0');
+    if (v > limit) return nullptr;
+    ++p;
+  }
+  if (p == digitsStart || (p != last && *p != delimiter)) return nullptr;
+  value = negative ? static_cast<int32_t>(-static_cast<int64_t>(v)) : static_cast<int32_t>(v);
+  return p;
+}
 
 }  // namespace zv

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,14 @@ TEST(ParseStockText, SkipsLinesThatDoNotConvert) {
       "2026-12-16, 1,2,3,4,5",
       "2026-12-16,1,2,3,nan,5",
       "2026-12-16,1,2,3,4,5 ",
+      "2026-12-1x,1,2,3,4,5",
+      "2026/12/16,1,2,3,4,5",
+      "2026-12-32,1,2,3,4,5",
+      "2025-02-29,1,2,3,4,5",
+      "2026-12-16,1,2,3,4,5\r\r",
+      "2026-12-16,1,2,3,4\r,5",
+      "2026-12-16,1.5.5,2,3,4,5",
+      "2026-12-16,1,2,3,4.,-",
   };
   for (const std::string& line : bad) {
     PriceSeries s;
@@ -78,6 +87,32 @@ TEST(ParseStockText, SkipsLinesThatDoNotConvert) {
     EXPECT_EQ(s.highs[1], 4) << line;
     EXPECT_EQ(s.oldestDate, dateFromYmd(2026, 12, 15)) << line;
   }
+}
+
+TEST(ParseStockText, ReadsEveryDateAndNumberForm) {
+  PriceSeries s;
+  ASSERT_TRUE(parseStockText(s, priceFile({"17-Dec-26,1e1,12.5,9.0001,10,2147483647",
+                                           "12/16/2026,-0,+3,.5,1.,0",
+                                           "2024-02-29,12345678.25,0.30000000000000004,3,4,+12",
+                                           "15-dec-2026,98.06,1234.5,1234567,0.0001,12345678"})));
+  ASSERT_EQ(s.rowCount, 4);
+  EXPECT_EQ(s.dates[0], dateFromYmd(2026, 12, 17));
+  EXPECT_EQ(s.dates[1], dateFromYmd(2026, 12, 16));
+  EXPECT_EQ(s.dates[2], dateFromYmd(2024, 2, 29));
+  EXPECT_EQ(s.dates[3], dateFromYmd(2026, 12, 15));
+  const double expected[4][4] = {{10, 12.5, 9.0001, 10},
+                                 {-0.0, 3, 0.5, 1},
+                                 {12345678.25, 0.30000000000000004, 3, 4},
+                                 {98.06, 1234.5, 1234567, 0.0001}};
+  const int32_t volumes[4] = {2147483647, 0, 12, 12345678};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(s.opens[i], expected[i][0]) << i;
+    EXPECT_EQ(s.highs[i], expected[i][1]) << i;
+    EXPECT_EQ(s.lows[i], expected[i][2]) << i;
+    EXPECT_EQ(s.closes[i], expected[i][3]) << i;
+    EXPECT_EQ(s.volumes[i], volumes[i]) << i;
+  }
+  EXPECT_TRUE(std::signbit(s.opens[1]));
 }
 
 TEST(ParseStockText, LineEndsDoNotMatter) {

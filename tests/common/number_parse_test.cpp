@@ -19,12 +19,34 @@ bool reference(const std::string& text, double& value) {
   return ec == std::errc() && ptr == t.data() + t.size() && std::isfinite(value);
 }
 
+// Digits right after the field: the reader may look at them but must never use them.
+const std::string kJunk = "98765432109876543210";
+
 void expectSameAsFromChars(const std::string& text) {
   double expected = 0, actual = 0;
   bool ok = reference(text, expected);
   ASSERT_EQ(parseDecimal(text, actual), ok) << text;
   if (ok) {
     ASSERT_EQ(std::bit_cast<uint64_t>(actual), std::bit_cast<uint64_t>(expected)) << text;
+  }
+  // The same field inside a longer buffer, ending at its end and ending at a delimiter.
+  const std::string padded = text + kJunk;
+  const char* last = padded.data() + text.size();
+  actual = 0;
+  const char* end = parseDecimalField(padded.data(), last, padded.data() + padded.size(), ',', actual);
+  ASSERT_EQ(end == last, ok) << text << " (read ahead)";
+  if (ok) {
+    ASSERT_EQ(std::bit_cast<uint64_t>(actual), std::bit_cast<uint64_t>(expected)) << text;
+  }
+  if (text.find(',') == std::string::npos) {
+    const std::string line = text + "," + kJunk;
+    const char* lineEnd = line.data() + line.size();
+    actual = 0;
+    end = parseDecimalField(line.data(), lineEnd, lineEnd, ',', actual);
+    ASSERT_EQ(end == line.data() + text.size(), ok) << text << " (delimited)";
+    if (ok) {
+      ASSERT_EQ(std::bit_cast<uint64_t>(actual), std::bit_cast<uint64_t>(expected)) << text;
+    }
   }
 }
 
@@ -70,6 +92,15 @@ TEST(ParseDecimal, MatchesFromCharsOnRandomDecimals) {
   }
 }
 
+TEST(ParseDecimal, RefusesATextWithoutData) {
+  double v = 5;
+  int32_t n = 5;
+  EXPECT_FALSE(parseDecimal(std::string_view(), v));
+  EXPECT_FALSE(parseInt32(std::string_view(), n));
+  EXPECT_EQ(v, 5);
+  EXPECT_EQ(n, 5);
+}
+
 TEST(ParseDecimalField, StopsAtTheDelimiter) {
   const std::string line = "12.5,7,x";
   double v = 0;
@@ -111,6 +142,23 @@ TEST(ParseInt32, AcceptsExactlyThe32BitRange) {
   for (const Case& c : cases) {
     int32_t v = 77;
     EXPECT_EQ(parseInt32(c.text, v), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(v, c.value) << c.text;
+    }
+    const std::string text = c.text, padded = text + kJunk, line = text + "," + kJunk;
+    v = 77;
+    const char* last = padded.data() + text.size();
+    EXPECT_EQ(parseInt32Field(padded.data(), last, padded.data() + padded.size(), ',', v) == last,
+              c.ok)
+        << c.text << " (read ahead)";
+    if (c.ok) {
+      EXPECT_EQ(v, c.value) << c.text;
+    }
+    v = 77;
+    EXPECT_EQ(parseInt32Field(line.data(), line.data() + line.size(), ',', v) ==
+                  line.data() + text.size(),
+              c.ok)
+        << c.text << " (delimited)";
     if (c.ok) {
       EXPECT_EQ(v, c.value) << c.text;
     }

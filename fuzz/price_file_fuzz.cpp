@@ -1,0 +1,90 @@
+// The price-file reader on arbitrary bytes: it must never crash, never read past the input,
+// and leave a consistent series; reading the same bytes twice gives the same series.
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "analysis/price_series.h"
+#include "analysis/relative_strength.h"
+#include "common/number_parse.h"
+
+namespace {
+
+void check(bool condition) {
+  if (!condition) std::abort();
+}
+
+bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+void checkConsistent(const zv::PriceSeries& s, bool ok) {
+  check(s.rowCount >= 0 && s.rowCount <= zv::kMaxDays);
+  check(ok == (s.rowCount > 0));
+  if (!ok) return;
+  check(s.latestDate == s.dates[0]);
+  check(s.oldestDate == s.dates[s.rowCount - 1]);
+  int64_t oldest = 0;
+  for (int i = 0; i < s.rowCount; ++i) {
+    check(std::isfinite(s.opens[i]) && std::isfinite(s.highs[i]) && std::isfinite(s.lows[i]) &&
+          std::isfinite(s.closes[i]));
+    check(s.highestHigh >= s.highs[i]);
+    check(s.lowestLow <= s.lows[i]);
+    check(s.highestVolume >= s.volumes[i]);
+    if (i >= s.rowCount - 139) oldest += s.volumes[i];
+  }
+  check(sameBits(s.averageVolume, static_cast<double>(oldest) / 138.0));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // An exact-size copy, so that reading one byte past the input is caught.
+  std::vector<char> bytes(data, data + size);
+  const std::string_view text(bytes.data(), bytes.size());
+
+  static zv::PriceSeries first, second;
+  const bool ok1 = zv::parseStockText(first, text);
+  checkConsistent(first, ok1);
+  const bool ok2 = zv::parseStockText(first, text);
+  check(ok1 == ok2);
+  checkConsistent(first, ok2);
+  // A series that held something else before reads the same.
+  second.rowCount = 0;
+  const bool ok3 = zv::parseStockText(second, text);
+  check(ok3 == ok1 && second.rowCount == first.rowCount);
+  for (int i = 0; i < first.rowCount; ++i) {
+    check(first.dates[i] == second.dates[i] && first.volumes[i] == second.volumes[i]);
+    check(sameBits(first.opens[i], second.opens[i]) && sameBits(first.closes[i], second.closes[i]));
+    check(sameBits(first.highs[i], second.highs[i]) && sameBits(first.lows[i], second.lows[i]));
+  }
+
+  // The relative strength of whatever was read stays within its arrays.
+  static zv::IndexSeries index;
+  static zv::RSSeries rs;
+  index.indexAvailable = true;
+  zv::computeRelativeStrength(rs, first, index);
+
+  // Every field-sized prefix of the input as a number: the same value as the whole-text parse.
+  const size_t n = std::min<size_t>(size, 40);
+  double whole = 0, field = 0;
+  const bool okWhole = zv::parseDecimal(std::string_view(bytes.data(), n), whole);
+  const char* end = zv::parseDecimalField(bytes.data(), bytes.data() + n,
+                                          bytes.data() + bytes.size(), '\x01', field);
+  if (n == 0 || std::memchr(bytes.data(), '\x01', n) == nullptr) {
+    check(okWhole == (end != nullptr && end == bytes.data() + n));
+    if (okWhole) check(sameBits(whole, field));
+    // And both are what from_chars makes of it (which takes no leading "+").
+    const char* p = bytes.data();
+    const char* last = p + n;
+    if (p != last && *p == '+' && !(n > 1 && (p[1] == '-' || p[1] == '+'))) ++p;
+    double reference = 0;
+    auto [ptr, ec] = std::from_chars(p, last, reference);
+    const bool okReference = ec == std::errc() && ptr == last && std::isfinite(reference);
+    check(okReference == okWhole);
+    if (okWhole) check(sameBits(whole, reference));
+  }
+  return 0;
+}
