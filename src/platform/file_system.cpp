@@ -1,6 +1,7 @@
 #include "platform/file_system.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,12 +22,19 @@ bool fileExists(const fs::path& path) {
 bool readWholeFile(const fs::path& path, std::string& buffer) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  buffer.clear();
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    ::close(fd);
+    errno = err;
+    return false;
+  }
+  // Sized from the file, so a reused buffer is not cleared and zero-filled again on every read;
+  // a file that grows while it is read is still read to its end.
   size_t used = 0;
-  if (buffer.capacity() < 64 * 1024) buffer.reserve(64 * 1024);
+  buffer.resize(static_cast<size_t>(st.st_size) + 1);
   for (;;) {
-    if (used == buffer.capacity()) buffer.reserve(buffer.capacity() * 2);
-    buffer.resize(buffer.capacity());
+    if (used == buffer.size()) buffer.resize(buffer.size() * 2);
     ssize_t n = ::read(fd, buffer.data() + used, buffer.size() - used);
     if (n < 0) {
       if (errno == EINTR) continue;
