@@ -1,20 +1,12 @@
 // zorvanes-cli chart end to end: usage errors, a missing stock and a written picture.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <string>
 
 #include "support/test_support.h"
 
 namespace zv::test {
 namespace {
-
-std::string quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
 
 // Width and height from a PNG header (big-endian at offsets 16 and 20).
 bool pngSize(const std::string& bytes, int& width, int& height) {
@@ -43,27 +35,9 @@ class ChartCliTest : public ::testing::Test {
     writeFile(dir / "s.ini", "[Paths]\nStock File Path=" + (dir / "data").string() + "\n");
   }
 
-  struct Run {
-    int exitCode;
-    std::string out, err;
-  };
+  CliRun cli(const std::string& args) { return runCli(dir / "s.ini", args, dir.path()); }
 
-  Run cli(const std::string& args) {
-    const auto errFile = dir / "stderr.txt";
-    std::string cmd = quote(std::string(ZORVANES_BINARY_DIR) + "/zorvanes-cli") + " --settings " +
-                      quote((dir / "s.ini").string()) + " " + args + " 2>" + quote(errFile.string());
-    Run r{};
-    FILE* p = popen(cmd.c_str(), "r");
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.err = readFile(errFile);
-    return r;
-  }
-
-  std::string png(const char* name) { return quote((dir / name).string()); }
+  std::string png(const char* name) { return shellQuote((dir / name).string()); }
 
   TempDir dir;
 };
@@ -77,14 +51,14 @@ TEST_F(ChartCliTest, BadOptionsAreUsageErrors) {
 }
 
 TEST_F(ChartCliTest, MissingStockTellsTheUserAndWritesNothing) {
-  Run r = cli("chart ZZZZ -o " + png("z.png"));
+  CliRun r = cli("chart ZZZZ -o " + png("z.png"));
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.err.find("ZZZZ: Data Not Downloaded Yet"), std::string::npos) << r.err;
   EXPECT_FALSE(std::filesystem::exists(dir / "z.png"));
 }
 
 TEST_F(ChartCliTest, WritesThePictureOfTheChosenViewAndSize) {
-  Run r = cli("chart ABCD --view 2 --size 800x450 -o " + png("c.png"));
+  CliRun r = cli("chart ABCD --view 2 --size 800x450 -o " + png("c.png"));
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.out.find("Thirty Day View - ABCD"), std::string::npos) << r.out;
   int w = 0, h = 0;

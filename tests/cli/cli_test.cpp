@@ -1,26 +1,12 @@
 // The command line end to end: exit codes, the settings file, lists and one stock.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <string>
 
 #include "support/test_support.h"
 
 namespace zv::test {
 namespace {
-
-struct CliRun {
-  int exitCode;
-  std::string out;
-  std::string err;
-};
-
-std::string quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
 
 class CliTest : public ::testing::Test {
  protected:
@@ -39,20 +25,7 @@ class CliTest : public ::testing::Test {
                                  "\nInc File Path=" + (dir / "lists").string() + "\n");
   }
 
-  CliRun cli(const std::string& args) {
-    const auto errFile = dir / "stderr.txt";
-    std::string cmd = quote(std::string(ZORVANES_BINARY_DIR) + "/zorvanes-cli") + " --settings " +
-                      quote((dir / "s.ini").string()) + " " + args + " 2>" + quote(errFile.string());
-    CliRun r{};
-    FILE* p = popen(cmd.c_str(), "r");
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.err = readFile(errFile);
-    return r;
-  }
+  CliRun cli(const std::string& args) { return runCli(dir / "s.ini", args, dir.path()); }
 
   TempDir dir;
 };
@@ -62,7 +35,7 @@ TEST_F(CliTest, ExitCodesTellUsageFromWhatTheUserMustFix) {
   EXPECT_EQ(cli("info").exitCode, 2);
   EXPECT_EQ(cli("--set nosuch=1 lists").exitCode, 2);
   EXPECT_EQ(cli("--set currentView=abc lists").exitCode, 2);
-  EXPECT_EQ(cli("--list-dir " + quote((dir / "missing").string()) + " lists").exitCode, 1);
+  EXPECT_EQ(cli("--list-dir " + shellQuote((dir / "missing").string()) + " lists").exitCode, 1);
   EXPECT_EQ(cli("list nosuch").exitCode, 1);
   CliRun missing = cli("info ZZZZ");
   EXPECT_EQ(missing.exitCode, 1);

@@ -1,26 +1,12 @@
 // The command line's stock commands end to end: show, boxes, backtest.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <string>
 
 #include "support/test_support.h"
 
 namespace zv::test {
 namespace {
-
-struct CliRun {
-  int exitCode;
-  std::string out;
-  std::string err;
-};
-
-std::string quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
 
 class EngineCliTest : public ::testing::Test {
  protected:
@@ -42,19 +28,7 @@ class EngineCliTest : public ::testing::Test {
   }
 
   CliRun cli(const std::string& args) {
-    const auto errFile = dir / "stderr.txt";
-    std::string cmd = quote(std::string(ZORVANES_BINARY_DIR) + "/zorvanes-cli") + " --settings " +
-                      quote((dir / "s.ini").string()) + " --set currentView=2 --set useUnusualVolume=False " +
-                      args + " 2>" + quote(errFile.string());
-    CliRun r{};
-    FILE* p = popen(cmd.c_str(), "r");
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.err = readFile(errFile);
-    return r;
+    return runCli(dir / "s.ini", "--set currentView=2 --set useUnusualVolume=False " + args, dir.path());
   }
 
   TempDir dir;
@@ -90,7 +64,7 @@ TEST_F(EngineCliTest, StocksThatCannotBeShownExitWithAMessage) {
   EXPECT_EQ(unsafe.out, "");
   EXPECT_NE(unsafe.err.find("../data/ABCD"), std::string::npos);
 
-  CliRun noFolder = cli("--stock-dir " + quote((dir / "missing").string()) + " boxes ABCD");
+  CliRun noFolder = cli("--stock-dir " + shellQuote((dir / "missing").string()) + " boxes ABCD");
   EXPECT_EQ(noFolder.exitCode, 1);
   EXPECT_NE(noFolder.err.find("stock folder"), std::string::npos);
 

@@ -1,26 +1,12 @@
 // The scan, batch and live commands end to end: exit codes, printed reports and saved files.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <string>
 
 #include "support/test_support.h"
 
 namespace zv::test {
 namespace {
-
-struct CliResult {
-  int exitCode;
-  std::string out;
-  std::string err;
-};
-
-std::string quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
 
 class ScanCommands : public ::testing::Test {
  protected:
@@ -36,20 +22,7 @@ class ScanCommands : public ::testing::Test {
                                  "\nInc File Path=" + (dir / "lists").string() + "\n");
   }
 
-  CliResult cli(const std::string& args) {
-    const auto errFile = dir / "stderr.txt";
-    std::string cmd = quote(std::string(ZORVANES_BINARY_DIR) + "/zorvanes-cli") + " --settings " +
-                      quote((dir / "s.ini").string()) + " " + args + " 2>" + quote(errFile.string());
-    CliResult r{};
-    FILE* p = popen(cmd.c_str(), "r");
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.err = readFile(errFile);
-    return r;
-  }
+  CliRun cli(const std::string& args) { return runCli(dir / "s.ini", args, dir.path()); }
 
   TempDir dir;
 };
@@ -70,7 +43,7 @@ TEST_F(ScanCommands, ExitCodes) {
       {"live --list nosuch.inc", 1, "nosuch.inc"},
   };
   for (const Case& c : cases) {
-    CliResult r = cli(c.args);
+    CliRun r = cli(c.args);
     EXPECT_EQ(r.exitCode, c.exitCode) << c.args << "\n" << r.err;
     EXPECT_NE(r.err.find(c.inMessage), std::string::npos) << c.args << "\n" << r.err;
   }
@@ -78,18 +51,18 @@ TEST_F(ScanCommands, ExitCodes) {
 
 TEST_F(ScanCommands, ScanPrintsHitsOrWritesAList) {
   // ABCD's highest high is on day 0: a new 52-week high; NOPE has no file.
-  CliResult r = cli("scan 52week --list c.inc");
+  CliRun r = cli("scan 52week --list c.inc");
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, "ABCD\n");
-  r = cli("scan 52week --list c -o " + quote((dir / "hits.inc").string()));
+  r = cli("scan 52week --list c -o " + shellQuote((dir / "hits.inc").string()));
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(readFile(dir / "hits.inc"), "ABCD\r\n\r\n");
 }
 
 TEST_F(ScanCommands, BatchAndLivePrintTheirReportsAndSaveFiles) {
-  CliResult r = cli("batch --list c.inc --stoploss 1,2,1 --save-report " + quote((dir / "r.txt").string()) +
-              " --save-inc " + quote((dir / "t.inc").string()));
+  CliRun r = cli("batch --list c.inc --stoploss 1,2,1 --save-report " + shellQuote((dir / "r.txt").string()) +
+              " --save-inc " + shellQuote((dir / "t.inc").string()));
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out.rfind("Batch Testing c\nStoploss settings starting from 1 to 2 with a step of 1\n", 0), 0u) << r.out;
   EXPECT_NE(r.out.find("NOPE\tError opening stock file \n"), std::string::npos);

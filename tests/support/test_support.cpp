@@ -1,5 +1,9 @@
 #include "support/test_support.h"
 
+#include <sys/wait.h>
+
+#include <cstdio>
+
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -36,6 +40,29 @@ std::string readFile(const std::filesystem::path& file) {
   std::ostringstream ss;
   ss << in.rdbuf();
   return ss.str();
+}
+
+std::string shellQuote(const std::string& text) {
+  std::string q = "'";
+  for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+CliRun runCli(const std::filesystem::path& settingsFile, const std::string& args,
+              const std::filesystem::path& scratchDir) {
+  const auto errFile = scratchDir / "stderr.txt";
+  const std::string cmd = shellQuote(std::string(ZORVANES_BINARY_DIR) + "/zorvanes-cli") + " --settings " +
+                          shellQuote(settingsFile.string()) + " " + args + " 2>" + shellQuote(errFile.string());
+  CliRun r{};
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return CliRun{-1, "", "cannot start zorvanes-cli"};
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  const int status = pclose(p);
+  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.err = readFile(errFile);
+  return r;
 }
 
 }  // namespace zv::test

@@ -24,3 +24,21 @@ void writeFile(const std::filesystem::path& file, std::string_view content);
 std::string readFile(const std::filesystem::path& file);
 
 }  // namespace zv::test
+
+namespace zv::test {
+
+// A word for /bin/sh: the text in single quotes.
+std::string shellQuote(const std::string& text);
+
+struct CliRun {
+  int exitCode;
+  std::string out;
+  std::string err;
+};
+
+// Runs the built zorvanes-cli with --settings settingsFile and args (shell words: quote paths
+// with shellQuote); stderr goes through a file in scratchDir.
+CliRun runCli(const std::filesystem::path& settingsFile, const std::string& args,
+              const std::filesystem::path& scratchDir);
+
+}  // namespace zv::test
