@@ -551,10 +551,12 @@ bool MainFrm::startListRun(std::function<void(const RunOptions& options)> work,
     chart_->showFrame(frame);
     statusPanel2_->setText(qs(bottomText + " "));
   };
-  const int count = hotList_->count();
-  ProgressWindow* window = shownProgressWindow();
-  window->resetCancel();
-  window->setMessage(qs(zv::showProgress(0, count - 1)));
+  // (A run over no stock ends at once: no progress to show.)
+  if (const int count = hotList_->count(); count > 0) {
+    ProgressWindow* window = shownProgressWindow();
+    window->resetCancel();
+    window->setMessage(qs(zv::showProgress(0, count - 1)));
+  }
   return runner_->start(std::move(setup), std::move(work),
                         [this, finished = std::move(finished)](const std::string& error) {
                           if (progressWindow_) progressWindow_->hide();

@@ -36,7 +36,7 @@ std::string cancelledText(const RunStatus& status, int count) {
 }  // namespace
 
 SweepWindow::SweepWindow(MainFrm& main, const char* name, const char* caption, const char* resultsName,
-                         const char* runName)
+                         const char* runName, int tabWidth)
     : QWidget(&main, Qt::Window), main_(main) {
   setObjectName(name);
   setWindowTitle(caption);
@@ -47,7 +47,7 @@ SweepWindow::SweepWindow(MainFrm& main, const char* name, const char* caption, c
   results_->setLineWrapMode(QPlainTextEdit::NoWrap);
   const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   results_->setFont(fixed);
-  results_->setTabStopDistance(QFontMetricsF(fixed).horizontalAdvance(' ') * 8);
+  results_->setTabStopDistance(QFontMetricsF(fixed).horizontalAdvance(' ') * tabWidth);
 
   auto* frame1 = new QGroupBox("Rules", this);
   frame1->setObjectName("Frame1");
@@ -115,7 +115,7 @@ SweepWindow::SweepWindow(MainFrm& main, const char* name, const char* caption, c
   // Loading the window starts from the current settings, for this window and the other one.
   main_.sweepRanges = defaultSweepRanges(main_.configData);
   setRunning(main_.runInProgress());
-  resize(780, 560);
+  resize(860, 600);
 }
 
 BatchFlags SweepWindow::flags() const {
@@ -224,7 +224,7 @@ bool SweepWindow::startRun(std::function<void(const RunOptions& options)> work, 
 // ---- BatchTest ----
 
 BatchTestWindow::BatchTestWindow(MainFrm& main, QWidget*)
-    : SweepWindow(main, "BatchTest", "Back Testing", "Results", "GoCommand") {}
+    : SweepWindow(main, "BatchTest", "Back Testing", "Results", "GoCommand", 16) {}  // rows line up
 
 void BatchTestWindow::runSweep() {
   const std::vector<std::string> symbols = main_.hotListSymbols();
@@ -258,7 +258,7 @@ void BatchTestWindow::runSweep() {
 // ---- LiveTradingForm ----
 
 LiveTradingWindow::LiveTradingWindow(MainFrm& main, QWidget*)
-    : SweepWindow(main, "LiveTradingForm", "Scan", "LiveResults", "GoBtn") {}
+    : SweepWindow(main, "LiveTradingForm", "Scan", "LiveResults", "GoBtn", 8) {}
 
 void LiveTradingWindow::runSweep() {
   const std::vector<std::string> symbols = main_.hotListSymbols();

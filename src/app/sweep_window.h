@@ -37,7 +37,9 @@ class SweepWindow : public QWidget {
   void SaveResults();
 
  protected:
-  SweepWindow(MainFrm& main, const char* name, const char* caption, const char* resultsName, const char* runName);
+  // tabWidth: characters between the report's tab stops.
+  SweepWindow(MainFrm& main, const char* name, const char* caption, const char* resultsName, const char* runName,
+              int tabWidth);
   void closeEvent(QCloseEvent* event) override;
 
   // The "&Run" button.

@@ -195,6 +195,7 @@ TEST_F(ListRunTest, ScanSavesItsHitsAndShowsTheFirstListAgain) {
 }
 
 TEST_F(ListRunTest, SignalScansHideTheChartWhileTheyRun) {
+  writeFile(lib.lists / "empty.inc", "");
   auto w = start();
   ChartWidget* chart = w->chart();
   const QStringList captions = {"52 Week High", "X High", "Unusual Volume", "Zorvanes", "In a Box",
@@ -202,6 +203,17 @@ TEST_F(ListRunTest, SignalScansHideTheChartWhileTheyRun) {
   QStringList shown;
   for (QAction* a : w->findChild<QMenu*>("scanMnu")->actions()) shown << a->text();
   EXPECT_EQ(shown, captions);
+
+  // An empty list finds nothing, and what is saved is one empty line.
+  auto* incList = child<QComboBox>(*w, "IncListBox");
+  QTest::keyClick(incList, Qt::Key_Down);
+  ASSERT_EQ(incList->currentText(), "empty.inc");
+  prompter.saveAnswers = {(lib.dir / "none.inc").string()};
+  w->findChild<QAction*>("wk52HighMnu")->trigger();
+  ASSERT_TRUE(waitForRun(*w));
+  EXPECT_EQ(readFile(lib.dir / "none.inc"), "\r\n");
+  EXPECT_EQ(incList->currentText(), "alpha.inc");
+  prompter.saveRequests.clear();
 
   prompter.saveAnswers = {(lib.dir / "buy.inc").string()};
   w->configData.enableGraphUpdate = false;
