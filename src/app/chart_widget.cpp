@@ -38,11 +38,22 @@ void ChartWidget::setNoticeVisible(bool visible) {
   if (visible) notice_->raise();
 }
 
+void ChartWidget::showFrame(const QImage& frame) {
+  frame_ = frame;
+  notice_->hide();
+  update();
+}
+
+void ChartWidget::endFrames() {
+  frame_ = QImage();
+  update();
+}
+
 void ChartWidget::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
   painter.fillRect(rect(), Qt::black);
-  painter.drawImage(QPoint(0, 0), surface_.image());
+  painter.drawImage(QPoint(0, 0), frame_.isNull() ? surface_.image() : frame_);
 }
 
 void ChartWidget::resizeEvent(QResizeEvent* event) {

@@ -1,6 +1,7 @@
 // The chart surface of the main window (StockGraph): owns the QPainter surface of the
 // context it shows and holds the "Data Not Downloaded Yet" notice.
 #pragma once
+#include <QImage>
 #include <QLabel>
 #include <QWidget>
 
@@ -20,6 +21,10 @@ class ChartWidget : public QWidget {
   QPainterSurface& surface() { return surface_; }
   QLabel* notice() const { return notice_; }
   void setNoticeVisible(bool visible);
+  // While a run draws its stocks elsewhere: show its latest picture instead of the surface.
+  void showFrame(const QImage& frame);
+  void endFrames();
+  bool showingFrames() const { return !frame_.isNull(); }
   QSize sizeHint() const override { return {900, 560}; }
 
  signals:
@@ -34,6 +39,7 @@ class ChartWidget : public QWidget {
   AnalysisContext& ctx_;
   QPainterSurface surface_;
   QLabel* notice_;
+  QImage frame_;
 };
 
 }  // namespace zv

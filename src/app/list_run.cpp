@@ -27,6 +27,7 @@ struct RunWorker {
   RunWorker(const Config& c, const IndexSeries& index, const RunOptions& options) : config(c), ctx(config, index) {
     ctx.surface = options.surface;
     ctx.showOpen = options.showOpen;
+    if (options.chart) ctx.chart = *options.chart;
   }
   Config config;
   AnalysisContext ctx;

@@ -10,6 +10,7 @@
 namespace zv {
 
 struct AnalysisContext;
+struct ChartState;
 struct Config;
 struct IndexSeries;
 class Surface;
@@ -31,6 +32,8 @@ struct RunOptions {
   // Chart surface to draw on while the run goes (the window's chart). Null: nothing is drawn.
   Surface* surface = nullptr;
   bool showOpen = true;  // draw the opening ticks on that surface
+  // Layout and colours of that surface's chart (the window's); null: the defaults.
+  const ChartState* chart = nullptr;
   // Called after each stock was read and analysed, with bottomText complete (the window prints
   // it at (100, inner height - 20)); one call at a time, on one of the run's threads.
   std::function<void(AnalysisContext& ctx)> onStockShown;

@@ -26,8 +26,10 @@
 #include "app/info_panel_widget.h"
 #include "app/progress_window.h"
 #include "app/prompter_qt.h"
+#include "app/run_controller_qt.h"
 #include "app/startup.h"
 #include "app/stock_view.h"
+#include "app/sweep_window.h"
 #include "chart/chart.h"
 #include "common/symbol.h"
 #include "common/text_forms.h"
@@ -56,6 +58,30 @@ bool endsWithIgnoringCase(const std::string& text, std::string_view suffix) {
                                                 std::tolower(static_cast<unsigned char>(b)); });
 }
 
+constexpr const char* kRunInProgressMessage = "Wait for the run over the watch list to end, or cancel it";
+
+// The keys that read a stock, or start a run over the list: not while a run goes.
+bool readsStock(KeyCommand command) {
+  switch (command) {
+    case KeyCommand::FiveDayView:
+    case KeyCommand::OneMonthView:
+    case KeyCommand::ThreeMonthView:
+    case KeyCommand::SixMonthView:
+    case KeyCommand::OneYearView:
+    case KeyCommand::NextSymbol:
+    case KeyCommand::PreviousSymbol:
+    case KeyCommand::Jump:
+    case KeyCommand::OpenList:
+    case KeyCommand::Redraw:
+    case KeyCommand::BackTestShown:
+    case KeyCommand::BackTestHidden:
+    case KeyCommand::BackTestLive:
+    case KeyCommand::BatchWindow:
+    case KeyCommand::LiveWindow: return true;
+    default: return false;
+  }
+}
+
 }  // namespace
 
 MainFrm::MainFrm(QWidget* parent) : MainFrm(MainFrmOptions{}, parent) {}
@@ -70,12 +96,19 @@ MainFrm::MainFrm(MainFrmOptions options, QWidget* parent)
     ownPrompter_ = std::make_unique<QtPrompter>(this);
     prompter_ = ownPrompter_.get();
   }
+  runner_ = new ListRunController(this);
+  runner_->runningChanged = [this](bool running) { setRunning(running); };
   buildWindow();
   qApp->installEventFilter(this);
   startUp();
 }
 
-MainFrm::~MainFrm() { qApp->removeEventFilter(this); }
+MainFrm::~MainFrm() {
+  qApp->removeEventFilter(this);
+  // The run reads this window's index series: it ends before the members go.
+  runner_->runningChanged = nullptr;
+  runner_->stop();
+}
 
 // ---- window ----
 
@@ -163,17 +196,39 @@ void MainFrm::buildMenus() {
   addItem(lists, "editCurrentWatchListMnu", "&Edit Current", [this] { editCurrentWatchList(); });
 
   QMenu* trade = addMenu("tradeMnu", "&Trade");
-  addItem(trade, "backTestCurrMnu", "BackTest &Current", [this] {
+  stockActions_.push_back(addItem(trade, "backTestMnu", "&BackTest WatchList", [this] {
+    setStatusMessage({});
+    showBatchTest();
+  }));
+  stockActions_.push_back(addItem(trade, "backTestCurrMnu", "BackTest &Current", [this] {
     setStatusMessage({});
     runBackTest(false);
-  });
+  }));
+
+  // (The rank scans come with the company database.)
+  QMenu* scans = addMenu("scanMnu", "&Scans");
+  const struct {
+    const char* name;
+    const char* caption;
+    ScanKind kind;
+  } scanItems[] = {{"wk52HighMnu", "52 Week High", ScanKind::WeekHigh52},
+                   {"xHiMnu", "X High", ScanKind::XHigh},
+                   {"uvScanMnu", "Unusual Volume", ScanKind::UnusualVolume},
+                   {"spBoxScanMnu", "Zorvanes", ScanKind::Zorvane},
+                   {"inboxScanMnu", "In a Box", ScanKind::InBox},
+                   {"belowStopLossScanmnu", "Below Stop Loss", ScanKind::BelowStopLoss},
+                   {"bsScanMnu", "Buy Signal Scan", ScanKind::BuySignal}};
+  for (const auto& item : scanItems) {
+    const ScanKind kind = item.kind;
+    stockActions_.push_back(addItem(scans, item.name, item.caption, [this, kind] { runScan(kind); }));
+  }
 
   QMenu* boxes = addMenu("boxesMnu", "&Boxes");
-  addItem(boxes, "jumpToMnuItem", "&Jump To", [this] {
+  stockActions_.push_back(addItem(boxes, "jumpToMnuItem", "&Jump To", [this] {
     setStatusMessage({});
     jump();
     UpdateView();
-  });
+  }));
 
   QMenu* view = addMenu("viewMnu", "&View");
   viewActions_ = new QActionGroup(this);
@@ -190,6 +245,7 @@ void MainFrm::buildMenus() {
     action->setCheckable(true);
     action->setData(v);
     viewActions_->addAction(action);
+    stockActions_.push_back(action);
   }
 
   QMenu* help = addMenu("helpMnu", "&Help");
@@ -249,8 +305,11 @@ bool MainFrm::saveSettings() {
 }
 
 void MainFrm::closeEvent(QCloseEvent* event) {
+  runner_->stop();
   saveSettings();
+  if (liveTradingForm_) liveTradingForm_->close();
   if (backTestForm_) backTestForm_->close();
+  if (batchTestForm_) batchTestForm_->close();
   if (progressWindow_) progressWindow_->close();
   event->accept();
 }
@@ -265,13 +324,20 @@ void MainFrm::endProgram() {
 
 // ---- public operations ----
 
-void MainFrm::showMessage(const std::string& stock, const std::string& prefix, const std::string& suffix) {
+ProgressWindow* MainFrm::shownProgressWindow() {
   if (!progressWindow_) {
     progressWindow_ = new ProgressWindow(this);
     progressWindow_->setAttribute(Qt::WA_DeleteOnClose);
+    // Cancel, or closing the window, stops the run over the list.
+    connect(progressWindow_, &ProgressWindow::cancelled, this, [this] { runner_->cancel(); });
+    connect(progressWindow_, &QObject::destroyed, this, [this] { runner_->cancel(); });
   }
-  progressWindow_->setMessage(qs(prefix + stock + suffix));
   if (!progressWindow_->isVisible()) progressWindow_->show();
+  return progressWindow_;
+}
+
+void MainFrm::showMessage(const std::string& stock, const std::string& prefix, const std::string& suffix) {
+  shownProgressWindow()->setMessage(qs(prefix + stock + suffix));
 }
 
 void MainFrm::ShowView() { zv::ShowView(ctx_); }
@@ -449,10 +515,140 @@ void MainFrm::editCurrentWatchList() {
 
 void MainFrm::setStatusMessage(const std::string& text) { statusMessage_->setText(qs(text)); }
 
+// ---- runs over the list ----
+
+BatchTestWindow* MainFrm::batchTestForm() const { return batchTestForm_; }
+LiveTradingWindow* MainFrm::liveTradingForm() const { return liveTradingForm_; }
+
+std::vector<std::string> MainFrm::hotListSymbols() const {
+  std::vector<std::string> symbols;
+  symbols.reserve(static_cast<size_t>(hotList_->count()));
+  for (int i = 0; i < hotList_->count(); ++i) symbols.push_back(hotList_->item(i)->text().toStdString());
+  return symbols;
+}
+
+bool MainFrm::runInProgress() const { return runner_->running(); }
+
+void MainFrm::cancelListRun() { runner_->cancel(); }
+
+bool MainFrm::startListRun(std::function<void(const RunOptions& options)> work,
+                           std::function<void(int i, int count)> progress,
+                           std::function<void(const std::string& error)> finished) {
+  if (runner_->running()) {
+    setStatusMessage(kRunInProgressMessage);
+    return false;
+  }
+  ListRunSetup setup;
+  setup.draw = configData.enableGraphUpdate;
+  setup.chartSize = chart_->size();
+  setup.chart = ctx_.chart;
+  setup.showOpen = ctx_.showOpen;
+  setup.progress = [this, progress = std::move(progress)](int i, int count) {
+    if (progressWindow_) progressWindow_->setMessage(qs(zv::showProgress(i, count - 1)));
+    if (progress) progress(i, count);
+  };
+  setup.shown = [this](const QImage& frame, const std::string& bottomText) {
+    chart_->showFrame(frame);
+    statusPanel2_->setText(qs(bottomText + " "));
+  };
+  // (A run over no stock ends at once: no progress to show.)
+  if (const int count = hotList_->count(); count > 0) {
+    ProgressWindow* window = shownProgressWindow();
+    window->resetCancel();
+    window->setMessage(qs(zv::showProgress(0, count - 1)));
+  }
+  return runner_->start(std::move(setup), std::move(work),
+                        [this, finished = std::move(finished)](const std::string& error) {
+                          if (progressWindow_) progressWindow_->hide();
+                          chart_->endFrames();
+                          if (!error.empty()) prompter_->error("Error", error);
+                          if (finished) finished(error);
+                        });
+}
+
+void MainFrm::setRunning(bool running) {
+  incListBox_->setEnabled(!running);
+  hotList_->setEnabled(!running);
+  for (QAction* action : stockActions_) action->setEnabled(!running);
+  if (batchTestForm_) batchTestForm_->setRunning(running);
+  if (liveTradingForm_) liveTradingForm_->setRunning(running);
+}
+
+void MainFrm::runScan(ScanKind kind) {
+  setStatusMessage({});
+  if (runner_->running()) return;
+  scanResults.clear();
+  // The signal scans hide the chart unless it follows the walk.
+  const bool hideChart =
+      !configData.enableGraphUpdate && (kind == ScanKind::BuySignal || kind == ScanKind::BelowStopLoss);
+  auto result = std::make_shared<ScanResult>();
+  const std::vector<std::string> symbols = hotListSymbols();
+  auto config = std::make_shared<const Config>(configData);
+  if (hideChart) chart_->hide();
+  const bool started = startListRun(
+      [=, &index = index_](const RunOptions& options) {
+        *result = runPriceScan(kind, symbols, *config, index, options);
+      },
+      {},
+      [=, this](const std::string& error) {
+        if (hideChart) {
+          chart_->show();
+          UpdateView();
+        }
+        if (!error.empty()) return;
+        if (result->status.cancelled) {
+          setStatusMessage("Scan cancelled after " + std::to_string(result->status.stocksDone) + " of " +
+                           std::to_string(symbols.size()) + " stocks");
+          return;
+        }
+        scanResults = result->scanResults;
+        saveScanResultAs(scanResultName(kind, configData));
+        RefreshIncList();
+      });
+  if (!started && hideChart) chart_->show();
+}
+
+void MainFrm::saveScanResultAs(const std::string& name) {
+  SaveFileRequest request;
+  request.defaultSuffix = "inc";
+  request.fileName = name;
+  request.folder = configData.IncFilePath;
+  request.filter = "inc Files (*.inc)";
+  const auto file = prompter_->saveFile(request);
+  if (!file || file->empty()) return;
+  std::string error;
+  if (!saveScanResult(*file, scanResults, &error))
+    prompter_->error("Error", error.empty() ? "The watch list could not be written: " + *file : error);
+}
+
+void MainFrm::showBatchTest() {
+  if (hotList_->count() == 0) return;
+  if (!batchTestForm_) {
+    batchTestForm_ = new BatchTestWindow(*this);
+    batchTestForm_->setAttribute(Qt::WA_DeleteOnClose);
+  }
+  batchTestForm_->show();
+  batchTestForm_->raise();
+}
+
+void MainFrm::showLiveTrading() {
+  if (hotList_->count() == 0) return;
+  if (!liveTradingForm_) {
+    liveTradingForm_ = new LiveTradingWindow(*this);
+    liveTradingForm_->setAttribute(Qt::WA_DeleteOnClose);
+  }
+  liveTradingForm_->show();
+  liveTradingForm_->raise();
+}
+
 // ---- keys ----
 
 void MainFrm::handleKey(char32_t key) {
   const KeyCommand command = keyCommand(key);
+  if (runner_->running() && readsStock(command)) {
+    setStatusMessage(kRunInProgressMessage);
+    return;
+  }
   setStatusMessage({});
   dataLoaded_ = false;
   Config& c = configData;
@@ -535,9 +731,8 @@ void MainFrm::handleKey(char32_t key) {
       if (backTestForm_) backTestForm_->hide();
       break;
     case KeyCommand::BackTestLive: runBackTest(true); break;
-    case KeyCommand::BatchWindow:
-    case KeyCommand::LiveWindow:
-      break;  // their windows come with the batch back-test and the live scan
+    case KeyCommand::BatchWindow: showBatchTest(); break;
+    case KeyCommand::LiveWindow: showLiveTrading(); break;
     case KeyCommand::Quit:
       saveSettings();
       endProgram();

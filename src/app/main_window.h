@@ -7,12 +7,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "analysis/analysis_context.h"
 #include "app/backtest_window.h"
 #include "app/navigation.h"
 #include "app/progress_window.h"
 #include "app/prompter.h"
+#include "app/scans.h"
 #include "platform/debug_log.h"
 #include "platform/settings_store.h"
 #include "settings/config.h"
@@ -26,8 +28,11 @@ class QTabWidget;
 
 namespace zv {
 
+class BatchTestWindow;
 class ChartWidget;
 class InfoPanelWidget;
+class ListRunController;
+class LiveTradingWindow;
 
 struct MainFrmOptions {
   std::filesystem::path settingsFile;  // empty: the user's settings file
@@ -48,6 +53,7 @@ class MainFrm : public QMainWindow {
   int currentHotListPos = 0;  // the step keys' cursor in the symbol list
   std::string incFile;        // the watch list last opened by name (key F)
   SweepRanges sweepRanges;    // of the batch back-test and the live scan; the key R sets the RS days
+  std::string scanResults;    // the symbols the last scan found, each + CR LF
 
   // Shows the progress window without blocking: prefix + stock + suffix.
   void showMessage(const std::string& stock, const std::string& prefix, const std::string& suffix);
@@ -59,10 +65,32 @@ class MainFrm : public QMainWindow {
   // The character-key handler (fed by the application's key events while this window is active).
   void handleKey(char32_t key);
 
+  // A command of the Scans menu: the scan over HotList, the save dialog, RefreshIncList.
+  void runScan(ScanKind kind);
+  // "&BackTest WatchList" and the key B; the key D. Nothing when HotList is empty.
+  void showBatchTest();
+  void showLiveTrading();
+
+  // The long commands over HotList run one at a time on the run controller, each on data of its
+  // own; meanwhile the commands that would read a stock are disabled. work runs on the run's
+  // thread; progress (stock i of count) and finished (error: what work threw) on this thread.
+  // Draws every stock on the chart when the setting enableGraphUpdate is on. False while
+  // another run goes.
+  bool startListRun(std::function<void(const RunOptions& options)> work, std::function<void(int i, int count)> progress,
+                    std::function<void(const std::string& error)> finished);
+  bool runInProgress() const;
+  void cancelListRun();
+
+  std::vector<std::string> hotListSymbols() const;
+  const IndexSeries& indexSeries() const { return index_; }
+  Prompter& prompter() { return *prompter_; }
+
   AnalysisContext& context() { return ctx_; }
   bool dataLoaded() const { return dataLoaded_; }
   BackTestWindow* backTestForm() const { return backTestForm_; }  // null until first used
   ProgressWindow* progressWindow() const { return progressWindow_; }
+  BatchTestWindow* batchTestForm() const;
+  LiveTradingWindow* liveTradingForm() const;
   ChartWidget* chart() const { return chart_; }
 
  protected:
@@ -90,6 +118,9 @@ class MainFrm : public QMainWindow {
   bool saveSettings();
   void endProgram();
   void setStatusMessage(const std::string& text);
+  ProgressWindow* shownProgressWindow();
+  void setRunning(bool running);
+  void saveScanResultAs(const std::string& name);
 
   IndexSeries index_;
   AnalysisContext ctx_;
@@ -111,6 +142,10 @@ class MainFrm : public QMainWindow {
   QActionGroup* viewActions_ = nullptr;
   QPointer<BackTestWindow> backTestForm_;
   QPointer<ProgressWindow> progressWindow_;
+  QPointer<BatchTestWindow> batchTestForm_;
+  QPointer<LiveTradingWindow> liveTradingForm_;
+  ListRunController* runner_ = nullptr;
+  std::vector<QAction*> stockActions_;  // the menu commands that read a stock
 
   const QEvent* lastKeyEvent_ = nullptr;
   QPointer<QWidget> lastKeyReceiver_;

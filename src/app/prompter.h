@@ -1,10 +1,18 @@
-// The message boxes and input boxes of the windows, behind an interface so that a scripted
-// prompter can answer them in tests.
+// The message boxes, input boxes and save dialogs of the windows, behind an interface so that a
+// scripted prompter can answer them in tests.
 #pragma once
 #include <optional>
 #include <string>
 
 namespace zv {
+
+// A save dialog as the windows prepare it.
+struct SaveFileRequest {
+  std::string defaultSuffix;  // added when the name typed has none ("inc", "txt")
+  std::string fileName;       // the name proposed, without folder
+  std::string folder;         // the start folder; empty: where the last save dialog ended
+  std::string filter;         // "inc Files (*.inc)"
+};
 
 class Prompter {
  public:
@@ -15,6 +23,12 @@ class Prompter {
   virtual void inform(const std::string& title, const std::string& text) = 0;
   // A message box with the critical-error icon and an OK button.
   virtual void error(const std::string& title, const std::string& text) = 0;
+  // A modal save dialog: the file chosen, or nothing when it was cancelled. A prompter that
+  // offers no dialog saves nothing.
+  virtual std::optional<std::string> saveFile(const SaveFileRequest& request) {
+    (void)request;
+    return std::nullopt;
+  }
 };
 
 }  // namespace zv

@@ -1,5 +1,7 @@
 #include "app/prompter_qt.h"
 
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -20,6 +22,22 @@ void QtPrompter::inform(const std::string& title, const std::string& text) {
 
 void QtPrompter::error(const std::string& title, const std::string& text) {
   QMessageBox::critical(parent_, QString::fromStdString(title), QString::fromStdString(text));
+}
+
+std::optional<std::string> QtPrompter::saveFile(const SaveFileRequest& request) {
+  QFileDialog dialog(parent_, "Save As");
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setDefaultSuffix(QString::fromStdString(request.defaultSuffix));
+  if (!request.filter.empty()) dialog.setNameFilter(QString::fromStdString(request.filter));
+  const QString folder = request.folder.empty() ? lastFolder_ : QString::fromStdString(request.folder);
+  if (!folder.isEmpty()) dialog.setDirectory(folder);
+  if (!request.fileName.empty()) dialog.selectFile(QString::fromStdString(request.fileName));
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const QStringList files = dialog.selectedFiles();
+  if (files.isEmpty() || files.front().isEmpty()) return std::nullopt;
+  lastFolder_ = QFileInfo(files.front()).absolutePath();
+  return files.front().toStdString();
 }
 
 }  // namespace zv

@@ -1,6 +1,7 @@
-// The prompter of the desktop: QInputDialog and QMessageBox over a parent window.
+// The prompter of the desktop: QInputDialog, QMessageBox and QFileDialog over a parent window.
 #pragma once
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 
 #include "app/prompter.h"
@@ -13,9 +14,11 @@ class QtPrompter : public Prompter {
   std::optional<std::string> ask(const std::string& title, const std::string& prompt) override;
   void inform(const std::string& title, const std::string& text) override;
   void error(const std::string& title, const std::string& text) override;
+  std::optional<std::string> saveFile(const SaveFileRequest& request) override;
 
  private:
   QPointer<QWidget> parent_;
+  QString lastFolder_;  // where the last save dialog ended
 };
 
 }  // namespace zv

@@ -20,6 +20,7 @@
 #include "app/backtest_window.h"
 #include "app/chart_widget.h"
 #include "common/symbol.h"
+#include "support/scripted_prompter.h"
 #include "support/test_support.h"
 
 namespace zv {
@@ -28,26 +29,7 @@ namespace {
 using test::TempDir;
 using test::writeFile;
 
-// Answers the input boxes from a script and records every message box.
-class ScriptedPrompter : public Prompter {
- public:
-  std::deque<std::optional<std::string>> answers;
-  std::vector<std::string> asked;                           // titles of the input boxes
-  std::vector<std::pair<std::string, std::string>> informs;  // title, text
-  std::vector<std::pair<std::string, std::string>> errors;
-  std::function<void()> whileAsking;  // what the user does inside the input box
-
-  std::optional<std::string> ask(const std::string& title, const std::string&) override {
-    asked.push_back(title);
-    if (whileAsking) whileAsking();
-    if (answers.empty()) return std::nullopt;
-    auto answer = answers.front();
-    answers.pop_front();
-    return answer;
-  }
-  void inform(const std::string& title, const std::string& text) override { informs.emplace_back(title, text); }
-  void error(const std::string& title, const std::string& text) override { errors.emplace_back(title, text); }
-};
+using test::ScriptedPrompter;
 
 // Weekdays back from a Friday, newest first; prices swing so that boxes form.
 std::string priceFile(int count, double base) {

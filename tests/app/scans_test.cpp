@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "analysis/analysis_context.h"
+#include "chart/chart.h"
 #include "chart/recording_surface.h"
 #include "testing/batch_test.h"
 #include "settings/config.h"
@@ -265,6 +266,28 @@ TEST(ScanWalk, ScansDrawOnlyWithGraphUpdateTheTestRunsAlways) {
   lib.config.enableGraphUpdate = true;
   scanInBox({"AAA"}, lib.config, lib.index, options);
   EXPECT_FALSE(surface.calls().empty());
+}
+
+TEST(ScanWalk, DrawsInTheLayoutOfTheWindowsChart) {
+  Library lib;
+  lib.stock("AAA", flatWithHigh(300, 4, 20));
+  RecordingSurface surface(640, 400);
+  Config config = lib.config;
+  AnalysisContext window(config, lib.index);
+  layoutChart(window, 640, 400);
+  RunOptions options;
+  options.surface = &surface;
+  auto border = [&] {
+    for (const RecordedCall& c : surface.only(RecordedCall::Op::Rectangle, kWhite))
+      if (c.x1 == 5 && c.y1 == 5 && c.x2 == 635) return true;  // the price pane of that layout
+    return false;
+  };
+  RunBatch({"AAA"}, lib.config, lib.index, false, {}, "L", options);
+  EXPECT_FALSE(border());  // a context of the run's own knows no layout
+  surface.reset();
+  options.chart = &window.chart;
+  RunBatch({"AAA"}, lib.config, lib.index, false, {}, "L", options);
+  EXPECT_TRUE(border());
 }
 
 TEST(ZorvaneScan, StockWithTwoRecentZorvanesIsListedTwice) {

@@ -1,0 +1,104 @@
+#include "app/run_controller_qt.h"
+
+#include <QMetaObject>
+#include <algorithm>
+#include <exception>
+
+#include "analysis/analysis_context.h"
+#include "platform/qpainter_surface_qt.h"
+
+namespace zv {
+
+ListRunController::ListRunController(QObject* parent) : QObject(parent) {}
+
+ListRunController::~ListRunController() {
+  cancel_ = true;
+  if (thread_.joinable()) thread_.join();
+}
+
+bool ListRunController::start(ListRunSetup setup, std::function<void(const RunOptions& options)> work,
+                              std::function<void(const std::string& error)> finished) {
+  if (running_) return false;
+  if (thread_.joinable()) thread_.join();
+  running_ = true;
+  cancel_ = false;
+  const unsigned run = ++run_;
+  finished_ = std::move(finished);
+  error_ = std::make_shared<std::string>();
+
+  RunOptions options;
+  options.cancel = &cancel_;
+  options.showOpen = setup.showOpen;
+  // The thread ends before this object does (the destructor waits for it), and queued calls to
+  // an object that is gone are dropped; calls of a run that was stopped are dropped here.
+  ListRunController* self = this;
+  if (setup.progress) {
+    auto progress = std::make_shared<std::function<void(int, int)>>(std::move(setup.progress));
+    options.progress = [self, run, progress](int i, int count) {
+      QMetaObject::invokeMethod(
+          self, [self, run, progress, i, count] { if (self->current(run)) (*progress)(i, count); },
+          Qt::QueuedConnection);
+    };
+  }
+  surface_.reset();
+  auto chart = std::make_shared<ChartState>(setup.chart);
+  if (setup.draw) {
+    surface_ = std::make_unique<QPainterSurface>(std::max(1, setup.chartSize.width()),
+                                                 std::max(1, setup.chartSize.height()));
+    options.surface = surface_.get();
+    options.chart = chart.get();
+    auto shown = std::make_shared<std::function<void(const QImage&, const std::string&)>>(std::move(setup.shown));
+    QPainterSurface* surface = surface_.get();
+    options.onStockShown = [self, run, shown, surface](AnalysisContext& ctx) {
+      printAt(ctx, ctx.bottomText, 100, surface->scaleHeight() - 20);
+      if (!*shown) return;
+      // A shared copy: the run's next drawing detaches from it.
+      QImage frame = surface->image();
+      std::string text = ctx.bottomText;
+      QMetaObject::invokeMethod(
+          self,
+          [self, run, shown, frame = std::move(frame), text = std::move(text)] {
+            if (self->current(run)) (*shown)(frame, text);
+          },
+          Qt::QueuedConnection);
+    };
+  }
+
+  if (runningChanged) runningChanged(true);
+  auto error = error_;
+  thread_ = std::thread([self, work = std::move(work), options, chart, error, run] {
+    try {
+      work(options);
+    } catch (const std::exception& e) {
+      *error = e.what();
+      if (error->empty()) *error = "The run failed";
+    } catch (...) {
+      *error = "The run failed";
+    }
+    QMetaObject::invokeMethod(self, [self, run] { self->finish(run); }, Qt::QueuedConnection);
+  });
+  return true;
+}
+
+void ListRunController::cancel() { cancel_ = true; }
+
+void ListRunController::stop() {
+  if (!running_) return;
+  cancel_ = true;
+  finished_ = nullptr;
+  finish(run_);
+}
+
+void ListRunController::finish(unsigned run) {
+  if (!running_ || run != run_) return;  // stopped already
+  if (thread_.joinable()) thread_.join();
+  running_ = false;
+  surface_.reset();
+  auto finished = std::move(finished_);
+  finished_ = nullptr;
+  const std::string error = error_ ? *error_ : std::string();
+  if (finished) finished(error);
+  if (runningChanged) runningChanged(false);
+}
+
+}  // namespace zv

@@ -1,0 +1,68 @@
+// One long command over a watch list at a time (a scan, a batch back-test, a live scan), run on
+// a thread of its own so that the window stays responsive; its progress, its chart frames and
+// its end reach the user-interface thread as queued calls.
+#pragma once
+#include <QImage>
+#include <QObject>
+#include <QSize>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "app/list_run.h"
+#include "chart/chart.h"
+
+namespace zv {
+
+class QPainterSurface;
+
+struct ListRunSetup {
+  // Draw every stock: the run uses one thread and a surface of chartSize laid out as chart;
+  // otherwise it uses every core and draws nothing.
+  bool draw = false;
+  QSize chartSize;
+  ChartState chart;
+  bool showOpen = true;
+  // On the user-interface thread: before stock i of count is started.
+  std::function<void(int i, int count)> progress;
+  // On the user-interface thread: the picture of a stock just shown, with its bottomText
+  // printed at (100, height - 20).
+  std::function<void(const QImage& frame, const std::string& bottomText)> shown;
+};
+
+class ListRunController : public QObject {
+ public:
+  explicit ListRunController(QObject* parent = nullptr);
+  ~ListRunController() override;  // cancels a run and waits for it
+
+  bool running() const { return running_; }
+
+  // Starts work on the run's thread with the options to hand to the core (progress, cancel,
+  // surface). finished runs on the user-interface thread once work has returned; error is
+  // what work threw, empty otherwise. False (nothing started) while another run goes.
+  bool start(ListRunSetup setup, std::function<void(const RunOptions& options)> work,
+             std::function<void(const std::string& error)> finished);
+  // Asks the run to stop before its next stock.
+  void cancel();
+  // Cancels the run and waits for its thread, at shut-down: its finished step does not run.
+  void stop();
+
+  // Called on the user-interface thread when a run starts (true) and after it has finished.
+  std::function<void(bool running)> runningChanged;
+
+ private:
+  void finish(unsigned run);
+  bool current(unsigned run) const { return running_ && run == run_; }
+
+  std::thread thread_;
+  std::atomic<bool> cancel_{false};
+  bool running_ = false;
+  unsigned run_ = 0;  // which run a queued end belongs to
+  std::unique_ptr<QPainterSurface> surface_;
+  std::function<void(const std::string&)> finished_;
+  std::shared_ptr<std::string> error_;
+};
+
+}  // namespace zv

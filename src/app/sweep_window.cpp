@@ -1,0 +1,294 @@
+#include "app/sweep_window.h"
+
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <memory>
+
+#include "app/backtest_window.h"
+#include "app/main_window.h"
+#include "settings/config.h"
+#include "testing/live_trading.h"
+
+namespace zv {
+
+namespace {
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+DateTime currentDateTime() {
+  const QDateTime now = QDateTime::currentDateTime();
+  const QDate d = now.date();
+  const QTime t = now.time();
+  return toDateTime(dateFromYmd(d.year(), d.month(), d.day())) +
+         (t.hour() * 3600 + t.minute() * 60 + t.second()) / 86400.0;
+}
+
+std::string cancelledText(const RunStatus& status, int count) {
+  return "Run cancelled after " + std::to_string(status.stocksDone) + " of " + std::to_string(count) + " stocks";
+}
+
+}  // namespace
+
+SweepWindow::SweepWindow(MainFrm& main, const char* name, const char* caption, const char* resultsName,
+                         const char* runName, int tabWidth)
+    : QWidget(&main, Qt::Window), main_(main) {
+  setObjectName(name);
+  setWindowTitle(caption);
+
+  results_ = new QPlainTextEdit(this);
+  results_->setObjectName(resultsName);
+  results_->setReadOnly(true);
+  results_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  results_->setFont(fixed);
+  results_->setTabStopDistance(QFontMetricsF(fixed).horizontalAdvance(' ') * tabWidth);
+
+  auto* frame1 = new QGroupBox("Rules", this);
+  frame1->setObjectName("Frame1");
+  positiveRS_ = new QCheckBox("+ve Relative Strength", frame1);
+  positiveRS_->setObjectName("PositiveRSEnabled");
+  zorvane_ = new QCheckBox("Zorvane", frame1);
+  zorvane_->setObjectName("ZorvaneEnabled");
+  pyramiding_ = new QCheckBox("Pyramiding Boxes", frame1);
+  pyramiding_->setObjectName("UnusualvolumeEnabled");
+  auto* rules = new QVBoxLayout(frame1);
+  rules->addWidget(positiveRS_);
+  rules->addWidget(zorvane_);
+  rules->addWidget(pyramiding_);
+  rules->addStretch();
+
+  auto* frame2 = new QGroupBox("Run", this);
+  frame2->setObjectName("Frame2");
+  auto button = [frame2](const char* objectName, const char* text) {
+    auto* b = new QPushButton(text, frame2);
+    b->setObjectName(objectName);
+    b->setAutoDefault(false);
+    return b;
+  };
+  run_ = button(runName, "&Run");
+  levels_ = button("LevelCommand", "&Levels");
+  rsLevels_ = button("RSLevelsBtn", "&RS");
+  auto* saveIncBtn = button("saveInc", "Save &Inc");
+  auto* saveResultsBtn = button("SaveResults", "&Save Results");
+  stepCount_ = new QLabel("StepCount", frame2);
+  stepCount_->setObjectName("StepCount");
+  stockCount_ = new QLabel("StockCount", frame2);
+  stockCount_->setObjectName("StockCount");
+  for (QLabel* label : {stepCount_, stockCount_}) {
+    label->setMinimumWidth(110);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  }
+  status_ = new QLabel(frame2);
+  status_->setObjectName("statusLabel");
+  status_->setWordWrap(true);
+
+  auto* buttons = new QHBoxLayout;
+  for (QPushButton* b : {run_, levels_, rsLevels_, saveIncBtn, saveResultsBtn}) buttons->addWidget(b);
+  buttons->addStretch();
+  buttons->addWidget(stepCount_);
+  buttons->addWidget(stockCount_);
+  auto* runLayout = new QVBoxLayout(frame2);
+  runLayout->addLayout(buttons);
+  runLayout->addWidget(status_);
+  runLayout->addStretch();
+
+  auto* bottom = new QHBoxLayout;
+  bottom->addWidget(frame1);
+  bottom->addWidget(frame2, 1);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(6, 6, 6, 6);
+  layout->addWidget(results_, 1);
+  layout->addLayout(bottom);
+
+  connect(run_, &QPushButton::clicked, this, [this] { runSweep(); });
+  connect(levels_, &QPushButton::clicked, this, [this] { LevelCommand(); });
+  connect(rsLevels_, &QPushButton::clicked, this, [this] { RSLevelsBtn(); });
+  connect(saveIncBtn, &QPushButton::clicked, this, [this] { saveInc(); });
+  connect(saveResultsBtn, &QPushButton::clicked, this, [this] { SaveResults(); });
+
+  // Loading the window starts from the current settings, for this window and the other one.
+  main_.sweepRanges = defaultSweepRanges(main_.configData);
+  setRunning(main_.runInProgress());
+  resize(860, 600);
+}
+
+BatchFlags SweepWindow::flags() const {
+  BatchFlags f;
+  f.bZorvaneEnabled = zorvane_->isChecked();
+  f.bUnusualvolumeEnabled = pyramiding_->isChecked();
+  f.bPositiveRSEnabled = positiveRS_->isChecked();
+  return f;
+}
+
+void SweepWindow::setRunning(bool running) {
+  for (QPushButton* b : {run_, levels_, rsLevels_}) b->setEnabled(!running);
+  if (!running) ownRun_ = false;
+}
+
+void SweepWindow::closeEvent(QCloseEvent* event) {
+  // The report goes with the window: a run of its own has nowhere left to write.
+  if (ownRun_) main_.cancelListRun();
+  QWidget::closeEvent(event);
+}
+
+void SweepWindow::setText(const std::string& text) {
+  text_ = text;
+  results_->setPlainText(logText(text_));
+}
+
+void SweepWindow::appendText(const std::string& text) {
+  text_ += text;
+  QTextCursor cursor = results_->textCursor();
+  cursor.movePosition(QTextCursor::End);
+  cursor.insertText(logText(text));
+  results_->setTextCursor(cursor);
+  results_->ensureCursorVisible();
+}
+
+void SweepWindow::setStatus(const std::string& text) { status_->setText(qs(text)); }
+
+void SweepWindow::showRanges() {
+  const SweepRanges& r = main_.sweepRanges;
+  setStatus("Stoploss settings starting" + stopLossRangeText(r) + "; RS settings starting" + rsDaysRangeText(r) +
+            " (" + std::to_string(sweepStepCount(r)) + " steps)");
+}
+
+void SweepWindow::LevelCommand() {
+  const auto answer = main_.prompter().ask(kStopLossPromptTitle, kStopLossPrompt);
+  if (auto reason = parseStopLossRange(answer, main_.sweepRanges))
+    setStatus(*reason);
+  else
+    showRanges();
+}
+
+void SweepWindow::RSLevelsBtn() {
+  const auto answer = main_.prompter().ask("RS Days ...", kRSDaysPrompt);
+  if (auto reason = parseRSDaysRange(answer, main_.sweepRanges))
+    setStatus(*reason);
+  else
+    showRanges();
+}
+
+void SweepWindow::saveInc() {
+  SaveFileRequest request;
+  request.defaultSuffix = "inc";
+  request.folder = main_.configData.IncFilePath;
+  request.filter = "inc Files (*.inc)";
+  const auto file = main_.prompter().saveFile(request);
+  if (!file || file->empty()) return;
+  std::string error;
+  if (saveReportFile(*file, saveIncText(collectedSymbols_), &error))
+    setStatus("Saved the watch list " + *file);
+  else
+    main_.prompter().error("Error", error.empty() ? "The watch list could not be written: " + *file : error);
+}
+
+void SweepWindow::SaveResults() {
+  SaveFileRequest request;
+  request.defaultSuffix = "txt";
+  request.filter = "Text Files (*.txt)";
+  const auto file = main_.prompter().saveFile(request);
+  if (!file || file->empty()) return;
+  std::string error;
+  if (saveReportFile(*file, saveResultsText(text_), &error))
+    setStatus("Saved the report " + *file);
+  else
+    main_.prompter().error("Error", error.empty() ? "The report could not be written: " + *file : error);
+}
+
+bool SweepWindow::startRun(std::function<void(const RunOptions& options)> work, std::function<void()> finished) {
+  QPointer<SweepWindow> self(this);
+  const bool started = main_.startListRun(
+      std::move(work),
+      [self](int i, int count) {
+        if (self) self->stockCount_->setText(qs(stockCountCaption(i + 1, count)));
+      },
+      [self, finished = std::move(finished)](const std::string& error) {
+        // The settings follow the run even when its window has gone.
+        if (error.empty()) finished();
+        if (self && !error.empty()) self->setStatus(error);
+      });
+  if (started) {
+    ownRun_ = true;
+    setStatus({});
+  }
+  return started;
+}
+
+// ---- BatchTest ----
+
+BatchTestWindow::BatchTestWindow(MainFrm& main, QWidget*)
+    : SweepWindow(main, "BatchTest", "Back Testing", "Results", "GoCommand", 16) {}  // rows line up
+
+void BatchTestWindow::runSweep() {
+  const std::vector<std::string> symbols = main_.hotListSymbols();
+  const int count = static_cast<int>(symbols.size());
+  auto config = std::make_shared<Config>(main_.configData);
+  const SweepRanges ranges = main_.sweepRanges;
+  const BatchFlags f = flags();
+  const std::string incFile = main_.incFile;
+  const IndexSeries& index = main_.indexSeries();
+  auto report = std::make_shared<BatchReport>();
+  stepCount()->setText(qs(stepCountCaption(0, sweepStepCount(ranges))));
+  QPointer<BatchTestWindow> self(this);
+  MainFrm* main = &main_;
+  startRun(
+      [=, &index](const RunOptions& options) {
+        *report = runBatchSweep(symbols, *config, index, ranges, f, incFile, options);
+      },
+      [=] {
+        if (!report->status.cancelled) {
+          main->configData.stopLossLimit = config->stopLossLimit;
+          main->configData.rsDayCurr = config->rsDayCurr;
+        }
+        if (!self) return;
+        self->appendText(report->text);
+        self->collectedSymbols_ = report->collectedSymbols;
+        self->stepCount()->setText(qs(stepCountCaption(report->stepsRun, report->stepCount)));
+        if (report->status.cancelled) self->setStatus(cancelledText(report->status, count));
+      });
+}
+
+// ---- LiveTradingForm ----
+
+LiveTradingWindow::LiveTradingWindow(MainFrm& main, QWidget*)
+    : SweepWindow(main, "LiveTradingForm", "Scan", "LiveResults", "GoBtn", 8) {}
+
+void LiveTradingWindow::runSweep() {
+  const std::vector<std::string> symbols = main_.hotListSymbols();
+  const int count = static_cast<int>(symbols.size());
+  auto config = std::make_shared<Config>(main_.configData);
+  const SweepRanges ranges = main_.sweepRanges;
+  const BatchFlags f = flags();
+  const std::string incFile = main_.incFile;
+  const IndexSeries& index = main_.indexSeries();
+  const DateTime now = currentDateTime();
+  auto report = std::make_shared<LiveReport>();
+  const int steps = sweepStepCount(ranges);
+  stepCount()->setText(qs(stepCountCaption(0, steps)));
+  QPointer<LiveTradingWindow> self(this);
+  MainFrm* main = &main_;
+  startRun(
+      [=, &index](const RunOptions& options) {
+        *report = runLiveSweep(symbols, *config, index, ranges, f, incFile, now, options);
+      },
+      [=] {
+        if (!report->status.cancelled) {
+          main->configData.stopLossLimit = config->stopLossLimit;
+          main->configData.rsDayCurr = config->rsDayCurr;
+        }
+        if (!self) return;
+        self->setText(report->text);
+        self->collectedSymbols_ = report->collectedSymbols;
+        self->stepCount()->setText(qs(stepCountCaption(report->passes, steps)));
+        if (report->status.cancelled) self->setStatus(cancelledText(report->status, count));
+      });
+}
+
+}  // namespace zv

@@ -1,0 +1,95 @@
+// The two test windows over the current watch list: BatchTest (the batch back-test with its
+// sweeps) and LiveTradingForm (today's buy signals). They share their controls, the range
+// prompts, the saving of the report and of the collected symbols, and the run on the main
+// window's run controller; they differ in what a run does with the report.
+#pragma once
+#include <QCheckBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QWidget>
+#include <string>
+
+#include "testing/batch_test.h"
+
+namespace zv {
+
+class MainFrm;
+
+class SweepWindow : public QWidget {
+  Q_OBJECT
+ public:
+  QPlainTextEdit* results() const { return results_; }
+  const std::string& resultsText() const { return text_; }  // as the core wrote it (CR LF)
+  const std::string& collectedSymbols() const { return collectedSymbols_; }
+  QLabel* stepCount() const { return stepCount_; }
+  QLabel* stockCount() const { return stockCount_; }
+  QLabel* status() const { return status_; }
+  QPushButton* runButton() const { return run_; }
+  BatchFlags flags() const;
+  // While any run over the list goes, this window starts none and changes no range.
+  void setRunning(bool running);
+
+  // The buttons.
+  void LevelCommand();
+  void RSLevelsBtn();
+  void saveInc();
+  void SaveResults();
+
+ protected:
+  // tabWidth: characters between the report's tab stops.
+  SweepWindow(MainFrm& main, const char* name, const char* caption, const char* resultsName, const char* runName,
+              int tabWidth);
+  void closeEvent(QCloseEvent* event) override;
+
+  // The "&Run" button.
+  virtual void runSweep() = 0;
+  // Starts work on the main window's run controller; StockCount follows the run.
+  bool startRun(std::function<void(const RunOptions& options)> work, std::function<void()> finished);
+  void setText(const std::string& text);
+  void appendText(const std::string& text);
+  void setStatus(const std::string& text);
+
+  MainFrm& main_;
+  std::string collectedSymbols_;
+
+ private:
+  void showRanges();
+
+  QPlainTextEdit* results_;
+  std::string text_;
+  QPushButton* run_;
+  QPushButton* levels_;
+  QPushButton* rsLevels_;
+  QLabel* stepCount_;
+  QLabel* stockCount_;
+  QLabel* status_;
+  QCheckBox* positiveRS_;
+  QCheckBox* zorvane_;
+  QCheckBox* pyramiding_;
+  bool ownRun_ = false;  // the run going is this window's
+};
+
+// BatchTest, caption "Back Testing": a run appends the report of runBatchSweep.
+class BatchTestWindow : public SweepWindow {
+  Q_OBJECT
+ public:
+  explicit BatchTestWindow(MainFrm& main, QWidget* parent = nullptr);
+  void GoCommand() { runSweep(); }
+
+ protected:
+  void runSweep() override;
+};
+
+// LiveTradingForm, caption "Scan": a run replaces the text by runLiveSweep's.
+class LiveTradingWindow : public SweepWindow {
+  Q_OBJECT
+ public:
+  explicit LiveTradingWindow(MainFrm& main, QWidget* parent = nullptr);
+  void GoBtn() { runSweep(); }
+
+ protected:
+  void runSweep() override;
+};
+
+}  // namespace zv

@@ -1,0 +1,451 @@
+// The runs over a watch list from the desktop: the scans of the Scans menu, the batch
+// back-test window and the live-trading window, on their worker thread.
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <sstream>
+#include <thread>
+
+#include "app/chart_widget.h"
+#include "app/main_window.h"
+#include "app/sweep_window.h"
+#include "common/text_forms.h"
+#include "support/scripted_prompter.h"
+#include "support/test_support.h"
+#include "tools/sample_library.h"
+
+namespace zv {
+namespace {
+
+using test::readFile;
+using test::ScriptedPrompter;
+using test::TempDir;
+using test::writeFile;
+
+// Weekdays back from a Friday, newest first; close(i) for day i, highs and lows half a dollar off.
+std::string priceFile(int count, const std::function<double(int)>& close) {
+  namespace ch = std::chrono;
+  std::string text = "Date,Open,High,Low,Close,Volume,Adj Close\r\n";
+  ch::sys_days day = ch::sys_days{ch::year{2024} / ch::June / 28};
+  for (int i = 0; i < count; ++i) {
+    while (ch::weekday{day} == ch::Saturday || ch::weekday{day} == ch::Sunday) day -= ch::days{1};
+    const ch::year_month_day ymd{day};
+    const double c = close(i);
+    char line[160];
+    std::snprintf(line, sizeof line, "%04d-%02u-%02u,%.2f,%.2f,%.2f,%.2f,100000,%.2f\r\n", int(ymd.year()),
+                  unsigned(ymd.month()), unsigned(ymd.day()), c, c + 0.5, c - 0.5, c, c);
+    text += line;
+    day -= ch::days{1};
+  }
+  return text;
+}
+
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = 30000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > timeoutMs) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(1);
+  }
+  return true;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  size_t from = 0;
+  for (size_t at; (at = text.find("\r\n", from)) != std::string::npos; from = at + 2)
+    out.push_back(text.substr(from, at - from));
+  if (from < text.size()) out.push_back(text.substr(from));
+  return out;
+}
+
+std::vector<std::string> split(const std::string& line, char sep) {
+  std::vector<std::string> parts;
+  std::stringstream in(line);
+  for (std::string part; std::getline(in, part, sep);) parts.push_back(part);
+  return parts;
+}
+
+// A generated library of four stocks, two made-up ones whose boxes are known, and three lists.
+struct Library {
+  TempDir dir;
+  std::filesystem::path data = dir / "data";
+  std::filesystem::path lists = dir / "lists";
+  std::filesystem::path settings = dir / "zorvanes.ini";
+  std::vector<std::string> sample;  // the generated stocks
+
+  Library() {
+    SampleLibraryOptions options;
+    options.stockCount = 4;
+    options.withWatchLists = false;
+    options.withSettings = false;
+    std::string error;
+    EXPECT_TRUE(generateSampleLibrary(dir.path(), options, &error)) << error;
+    for (int i = 0; i < options.stockCount; ++i) sample.push_back(sampleSymbol(i));
+    // FLAT swings inside one range: its box stays open. RISE never turns: it has no box.
+    writeFile(data / "FLAT.txt", priceFile(120, [](int i) { return 20 + (i % 7) * 0.3; }));
+    writeFile(data / "RISE.txt", priceFile(120, [](int i) { return 100 - i * 0.5; }));
+    std::string alpha;
+    for (const std::string& s : sample) alpha += s + "\r\n";
+    writeFile(lists / "alpha.inc", alpha + "NONE\r\n");  // NONE has no price file
+    writeFile(lists / "scan.inc", "RISE\r\nFLAT\r\nNONE\r\n");
+    writeFile(settings, "[Paths]\nStock File Path=" + data.string() + "\nInc File Path=" + lists.string() + "\n");
+  }
+};
+
+class ListRunTest : public ::testing::Test {
+ protected:
+  Library lib;
+  ScriptedPrompter prompter;
+
+  std::unique_ptr<MainFrm> start() {
+    MainFrmOptions options;
+    options.settingsFile = lib.settings;
+    options.debugLogFile = lib.dir / "debug.log";
+    options.prompter = &prompter;
+    options.endProgram = [] {};
+    auto w = std::make_unique<MainFrm>(options);
+    w->show();
+    return w;
+  }
+  template <class T>
+  static T* child(QWidget& w, const char* name) {
+    T* found = w.findChild<T*>(name);
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+  }
+  static void click(QWidget& w, const char* button) {
+    QTest::mouseClick(child<QPushButton>(w, button), Qt::LeftButton);
+  }
+  static bool waitForRun(MainFrm& w) { return waitUntil([&] { return !w.runInProgress(); }); }
+};
+
+TEST_F(ListRunTest, ScanSavesItsHitsAndShowsTheFirstListAgain) {
+  auto w = start();
+  auto* incList = child<QComboBox>(*w, "IncListBox");
+  auto* hot = child<QListWidget>(*w, "HotList");
+  QTest::keyClick(incList, Qt::Key_Down);
+  ASSERT_EQ(incList->currentText(), "scan.inc");
+  const auto saved = lib.lists / "inbox.inc";
+  prompter.saveAnswers = {saved.string()};
+  w->configData.enableGraphUpdate = false;  // every core, nothing drawn
+
+  QAction* inBox = w->findChild<QAction*>("inboxScanMnu");
+  ASSERT_NE(inBox, nullptr);
+  EXPECT_EQ(inBox->text(), "In a Box");
+  inBox->trigger();
+  // Until the run ends, nothing that reads a stock can start.
+  ASSERT_TRUE(w->runInProgress());
+  EXPECT_FALSE(hot->isEnabled());
+  EXPECT_FALSE(incList->isEnabled());
+  EXPECT_FALSE(inBox->isEnabled());
+  EXPECT_FALSE(w->findChild<QAction*>("oneYearViewMnu")->isEnabled());
+  w->handleKey(U'.');
+  EXPECT_EQ(w->currentHotListPos, 0);
+  EXPECT_TRUE(w->progressWindow()->isVisible());
+  ASSERT_TRUE(waitForRun(*w));
+
+  EXPECT_EQ(w->progressWindow()->message()->text(), "Processing stock #2 of 2");
+  EXPECT_FALSE(w->progressWindow()->isVisible());
+  ASSERT_EQ(prompter.saveRequests.size(), 1u);
+  const SaveFileRequest& request = prompter.saveRequests[0];
+  EXPECT_EQ(request.fileName, "inbox");
+  EXPECT_EQ(request.defaultSuffix, "inc");
+  EXPECT_EQ(request.folder, lib.lists.string());
+  EXPECT_EQ(request.filter, "inc Files (*.inc)");
+  EXPECT_EQ(w->scanResults, "FLAT\r\n");
+  EXPECT_EQ(readFile(saved), "FLAT\r\n\r\n");
+  // The lists again, with the new one, and the first list's first stock on screen.
+  ASSERT_EQ(incList->count(), 3);
+  EXPECT_EQ(incList->currentIndex(), 0);
+  EXPECT_EQ(incList->currentText(), "alpha.inc");
+  EXPECT_EQ(incList->itemText(1), "inbox.inc");
+  EXPECT_EQ(hot->currentRow(), 0);
+  EXPECT_EQ(w->context().series.stockSymbol, lib.sample[0]);
+  EXPECT_TRUE(hot->isEnabled());
+  EXPECT_TRUE(inBox->isEnabled());
+  EXPECT_TRUE(prompter.errors.empty());
+
+  // Drawing every stock on one thread finds the same; a cancelled save dialog writes nothing,
+  // and the lists are shown again all the same.
+  QTest::keyClick(incList, Qt::Key_End);
+  ASSERT_EQ(incList->currentText(), "scan.inc");
+  std::filesystem::remove(saved);
+  w->configData.enableGraphUpdate = true;
+  w->findChild<QAction*>("inboxScanMnu")->trigger();
+  ASSERT_TRUE(waitForRun(*w));
+  EXPECT_EQ(w->scanResults, "FLAT\r\n");
+  EXPECT_EQ(prompter.saveRequests.size(), 2u);
+  EXPECT_FALSE(std::filesystem::exists(saved));
+  EXPECT_EQ(incList->currentText(), "alpha.inc");
+}
+
+TEST_F(ListRunTest, SignalScansHideTheChartWhileTheyRun) {
+  writeFile(lib.lists / "empty.inc", "");
+  auto w = start();
+  ChartWidget* chart = w->chart();
+  const QStringList captions = {"52 Week High", "X High", "Unusual Volume", "Zorvanes", "In a Box",
+                                "Below Stop Loss", "Buy Signal Scan"};
+  QStringList shown;
+  for (QAction* a : w->findChild<QMenu*>("scanMnu")->actions()) shown << a->text();
+  EXPECT_EQ(shown, captions);
+
+  // An empty list finds nothing, and what is saved is one empty line.
+  auto* incList = child<QComboBox>(*w, "IncListBox");
+  QTest::keyClick(incList, Qt::Key_Down);
+  ASSERT_EQ(incList->currentText(), "empty.inc");
+  prompter.saveAnswers = {(lib.dir / "none.inc").string()};
+  w->findChild<QAction*>("wk52HighMnu")->trigger();
+  ASSERT_TRUE(waitForRun(*w));
+  EXPECT_EQ(readFile(lib.dir / "none.inc"), "\r\n");
+  EXPECT_EQ(incList->currentText(), "alpha.inc");
+  prompter.saveRequests.clear();
+
+  prompter.saveAnswers = {(lib.dir / "buy.inc").string()};
+  w->configData.enableGraphUpdate = false;
+  w->findChild<QAction*>("bsScanMnu")->trigger();
+  EXPECT_TRUE(chart->isHidden());
+  ASSERT_TRUE(waitForRun(*w));
+  EXPECT_FALSE(chart->isHidden());
+  ASSERT_EQ(prompter.saveRequests.size(), 1u);
+  EXPECT_EQ(prompter.saveRequests[0].fileName, "buy");
+  EXPECT_TRUE(std::filesystem::exists(lib.dir / "buy.inc"));
+
+  // Following the walk on the chart: the chart stays, one thread draws every stock.
+  w->configData.enableGraphUpdate = true;
+  w->findChild<QAction*>("belowStopLossScanmnu")->trigger();
+  EXPECT_FALSE(chart->isHidden());
+  ASSERT_TRUE(waitForRun(*w));
+  EXPECT_EQ(prompter.saveRequests.back().fileName, "belowstoploss");
+}
+
+TEST_F(ListRunTest, ProgressCancelAndChartFramesOfARun) {
+  auto w = start();
+  w->configData.enableGraphUpdate = true;
+  const std::string symbol = lib.sample[0];
+  const IndexSeries& index = w->indexSeries();
+  const Config config = w->configData;
+  bool finished = false;
+  bool wasCancelled = false;
+  std::vector<std::pair<int, int>> progress;
+  // Shows one stock, then waits for the user to cancel.
+  ASSERT_TRUE(w->startListRun(
+      [&, config](const RunOptions& options) {
+        walkList({symbol}, config, index, options, [](AnalysisContext&, int, bool) {});
+        while (!options.cancel->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        wasCancelled = true;
+      },
+      [&](int i, int count) { progress.emplace_back(i, count); },
+      [&](const std::string& error) {
+        EXPECT_EQ(error, "");
+        finished = true;
+      }));
+  EXPECT_FALSE(w->startListRun([](const RunOptions&) {}, {}, {}));  // one run at a time
+  ASSERT_TRUE(waitUntil([&] { return w->chart()->showingFrames(); }));
+  EXPECT_TRUE(child<QLabel>(*w, "statusPanel2")->text().startsWith("Last Day - "));
+  EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{0, 1}}));
+  EXPECT_EQ(w->progressWindow()->message()->text(), "Processing stock #0 of 0");
+  EXPECT_FALSE(finished);
+  click(*w->progressWindow(), "cancelBtn");
+  ASSERT_TRUE(waitUntil([&] { return finished; }));
+  EXPECT_TRUE(wasCancelled);
+  EXPECT_FALSE(w->runInProgress());
+  EXPECT_FALSE(w->chart()->showingFrames());
+}
+
+TEST_F(ListRunTest, BatchWindowRunsTheListAndSavesItsResults) {
+  auto w = start();
+  w->configData.stopLossLimit = 0.5;
+  prompter.answers = {"alpha"};
+  w->handleKey(U'F');  // the list by name, so the report names it
+  ASSERT_EQ(w->incFile, "alpha");
+  w->sweepRanges = SweepRanges{};
+  w->handleKey(U'B');
+  BatchTestWindow* form = w->batchTestForm();
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(form->windowTitle(), "Back Testing");
+  EXPECT_FALSE(w->dataLoaded());  // the key cleared the chart, as every key that shows nothing
+  EXPECT_EQ(form->stepCount()->text(), "StepCount");
+  EXPECT_EQ(form->stockCount()->text(), "StockCount");
+  EXPECT_DOUBLE_EQ(w->sweepRanges.stopLossStart, 0.5);  // loading resets the ranges
+  EXPECT_EQ(w->sweepRanges.rsDaysEnd, 10);
+  auto* pyramiding = child<QCheckBox>(*form, "UnusualvolumeEnabled");
+  EXPECT_EQ(pyramiding->text(), "Pyramiding Boxes");
+  for (const char* box : {"PositiveRSEnabled", "ZorvaneEnabled", "UnusualvolumeEnabled"})
+    EXPECT_FALSE(child<QCheckBox>(*form, box)->isChecked()) << box;
+  pyramiding->setChecked(true);
+
+  click(*form, "GoCommand");
+  EXPECT_FALSE(form->runButton()->isEnabled());
+  EXPECT_FALSE(child<QListWidget>(*w, "HotList")->isEnabled());
+  ASSERT_TRUE(waitForRun(*w));
+  EXPECT_TRUE(form->runButton()->isEnabled());
+  EXPECT_EQ(form->stockCount()->text(), "5/5");
+  EXPECT_EQ(form->stepCount()->text(), "Step 1 of 1");
+
+  const std::string first = form->resultsText();
+  const auto rows = lines(first);
+  ASSERT_GE(rows.size(), 14u);
+  EXPECT_EQ(rows[0], "Batch Testing alpha");
+  EXPECT_EQ(rows[1], "Stoploss settings starting from 0.5 to 0.5 with a step of 1");
+  EXPECT_EQ(rows[2], "RS settings starting from 10 to 10 with a step of 1");
+  EXPECT_EQ(rows[3], std::string(102, '-'));
+  EXPECT_EQ(rows[4], "Buy Mode = BoxTops");
+  EXPECT_EQ(rows[6], " Symbol \t Catalyst \t\t Trades \t Profit/Loss \t Status ");
+  // One row per stock in list order, the missing one as an error row; the stocks that traded
+  // are the ones collected.
+  std::string traded;
+  for (size_t i = 0; i < lib.sample.size(); ++i) {
+    const auto fields = split(rows[8 + i], '\t');
+    ASSERT_GE(fields.size(), 4u) << rows[8 + i];
+    EXPECT_EQ(fields[0], lib.sample[i]);
+    EXPECT_EQ(fields[1], "Pyramiding Boxes");
+    if (std::stoi(fields[2]) > 0) traded += fields[0] + "\r\n";
+  }
+  EXPECT_EQ(rows[12], "NONE\tError opening stock file ");
+  EXPECT_EQ(form->collectedSymbols(), traded);
+  EXPECT_NE(traded, "");
+  EXPECT_EQ(first.find("Maximum profit"), std::string::npos);
+  EXPECT_EQ(form->results()->toPlainText().toStdString().find('\r'), std::string::npos);
+
+  // A bad range keeps the old one and says why; a good one gives a sweep of six steps.
+  prompter.answers = {"1,2", "1,2,0.5", "5,10,5"};
+  click(*form, "LevelCommand");
+  EXPECT_EQ(prompter.asked.back(), "Stoploss ...");
+  EXPECT_EQ(prompter.prompts.back(), "Enter stop loss as Start, Stop, Step in dollars e.g 1,2,0.5?");
+  EXPECT_DOUBLE_EQ(w->sweepRanges.stopLossEnd, 0.5);
+  EXPECT_FALSE(form->status()->text().isEmpty());
+  click(*form, "LevelCommand");
+  click(*form, "RSLevelsBtn");
+  EXPECT_EQ(prompter.prompts.back(), "Enter the relative strength comparison days as Start, Stop, Step e.g 5,10,2?");
+  EXPECT_DOUBLE_EQ(w->sweepRanges.stopLossEnd, 2);
+  EXPECT_EQ(w->sweepRanges.rsDaysStart, 5);
+  click(*form, "GoCommand");
+  ASSERT_TRUE(waitForRun(*w));
+  EXPECT_EQ(form->stepCount()->text(), "Step 6 of 6");
+  const std::string both = form->resultsText();
+  EXPECT_EQ(both.substr(0, first.size()), first);  // the report only grows
+  EXPECT_NE(both.find("Stoploss settings starting from 1 to 2 with a step of 0.5", first.size()), std::string::npos);
+  EXPECT_NE(both.find("Maximum profit = ", first.size()), std::string::npos);
+  EXPECT_DOUBLE_EQ(w->configData.stopLossLimit, 2);  // the last step's values stay
+  EXPECT_EQ(w->configData.rsDayCurr, 10);
+
+  const auto inc = lib.lists / "traded.inc";
+  const auto report = lib.dir / "report.txt";
+  prompter.saveAnswers = {inc.string(), report.string()};
+  click(*form, "saveInc");
+  click(*form, "SaveResults");
+  ASSERT_EQ(prompter.saveRequests.size(), 2u);
+  EXPECT_EQ(prompter.saveRequests[0].defaultSuffix, "inc");
+  EXPECT_EQ(prompter.saveRequests[0].fileName, "");
+  EXPECT_EQ(prompter.saveRequests[0].folder, lib.lists.string());
+  EXPECT_EQ(prompter.saveRequests[0].filter, "inc Files (*.inc)");
+  EXPECT_EQ(prompter.saveRequests[1].defaultSuffix, "txt");
+  EXPECT_EQ(prompter.saveRequests[1].filter, "Text Files (*.txt)");
+  EXPECT_EQ(readFile(inc), form->collectedSymbols() + "\r\n");
+  EXPECT_EQ(readFile(report), both + "\r\n");
+
+  // The live window shares the ranges: loading it resets them to the settings.
+  w->handleKey(U'D');
+  ASSERT_NE(w->liveTradingForm(), nullptr);
+  EXPECT_DOUBLE_EQ(w->sweepRanges.stopLossStart, 2);
+  EXPECT_DOUBLE_EQ(w->sweepRanges.stopLossEnd, 2);
+  EXPECT_EQ(sweepStepCount(w->sweepRanges), 1);
+  EXPECT_TRUE(prompter.errors.empty());
+}
+
+TEST_F(ListRunTest, LiveWindowReplacesItsTextWithEachRun) {
+  auto w = start();
+  w->handleKey(U'D');
+  LiveTradingWindow* form = w->liveTradingForm();
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->windowTitle(), "Scan");
+  EXPECT_EQ(form->objectName(), "LiveTradingForm");
+  for (int run = 0; run < 2; ++run) {
+    click(*form, "GoBtn");
+    ASSERT_TRUE(waitForRun(*w));
+  }
+  const std::string text = form->resultsText();
+  const auto rows = lines(text);
+  ASSERT_GE(rows.size(), 17u);
+  EXPECT_EQ(rows[0].rfind("Live Testing  for stoploss settings starting from ", 0), 0u) << rows[0];
+  EXPECT_EQ(rows[3].rfind("Starting Live Trading on ", 0), 0u) << rows[3];
+  EXPECT_EQ(text.find("Live Testing", 1), std::string::npos);  // one run's text only
+  EXPECT_EQ(rows[10], "SYMBOL   ACTION      DATE    STOPBUY     STOPLOSS             ");
+  std::string buys;
+  for (size_t i = 0; i < lib.sample.size(); ++i) {
+    const auto fields = split(rows[12 + i], '\t');
+    ASSERT_GE(fields.size(), 2u);
+    EXPECT_EQ(fields[0], lib.sample[i]);
+    if (fields[1] == "Buy") {
+      EXPECT_EQ(fields.size(), 5u) << rows[12 + i];
+      buys += fields[0] + "\r\n";
+    } else {
+      EXPECT_EQ(fields[1], "Skip");
+    }
+  }
+  EXPECT_EQ(rows[16], "NONE\tError opening stock file ");
+  EXPECT_EQ(form->collectedSymbols(), buys);
+  EXPECT_EQ(form->stockCount()->text(), "5/5");
+}
+
+TEST_F(ListRunTest, ClosingTheMainWindowDuringARunEndsIt) {
+  auto w = start();
+  w->handleKey(U'B');
+  ASSERT_TRUE(w->startListRun(
+      [](const RunOptions& options) {
+        while (!options.cancel->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      },
+      {}, [](const std::string&) { ADD_FAILURE() << "no finished step at shut-down"; }));
+  w->close();
+  EXPECT_FALSE(w->runInProgress());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(w->batchTestForm(), nullptr);
+}
+
+// Pictures of the two windows after a run on the sample library, for people to look at.
+TEST(SweepWindowScreenshot, SampleLibrary) {
+  const std::filesystem::path sample = ZORVANES_BINARY_DIR "/sample/zorvanes.ini";
+  if (!std::filesystem::exists(sample)) GTEST_SKIP() << "no sample library; run zorvanes-genlib build/sample";
+  TempDir dir;
+  const auto settings = dir / "zorvanes.ini";
+  std::filesystem::copy_file(sample, settings);
+  ScriptedPrompter prompter;
+  MainFrmOptions options;
+  options.settingsFile = settings;
+  options.debugLogFile = dir / "debug.log";
+  options.prompter = &prompter;
+  options.endProgram = [] {};
+  MainFrm w(options);
+  w.show();
+  w.handleKey(U'B');
+  w.handleKey(U'D');
+  for (SweepWindow* form : std::initializer_list<SweepWindow*>{w.batchTestForm(), w.liveTradingForm()}) {
+    ASSERT_NE(form, nullptr);
+    form->findChild<QCheckBox*>("ZorvaneEnabled")->setChecked(true);
+    form->findChild<QCheckBox*>("UnusualvolumeEnabled")->setChecked(true);
+    form->runButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !w.runInProgress(); }));
+  }
+  QApplication::processEvents();
+  EXPECT_TRUE(w.batchTestForm()->grab().save(ZORVANES_BINARY_DIR "/screenshot-batch.png"));
+  EXPECT_TRUE(w.liveTradingForm()->grab().save(ZORVANES_BINARY_DIR "/screenshot-live.png"));
+}
+
+}  // namespace
+}  // namespace zv

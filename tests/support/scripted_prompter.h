@@ -1,0 +1,48 @@
+// A prompter for window tests: answers the input boxes and save dialogs from scripts and
+// records every message box.
+#pragma once
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/prompter.h"
+
+namespace zv::test {
+
+class ScriptedPrompter : public Prompter {
+ public:
+  std::deque<std::optional<std::string>> answers;
+  std::vector<std::string> asked;                           // titles of the input boxes
+  std::vector<std::string> prompts;                         // their prompts
+  std::vector<std::pair<std::string, std::string>> informs;  // title, text
+  std::vector<std::pair<std::string, std::string>> errors;
+  std::function<void()> whileAsking;  // what the user does inside the input box
+  std::deque<std::optional<std::string>> saveAnswers;  // files chosen in the save dialogs
+  std::vector<SaveFileRequest> saveRequests;
+
+  std::optional<std::string> ask(const std::string& title, const std::string& prompt) override {
+    asked.push_back(title);
+    prompts.push_back(prompt);
+    if (whileAsking) whileAsking();
+    return next(answers);
+  }
+  void inform(const std::string& title, const std::string& text) override { informs.emplace_back(title, text); }
+  void error(const std::string& title, const std::string& text) override { errors.emplace_back(title, text); }
+  std::optional<std::string> saveFile(const SaveFileRequest& request) override {
+    saveRequests.push_back(request);
+    return next(saveAnswers);
+  }
+
+ private:
+  static std::optional<std::string> next(std::deque<std::optional<std::string>>& script) {
+    if (script.empty()) return std::nullopt;
+    auto answer = script.front();
+    script.pop_front();
+    return answer;
+  }
+};
+
+}  // namespace zv::test
