@@ -1,5 +1,7 @@
 #include "chart/chart.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <limits>
 
@@ -210,7 +212,9 @@ void drawRSLine(AnalysisContext& ctx) {
   if (!(rs.rsMax >= rs.rsMin)) return;
   double range = rs.rsMax - rs.rsMin;
   const ChartState& c = ctx.chart;
-  int last = ctx.view.dayCount;
+  // The line reaches one day past the oldest bar, but never past the days read: a slot
+  // beyond them holds an earlier stock's value.
+  int last = std::min(ctx.view.dayCount, ctx.series.rowCount - 1);
   if (last > kMaxDays - 1) last = kMaxDays - 1;
   int prevX = 0, prevY = 0;
   for (int k = 0; k <= last; ++k) {

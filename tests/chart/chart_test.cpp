@@ -307,6 +307,16 @@ TEST_F(ChartTest, RelativeStrengthLineOnlyWithTheIndex) {
     EXPECT_EQ(call.y2, 145);
   }
   EXPECT_EQ(surface.only(Op::Line, kYellow).size(), 5u);
+
+  // A stock of exactly dayCount days: the point past the oldest bar would be an earlier
+  // stock's value, so the line stops at the oldest day read.
+  ctx.series.rowCount = 5;
+  ctx.rs.rsValues[5] = 99.0;
+  ctx.rs.rsMin = 1.0;
+  ctx.rs.rsMax = 1.5;
+  surface.reset();
+  drawRSLine(ctx);
+  EXPECT_EQ(surface.only(Op::Line, kYellow).size(), 4u);
 }
 
 TEST_F(ChartTest, WithoutASurfaceNothingIsDrawnButTheViewIsSet) {
