@@ -40,6 +40,21 @@ namespace zv {
 
 namespace {
 
+// An input box for one setting: a converted answer is stored and described in the status bar;
+// any other answer (a cancelled box among them) changes nothing and the status bar says why.
+template <class T, class Convert, class Describe, class Status>
+bool askSetting(Prompter& prompter, const Status& status, const std::string& title, const std::string& prompt,
+                T& field, Convert convert, Describe describe) {
+  const Answer<T> answer = convert(prompter.ask(title, prompt).value_or(""), field);
+  if (!answer.value) {
+    status(answer.reason);
+    return false;
+  }
+  field = *answer.value;
+  status(describe(field));
+  return true;
+}
+
 constexpr int kTwipsPerPixel = 15;
 // The smallest window: 12375 x 5760 twips, which holds the smallest inner size the layout needs.
 constexpr int kMinWidthPx = 12375 / kTwipsPerPixel;
@@ -652,6 +667,7 @@ void MainFrm::handleKey(char32_t key) {
   setStatusMessage({});
   dataLoaded_ = false;
   Config& c = configData;
+  const auto status = [this](const std::string& text) { setStatusMessage(text); };
   switch (command) {
     case KeyCommand::FiveDayView:
     case KeyCommand::OneMonthView:
@@ -666,65 +682,39 @@ void MainFrm::handleKey(char32_t key) {
     case KeyCommand::Jump: jump(); break;
     case KeyCommand::OpenList: openListByName(); break;
     case KeyCommand::Redraw: dataLoaded_ = true; break;
-    case KeyCommand::RsDays: {
-      const auto answer = prompter_->ask("RS Day Comparison ...", "Enter number of days to do RS comparison?");
-      const Answer<int> days = rsDaysAnswer(answer.value_or(""), c.rsDayCurr);
-      if (days.value) {
-        c.rsDayCurr = *days.value;
+    case KeyCommand::RsDays:
+      if (askSetting(*prompter_, status, "RS Day Comparison ...", "Enter number of days to do RS comparison?",
+                     c.rsDayCurr, rsDaysAnswer,
+                     [](int d) { return "RS comparison over " + std::to_string(d) + " days"; })) {
         sweepRanges.rsDaysStart = sweepRanges.rsDaysEnd = c.rsDayCurr;
         sweepRanges.rsDaysStep = 1;
-        setStatusMessage("RS comparison over " + std::to_string(c.rsDayCurr) + " days");
-      } else {
-        setStatusMessage(days.reason);
       }
       UpdateLights();
       break;
-    }
     case KeyCommand::ToggleUnusualVolume:
       c.useUnusualVolume = !c.useUnusualVolume;
       prompter_->inform("Use Unusual Volume Status",
                         c.useUnusualVolume ? "Use Unusual Volume Enabled" : "Use Unusual Volume Disabled");
       break;
-    case KeyCommand::BuyMode: {
-      const auto answer = prompter_->ask("Buy Mode", "Enter buy mode 1=BoxTop, 2=bounce? ");
-      const Answer<int> mode = buyModeAnswer(answer.value_or(""), c.buyMode);
-      if (mode.value) {
-        c.buyMode = *mode.value;
-        setStatusMessage(c.buyMode == 1 ? "Buy mode BoxTops" : "Buy mode Bounce");
-      } else {
-        setStatusMessage(mode.reason);
-      }
+    case KeyCommand::BuyMode:
+      askSetting(*prompter_, status, "Buy Mode", "Enter buy mode 1=BoxTop, 2=bounce? ", c.buyMode, buyModeAnswer,
+                 [](int m) { return std::string(m == 1 ? "Buy mode BoxTops" : "Buy mode Bounce"); });
       break;
-    }
     case KeyCommand::ToggleRsCheck:
       c.rsCheckEnabled = !c.rsCheckEnabled;
       prompter_->inform("RS Check Status", c.rsCheckEnabled ? "RS Check Enabled" : "RS Check Disabled");
       UpdateLights();
       break;
-    case KeyCommand::UnusualVolumePercentage: {
-      const auto answer = prompter_->ask("Unusual Volume", "Enter the unusual volume %age");
-      const Answer<double> x = unusualVolumeAnswer(answer.value_or(""), c.unusualVolumePercentage);
-      if (x.value) {
-        c.unusualVolumePercentage = *x.value;
-        setStatusMessage("Unusual volume " + formatGeneral(c.unusualVolumePercentage));
-      } else {
-        setStatusMessage(x.reason);
-      }
+    case KeyCommand::UnusualVolumePercentage:
+      askSetting(*prompter_, status, "Unusual Volume", "Enter the unusual volume %age", c.unusualVolumePercentage,
+                 unusualVolumeAnswer, [](double x) { return "Unusual volume " + formatGeneral(x); });
       UpdateLights();
       break;
-    }
-    case KeyCommand::StopLoss: {
-      const auto answer = prompter_->ask("Stoploss ...", "Enter stop loss percentage?");
-      const Answer<double> x = stopLossAnswer(answer.value_or(""), c.stopLossLimit);
-      if (x.value) {
-        c.stopLossLimit = *x.value;
-        setStatusMessage("Stop loss " + formatGeneral(c.stopLossLimit));
-      } else {
-        setStatusMessage(x.reason);
-      }
+    case KeyCommand::StopLoss:
+      askSetting(*prompter_, status, "Stoploss ...", "Enter stop loss percentage?", c.stopLossLimit, stopLossAnswer,
+                 [](double x) { return "Stop loss " + formatGeneral(x); });
       UpdateLights();
       break;
-    }
     case KeyCommand::BackTestShown: runBackTest(false); break;
     case KeyCommand::BackTestHidden:
       runBackTest(false);
