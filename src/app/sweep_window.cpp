@@ -221,12 +221,11 @@ bool SweepWindow::startRun(std::function<void(const RunOptions& options)> work, 
   return started;
 }
 
-// ---- BatchTest ----
-
-BatchTestWindow::BatchTestWindow(MainFrm& main, QWidget*)
-    : SweepWindow(main, "BatchTest", "Back Testing", "Results", "GoCommand", 16) {}  // rows line up
-
-void BatchTestWindow::runSweep() {
+// One sweep over HotList on the run controller. sweep(symbols, config, index, ranges, flags,
+// incFile, options) runs on the worker with a copy of the settings; at the end the last step's
+// values go back into the main window's settings and the text is shown.
+template <class Report, class Sweep>
+void SweepWindow::runSweepWith(Sweep sweep, bool append, int Report::*stepsDone) {
   const std::vector<std::string> symbols = main_.hotListSymbols();
   const int count = static_cast<int>(symbols.size());
   auto config = std::make_shared<Config>(main_.configData);
@@ -234,13 +233,14 @@ void BatchTestWindow::runSweep() {
   const BatchFlags f = flags();
   const std::string incFile = main_.incFile;
   const IndexSeries& index = main_.indexSeries();
-  auto report = std::make_shared<BatchReport>();
-  stepCount()->setText(qs(stepCountCaption(0, sweepStepCount(ranges))));
-  QPointer<BatchTestWindow> self(this);
+  const int steps = sweepStepCount(ranges);
+  auto report = std::make_shared<Report>();
+  stepCount()->setText(qs(stepCountCaption(0, steps)));
+  QPointer<SweepWindow> self(this);
   MainFrm* main = &main_;
   startRun(
       [=, &index](const RunOptions& options) {
-        *report = runBatchSweep(symbols, *config, index, ranges, f, incFile, options);
+        *report = sweep(symbols, *config, index, ranges, f, incFile, options);
       },
       [=] {
         if (!report->status.cancelled) {
@@ -248,11 +248,24 @@ void BatchTestWindow::runSweep() {
           main->configData.rsDayCurr = config->rsDayCurr;
         }
         if (!self) return;
-        self->appendText(report->text);
+        if (append)
+          self->appendText(report->text);
+        else
+          self->setText(report->text);
         self->collectedSymbols_ = report->collectedSymbols;
-        self->stepCount()->setText(qs(stepCountCaption(report->stepsRun, report->stepCount)));
+        self->stepCount()->setText(qs(stepCountCaption((*report).*stepsDone, steps)));
         if (report->status.cancelled) self->setStatus(cancelledText(report->status, count));
       });
+}
+
+// ---- BatchTest ----
+
+BatchTestWindow::BatchTestWindow(MainFrm& main, QWidget*)
+    : SweepWindow(main, "BatchTest", "Back Testing", "Results", "GoCommand", 16) {}  // rows line up
+
+void BatchTestWindow::runSweep() {
+  // The report only grows between runs.
+  runSweepWith<BatchReport>(runBatchSweep, true, &BatchReport::stepsRun);
 }
 
 // ---- LiveTradingForm ----
@@ -261,34 +274,13 @@ LiveTradingWindow::LiveTradingWindow(MainFrm& main, QWidget*)
     : SweepWindow(main, "LiveTradingForm", "Scan", "LiveResults", "GoBtn", 8) {}
 
 void LiveTradingWindow::runSweep() {
-  const std::vector<std::string> symbols = main_.hotListSymbols();
-  const int count = static_cast<int>(symbols.size());
-  auto config = std::make_shared<Config>(main_.configData);
-  const SweepRanges ranges = main_.sweepRanges;
-  const BatchFlags f = flags();
-  const std::string incFile = main_.incFile;
-  const IndexSeries& index = main_.indexSeries();
   const DateTime now = currentDateTime();
-  auto report = std::make_shared<LiveReport>();
-  const int steps = sweepStepCount(ranges);
-  stepCount()->setText(qs(stepCountCaption(0, steps)));
-  QPointer<LiveTradingWindow> self(this);
-  MainFrm* main = &main_;
-  startRun(
-      [=, &index](const RunOptions& options) {
-        *report = runLiveSweep(symbols, *config, index, ranges, f, incFile, now, options);
+  runSweepWith<LiveReport>(
+      [now](const std::vector<std::string>& symbols, Config& config, const IndexSeries& index,
+            const SweepRanges& ranges, const BatchFlags& f, const std::string& incFile, const RunOptions& options) {
+        return runLiveSweep(symbols, config, index, ranges, f, incFile, now, options);
       },
-      [=] {
-        if (!report->status.cancelled) {
-          main->configData.stopLossLimit = config->stopLossLimit;
-          main->configData.rsDayCurr = config->rsDayCurr;
-        }
-        if (!self) return;
-        self->setText(report->text);
-        self->collectedSymbols_ = report->collectedSymbols;
-        self->stepCount()->setText(qs(stepCountCaption(report->passes, steps)));
-        if (report->status.cancelled) self->setStatus(cancelledText(report->status, count));
-      });
+      false, &LiveReport::passes);
 }
 
 }  // namespace zv

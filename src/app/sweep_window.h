@@ -49,6 +49,8 @@ class SweepWindow : public QWidget {
   void setText(const std::string& text);
   void appendText(const std::string& text);
   void setStatus(const std::string& text);
+  template <class Report, class Sweep>
+  void runSweepWith(Sweep sweep, bool append, int Report::*stepsDone);
 
   MainFrm& main_;
   std::string collectedSymbols_;
