@@ -4,6 +4,22 @@
 
 namespace zv::test {
 
+// The log of one pyramiding pass over the breakout scenario below.
+inline const std::vector<std::string> kBreakoutPass = {
+    "Pyramiding boxes found on 5/4/2024 - 5/14/2024,20",
+    "Buy signal set at - 25.125",
+    "Sell signal set at - 19.5",
+    "Bought 199 at 25.125 on 5/21/2024",
+    "New box found on 5/24/2024 - 28,24",
+    "Buy signal set at - 28.125",
+    "Sell signal set at - 23",
+    "Bought 177 at 28.125 on 5/31/2024",
+    "New box found on 6/3/2024 - 31,27",
+    "Sell signal set at - 26",
+    "Sold 376 at 25 on 6/18/2024",
+    "Profit/Loss = (578.00)$",
+};
+
 // 60 days in a 60-day view, four rising boxes (top day, bottom day, end day):
 //   box 0: 55 (high 24), 52 (low 20), 48     box 1: 45 (high 25), 42 (low 20.5), 38
 //   box 2: 35 (high 28), 32 (low 24), 28     box 3: 25 (high 31), 22 (low 27), 18

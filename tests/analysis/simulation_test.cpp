@@ -15,20 +15,8 @@ using Lines = std::vector<std::string>;
 TEST_F(EngineTest, BreakoutPassBuysTwoTranchesAndSellsAGapDownAtTheOpen) {
   breakoutScenario(*ctx);
   EXPECT_EQ(simulateTrades(*ctx, 60, 1, false, false, false), 10);
-  EXPECT_EQ(logLines(ctx->log), (Lines{
-                                    "Pyramiding boxes found on 5/4/2024 - 5/14/2024,20",
-                                    "Buy signal set at - 25.125",
-                                    "Sell signal set at - 19.5",
-                                    "Bought 199 at 25.125 on 5/21/2024",
-                                    "New box found on 5/24/2024 - 28,24",
-                                    "Buy signal set at - 28.125",
-                                    "Sell signal set at - 23",
-                                    "Bought 177 at 28.125 on 5/31/2024",
-                                    "New box found on 6/3/2024 - 31,27",
-                                    "Sell signal set at - 26",
-                                    "Sold 376 at 25 on 6/18/2024",
-                                    "Profit/Loss = (578.00)$",
-                                }));
+  EXPECT_EQ(logLines(ctx->log), kBreakoutPass);
+
   const BackTestResults& r = ctx->results;
   EXPECT_EQ(r.totalBought, 199 * 25.125 + 177 * 28.125);
   EXPECT_EQ(r.totalSold, 376 * 25.0);
