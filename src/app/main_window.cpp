@@ -66,13 +66,6 @@ constexpr int kMaxTwips = 32767;  // the stored sizes are 16-bit
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
-bool endsWithIgnoringCase(const std::string& text, std::string_view suffix) {
-  if (text.size() < suffix.size()) return false;
-  return std::equal(suffix.begin(), suffix.end(), text.end() - static_cast<long>(suffix.size()),
-                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) ==
-                                                std::tolower(static_cast<unsigned char>(b)); });
-}
-
 constexpr const char* kRunInProgressMessage = "Wait for the run over the watch list to end, or cancel it";
 
 // The keys that read a stock, or start a run over the list: not while a run goes.
@@ -484,7 +477,7 @@ void MainFrm::openListByName() {
     setStatusMessage("No watch list name entered");
     return;
   }
-  if (endsWithIgnoringCase(name, ".inc")) name.resize(name.size() - 4);
+  name = watchListName(name);
   if (!isSafeSymbol(name)) {
     setStatusMessage("\"" + name + "\" is not a watch-list name");
     return;
@@ -636,25 +629,20 @@ void MainFrm::saveScanResultAs(const std::string& name) {
     prompter_->error("Error", error.empty() ? "The watch list could not be written: " + *file : error);
 }
 
-void MainFrm::showBatchTest() {
+// The test windows are shown without blocking, created on first use and deleted when closed.
+template <class Window>
+void MainFrm::showTestWindow(QPointer<Window>& window) {
   if (hotList_->count() == 0) return;
-  if (!batchTestForm_) {
-    batchTestForm_ = new BatchTestWindow(*this);
-    batchTestForm_->setAttribute(Qt::WA_DeleteOnClose);
+  if (!window) {
+    window = new Window(*this);
+    window->setAttribute(Qt::WA_DeleteOnClose);
   }
-  batchTestForm_->show();
-  batchTestForm_->raise();
+  window->show();
+  window->raise();
 }
 
-void MainFrm::showLiveTrading() {
-  if (hotList_->count() == 0) return;
-  if (!liveTradingForm_) {
-    liveTradingForm_ = new LiveTradingWindow(*this);
-    liveTradingForm_->setAttribute(Qt::WA_DeleteOnClose);
-  }
-  liveTradingForm_->show();
-  liveTradingForm_->raise();
-}
+void MainFrm::showBatchTest() { showTestWindow(batchTestForm_); }
+void MainFrm::showLiveTrading() { showTestWindow(liveTradingForm_); }
 
 // ---- keys ----
 

@@ -142,6 +142,8 @@ class MainFrm : public QMainWindow {
   QActionGroup* viewActions_ = nullptr;
   QPointer<BackTestWindow> backTestForm_;
   QPointer<ProgressWindow> progressWindow_;
+  template <class Window>
+  void showTestWindow(QPointer<Window>& window);
   QPointer<BatchTestWindow> batchTestForm_;
   QPointer<LiveTradingWindow> liveTradingForm_;
   ListRunController* runner_ = nullptr;

@@ -21,14 +21,6 @@ namespace {
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
-DateTime currentDateTime() {
-  const QDateTime now = QDateTime::currentDateTime();
-  const QDate d = now.date();
-  const QTime t = now.time();
-  return toDateTime(dateFromYmd(d.year(), d.month(), d.day())) +
-         (t.hour() * 3600 + t.minute() * 60 + t.second()) / 86400.0;
-}
-
 std::string cancelledText(const RunStatus& status, int count) {
   return "Run cancelled after " + std::to_string(status.stocksDone) + " of " + std::to_string(count) + " stocks";
 }

@@ -52,6 +52,10 @@ void registerEngineCommands(CLI::App& app, std::vector<Command>& commands);
 void registerChartCommands(CLI::App& app, std::vector<Command>& commands);
 void registerScanCommands(CLI::App& app, std::vector<Command>& commands);
 
+// The symbols of a watch list given by name in the list folder (with or without ".inc"), or by
+// path when it holds a "/". Throws UserError when the folder is missing or the list unreadable.
+std::vector<std::string> readListOrFail(const CliSession& s, const std::string& name);
+
 // Prints text whose lines end in CR LF with LF line ends.
 void printReport(const std::string& text);
 // Parses "on"/"off" flags of the commands.

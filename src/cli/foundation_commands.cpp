@@ -66,10 +66,7 @@ int runLists(CliSession& s) {
 }
 
 int runList(CliSession& s, const std::string& name) {
-  const auto file = listArgument(s, name);
-  auto symbols = readWatchList(file);
-  if (!symbols) throw UserError("cannot read the watch list \"" + file.string() + "\"");
-  for (const auto& symbol : *symbols) std::cout << symbol << '\n';
+  for (const auto& symbol : readListOrFail(s, name)) std::cout << symbol << '\n';
   return kExitOk;
 }
 
@@ -112,6 +109,13 @@ int runInfo(CliSession& s, const std::string& symbol) {
 }
 
 }  // namespace
+
+std::vector<std::string> readListOrFail(const CliSession& s, const std::string& name) {
+  const auto file = listArgument(s, name);
+  auto symbols = readWatchList(file);
+  if (!symbols) throw UserError("cannot read the watch list \"" + file.string() + "\"");
+  return std::move(*symbols);
+}
 
 void registerFoundationCommands(CLI::App& app, std::vector<Command>& commands) {
   auto* settings = app.add_subcommand("settings", "List every setting (section, key, value)");

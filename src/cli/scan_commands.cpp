@@ -27,33 +27,9 @@ const std::map<std::string, ScanKind>& scanKinds() {
 }
 
 // The list's name as the reports show it: without its ".inc".
-std::string listName(const std::string& name) {
-  if (name.size() >= 4) {
-    std::string tail = name.substr(name.size() - 4);
-    for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (tail == ".inc") return name.substr(0, name.size() - 4);
-  }
-  return name;
-}
-
-std::vector<std::string> readList(const CliSession& s, const std::string& name) {
-  auto file = watchListPath(s.config.IncFilePath, name);
-  auto symbols = readWatchList(file);
-  if (!symbols) throw UserError("cannot read the watch list " + file.string());
-  return *symbols;
-}
-
 void writeOrFail(const std::string& file, const std::string& text) {
   std::string error;
   if (!saveReportFile(file, text, &error)) throw UserError(error.empty() ? "cannot write " + file : error);
-}
-
-DateTime currentDateTime() {
-  std::time_t t = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&t, &local);
-  Date d = dateFromYmd(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
-  return toDateTime(d) + (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) / 86400.0;
 }
 
 // The options the batch and live commands share: the window's check boxes and ranges.
@@ -115,7 +91,7 @@ void registerScanCommands(CLI::App& app, std::vector<Command>& commands) {
     commands.push_back({sub, [kind, list, out](CliSession& s) {
                           auto it = scanKinds().find(*kind);
                           if (it == scanKinds().end()) throw UsageError("no scan named \"" + *kind + "\"");
-                          auto symbols = readList(s, *list);
+                          auto symbols = readListOrFail(s, *list);
                           ScanResult result = runPriceScan(it->second, symbols, s.config, s.index);
                           if (out->empty()) {
                             printReport(result.scanResults);
@@ -133,9 +109,9 @@ void registerScanCommands(CLI::App& app, std::vector<Command>& commands) {
     commands.push_back({sub, [options](CliSession& s) {
                           BatchFlags flags = options->flags(s.config);
                           SweepRanges ranges = options->ranges(s.config);
-                          auto symbols = readList(s, options->list);
+                          auto symbols = readListOrFail(s, options->list);
                           BatchReport report =
-                              runBatchSweep(symbols, s.config, s.index, ranges, flags, listName(options->list));
+                              runBatchSweep(symbols, s.config, s.index, ranges, flags, watchListName(options->list));
                           printReport(report.text);
                           options->save(report.text, report.collectedSymbols);
                           return kExitOk;
@@ -148,9 +124,9 @@ void registerScanCommands(CLI::App& app, std::vector<Command>& commands) {
     commands.push_back({sub, [options](CliSession& s) {
                           BatchFlags flags = options->flags(s.config);
                           SweepRanges ranges = options->ranges(s.config);
-                          auto symbols = readList(s, options->list);
+                          auto symbols = readListOrFail(s, options->list);
                           LiveReport report = runLiveSweep(symbols, s.config, s.index, ranges, flags,
-                                                           listName(options->list), currentDateTime());
+                                                           watchListName(options->list), currentDateTime());
                           printReport(report.text);
                           options->save(report.text, report.collectedSymbols);
                           return kExitOk;

@@ -1,5 +1,7 @@
 #include "common/date.h"
 
+#include <ctime>
+
 namespace zv {
 
 namespace {
@@ -39,6 +41,14 @@ YearMonthDay ymdFromDate(Date d) {
   const unsigned day = doy - (153 * mp + 2) / 5 + 1;
   const unsigned month = mp < 10 ? mp + 3 : mp - 9;
   return YearMonthDay{static_cast<int>(y + (month <= 2)), static_cast<int>(month), static_cast<int>(day)};
+}
+
+DateTime currentDateTime() {
+  const std::time_t t = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&t, &local);
+  const Date d = dateFromYmd(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+  return toDateTime(d) + (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) / 86400.0;
 }
 
 int weekday(Date d) {

@@ -30,6 +30,8 @@ std::optional<Date> parseDate(std::string_view text);
 // A date-time serial (days since 30 December 1899, fraction = time of day).
 using DateTime = double;
 inline DateTime toDateTime(Date d) { return static_cast<double>(d.serial); }
+// Now, in local time.
+DateTime currentDateTime();
 inline Date datePart(DateTime t) { return Date{static_cast<int32_t>(std::floor(t))}; }
 
 }  // namespace zv

@@ -102,7 +102,6 @@ bool lessIgnoringCase(std::string_view a, std::string_view b) {
   return a < b;  // names differing only in case: a stable order all the same
 }
 
-namespace {
 bool endsWithIgnoringCase(std::string_view name, std::string_view suffix) {
   if (name.size() < suffix.size()) return false;
   for (size_t i = 0; i < suffix.size(); ++i)
@@ -111,7 +110,6 @@ bool endsWithIgnoringCase(std::string_view name, std::string_view suffix) {
       return false;
   return true;
 }
-}  // namespace
 
 std::vector<std::string> listFolder(const fs::path& folder, std::string_view extension) {
   std::vector<std::string> names;

@@ -24,6 +24,7 @@ std::vector<std::string> listFolder(const std::filesystem::path& folder, std::st
 
 // Case-insensitive ordering of names, the order every folder listing uses.
 bool lessIgnoringCase(std::string_view a, std::string_view b);
+bool endsWithIgnoringCase(std::string_view name, std::string_view suffix);
 
 // Looks up name in folder without regard to case ("^IXIC.txt" finds "^ixic.txt").
 // Returns folder/name when nothing matches.

@@ -1,7 +1,5 @@
 #include "watchlists/watch_list.h"
 
-#include <cctype>
-
 #include "platform/file_system.h"
 
 namespace zv {
@@ -54,16 +52,14 @@ std::vector<std::string> watchListCatalogue(const std::filesystem::path& folder)
   return listFolder(folder, ".inc");
 }
 
+std::string watchListName(std::string_view name) {
+  if (endsWithIgnoringCase(name, ".inc")) name.remove_suffix(4);
+  return std::string(name);
+}
+
 std::filesystem::path watchListPath(const std::filesystem::path& folder, std::string_view name) {
-  auto endsWithInc = [](std::string_view n) {
-    if (n.size() < 4) return false;
-    std::string_view ext = n.substr(n.size() - 4);
-    return ext[0] == '.' && std::tolower(static_cast<unsigned char>(ext[1])) == 'i' &&
-           std::tolower(static_cast<unsigned char>(ext[2])) == 'n' &&
-           std::tolower(static_cast<unsigned char>(ext[3])) == 'c';
-  };
   std::string file(name);
-  if (!endsWithInc(name)) file += ".inc";
+  if (!endsWithIgnoringCase(name, ".inc")) file += ".inc";  // "X.INC" names the file as it is
   return folder / file;
 }
 

@@ -28,6 +28,9 @@ bool writeWatchListFile(const std::filesystem::path& file, std::string_view text
 // The "*.inc" files of the folder, names with extension, by name ignoring case.
 std::vector<std::string> watchListCatalogue(const std::filesystem::path& folder);
 
+// "name" or "name.inc" (any case) -> "name".
+std::string watchListName(std::string_view name);
+
 // "name" or "name.inc" -> folder/name.inc.
 std::filesystem::path watchListPath(const std::filesystem::path& folder, std::string_view name);
 
