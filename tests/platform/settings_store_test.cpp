@@ -14,23 +14,11 @@
 namespace zv {
 namespace {
 
+using test::EnvScope;
+
 using test::readFile;
 using test::TempDir;
 using test::writeFile;
-
-// Sets or clears an environment variable for one test.
-class EnvScope {
- public:
-  EnvScope(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    value ? setenv(name, value, 1) : unsetenv(name);
-  }
-  ~EnvScope() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 template <class F>
 void expectStoreError(F&& f, uint32_t number, const std::string& message) {

@@ -13,18 +13,7 @@
 namespace zv {
 namespace {
 
-class EnvScope {
- public:
-  EnvScope(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    value ? setenv(name, value, 1) : unsetenv(name);
-  }
-  ~EnvScope() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using test::EnvScope;
 
 // The editor runs detached, so its output appears some time after the call returns.
 std::string waitForFile(const std::filesystem::path& file) {

@@ -1,6 +1,8 @@
 // Helpers shared by the tests: scratch folders and small files.
 #pragma once
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -40,5 +42,25 @@ struct CliRun {
 // with shellQuote); stderr goes through a file in scratchDir.
 CliRun runCli(const std::filesystem::path& settingsFile, const std::string& args,
               const std::filesystem::path& scratchDir);
+
+}  // namespace zv::test
+
+namespace zv::test {
+
+// Sets (or, with nullptr, clears) an environment variable for one scope.
+class EnvScope {
+ public:
+  EnvScope(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    value ? setenv(name, value, 1) : unsetenv(name);
+  }
+  ~EnvScope() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
+  EnvScope(const EnvScope&) = delete;
+  EnvScope& operator=(const EnvScope&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
 
 }  // namespace zv::test
