@@ -17,7 +17,7 @@
 #include "bench/bench_library.h"
 #include "chart/chart.h"
 #include "platform/file_system.h"
-#include "platform/qpainter_surface_qt.h"
+#include "desktop/qpainter_surface_qt.h"
 
 namespace zv {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/list_run.h"
+#include "run/list_run.h"
 
 namespace zv {
 

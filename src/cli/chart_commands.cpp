@@ -12,7 +12,7 @@
 
 #include "app/stock_view.h"
 #include "chart/chart.h"
-#include "platform/qpainter_surface_qt.h"
+#include "desktop/qpainter_surface_qt.h"
 #endif
 
 namespace zv::cli {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "analysis/backtest.h"
-#include "app/list_run.h"
+#include "run/list_run.h"
 #include "testing/sweep.h"
 
 namespace zv {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/list_run.h"
+#include "run/list_run.h"
 #include "common/date.h"
 #include "testing/batch_test.h"
 #include "testing/sweep.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "analysis/backtest.h"
-#include "app/list_run.h"
+#include "run/list_run.h"
 
 namespace zv {
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "analysis/analysis_context.h"
-#include "app/backtest_window.h"
+#include "desktop/backtest_window.h"
 #include "app/navigation.h"
-#include "app/progress_window.h"
+#include "desktop/progress_window.h"
 #include "app/prompter.h"
 #include "app/scans.h"
 #include "platform/debug_log.h"

@@ -1,11 +1,11 @@
-#include "app/run_controller_qt.h"
+#include "desktop/run_controller_qt.h"
 
 #include <QMetaObject>
 #include <algorithm>
 #include <exception>
 
 #include "analysis/analysis_context.h"
-#include "platform/qpainter_surface_qt.h"
+#include "desktop/qpainter_surface_qt.h"
 
 namespace zv {
 

@@ -1,4 +1,4 @@
-#include "app/chart_widget.h"
+#include "desktop/chart_widget.h"
 
 #include <QPainter>
 #include <QResizeEvent>

@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "app/list_run.h"
+#include "run/list_run.h"
 #include "chart/chart.h"
 
 namespace zv {

@@ -1,4 +1,4 @@
-#include "app/list_run.h"
+#include "run/list_run.h"
 
 #include <algorithm>
 #include <exception>

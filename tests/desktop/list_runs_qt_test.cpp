@@ -19,9 +19,9 @@
 #include <sstream>
 #include <thread>
 
-#include "app/chart_widget.h"
-#include "app/main_window.h"
-#include "app/sweep_window.h"
+#include "desktop/chart_widget.h"
+#include "desktop/main_window.h"
+#include "desktop/sweep_window.h"
 #include "common/text_forms.h"
 #include "support/scripted_prompter.h"
 #include "support/test_support.h"

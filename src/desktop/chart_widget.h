@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QWidget>
 
-#include "platform/qpainter_surface_qt.h"
+#include "desktop/qpainter_surface_qt.h"
 
 namespace zv {
 

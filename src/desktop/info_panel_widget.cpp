@@ -1,4 +1,4 @@
-#include "app/info_panel_widget.h"
+#include "desktop/info_panel_widget.h"
 
 #include <QFormLayout>
 #include <QVBoxLayout>

@@ -1,5 +1,5 @@
 // The main window driven as a user would, on a small library in a temp folder.
-#include "app/main_window.h"
+#include "desktop/main_window.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -17,8 +17,8 @@
 #include <functional>
 #include <cstdio>
 
-#include "app/backtest_window.h"
-#include "app/chart_widget.h"
+#include "desktop/backtest_window.h"
+#include "desktop/chart_widget.h"
 #include "common/symbol.h"
 #include "support/scripted_prompter.h"
 #include "support/test_support.h"

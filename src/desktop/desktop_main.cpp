@@ -2,7 +2,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 
-#include "app/main_window.h"
+#include "desktop/main_window.h"
 #include "common/text_forms.h"
 #include "platform/locale_detect.h"
 

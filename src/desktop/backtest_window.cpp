@@ -1,4 +1,4 @@
-#include "app/backtest_window.h"
+#include "desktop/backtest_window.h"
 
 #include <QFontDatabase>
 #include <QVBoxLayout>

@@ -1,4 +1,4 @@
-#include "app/main_window.h"
+#include "desktop/main_window.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -21,15 +21,15 @@
 #include <algorithm>
 
 #include "analysis/backtest.h"
-#include "app/backtest_window.h"
-#include "app/chart_widget.h"
-#include "app/info_panel_widget.h"
-#include "app/progress_window.h"
-#include "app/prompter_qt.h"
-#include "app/run_controller_qt.h"
+#include "desktop/backtest_window.h"
+#include "desktop/chart_widget.h"
+#include "desktop/info_panel_widget.h"
+#include "desktop/progress_window.h"
+#include "desktop/prompter_qt.h"
+#include "desktop/run_controller_qt.h"
 #include "app/startup.h"
 #include "app/stock_view.h"
-#include "app/sweep_window.h"
+#include "desktop/sweep_window.h"
 #include "chart/chart.h"
 #include "common/symbol.h"
 #include "common/text_forms.h"

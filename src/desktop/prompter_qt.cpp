@@ -1,4 +1,4 @@
-#include "app/prompter_qt.h"
+#include "desktop/prompter_qt.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "app/sweep_window.h"
+#include "desktop/sweep_window.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
@@ -10,8 +10,8 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "app/backtest_window.h"
-#include "app/main_window.h"
+#include "desktop/backtest_window.h"
+#include "desktop/main_window.h"
 #include "settings/config.h"
 #include "testing/live_trading.h"
 

@@ -7,7 +7,7 @@
 
 #include "analysis/analysis_context.h"
 #include "chart/chart.h"
-#include "platform/qpainter_surface_qt.h"
+#include "desktop/qpainter_surface_qt.h"
 #include "support/test_support.h"
 
 namespace zv {

@@ -1,4 +1,4 @@
-#include "platform/qpainter_surface_qt.h"
+#include "desktop/qpainter_surface_qt.h"
 
 #include <QBuffer>
 #include <QByteArray>

@@ -1,0 +1,51 @@
+# The subsystems of src/ and the ones each may use: the single table behind both the link
+# graph and the include check (check_layers.cmake), so a layer that reaches upwards fails the
+# build. Lowest first; a subsystem may use the ones it names and, through them, theirs.
+set(ZV_LAYERS common platform settings analysis chart watchlists run testing app)
+set(ZV_USES_common "")
+set(ZV_USES_platform common)
+set(ZV_USES_settings platform)
+set(ZV_USES_analysis settings)
+set(ZV_USES_chart analysis)
+set(ZV_USES_watchlists platform)
+set(ZV_USES_run chart)
+set(ZV_USES_testing run)
+set(ZV_USES_app testing watchlists)
+# Links that still point upwards while the code is being untangled; each must go.
+set(ZV_UPWARD_analysis chart)
+set(ZV_UPWARD_run app)
+
+# Creates zorvanes_<name> from src/<name>/*.cpp, linked to the layers it uses.
+function(zv_add_layer name)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${name}/*.cpp)
+  add_library(zorvanes_${name} STATIC ${sources})
+  target_include_directories(zorvanes_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  foreach(dep ${ZV_USES_${name}} ${ZV_UPWARD_${name}})
+    target_link_libraries(zorvanes_${name} PUBLIC zorvanes_${dep})
+  endforeach()
+endfunction()
+
+foreach(layer ${ZV_LAYERS})
+  zv_add_layer(${layer})
+endforeach()
+target_link_libraries(zorvanes_run PUBLIC Threads::Threads)
+
+# Everything of the core, for the programs, tests, benchmarks and fuzz targets on top.
+add_library(zorvanes_core INTERFACE)
+foreach(layer ${ZV_LAYERS})
+  target_link_libraries(zorvanes_core INTERFACE zorvanes_${layer})
+endforeach()
+
+# The include check runs with every build.
+set(ZV_LAYER_TABLE "")
+foreach(layer ${ZV_LAYERS})
+  string(REPLACE ";" "," uses "-;${ZV_USES_${layer}}")
+  string(REPLACE ";" "," upward "-;${ZV_UPWARD_${layer}}")
+  list(APPEND ZV_LAYER_TABLE "${layer}:${uses}:${upward}")
+endforeach()
+string(REPLACE ";" "|" ZV_LAYER_TABLE "${ZV_LAYER_TABLE}")
+add_custom_target(check_layers ALL
+  COMMAND ${CMAKE_COMMAND} -DSRC=${CMAKE_SOURCE_DIR}/src "-DTABLE=${ZV_LAYER_TABLE}"
+          -P ${CMAKE_SOURCE_DIR}/cmake/check_layers.cmake
+  COMMENT "Checking that no layer includes a higher one"
+  VERBATIM)
