@@ -29,6 +29,8 @@ foreach(layer ${ZV_LAYERS})
   zv_add_layer(${layer})
 endforeach()
 target_link_libraries(zorvanes_run PUBLIC Threads::Threads)
+set_property(SOURCE ${CMAKE_SOURCE_DIR}/src/common/version.cpp APPEND PROPERTY
+             COMPILE_DEFINITIONS ZORVANES_VERSION="${PROJECT_VERSION}")
 
 # Everything of the core, for the programs, tests, benchmarks and fuzz targets on top.
 add_library(zorvanes_core INTERFACE)

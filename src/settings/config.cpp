@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/text_forms.h"
+#include "common/version.h"
 
 namespace zv {
 
@@ -12,8 +13,10 @@ namespace {
 
 using T = SettingType;
 
-// The store's order: Paths, Download, View, Batch, Scans.
-constexpr std::array<SettingInfo, 22> kSettings{{
+// The store's order: Paths, Download, View, Batch, Scans, then Services (the addresses of the
+// outside services, so that tests and users can point them elsewhere).
+constexpr size_t kSettingCount = 32;
+constexpr std::array<SettingInfo, kSettingCount> kSettings{{
     {"StockFilePath", T::String, "Paths", "Stock File Path", ""},
     {"IncFilePath", T::String, "Paths", "Inc File Path", ""},
     {"downloadTime", T::Date, "Download", "Time", "4:00 PM"},
@@ -36,6 +39,16 @@ constexpr std::array<SettingInfo, 22> kSettings{{
     {"enableGraphUpdate", T::Boolean, "Scans", "Enable Graph Update", "True"},
     {"EPSRankScanPercentage", T::Integer, "Scans", "Rank Scan Percentage", "20"},
     {"RSRankScanPercentage", T::Integer, "Scans", "RS Rank Scan Percentage", "20"},
+    {"priceSource", T::String, "Services", "Price Source", "chart"},
+    {"priceHistoryAddress", T::String, "Services", "Price History Address", "http://ichart.finance.yahoo.com/"},
+    {"chartAddress", T::String, "Services", "Chart Address", "https://query1.finance.yahoo.com/v8/finance/chart/"},
+    {"quoteServiceAddress", T::String, "Services", "Quote Service Address", "http://download.finance.yahoo.com/"},
+    {"profilePageAddress", T::String, "Services", "Profile Page Address", "http://finance.yahoo.com/"},
+    {"screenerAddress", T::String, "Services", "Screener Address", "http://screen.finance.yahoo.com/"},
+    {"quotePageAddress", T::String, "Services", "Quote Page Address", "http://finance.yahoo.com/"},
+    {"userAgent", T::String, "Services", "User Agent", ""},
+    {"autoDownloadLists", T::String, "Services", "Auto Download Lists", ""},
+    {"requestTimeout", T::Integer, "Services", "Request Timeout", "60"},
 }};
 
 constexpr int kMinWindowHeight = 5010;
@@ -50,7 +63,7 @@ struct Field {
 };
 
 Field fieldAt(size_t row) {
-  static const std::array<Field, 22> kFields{{
+  static const std::array<Field, kSettingCount> kFields{{
       {.text = &Config::StockFilePath},
       {.text = &Config::IncFilePath},
       {.number = &Config::downloadTime},
@@ -73,6 +86,16 @@ Field fieldAt(size_t row) {
       {.boolean = &Config::enableGraphUpdate},
       {.integer = &Config::EPSRankScanPercentage},
       {.integer = &Config::RSRankScanPercentage},
+      {.text = &Config::priceSource},
+      {.text = &Config::priceHistoryAddress},
+      {.text = &Config::chartAddress},
+      {.text = &Config::quoteServiceAddress},
+      {.text = &Config::profilePageAddress},
+      {.text = &Config::screenerAddress},
+      {.text = &Config::quotePageAddress},
+      {.text = &Config::userAgent},
+      {.text = &Config::autoDownloadLists},
+      {.integer = &Config::requestTimeout},
   }};
   return kFields[row];
 }
@@ -126,6 +149,7 @@ std::string settingDefaultText(const SettingInfo& setting) {
   std::string_view property = setting.property ? setting.property : "";
   if (property == "StockFilePath") return defaultStockFolder().string();
   if (property == "IncFilePath") return defaultWatchListFolder().string();
+  if (property == "userAgent") return std::string("Mozilla/5.0 (X11; Linux x86_64) Zorvanes/") + programVersion();
   return setting.defaultText ? setting.defaultText : "";
 }
 

@@ -38,6 +38,17 @@ struct Config {
   DateTime downloadTime = 0;
   std::string IncFilePath;
   std::string StockFilePath;
+  // Services: the outside services are reached only through these.
+  std::string priceSource;          // "chart" or "classic"
+  std::string priceHistoryAddress;  // + "table.csv?" + query
+  std::string chartAddress;         // + symbol + "?period1=..."
+  std::string quoteServiceAddress;  // + "d/quotes.csv?" + query
+  std::string profilePageAddress;   // + "q/pr?s=" + symbol
+  std::string screenerAddress;      // + "b?" + criteria
+  std::string quotePageAddress;     // + "q?s=" + symbol
+  std::string userAgent;            // sent with every request
+  std::string autoDownloadLists;    // the daily download's watch lists, joined by ";"
+  int requestTimeout = 0;           // seconds a request may take
 
   // Loads every setting in the documented order. A stored text that does not convert falls
   // back to that setting's default, writes an error entry to log (when given) and the load
@@ -58,7 +69,8 @@ struct SettingInfo {
   const char* defaultText;  // "" for the two folders: see settingDefaultText
 };
 
-// All 22 settings in the store's read/write order (Paths, Download, View, Batch, Scans).
+// Every setting in the store's read/write order: the 22 of Paths, Download, View, Batch and
+// Scans, then those of Services.
 std::span<const SettingInfo> settingsTable();
 // By property name; an exact match first, then one ignoring case. Null when there is none.
 const SettingInfo* findSetting(std::string_view property);

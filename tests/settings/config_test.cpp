@@ -1,4 +1,5 @@
 #include "settings/config.h"
+#include "common/version.h"
 
 #include <gtest/gtest.h>
 
@@ -93,7 +94,18 @@ TEST(ConfigTest, WriteConfigStoresEveryKeyInOrder) {
             "Box scan Period=12\r\n"
             "Enable Graph Update=True\r\n"
             "Rank Scan Percentage=20\r\n"
-            "RS Rank Scan Percentage=20\r\n");
+            "RS Rank Scan Percentage=20\r\n"
+            "[Services]\r\n"
+            "Price Source=chart\r\n"
+            "Price History Address=http://ichart.finance.yahoo.com/\r\n"
+            "Chart Address=https://query1.finance.yahoo.com/v8/finance/chart/\r\n"
+            "Quote Service Address=http://download.finance.yahoo.com/\r\n"
+            "Profile Page Address=http://finance.yahoo.com/\r\n"
+            "Screener Address=http://screen.finance.yahoo.com/\r\n"
+            "Quote Page Address=http://finance.yahoo.com/\r\n"
+            "User Agent=Mozilla/5.0 (X11; Linux x86_64) Zorvanes/" + std::string(programVersion()) + "\r\n"
+            "Auto Download Lists=\r\n"
+            "Request Timeout=60\r\n");
 }
 
 TEST(ConfigTest, WindowSizesAreClampedOnLoadOnly) {
@@ -184,7 +196,13 @@ TEST(ConfigTest, StoreErrorsReachTheCaller) {
 }
 
 TEST(ConfigTest, SettingsByPropertyName) {
-  ASSERT_EQ(settingsTable().size(), 22u);
+  // The five sections of the classic settings keep their 22 keys; Services comes after them.
+  int classic = 0, services = 0;
+  for (const SettingInfo& row : settingsTable()) (std::string_view(row.section) == "Services" ? services : classic)++;
+  EXPECT_EQ(classic, 22);
+  EXPECT_EQ(services, 10);
+  EXPECT_STREQ(settingsTable()[21].property, "RSRankScanPercentage");
+  EXPECT_EQ(defaultConfig().userAgent, std::string("Mozilla/5.0 (X11; Linux x86_64) Zorvanes/") + programVersion());
   const SettingInfo* s = findSetting("periodBoxScan");
   ASSERT_NE(s, nullptr);
   EXPECT_STREQ(s->key, "Box scan Period");

@@ -1,0 +1,7 @@
+#include "common/version.h"
+
+namespace zv {
+
+const char* programVersion() { return ZORVANES_VERSION; }
+
+}  // namespace zv
