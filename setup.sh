@@ -3,7 +3,8 @@
 # Idempotent: prints nothing when everything is already present.
 set -euo pipefail
 packages=(cmake g++ ninja-build pkg-config qt6-base-dev libcli11-dev libgtest-dev libgmock-dev
-          libbenchmark-dev libsqlite3-dev libcurl4-openssl-dev clang libclang-rt-14-dev
+          libbenchmark-dev libsqlite3-dev libcurl4-openssl-dev libcpp-httplib-dev nlohmann-json3-dev
+          clang libclang-rt-14-dev
           xvfb xauth fonts-dejavu-core)
 missing=()
 for p in "${packages[@]}"; do

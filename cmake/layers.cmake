@@ -29,6 +29,8 @@ foreach(layer ${ZV_LAYERS})
   zv_add_layer(${layer})
 endforeach()
 target_link_libraries(zorvanes_run PUBLIC Threads::Threads)
+find_package(CURL REQUIRED)
+target_link_libraries(zorvanes_platform PRIVATE CURL::libcurl)
 set_property(SOURCE ${CMAKE_SOURCE_DIR}/src/common/version.cpp APPEND PROPERTY
              COMPILE_DEFINITIONS ZORVANES_VERSION="${PROJECT_VERSION}")
 
