@@ -1,7 +1,7 @@
 # The subsystems of src/ and the ones each may use: the single table behind both the link
 # graph and the include check (check_layers.cmake), so a layer that reaches upwards fails the
 # build. Lowest first; a subsystem may use the ones it names and, through them, theirs.
-set(ZV_LAYERS common platform settings analysis chart watchlists run testing app)
+set(ZV_LAYERS common platform settings analysis chart watchlists run testing company download screener app)
 set(ZV_USES_common "")
 set(ZV_USES_platform common)
 set(ZV_USES_settings platform)
@@ -10,7 +10,10 @@ set(ZV_USES_chart analysis)
 set(ZV_USES_watchlists platform)
 set(ZV_USES_run chart)
 set(ZV_USES_testing run)
-set(ZV_USES_app testing watchlists)
+set(ZV_USES_company run watchlists)
+set(ZV_USES_download analysis watchlists)
+set(ZV_USES_screener watchlists)
+set(ZV_USES_app testing company download screener)
 # Links that still point upwards while the code is being untangled; each must go.
 set(ZV_UPWARD_analysis chart)
 set(ZV_UPWARD_run app)
@@ -18,10 +21,16 @@ set(ZV_UPWARD_run app)
 # Creates zorvanes_<name> from src/<name>/*.cpp, linked to the layers it uses.
 function(zv_add_layer name)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${name}/*.cpp)
-  add_library(zorvanes_${name} STATIC ${sources})
-  target_include_directories(zorvanes_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  if(sources)
+    add_library(zorvanes_${name} STATIC ${sources})
+    set(scope PUBLIC)
+  else()  # a subsystem not written yet
+    add_library(zorvanes_${name} INTERFACE)
+    set(scope INTERFACE)
+  endif()
+  target_include_directories(zorvanes_${name} ${scope} ${CMAKE_SOURCE_DIR}/src)
   foreach(dep ${ZV_USES_${name}} ${ZV_UPWARD_${name}})
-    target_link_libraries(zorvanes_${name} PUBLIC zorvanes_${dep})
+    target_link_libraries(zorvanes_${name} ${scope} zorvanes_${dep})
   endforeach()
 endfunction()
 
