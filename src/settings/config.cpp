@@ -191,6 +191,12 @@ bool setSettingFromText(Config& config, const SettingInfo& setting, std::string_
   return false;
 }
 
+std::optional<std::string> settingValueError(const SettingInfo& setting, std::string_view text) {
+  Config scratch;
+  if (setSettingFromText(scratch, setting, text)) return std::nullopt;
+  return std::string("a ") + typeName(setting.type) + " is expected";
+}
+
 void Config::ReadConfig(SettingsStore& store, EventLog* log) {
   for (size_t row = 0; row < kSettings.size(); ++row) {
     const SettingInfo& s = kSettings[row];

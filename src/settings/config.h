@@ -82,6 +82,11 @@ std::string settingText(const Config& config, const SettingInfo& setting);
 // Converts text in the store's form and sets the field; false (field unchanged) when it does not convert.
 bool setSettingFromText(Config& config, const SettingInfo& setting, std::string_view text);
 
+// Whether text, in the store's form, is a value the user can mean for the setting: nullopt
+// when it is, otherwise a message naming the values accepted. The one check behind every entry
+// of a setting (the settings file, --set, settings save, the options dialog).
+std::optional<std::string> settingValueError(const SettingInfo& setting, std::string_view text);
+
 // The defaults of the table, with the stock and watch-list folders of this platform.
 // (What ReadConfig yields on a fresh installation.)
 Config defaultConfig();
