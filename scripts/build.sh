@@ -6,6 +6,7 @@ bash ./setup.sh
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 if [[ ! -f build/CMakeCache.txt ]]; then
-  cmake -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DZORVANES_WERROR="${ZORVANES_WERROR:-OFF}" >/dev/null
 fi
 cmake --build build --parallel "$(nproc)"
