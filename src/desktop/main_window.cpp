@@ -278,8 +278,8 @@ void MainFrm::startUp() {
   initChart(ctx_);
   ctx_.showOpen = true;
   currentHotListPos = 0;
-  // On an empty library the start page says what to do; a missing index is no news then.
-  const bool emptyLibrary = !hasPriceFiles(configData.StockFilePath);
+  // In an empty stock folder the start page says what to do; a missing index is no news then.
+  const bool emptyLibrary = !configData.StockFilePath.empty() && !hasPriceFiles(configData.StockFilePath);
   if (!applyStartupRules(configData, index_) && !emptyLibrary) prompter_->error("Error", kIndexMissingMessage);
   sweepRanges = defaultSweepRanges(configData);
   RefreshIncList();

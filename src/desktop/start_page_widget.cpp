@@ -2,17 +2,30 @@
 
 #include <QEvent>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace zv {
 
 namespace {
 
-QCommandLinkButton* wayOn(QWidget* parent, const char* name, const QString& title, const QString& description) {
-  auto* button = new QCommandLinkButton(title, description, parent);
+constexpr int kColumnWidth = 560;
+constexpr int kButtonWidth = 210;
+
+QPushButton* wayOnButton(QWidget* parent, const char* name, const QString& title) {
+  auto* button = new QPushButton(title, parent);
   button->setObjectName(name);
-  button->setMinimumWidth(420);
+  button->setFixedWidth(kButtonWidth);
+  button->setMinimumHeight(34);
   return button;
+}
+
+QLabel* wayOnText(QWidget* parent, const QString& text) {
+  auto* label = new QLabel(text, parent);
+  label->setWordWrap(true);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  return label;
 }
 
 }  // namespace
@@ -25,27 +38,40 @@ StartPageWidget::StartPageWidget(QWidget* parent) : QWidget(parent) {
   folder_->setObjectName("startFolder");
   folder_->setWordWrap(true);
   folder_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  sample_ = wayOn(this, "openSampleButton", "Open the Sample Library", {});
-  import_ = wayOn(this, "importButton", "Import Price Files...",
-                  "Price files you already have: one file of daily prices for each stock.");
-  download_ = wayOn(this, "downloadButton", "Download a Watch List...",
-                    "Fetch the price history of every symbol of a watch list from the price service.");
+  sample_ = wayOnButton(this, "openSampleButton", "Open the Sample Library");
+  import_ = wayOnButton(this, "importButton", "Import Price Files...");
+  download_ = wayOnButton(this, "downloadButton", "Download a Watch List...");
+  sampleText_ = wayOnText(this, {});
   setSampleCopyFolder({});
+
+  auto* ways = new QGridLayout;
+  ways->setHorizontalSpacing(14);
+  ways->setVerticalSpacing(14);
+  ways->setColumnStretch(1, 1);
+  ways->addWidget(sample_, 0, 0, Qt::AlignTop);
+  ways->addWidget(sampleText_, 0, 1);
+  ways->addWidget(import_, 1, 0, Qt::AlignTop);
+  ways->addWidget(wayOnText(this, "Price files you already have: one file of daily prices for each stock."), 1, 1);
+  ways->addWidget(download_, 2, 0, Qt::AlignTop);
+  ways->addWidget(wayOnText(this, "Fetch the price history of every symbol of a watch list from the price service."),
+                  2, 1);
 
   auto* column = new QVBoxLayout;
   column->setSpacing(10);
   column->addWidget(title);
   column->addWidget(folder_);
-  column->addSpacing(8);
-  column->addWidget(sample_);
-  column->addWidget(import_);
-  column->addWidget(download_);
+  column->addSpacing(12);
+  column->addLayout(ways);
   auto* centred = new QWidget(this);
   centred->setLayout(column);
-  centred->setMaximumWidth(640);
+  centred->setFixedWidth(kColumnWidth);
+  auto* across = new QHBoxLayout;
+  across->addStretch(1);
+  across->addWidget(centred);
+  across->addStretch(1);
   auto* outer = new QVBoxLayout(this);
   outer->addStretch(1);
-  outer->addWidget(centred, 0, Qt::AlignHCenter);
+  outer->addLayout(across);
   outer->addStretch(2);
 
   connect(sample_, &QAbstractButton::clicked, this, &StartPageWidget::openSampleRequested);
@@ -55,18 +81,20 @@ StartPageWidget::StartPageWidget(QWidget* parent) : QWidget(parent) {
 }
 
 void StartPageWidget::setStockFolder(const QString& folder) {
-  folder_->setText(folder.isEmpty() ? "No folder for price files is set yet. Choose a way to begin:"
-                                    : "There are no price files in " + folder + " yet. Choose a way to begin:");
+  const QString where = folder.isEmpty() ? QString("No stock folder is set yet.")
+                                         : "Stock folder: " + folder.toHtmlEscaped();
+  folder_->setText("Your library holds no price files yet. Choose a way to begin.<br><small>" + where + "</small>");
   if (!watcher_.directories().isEmpty()) watcher_.removePaths(watcher_.directories());
   if (!folder.isEmpty() && QFileInfo(folder).isDir()) watcher_.addPath(folder);
 }
 
 void StartPageWidget::setSampleCopyFolder(const QString& folder) {
   sample_->setEnabled(!folder.isEmpty());
-  sample_->setDescription(folder.isEmpty()
+  sampleText_->setText(folder.isEmpty()
                               ? "No sample library was installed with this copy of the program."
-                              : "Made-up stocks and watch lists to try every command on, copied to " + folder +
-                                    ", which the settings then use.");
+                              : "Made-up stocks and watch lists to try every command on, copied to your "
+                                "data folder.");
+  sample_->setToolTip(folder.isEmpty() ? QString() : "The copy goes to " + folder);
 }
 
 void StartPageWidget::showEvent(QShowEvent* event) {

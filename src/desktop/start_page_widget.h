@@ -1,8 +1,8 @@
 // The start page shown in place of the chart while the stock folder holds no price files.
 #pragma once
-#include <QCommandLinkButton>
 #include <QFileSystemWatcher>
 #include <QLabel>
+#include <QPushButton>
 #include <QWidget>
 
 namespace zv {
@@ -17,9 +17,9 @@ class StartPageWidget : public QWidget {
   // The folder the sample is copied to, shown on its button; empty: no sample came with the program.
   void setSampleCopyFolder(const QString& folder);
 
-  QCommandLinkButton* sampleButton() const { return sample_; }
-  QCommandLinkButton* importButton() const { return import_; }
-  QCommandLinkButton* downloadButton() const { return download_; }
+  QPushButton* sampleButton() const { return sample_; }
+  QPushButton* importButton() const { return import_; }
+  QPushButton* downloadButton() const { return download_; }
 
  signals:
   void openSampleRequested();
@@ -34,9 +34,10 @@ class StartPageWidget : public QWidget {
 
  private:
   QLabel* folder_;
-  QCommandLinkButton* sample_;
-  QCommandLinkButton* import_;
-  QCommandLinkButton* download_;
+  QLabel* sampleText_;
+  QPushButton* sample_;
+  QPushButton* import_;
+  QPushButton* download_;
   QFileSystemWatcher watcher_;
   QWidget* watchedWindow_ = nullptr;
 };
