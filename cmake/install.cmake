@@ -33,12 +33,14 @@ add_custom_command(OUTPUT ${sample_build_dir}/zorvanes.ini
 add_custom_target(zorvanes-sample ALL DEPENDS ${sample_build_dir}/zorvanes.ini)
 install(DIRECTORY ${sample_build_dir}/data ${sample_build_dir}/watchlists DESTINATION ${ZORVANES_SAMPLE_DIR})
 
-# Desktop entry, icon, AppStream metadata and manual pages.
-install(FILES ${packaging}/${ZORVANES_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${packaging}/zorvanes.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-configure_file(${packaging}/${ZORVANES_APP_ID}.metainfo.xml.in ${CMAKE_BINARY_DIR}/packaging/${ZORVANES_APP_ID}.metainfo.xml
-               @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/packaging/${ZORVANES_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# Desktop entry, icon, AppStream metadata (with the desktop program) and manual pages.
+if(TARGET zorvanes)
+  install(FILES ${packaging}/${ZORVANES_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(FILES ${packaging}/zorvanes.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+  configure_file(${packaging}/${ZORVANES_APP_ID}.metainfo.xml.in
+                 ${CMAKE_BINARY_DIR}/packaging/${ZORVANES_APP_ID}.metainfo.xml @ONLY)
+  install(FILES ${CMAKE_BINARY_DIR}/packaging/${ZORVANES_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+endif()
 # The manual pages name the sample folder as installed on the user's machine.
 set(ZORVANES_SAMPLE_PATH /usr/${ZORVANES_SAMPLE_DIR})
 foreach(page zorvanes-cli.1 zorvanes.1)

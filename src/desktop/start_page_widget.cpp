@@ -77,7 +77,10 @@ StartPageWidget::StartPageWidget(QWidget* parent) : QWidget(parent) {
   connect(sample_, &QAbstractButton::clicked, this, &StartPageWidget::openSampleRequested);
   connect(import_, &QAbstractButton::clicked, this, &StartPageWidget::importRequested);
   connect(download_, &QAbstractButton::clicked, this, &StartPageWidget::downloadRequested);
-  connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &StartPageWidget::libraryMayHaveChanged);
+  // Once the chart is back, a download filling the folder must not look at it for every file.
+  connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this] {
+    if (isVisible()) emit libraryMayHaveChanged();
+  });
 }
 
 void StartPageWidget::setStockFolder(const QString& folder) {
