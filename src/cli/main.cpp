@@ -6,6 +6,7 @@
 #include "app/startup.h"
 #include "cli/cli_app.h"
 #include "common/text_forms.h"
+#include "common/version.h"
 #include "platform/file_system.h"
 #include "platform/locale_detect.h"
 
@@ -77,6 +78,7 @@ int main(int argc, char** argv) {
   app.add_option("--list-dir", g.listDir, "Folder of the watch lists (this run only)");
   app.add_option("--settings", g.settingsFile, "Settings file to use instead of the user's");
   app.add_option("--set", g.sets, "NAME=VALUE: a setting by its property name, for this run only");
+  app.set_version_flag("--version", std::string("zorvanes-cli ") + zv::programVersion(), "Print the version and exit");
 
   std::vector<Command> commands;
   registerFoundationCommands(app, commands);
@@ -89,6 +91,8 @@ int main(int argc, char** argv) {
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
   } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
     std::cerr << "zorvanes-cli: " << e.what() << "\n";

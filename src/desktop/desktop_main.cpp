@@ -4,12 +4,14 @@
 
 #include "desktop/main_window.h"
 #include "common/text_forms.h"
+#include "common/version.h"
 #include "platform/locale_detect.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Zorvanes");
-  QApplication::setApplicationVersion("1.0");
+  QApplication::setApplicationVersion(zv::programVersion());
+  QGuiApplication::setDesktopFileName("com.quillmark.Zorvanes");  // the desktop entry, for the icon
   zv::setTextLocale(zv::detectTextLocale());
 
   QCommandLineParser parser;

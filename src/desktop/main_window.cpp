@@ -27,6 +27,8 @@
 #include "desktop/progress_window.h"
 #include "desktop/prompter_qt.h"
 #include "desktop/run_controller_qt.h"
+#include "desktop/start_page_widget.h"
+#include "app/first_start.h"
 #include "app/startup.h"
 #include "app/stock_view.h"
 #include "desktop/sweep_window.h"
@@ -157,6 +159,8 @@ void MainFrm::buildWindow() {
   stockInfo_->addTab(chart_, "Graph");
   stockInfo_->addTab(infoBox_, "Information");
   row->addWidget(stockInfo_, 1);
+  buildStartPage();
+  row->addWidget(startPage_, 1);
   setCentralWidget(central);
 
   statusBar()->setObjectName("statusBar");
@@ -274,9 +278,12 @@ void MainFrm::startUp() {
   initChart(ctx_);
   ctx_.showOpen = true;
   currentHotListPos = 0;
-  if (!applyStartupRules(configData, index_)) prompter_->error("Error", kIndexMissingMessage);
+  // In an empty stock folder the start page says what to do; a missing index is no news then.
+  const bool emptyLibrary = !configData.StockFilePath.empty() && !hasPriceFiles(configData.StockFilePath);
+  if (!applyStartupRules(configData, index_) && !emptyLibrary) prompter_->error("Error", kIndexMissingMessage);
   sweepRanges = defaultSweepRanges(configData);
   RefreshIncList();
+  updateStartPage();
   applyStoredSize();
 }
 
@@ -328,6 +335,68 @@ void MainFrm::endProgram() {
   } else {
     QCoreApplication::exit(0);
   }
+}
+
+// ---- start page ----
+
+void MainFrm::buildStartPage() {
+  startPage_ = new StartPageWidget;
+  startPage_->hide();
+  connect(startPage_, &StartPageWidget::openSampleRequested, this, [this] { openSampleLibrary(); });
+  connect(startPage_, &StartPageWidget::importRequested, this, [this] {
+    startPageCommand("importPriceFiles()", "Import Price Files", "Importing price files is not available in this version.");
+  });
+  connect(startPage_, &StartPageWidget::downloadRequested, this, [this] {
+    startPageCommand("showDownloader()", "Download a Watch List", "Downloading is not available in this version.");
+  });
+  connect(startPage_, &StartPageWidget::libraryMayHaveChanged, this, [this] { updateStartPage(); });
+}
+
+void MainFrm::updateStartPage() {
+  const bool empty = !hasPriceFiles(configData.StockFilePath);
+  const bool wasShown = !startPage_->isHidden();
+  if (empty) {
+    startPage_->setStockFolder(qs(configData.StockFilePath));
+    const bool haveSample = !options_.sampleLibrary.empty() ||
+                            findSampleLibrary(QCoreApplication::applicationDirPath().toStdString());
+    startPage_->setSampleCopyFolder(haveSample ? qs(sampleCopyFolder().string()) : QString());
+  }
+  startPage_->setVisible(empty);
+  stockInfo_->setVisible(!empty);
+  if (empty || !wasShown) return;
+  // Price files arrived: read the index and the lists as a start would.
+  if (!applyStartupRules(configData, index_)) prompter_->error("Error", kIndexMissingMessage);
+  RefreshIncList();
+}
+
+void MainFrm::openSampleLibrary() {
+  std::optional<std::filesystem::path> sample = options_.sampleLibrary;
+  if (sample->empty()) sample = findSampleLibrary(QCoreApplication::applicationDirPath().toStdString());
+  if (!sample) {
+    prompter_->error("Error", "No sample library was installed with this copy of the program");
+    return;
+  }
+  // The installed sample is read-only and the user's own folders stay apart: work on a copy.
+  const std::filesystem::path copy = sampleCopyFolder();
+  std::string error;
+  if (!copySampleLibrary(*sample, copy, &error)) {
+    prompter_->error("Error", "The sample library could not be copied: " + error);
+    return;
+  }
+  useLibrary(configData, copy);
+  saveSettings();
+  updateStartPage();
+}
+
+// Import and download belong to the main window; a build without them says so.
+void MainFrm::startPageCommand(const char* slot, const std::string& title, const std::string& unavailable) {
+  const QByteArray signature = QMetaObject::normalizedSignature(slot);
+  if (metaObject()->indexOfMethod(signature) < 0) {
+    prompter_->inform(title, unavailable);
+    return;
+  }
+  QMetaObject::invokeMethod(this, signature.left(signature.indexOf('(')).constData());
+  updateStartPage();
 }
 
 // ---- public operations ----

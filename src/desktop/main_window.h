@@ -33,12 +33,14 @@ class ChartWidget;
 class InfoPanelWidget;
 class ListRunController;
 class LiveTradingWindow;
+class StartPageWidget;
 
 struct MainFrmOptions {
   std::filesystem::path settingsFile;  // empty: the user's settings file
   std::filesystem::path debugLogFile;  // empty: the user's debug log
   Prompter* prompter = nullptr;        // null: message boxes and input boxes over the window
   std::function<void()> endProgram;    // null: leave the event loop at once
+  std::filesystem::path sampleLibrary; // empty: the sample that came with the program
 };
 
 class MainFrm : public QMainWindow {
@@ -92,6 +94,7 @@ class MainFrm : public QMainWindow {
   BatchTestWindow* batchTestForm() const;
   LiveTradingWindow* liveTradingForm() const;
   ChartWidget* chart() const { return chart_; }
+  StartPageWidget* startPage() const { return startPage_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -121,6 +124,11 @@ class MainFrm : public QMainWindow {
   ProgressWindow* shownProgressWindow();
   void setRunning(bool running);
   void saveScanResultAs(const std::string& name);
+  // The start page, in place of the chart while the stock folder holds no price files.
+  void buildStartPage();
+  void updateStartPage();
+  void openSampleLibrary();
+  void startPageCommand(const char* slot, const std::string& title, const std::string& unavailable);
 
   IndexSeries index_;
   AnalysisContext ctx_;
@@ -148,6 +156,7 @@ class MainFrm : public QMainWindow {
   QPointer<LiveTradingWindow> liveTradingForm_;
   ListRunController* runner_ = nullptr;
   std::vector<QAction*> stockActions_;  // the menu commands that read a stock
+  StartPageWidget* startPage_ = nullptr;
 
   const QEvent* lastKeyEvent_ = nullptr;
   QPointer<QWidget> lastKeyReceiver_;

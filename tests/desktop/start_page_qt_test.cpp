@@ -1,0 +1,177 @@
+// The start page of a first start on an empty library, and each of its ways on to a chart.
+#include "desktop/start_page_widget.h"
+
+#include <QTabWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+
+#include "desktop/chart_widget.h"
+#include "desktop/main_window.h"
+#include "support/scripted_prompter.h"
+#include "support/test_support.h"
+
+namespace zv {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempDir;
+using test::writeFile;
+
+const fs::path kSample = fs::path(ZORVANES_BINARY_DIR) / "sample";
+
+// Price files and a list arriving in the stock folder, as an import or a download leaves them.
+void addPriceFiles(const fs::path& data, const fs::path& lists) {
+  fs::create_directories(data);
+  fs::copy_file(kSample / "data/QZAR.txt", data / "QZAR.txt");
+  fs::copy_file(kSample / "data/^ixic.txt", data / "^ixic.txt");
+  writeFile(lists / "mine.inc", "QZAR\r\n");
+}
+
+// A main window of a build that has the import and the downloader.
+class MainFrmWithImport : public MainFrm {
+  Q_OBJECT
+ public:
+  using MainFrm::MainFrm;
+  int imports = 0;
+  int downloaders = 0;
+ public slots:
+  void importPriceFiles() {
+    ++imports;
+    addPriceFiles(configData.StockFilePath, configData.IncFilePath);
+  }
+  void showDownloader() { ++downloaders; }  // the files come later, from the downloader's window
+};
+
+class StartPageTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+  fs::path data = dir / "data";
+  fs::path lists = dir / "lists";
+  fs::path settings = dir / "zorvanes.ini";
+  fs::path userData = dir / "xdg-data";
+  std::optional<std::string> oldDataHome;
+  test::ScriptedPrompter prompter;
+
+  void SetUp() override {
+    ASSERT_TRUE(fs::exists(kSample / "data/QZAR.txt")) << "the build generates the sample library";
+    fs::create_directories(data);
+    fs::create_directories(lists);
+    writeFile(settings, "[Paths]\nStock File Path=" + data.string() + "\nInc File Path=" + lists.string() + "\n");
+    if (const char* old = std::getenv("XDG_DATA_HOME")) oldDataHome = old;
+    setenv("XDG_DATA_HOME", userData.c_str(), 1);
+  }
+  void TearDown() override {
+    if (oldDataHome) setenv("XDG_DATA_HOME", oldDataHome->c_str(), 1);
+    else unsetenv("XDG_DATA_HOME");
+  }
+
+  template <class Window = MainFrm>
+  std::unique_ptr<Window> start(fs::path sample = kSample) {
+    MainFrmOptions options;
+    options.settingsFile = settings;
+    options.debugLogFile = dir / "debug.log";
+    options.prompter = &prompter;
+    options.endProgram = [] {};
+    options.sampleLibrary = std::move(sample);
+    auto w = std::make_unique<Window>(options);
+    w->show();
+    return w;
+  }
+  static bool chartShown(MainFrm& w) { return w.findChild<QTabWidget*>("stockInfo")->isVisible(); }
+  static bool chartDrawn(MainFrm& w) {
+    const QImage& image = w.chart()->surface().image();
+    for (int y = 0; y < image.height(); y += 3)
+      for (int x = 0; x < image.width(); x += 3)
+        if ((image.pixel(x, y) & 0xFFFFFF) != 0) return true;
+    return false;
+  }
+  // A chart of a stock on screen, the start page gone.
+  static void expectChart(MainFrm& w, const std::string& symbol = {}) {
+    EXPECT_FALSE(w.startPage()->isVisible());
+    EXPECT_TRUE(chartShown(w));
+    EXPECT_TRUE(w.dataLoaded());
+    if (!symbol.empty()) {
+      EXPECT_EQ(w.context().series.stockSymbol, symbol);
+    }
+    EXPECT_GT(w.context().series.rowCount, 0);
+    EXPECT_TRUE(chartDrawn(w));
+  }
+};
+
+TEST_F(StartPageTest, AnEmptyLibraryShowsTheStartPageInPlaceOfTheChart) {
+  writeFile(lists / "wanted.inc", "QZAR\r\n");  // a list without price files is still empty
+  auto w = start();
+  ASSERT_TRUE(w->startPage()->isVisible());
+  EXPECT_FALSE(chartShown(*w));
+  EXPECT_TRUE(w->startPage()->sampleButton()->isEnabled());
+  EXPECT_TRUE(w->startPage()->importButton()->isEnabled());
+  EXPECT_TRUE(w->startPage()->downloadButton()->isEnabled());
+  EXPECT_TRUE(prompter.errors.empty()) << "no message about the missing index on a first start";
+
+  // An index alone is no library either.
+  fs::copy_file(kSample / "data/^ixic.txt", data / "^ixic.txt");
+  w = start();
+  EXPECT_TRUE(w->startPage()->isVisible());
+}
+
+TEST_F(StartPageTest, OpeningTheSampleCopiesItAndShowsAChart) {
+  auto w = start();
+  QTest::mouseClick(w->startPage()->sampleButton(), Qt::LeftButton);
+  const fs::path copy = userData / "zorvanes/sample";
+  expectChart(*w);
+  EXPECT_EQ(w->configData.StockFilePath, (copy / "data").string());
+  EXPECT_EQ(w->configData.IncFilePath, (copy / "watchlists").string());
+  EXPECT_TRUE(fs::exists(copy / "watchlists/growth.inc"));
+  EXPECT_FALSE(fs::exists(copy / "zorvanes.ini"));
+  EXPECT_TRUE(w->indexSeries().indexAvailable);
+  EXPECT_TRUE(prompter.errors.empty());
+
+  // The next start opens on the copy.
+  w.reset();
+  w = start();
+  expectChart(*w);
+  EXPECT_FALSE(w->startPage()->isVisible());
+}
+
+TEST_F(StartPageTest, WithoutASampleItsButtonIsOff) {
+  auto w = start(fs::path());  // beside the test program there is no sample
+  EXPECT_TRUE(w->startPage()->isVisible());
+  EXPECT_FALSE(w->startPage()->sampleButton()->isEnabled());
+}
+
+TEST_F(StartPageTest, ABuildWithoutImportAndDownloadSaysSo) {
+  auto w = start();
+  QTest::mouseClick(w->startPage()->importButton(), Qt::LeftButton);
+  QTest::mouseClick(w->startPage()->downloadButton(), Qt::LeftButton);
+  ASSERT_EQ(prompter.informs.size(), 2u);
+  EXPECT_EQ(prompter.informs[0].first, "Import Price Files");
+  EXPECT_EQ(prompter.informs[1].first, "Download a Watch List");
+  EXPECT_TRUE(w->startPage()->isVisible());
+}
+
+TEST_F(StartPageTest, TheMainWindowsImportLeadsToAChart) {
+  auto w = start<MainFrmWithImport>();
+  QTest::mouseClick(w->startPage()->importButton(), Qt::LeftButton);
+  EXPECT_EQ(w->imports, 1);
+  EXPECT_TRUE(prompter.informs.empty());
+  expectChart(*w, "QZAR");
+}
+
+TEST_F(StartPageTest, FilesTheDownloaderBringsLaterLeadToAChart) {
+  auto w = start<MainFrmWithImport>();
+  QTest::mouseClick(w->startPage()->downloadButton(), Qt::LeftButton);
+  EXPECT_EQ(w->downloaders, 1);
+  EXPECT_TRUE(w->startPage()->isVisible());
+  addPriceFiles(data, lists);
+  QEvent back(QEvent::WindowActivate);  // the user returns from the downloader's window
+  QApplication::sendEvent(w.get(), &back);
+  expectChart(*w, "QZAR");
+}
+
+}  // namespace
+}  // namespace zv
+
+#include "start_page_qt_test.moc"
