@@ -118,7 +118,7 @@ void ScreenerWindow::buildWindow() {
   listIndustry_ = new QListWidget(category.frame());
   listIndustry_->setObjectName("listIndustry");
   listIndustry_->setSelectionMode(QAbstractItemView::SingleSelection);
-  listIndustry_->setMinimumHeight(110);
+  listIndustry_->setMinimumSize(340, 130);
   controls_[0] = listIndustry_;
   category.grid()->addWidget(listIndustry_, 0, 1, 1, 2);
   category.row() = 1;

@@ -137,6 +137,7 @@ TEST_F(ScreenerWindowTest, ARequestWritesTheListThatTheMainWindowThenShows) {
   ASSERT_TRUE(waitFor([&] { return bars(w) == 27; })) << bars(w);
   EXPECT_TRUE(w->requestRunning());
   EXPECT_FALSE(std::filesystem::exists(dir / "lists" / "growth.inc"));
+  w->grab().save(ZORVANES_BINARY_DIR "/screenshot-screener.png");  // for people to look at
   screener.release = true;
   ASSERT_TRUE(waitFor([&] { return !w->requestRunning(); }));
   EXPECT_EQ(bars(w), 78);
