@@ -116,14 +116,16 @@ void cleanScreenerPage(std::string& html) {
   constexpr std::string_view nbsp = "&nbsp;";
   size_t out = 0;
   for (size_t in = 0; in < html.size();) {
-    if (html[in] == '\n') {
+    const char c = html[in];
+    if (c == '\n') {
       html[out++] = ' ';
       ++in;
-    } else if (html.compare(in, nbsp.size(), nbsp) == 0) {
+    } else if (c == '&' && html.compare(in, nbsp.size(), nbsp) == 0) {
       html[out++] = ' ';
       in += nbsp.size();
     } else {
-      html[out++] = html[in++];
+      html[out++] = c;
+      ++in;
     }
   }
   html.resize(out);
