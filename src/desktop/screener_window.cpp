@@ -11,6 +11,7 @@
 #include <QMetaObject>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "desktop/main_window.h"
 #include "platform/http_client.h"
