@@ -85,6 +85,7 @@ int main(int argc, char** argv) {
   registerEngineCommands(app, commands);
   registerChartCommands(app, commands);
   registerScanCommands(app, commands);
+  registerScreenerCommands(app, commands);
 
   try {
     app.parse(argc, argv);

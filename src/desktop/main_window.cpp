@@ -29,6 +29,7 @@
 #include "desktop/run_controller_qt.h"
 #include "desktop/start_page_widget.h"
 #include "app/first_start.h"
+#include "desktop/screener_window.h"
 #include "app/startup.h"
 #include "app/stock_view.h"
 #include "desktop/sweep_window.h"
@@ -205,6 +206,7 @@ void MainFrm::buildMenus() {
   addItem(file, "exitMnuItem", "E&xit", [this] { endProgram(); });
 
   QMenu* lists = addMenu("filtersMnu", "&Watch Lists");
+  addItem(lists, "screenerMnu", "Sc&reener", [this] { showScreener(*this); });
   addItem(lists, "editCurrentWatchListMnu", "&Edit Current", [this] { editCurrentWatchList(); });
 
   QMenu* trade = addMenu("tradeMnu", "&Trade");

@@ -14,6 +14,12 @@ void initCurlOnce() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// Ends the transfer once the request's cancel flag is set (curl calls it about once a second
+// even while nothing arrives).
+int abortWhenCancelled(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<const std::atomic<bool>*>(user)->load() ? 1 : 0;
+}
+
 size_t appendBody(char* data, size_t size, size_t count, void* user) {
   static_cast<std::string*>(user)->append(data, size * count);
   return size * count;
@@ -51,6 +57,11 @@ class CurlHttpClient final : public HttpClient {
     if (!request.userAgent.empty()) curl_easy_setopt(handle_, CURLOPT_USERAGENT, request.userAgent.c_str());
     curl_easy_setopt(handle_, CURLOPT_WRITEFUNCTION, appendBody);
     curl_easy_setopt(handle_, CURLOPT_WRITEDATA, &response.body);
+    if (request.cancel) {
+      curl_easy_setopt(handle_, CURLOPT_NOPROGRESS, 0L);
+      curl_easy_setopt(handle_, CURLOPT_XFERINFOFUNCTION, abortWhenCancelled);
+      curl_easy_setopt(handle_, CURLOPT_XFERINFODATA, request.cancel);
+    }
     char errorText[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(handle_, CURLOPT_ERRORBUFFER, errorText);
     const CURLcode code = curl_easy_perform(handle_);

@@ -1,6 +1,7 @@
 // One blocking HTTP GET with a time-out: what the downloads, the company data and the screener
 // need of the network. The libcurl adapter reuses one connection handle between requests.
 #pragma once
+#include <atomic>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@ struct HttpRequest {
   std::string url;
   std::string userAgent;   // empty: none sent
   int timeoutSeconds = 60; // the whole request, connection included
+  const std::atomic<bool>* cancel = nullptr;  // when set, the request ends within a second or so
 };
 
 struct HttpResponse {

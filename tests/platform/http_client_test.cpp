@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "support/test_http_server.h"
@@ -50,6 +51,32 @@ TEST(HttpClientTest, RefusedConnectionIsAFailure) {
   HttpResponse r = client->get({"http://127.0.0.1:1/", "", 5});
   EXPECT_FALSE(r.ok());
   EXPECT_FALSE(r.error.empty());
+}
+
+TEST(HttpClientTest, ACancelledRequestEndsWithoutItsAnswer) {
+  std::atomic<bool> release{false};
+  test::TestHttpServer server;
+  server.server().Get("/held", [&](const httplib::Request&, httplib::Response& res) {
+    for (int i = 0; i < 1000 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    res.set_content("late", "text/plain");
+  });
+  const std::string base = server.start();
+  auto client = makeCurlHttpClient();
+  std::atomic<bool> cancel{false};
+  std::thread user([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    cancel = true;
+  });
+  HttpRequest request{base + "held", "", 30};
+  request.cancel = &cancel;
+  const HttpResponse r = client->get(request);
+  user.join();
+  release = true;
+  EXPECT_FALSE(r.ok());
+  EXPECT_FALSE(r.error.empty());
+  EXPECT_NE(r.body, "late");
+  cancel = false;  // the same handle, and a flag left clear, fetch as before
+  EXPECT_EQ(client->get(request).body, "late");
 }
 
 TEST(HttpClientTest, PercentEncodingKeepsOnlyUnreservedCharacters) {

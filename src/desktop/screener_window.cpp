@@ -1,0 +1,416 @@
+#include "desktop/screener_window.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMetaObject>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "desktop/main_window.h"
+#include "platform/http_client.h"
+#include "screener/query.h"
+
+namespace zv {
+
+namespace {
+
+constexpr const char* kCaption = "Yahoo Screener";
+
+QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+int criterionIndex(std::string_view key) {
+  const auto criteria = screenerCriteria();
+  return static_cast<int>(findCriterion(key) - criteria.data());
+}
+
+QComboBox* newCombo(std::string_view key, QWidget* parent) {
+  auto* combo = new QComboBox(parent);
+  combo->setObjectName(qs(findCriterion(key)->control));
+  combo->setEditable(false);  // the query is built from a chosen item's position
+  combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  return combo;
+}
+
+// A frame of rows: a label, then one box or a Min and a Max box.
+class CriteriaFrame {
+ public:
+  CriteriaFrame(const char* name, const char* caption, QWidget* parent) : frame_(new QGroupBox(caption, parent)) {
+    frame_->setObjectName(name);
+    grid_ = new QGridLayout(frame_);
+    grid_->setHorizontalSpacing(8);
+    grid_->setColumnStretch(1, 1);
+    grid_->setColumnStretch(2, 1);
+  }
+  QGroupBox* frame() const { return frame_; }
+  void minMaxLabels() {
+    for (int column : {1, 2}) {
+      auto* label = new QLabel(column == 1 ? "Min" : "Max", frame_);
+      label->setObjectName(column == 1 ? "labelMin" : "labelMax");
+      grid_->addWidget(label, row_, column);
+    }
+    ++row_;
+  }
+  void add(const char* label, std::array<QWidget*, kCriterionCount>& controls, std::string_view key,
+           std::string_view maxKey = {}) {
+    grid_->addWidget(new QLabel(label, frame_), row_, 0);
+    QComboBox* box = newCombo(key, frame_);
+    controls[static_cast<size_t>(criterionIndex(key))] = box;
+    grid_->addWidget(box, row_, 1, 1, maxKey.empty() ? 2 : 1);
+    if (!maxKey.empty()) {
+      QComboBox* max = newCombo(maxKey, frame_);
+      controls[static_cast<size_t>(criterionIndex(maxKey))] = max;
+      grid_->addWidget(max, row_, 2);
+    }
+    ++row_;
+  }
+  void note(const char* text) { grid_->addWidget(new QLabel(text, frame_), row_++, 1, 1, 2); }
+  QGridLayout* grid() const { return grid_; }
+  int& row() { return row_; }
+
+ private:
+  QGroupBox* frame_;
+  QGridLayout* grid_;
+  int row_ = 0;
+};
+
+}  // namespace
+
+ScreenerWindow::ScreenerWindow(MainFrm& main) : QWidget(&main, Qt::Window), main_(main) {
+  setObjectName("formYahooScreener");
+  setWindowTitle(kCaption);
+  setWindowModality(Qt::ApplicationModal);
+  buildWindow();
+  pageSize = 20;
+  InitIndustry();
+  InitIndexMem();
+  InitSharePrice();
+  InitAvgShareVol();
+  InitMarketCap();
+  InitDividendYield();
+  Init1YrStockPerf();
+  InitBetaVolatility();
+  InitSalesRevenue();
+  InitProfitMargin();
+  InitPriceEarningsRatio();
+  InitPriceBookRatio();
+  InitPriceSalesRatio();
+  InitPEGRatio();
+  InitEst1YrEPSGrowth();
+  InitEst5YrEPSGrowth();
+  InitAvgAnalystRec();
+  Reset();
+}
+
+ScreenerWindow::~ScreenerWindow() {
+  cancelRequest();
+  if (worker_.joinable()) worker_.join();
+}
+
+void ScreenerWindow::buildWindow() {
+  CriteriaFrame category("frameCategory", "Category", this);
+  category.grid()->addWidget(new QLabel("Industry:", category.frame()), 0, 0, Qt::AlignTop);
+  listIndustry_ = new QListWidget(category.frame());
+  listIndustry_->setObjectName("listIndustry");
+  listIndustry_->setSelectionMode(QAbstractItemView::SingleSelection);
+  listIndustry_->setMinimumSize(340, 130);
+  controls_[0] = listIndustry_;
+  category.grid()->addWidget(listIndustry_, 0, 1, 1, 2);
+  category.row() = 1;
+  category.add("Index Membership:", controls_, "im");
+
+  CriteriaFrame shareData("frameShareData", "Share Data", this);
+  shareData.minMaxLabels();
+  shareData.add("Share Price:", controls_, "prmin", "prmax");
+  shareData.add("Avg Share Volume:", controls_, "avmin", "avmax");
+  shareData.add("Market Cap:", controls_, "mcmin", "mcmax");
+  shareData.add("Dividend Yield:", controls_, "dvymin", "dvymax");
+
+  CriteriaFrame performance("framePerformance", "Performance", this);
+  performance.add("1 Yr Stock Perf:", controls_, "roy");
+  performance.minMaxLabels();
+  performance.add("Beta (Volatility):", controls_, "betamin", "betamax");
+
+  CriteriaFrame sales("frameSalesAndProfitability", "Sales and Profitability", this);
+  sales.minMaxLabels();
+  sales.add("Sales Revenue:", controls_, "remin", "remax");
+  sales.add("Profit Margin:", controls_, "pmmin", "pmmax");
+
+  CriteriaFrame valuation("frameValuationRatios", "Valuation Ratios", this);
+  valuation.minMaxLabels();
+  valuation.add("Price/Earnings Ratio:", controls_, "pemin", "pemax");
+  valuation.add("Price/Book Ratio:", controls_, "pbmin", "pbmax");
+  valuation.add("Price/Sales Ratio:", controls_, "psmin", "psmax");
+  valuation.add("PEG Ratio:", controls_, "pegmin", "pegmax");
+
+  CriteriaFrame analyst("frameAnalystEstimates", "Analyst Estimates", this);
+  analyst.add("Est. 1 Yr EPS Growth:", controls_, "gr");
+  analyst.add("Est. 5 Yr EPS Growth:", controls_, "grfy");
+  analyst.add("Avg Analyst Rec:", controls_, "ar");
+  analyst.note("(1=Buy, 5=Sell)");
+
+  auto* columns = new QHBoxLayout;
+  auto* left = new QVBoxLayout;
+  auto* right = new QVBoxLayout;
+  left->addWidget(category.frame());
+  left->addWidget(shareData.frame());
+  left->addWidget(performance.frame());
+  left->addStretch();
+  right->addWidget(sales.frame());
+  right->addWidget(valuation.frame());
+  right->addWidget(analyst.frame());
+  right->addStretch();
+  columns->addLayout(left, 1);
+  columns->addLayout(right, 1);
+
+  auto* fileRow = new QHBoxLayout;
+  auto* fileLabel = new QLabel("Save to file:", this);
+  textFileName_ = new QLineEdit(this);
+  textFileName_->setObjectName("textFileName");
+  fileLabel->setBuddy(textFileName_);
+  auto button = [this](const char* name, const char* caption) {
+    auto* b = new QPushButton(caption, this);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+  };
+  QPushButton* browse = button("buttonBrowse", "...");
+  browse->setFixedWidth(32);
+  buttonProcess_ = button("buttonProcess", "Process");
+  QPushButton* reset = button("buttonReset", "Reset");
+  QPushButton* quit = button("buttonQuit", "Quit");
+  fileRow->addWidget(fileLabel);
+  fileRow->addWidget(textFileName_, 1);
+  fileRow->addWidget(browse);
+  fileRow->addSpacing(12);
+  fileRow->addWidget(buttonProcess_);
+  fileRow->addWidget(reset);
+  fileRow->addWidget(quit);
+
+  // The bar: a blue run of "|" growing over a fixed light-blue row of 78.
+  auto* bar = new QWidget(this);
+  auto* barLayout = new QGridLayout(bar);
+  barLayout->setContentsMargins(0, 0, 0, 0);
+  QFont font("Arial Black");
+  labelProgressBack_ = new QLabel(QString(kProgressBarLength, QChar('|')), bar);
+  labelProgressBack_->setObjectName("labelProgressBack");
+  labelProgress_ = new QLabel(bar);
+  labelProgress_->setObjectName("labelProgress");
+  for (QLabel* label : {labelProgressBack_, labelProgress_}) {
+    label->setFont(font);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    barLayout->addWidget(label, 0, 0);
+  }
+  labelProgressBack_->setStyleSheet("color: #C0C0FF;");
+  labelProgress_->setStyleSheet("color: #0000FF; background: transparent;");
+  labelProgress_->raise();
+
+  auto* outer = new QVBoxLayout(this);
+  outer->addLayout(columns, 1);
+  outer->addLayout(fileRow);
+  outer->addWidget(bar);
+
+  connect(browse, &QPushButton::clicked, this, [this] { buttonBrowse(); });
+  connect(buttonProcess_, &QPushButton::clicked, this, [this] { buttonProcess(); });
+  connect(reset, &QPushButton::clicked, this, [this] { Reset(); });
+  connect(quit, &QPushButton::clicked, this, [this] { buttonQuit(); });
+}
+
+// ---- the choice tables ----
+
+void ScreenerWindow::fillControl(std::string_view key) {
+  const Criterion& criterion = *findCriterion(key);
+  QWidget* control = controls_[static_cast<size_t>(criterionIndex(key))];
+  for (const Choice& choice : criterion.table) {
+    if (auto* list = qobject_cast<QListWidget*>(control))
+      list->addItem(qs(choice.shown));
+    else
+      static_cast<QComboBox*>(control)->addItem(qs(choice.shown));
+  }
+}
+
+void ScreenerWindow::InitIndustry() { fillControl("sc"); }
+void ScreenerWindow::InitIndexMem() { fillControl("im"); }
+void ScreenerWindow::InitSharePrice() {
+  fillControl("prmin");
+  fillControl("prmax");
+}
+void ScreenerWindow::InitAvgShareVol() {
+  fillControl("avmin");
+  fillControl("avmax");
+}
+void ScreenerWindow::InitMarketCap() {
+  fillControl("mcmin");
+  fillControl("mcmax");
+}
+void ScreenerWindow::InitDividendYield() {
+  fillControl("dvymin");
+  fillControl("dvymax");
+}
+void ScreenerWindow::Init1YrStockPerf() { fillControl("roy"); }
+void ScreenerWindow::InitBetaVolatility() {
+  fillControl("betamin");
+  fillControl("betamax");
+}
+void ScreenerWindow::InitSalesRevenue() {
+  fillControl("remin");
+  fillControl("remax");
+}
+void ScreenerWindow::InitProfitMargin() {
+  fillControl("pmmin");
+  fillControl("pmmax");
+}
+void ScreenerWindow::InitPriceEarningsRatio() {
+  fillControl("pemin");
+  fillControl("pemax");
+}
+void ScreenerWindow::InitPriceBookRatio() {
+  fillControl("pbmin");
+  fillControl("pbmax");
+}
+void ScreenerWindow::InitPriceSalesRatio() {
+  fillControl("psmin");
+  fillControl("psmax");
+}
+void ScreenerWindow::InitPEGRatio() {
+  fillControl("pegmin");
+  fillControl("pegmax");
+}
+void ScreenerWindow::InitEst1YrEPSGrowth() { fillControl("gr"); }
+void ScreenerWindow::InitEst5YrEPSGrowth() { fillControl("grfy"); }
+void ScreenerWindow::InitAvgAnalystRec() { fillControl("ar"); }
+
+void ScreenerWindow::Reset() {
+  for (QWidget* control : controls_) {
+    if (auto* list = qobject_cast<QListWidget*>(control))
+      list->setCurrentRow(0);
+    else
+      static_cast<QComboBox*>(control)->setCurrentIndex(0);
+  }
+  setBars(0);
+}
+
+ScreenerSelection ScreenerWindow::selection() const {
+  ScreenerSelection s;
+  for (size_t c = 0; c < controls_.size(); ++c) {
+    int position = 0;
+    if (auto* list = qobject_cast<QListWidget*>(controls_[c])) {
+      // A list whose selection the user took away (ctrl-click) means "Any".
+      position = list->selectedItems().isEmpty() ? 0 : list->currentRow();
+    } else {
+      position = static_cast<QComboBox*>(controls_[c])->currentIndex();
+    }
+    s.positions[c] = std::max(0, position);
+  }
+  return s;
+}
+
+std::string ScreenerWindow::ConstructParams() const { return zv::ConstructParams(selection()); }
+
+std::string ScreenerWindow::ConstructURL() const {
+  return zv::ConstructURL(main_.configData.screenerAddress, selection());
+}
+
+void ScreenerWindow::setBars(int count) { labelProgress_->setText(QString(std::max(0, count), QChar('|'))); }
+
+// ---- the buttons ----
+
+void ScreenerWindow::buttonBrowse() {
+  SaveFileRequest request;
+  request.defaultSuffix = "inc";
+  request.folder = main_.configData.IncFilePath;
+  request.filter = "inc Files (*.inc)";
+  const auto file = main_.prompter().saveFile(request);
+  if (!file || file->empty()) return;
+  textFileName_->setText(qs(withIncExtension(*file)));
+  textFileName_->setCursorPosition(static_cast<int>(textFileName_->text().size()));
+}
+
+void ScreenerWindow::buttonProcess() {
+  if (textFileName_->text().isEmpty()) {
+    main_.prompter().inform(kCaption, kScreenerNoFileNameMessage);
+    return;
+  }
+  ProcessRequest();
+}
+
+void ScreenerWindow::buttonQuit() { close(); }
+
+void ScreenerWindow::closeEvent(QCloseEvent* event) {
+  cancelRequest();
+  // The main window first, so that the program never runs without a window shown.
+  main_.show();
+  event->accept();
+  main_.RefreshIncList();
+}
+
+// ---- the request ----
+
+void ScreenerWindow::ProcessRequest() {
+  if (running_) return;
+  if (worker_.joinable()) worker_.join();  // a cancelled request ends within a second or so
+  const Config& config = main_.configData;
+  ScreenerRequestOptions options;
+  options.screenerAddress = config.screenerAddress;
+  options.quotePageAddress = config.quotePageAddress;
+  options.userAgent = config.userAgent;
+  options.timeoutSeconds = config.requestTimeout;
+  options.pageSize = pageSize;
+  cancel_ = std::make_shared<std::atomic<bool>>(false);
+  options.cancel = cancel_.get();
+  const unsigned request = ++request_;
+  // The thread ends before this window goes (the destructor waits for it).
+  ScreenerWindow* self = this;
+  options.progress = [self, request](int bars) {
+    QMetaObject::invokeMethod(
+        self, [self, request, bars] { if (request == self->request_) self->setBars(bars); }, Qt::QueuedConnection);
+  };
+  const std::filesystem::path file =
+      screenerListFile(textFileName_->text().toStdString(), main_.configData.IncFilePath);
+  running_ = true;
+  buttonProcess_->setEnabled(false);
+  worker_ = std::thread([self, request, options, file, selection = selection(), cancel = cancel_] {
+    auto client = makeCurlHttpClient();
+    auto result = std::make_shared<ScreenerResult>(zv::ProcessRequest(*client, selection, file, options));
+    QMetaObject::invokeMethod(
+        self, [self, request, result] { self->requestFinished(request, *result); }, Qt::QueuedConnection);
+  });
+}
+
+void ScreenerWindow::requestFinished(unsigned request, const ScreenerResult& result) {
+  if (request != request_) return;
+  if (worker_.joinable()) worker_.join();
+  running_ = false;
+  buttonProcess_->setEnabled(true);
+  if (result.outcome == ScreenerOutcome::Cancelled || result.message.empty()) return;
+  if (result.outcome == ScreenerOutcome::WriteFailed)
+    main_.prompter().error(kCaption, result.message);
+  else
+    main_.prompter().inform(kCaption, result.message);
+}
+
+void ScreenerWindow::cancelRequest() {
+  if (!running_) return;
+  if (cancel_) *cancel_ = true;
+  // Its end and its progress no longer reach the window.
+  ++request_;
+  running_ = false;
+  buttonProcess_->setEnabled(true);
+}
+
+void showScreener(MainFrm& main) {
+  auto* window = main.findChild<ScreenerWindow*>("formYahooScreener", Qt::FindDirectChildrenOnly);
+  if (!window) window = new ScreenerWindow(main);
+  main.hide();
+  window->show();
+  window->raise();
+  window->activateWindow();
+}
+
+}  // namespace zv

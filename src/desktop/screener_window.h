@@ -1,0 +1,93 @@
+// formYahooScreener: the screener's criteria and file name, and the progress of a request,
+// which runs on a thread of its own so that the window stays responsive while pages arrive.
+#pragma once
+#include <QWidget>
+#include <array>
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "screener/choices.h"
+#include "screener/results.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace zv {
+
+class MainFrm;
+
+class ScreenerWindow : public QWidget {
+  Q_OBJECT
+ public:
+  explicit ScreenerWindow(MainFrm& main);
+  ~ScreenerWindow() override;  // cancels a request and waits for its thread
+
+  int pageSize = 20;  // results on one page of the screener
+
+  // Every control back on "Any" and the bar emptied; the file name stays.
+  void Reset();
+  // The position chosen in every control, in query order.
+  ScreenerSelection selection() const;
+  std::string ConstructParams() const;
+  std::string ConstructURL() const;
+  // Starts the request of the chosen criteria for the file in textFileName.
+  void ProcessRequest();
+  bool requestRunning() const { return running_; }
+
+  // The buttons.
+  void buttonBrowse();
+  void buttonProcess();
+  void buttonQuit();
+
+ protected:
+  // Any way of leaving the screener shows the main window again and relists the watch lists.
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void buildWindow();
+  void InitIndustry();
+  void InitIndexMem();
+  void InitSharePrice();
+  void InitAvgShareVol();
+  void InitMarketCap();
+  void InitDividendYield();
+  void Init1YrStockPerf();
+  void InitBetaVolatility();
+  void InitSalesRevenue();
+  void InitProfitMargin();
+  void InitPriceEarningsRatio();
+  void InitPriceBookRatio();
+  void InitPriceSalesRatio();
+  void InitPEGRatio();
+  void InitEst1YrEPSGrowth();
+  void InitEst5YrEPSGrowth();
+  void InitAvgAnalystRec();
+  void fillControl(std::string_view key);
+  void setBars(int count);
+  void requestFinished(unsigned request, const ScreenerResult& result);
+  void cancelRequest();
+
+  MainFrm& main_;
+  std::array<QWidget*, kCriterionCount> controls_{};  // in query order; the first is listIndustry
+  QListWidget* listIndustry_ = nullptr;
+  QLineEdit* textFileName_ = nullptr;
+  QLabel* labelProgress_ = nullptr;
+  QLabel* labelProgressBack_ = nullptr;
+  QPushButton* buttonProcess_ = nullptr;
+
+  std::thread worker_;
+  std::shared_ptr<std::atomic<bool>> cancel_;
+  bool running_ = false;
+  unsigned request_ = 0;  // which request a queued call belongs to
+};
+
+// The menu entry "Sc&reener": hides the main window and shows the screener, created on first use
+// and kept for the run so that its choices stay between openings.
+void showScreener(MainFrm& main);
+
+}  // namespace zv
