@@ -92,6 +92,8 @@ class MainFrm : public QMainWindow {
   BatchTestWindow* batchTestForm() const;
   LiveTradingWindow* liveTradingForm() const;
   ChartWidget* chart() const { return chart_; }
+  // The about box's text: name, version, Qt version and the files and folders in use.
+  std::string aboutText() const;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -115,6 +117,9 @@ class MainFrm : public QMainWindow {
   void stepSymbol(bool forward);
   void runBackTest(bool live);
   void editCurrentWatchList();
+  void showBooleanOperations();  // "&Boolean Operations": modal
+  void showOptions();            // "&Options": modal
+  void showAbout();              // "&About"
   bool saveSettings();
   void endProgram();
   void setStatusMessage(const std::string& text);

@@ -348,9 +348,23 @@ TEST_F(MainWindowTest, WindowSizeInTwipsFromAndToTheSettings) {
   w->resize(825, 540);
   EXPECT_EQ(w->configData.windowWidth, 825 * 15);
   EXPECT_EQ(w->configData.windowHeight, 540 * 15);
-  w->resize(200, 100);  // below the smallest window
-  EXPECT_EQ(w->configData.windowWidth, 12375);
-  EXPECT_EQ(w->configData.windowHeight, 5760);
+}
+
+TEST_F(MainWindowTest, BelowTheSmallestInnerSizeTheWindowSnapsMinimisingChangesNothing) {
+  auto w = start();
+  for (const QSize small : {QSize(200, 100), QSize(816, 600), QSize(900, 333)}) {
+    w->resize(small);
+    EXPECT_EQ(w->frameGeometry().size(), QSize(825, 384)) << small.width() << "x" << small.height();
+    EXPECT_EQ(w->configData.windowWidth, w->width() * 15);
+    EXPECT_EQ(w->configData.windowHeight, w->height() * 15);
+  }
+  w->resize(817, 334);  // the smallest inner size stays
+  EXPECT_EQ(w->size(), QSize(817, 334));
+  w->resize(900, 500);
+  w->setWindowState(Qt::WindowMinimized);
+  w->resize(200, 100);
+  EXPECT_EQ(w->configData.windowWidth, 900 * 15);
+  EXPECT_EQ(w->configData.windowHeight, 500 * 15);
 }
 
 TEST_F(MainWindowTest, AFailedSaveIsShownNotThrown) {
