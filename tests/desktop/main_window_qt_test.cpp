@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -20,6 +22,7 @@
 #include "desktop/backtest_window.h"
 #include "desktop/chart_widget.h"
 #include "common/symbol.h"
+#include "common/version.h"
 #include "support/scripted_prompter.h"
 #include "support/test_support.h"
 
@@ -348,6 +351,34 @@ TEST_F(MainWindowTest, WindowSizeInTwipsFromAndToTheSettings) {
   w->resize(825, 540);
   EXPECT_EQ(w->configData.windowWidth, 825 * 15);
   EXPECT_EQ(w->configData.windowHeight, 540 * 15);
+}
+
+TEST_F(MainWindowTest, MenusOfTheDialogsAndTheAboutBox) {
+  auto w = start();
+  const std::pair<const char*, const char*> entries[] = {
+      {"boolOpMnu", "&Boolean Operations"}, {"optionsMnuItem", "&Options"}, {"aboutMnuItem", "&About"}};
+  for (const auto& [name, caption] : entries) {
+    auto* action = w->findChild<QAction*>(name);
+    ASSERT_NE(action, nullptr) << name;
+    EXPECT_EQ(action->text(), caption);
+  }
+  EXPECT_EQ(w->findChild<QAction*>("boolOpMnu")->parent()->objectName(), "filtersMnu");
+  EXPECT_EQ(w->findChild<QAction*>("optionsMnuItem")->parent()->objectName(), "toolsMnu");
+  QStringList menus;
+  for (QAction* top : w->menuBar()->actions()) menus << top->menu()->objectName();
+  EXPECT_EQ(menus.indexOf("toolsMnu") + 1, menus.indexOf("helpMnu"));
+  EXPECT_EQ(menus.indexOf("viewMnu") + 1, menus.indexOf("toolsMnu"));
+
+  w->findChild<QAction*>("aboutMnuItem")->trigger();
+  auto* about = w->findChild<QMessageBox*>("aboutBox");
+  ASSERT_NE(about, nullptr);
+  EXPECT_TRUE(about->isVisible());
+  const std::string text = about->text().toStdString();
+  for (const std::string& part : {std::string("Zorvanes ") + programVersion(), std::string("Qt ") + qVersion(),
+                                  lib.settings.string(), lib.data.string(), lib.lists.string(),
+                                  (lib.dir / "debug.log").string()})
+    EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
+  about->close();
 }
 
 TEST_F(MainWindowTest, BelowTheSmallestInnerSizeTheWindowSnapsMinimisingChangesNothing) {
