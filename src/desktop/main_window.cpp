@@ -559,7 +559,7 @@ void MainFrm::showOptions() {
 }
 
 std::string MainFrm::aboutText() const {
-  const std::filesystem::path settings = options_.settingsFile.empty() ? defaultSettingsFile() : options_.settingsFile;
+  const std::filesystem::path settings = store_ ? std::filesystem::absolute(store_->file()) : defaultSettingsFile();
   const std::filesystem::path debugLog = options_.debugLogFile.empty() ? defaultDebugLogFile() : options_.debugLogFile;
   return std::string("Zorvanes ") + programVersion() + "\n" + "Box charts, scans and back-tests of a local price library\n\n" +
          "Qt " + qVersion() + "\n\n" + "Settings file: " + settings.string() + "\n" +

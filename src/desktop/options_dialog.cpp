@@ -358,8 +358,13 @@ bool frmOptions::checkEntries() {
 }
 
 bool frmOptions::checkFolders() {
-  for (QLineEdit* box : {incPath_, stockPath_}) {
+  const std::pair<QLineEdit*, const char*> folders[] = {{incPath_, "IncFilePath"}, {stockPath_, "StockFilePath"}};
+  for (const auto& [box, property] : folders) {
     const std::string folder = box->text().toStdString();
+    if (const auto error = settingValueError(settingNamed(property), folder)) {
+      refuse(kConfigurationTab, box, box->parentWidget()->property("title").toString().toStdString() + ": " + *error);
+      return false;
+    }
     std::error_code ec;
     if (std::filesystem::is_directory(folder, ec)) continue;
     const std::string question = "The folder \"" + folder + "\" does not exist. Keep it anyway?";
