@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -379,6 +380,44 @@ TEST_F(MainWindowTest, MenusOfTheDialogsAndTheAboutBox) {
                                   (lib.dir / "debug.log").string()})
     EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
   about->close();
+}
+
+// Runs what the user does inside the modal dialog that the action opens, then closes it.
+void insideModal(QAction* action, const std::function<void(QWidget&)>& user) {
+  bool seen = false;
+  QTimer::singleShot(0, [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    ASSERT_NE(dialog, nullptr);
+    seen = true;
+    user(*dialog);
+    if (dialog->isVisible()) dialog->close();
+  });
+  action->trigger();
+  EXPECT_TRUE(seen);
+}
+
+TEST_F(MainWindowTest, TheOptionsAndBooleanDialogsFromTheMenus) {
+  auto w = start();
+  insideModal(w->findChild<QAction*>("optionsMnuItem"), [](QWidget& dialog) {
+    EXPECT_EQ(dialog.objectName(), "frmOptions");
+    dialog.findChild<QLineEdit*>("XQuantity")->setText("7");
+    QTest::mouseClick(dialog.findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+  });
+  EXPECT_EQ(w->configData.periodXQuantity, 7);
+  EXPECT_NE(test::readFile(lib.settings).find("X Week Quantity=7"), std::string::npos);  // saved
+
+  insideModal(w->findChild<QAction*>("boolOpMnu"), [](QWidget& dialog) {
+    EXPECT_EQ(dialog.objectName(), "BooleanFrm");
+    dialog.findChild<QComboBox*>("operation")->setCurrentText("difference");
+    dialog.findChild<QComboBox*>("secondList")->setCurrentText("beta.inc");
+    dialog.findChild<QLineEdit*>("resInc")->setText("gamma.inc");
+    QTest::mouseClick(dialog.findChild<QPushButton*>("runRecBtn"), Qt::LeftButton);
+  });
+  auto* lists = child<QComboBox>(*w, "IncListBox");
+  ASSERT_EQ(lists->count(), 3);  // the result is listed at once
+  EXPECT_EQ(lists->itemText(2), "gamma.inc");
+  EXPECT_EQ(test::readFile(lib.lists / "gamma.inc"), "BBB\r\nDDD\r\n");
+  EXPECT_TRUE(prompter.errors.empty());
 }
 
 TEST_F(MainWindowTest, BelowTheSmallestInnerSizeTheWindowSnapsMinimisingChangesNothing) {
