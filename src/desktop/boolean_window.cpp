@@ -33,7 +33,11 @@ BooleanFrm::BooleanFrm(std::filesystem::path folder, Prompter& prompter, std::fu
   setModal(true);
   buildWindow();
   RefreshIncList();
-  db_.ReadFile(folder_ / kBooleanDbFileName);
+  // Without a watch-list folder there is no record file: nothing is read or written.
+  if (folder_.empty())
+    prompter_.error("Boolean Operations", "Please set the watch-list folder (Inc File Path) in the options first");
+  else
+    db_.ReadFile(folder_ / kBooleanDbFileName);
   if (db_.readFailed())
     prompter_.error("Boolean Operations", "The file " + db_.fileName().string() +
                                               " could not be read; it is left as it is and no change is saved");

@@ -32,7 +32,8 @@ QString qs(const std::string& text) { return QString::fromStdString(text); }
 // Numbers as the user writes them: the locale's separators, no digit grouping.
 QLocale userLocale() {
   QLocale locale;
-  locale.setNumberOptions(QLocale::OmitGroupSeparator);
+  // (No grouping when read either: "1.000" in a German locale is refused, not taken as 1000.)
+  locale.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
   return locale;
 }
 

@@ -162,6 +162,7 @@ void BooleanDB::getCurrent(std::string& f1, std::string& f2, std::string& op, st
 
 BooleanRunOutcome runBooleanRecord(const fs::path& folder, const BooleanRecord& record) {
   if (auto error = booleanRecordError(record)) return {false, *error};
+  if (folder.empty()) return {false, "no watch-list folder is set"};
   const fs::path first = findIgnoringCase(folder, record.first);
   const fs::path second = findIgnoringCase(folder, record.second);
   for (const auto& [name, path] : {std::pair{record.first, first}, std::pair{record.second, second}})

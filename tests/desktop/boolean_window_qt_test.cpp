@@ -142,5 +142,22 @@ TEST_F(BooleanWindowTest, RunTheShownCombinationAndRunAll) {
   EXPECT_NE(prompter.errors[0].second.find("gone.inc does not exist"), std::string::npos);
 }
 
+TEST_F(BooleanWindowTest, WithoutAWatchListFolderNothingIsReadOrWritten) {
+  const auto cwd = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  {
+    BooleanFrm w({}, prompter, [] {});
+    ASSERT_EQ(prompter.errors.size(), 1u);
+    show(w, "", "union", "", "out.inc");
+    click(w, "addRecBtn");  // no list to name: refused
+    click(w, "runRecBtn");
+    EXPECT_EQ(w.records().totalRecords, 0);
+  }
+  std::filesystem::current_path(cwd);
+  EXPECT_EQ(prompter.errors.size(), 3u);
+  EXPECT_FALSE(std::filesystem::exists(dir / "booldb.dat"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "out.inc"));
+}
+
 }  // namespace
 }  // namespace zv

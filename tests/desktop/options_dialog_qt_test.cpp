@@ -147,9 +147,12 @@ TEST_F(OptionsDialogTest, NumbersInTheUsersLocale) {
   {
     auto d = open();
     EXPECT_EQ(text(*d, "slLimit"), "0,375");
+    setText(*d, "uvLimit", "1.000");  // grouped, or a point where a comma belongs
+    click(*d, "cmdOK");
+    EXPECT_EQ(prompter.errors.size(), 1u);
     setText(*d, "uvLimit", "0,5");
     click(*d, "cmdOK");
-    EXPECT_TRUE(prompter.errors.empty());
+    EXPECT_EQ(prompter.errors.size(), 1u);
     EXPECT_EQ(config.unusualVolumePercentage, 0.5);
   }
   QLocale::setDefault(QLocale::c());

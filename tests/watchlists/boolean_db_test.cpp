@@ -177,6 +177,7 @@ TEST_F(BooleanRunTest, RefusedAndMissingNamesWriteNothing) {
   EXPECT_FALSE(std::filesystem::exists(dir / "out.inc"));
   EXPECT_FALSE(std::filesystem::exists(dir / "booldb.dat"));
   EXPECT_EQ(runBooleanRecord(dir.path(), refused[6]).reason, "the watch list gone.inc does not exist");
+  EXPECT_EQ(runBooleanRecord({}, {"tech.inc", "union", "growth.inc", "out.inc"}).reason, "no watch-list folder is set");
 }
 
 TEST_F(BooleanRunTest, RunAllInOrderKeepsThePositionAndReportsTheSkipped) {
