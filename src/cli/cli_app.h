@@ -52,6 +52,7 @@ void registerEngineCommands(CLI::App& app, std::vector<Command>& commands);
 void registerChartCommands(CLI::App& app, std::vector<Command>& commands);
 void registerScanCommands(CLI::App& app, std::vector<Command>& commands);
 void registerScreenerCommands(CLI::App& app, std::vector<Command>& commands);
+void registerBoolCommands(CLI::App& app, std::vector<Command>& commands);
 
 // The symbols of a watch list given by name in the list folder (with or without ".inc"), or by
 // path when it holds a "/". Throws UserError when the folder is missing or the list unreadable.

@@ -86,6 +86,7 @@ int main(int argc, char** argv) {
   registerChartCommands(app, commands);
   registerScanCommands(app, commands);
   registerScreenerCommands(app, commands);
+  registerBoolCommands(app, commands);
 
   try {
     app.parse(argc, argv);

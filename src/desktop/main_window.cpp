@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QStatusBar>
@@ -22,8 +23,10 @@
 
 #include "analysis/backtest.h"
 #include "desktop/backtest_window.h"
+#include "desktop/boolean_window.h"
 #include "desktop/chart_widget.h"
 #include "desktop/info_panel_widget.h"
+#include "desktop/options_dialog.h"
 #include "desktop/progress_window.h"
 #include "desktop/prompter_qt.h"
 #include "desktop/run_controller_qt.h"
@@ -36,6 +39,7 @@
 #include "chart/chart.h"
 #include "common/symbol.h"
 #include "common/text_forms.h"
+#include "common/version.h"
 #include "platform/text_editor.h"
 #include "watchlists/watch_list.h"
 
@@ -62,6 +66,9 @@ constexpr int kTwipsPerPixel = 15;
 // The smallest window: 12375 x 5760 twips, which holds the smallest inner size the layout needs.
 constexpr int kMinWidthPx = 12375 / kTwipsPerPixel;
 constexpr int kMinHeightPx = 5760 / kTwipsPerPixel;
+// The smallest inner size the layout needs; below it the window snaps to the smallest window.
+constexpr int kMinInnerWidthTwips = 12255;
+constexpr int kMinInnerHeightTwips = 5010;
 // The sizes a fresh installation stores; such a window opens at a comfortable size instead.
 constexpr int kFreshWidthTwips = 12255;
 constexpr int kFreshHeightTwips = 5010;
@@ -177,7 +184,6 @@ void MainFrm::buildWindow() {
   statusBar()->addPermanentWidget(statusMessage_);
 
   buildMenus();
-  setMinimumSize(kMinWidthPx, kMinHeightPx);
 
   connect(incListBox_, &QComboBox::activated, this, [this](int) { watchListSelected(); });
   connect(hotList_, &QListWidget::currentRowChanged, this, [this](int row) {
@@ -207,6 +213,7 @@ void MainFrm::buildMenus() {
 
   QMenu* lists = addMenu("filtersMnu", "&Watch Lists");
   addItem(lists, "screenerMnu", "Sc&reener", [this] { showScreener(*this); });
+  stockActions_.push_back(addItem(lists, "boolOpMnu", "&Boolean Operations", [this] { showBooleanOperations(); }));
   addItem(lists, "editCurrentWatchListMnu", "&Edit Current", [this] { editCurrentWatchList(); });
 
   QMenu* trade = addMenu("tradeMnu", "&Trade");
@@ -262,8 +269,12 @@ void MainFrm::buildMenus() {
     stockActions_.push_back(action);
   }
 
+  QMenu* tools = menuBar()->findChild<QMenu*>("toolsMnu");
+  if (!tools) tools = addMenu("toolsMnu", "&Tools");
+  stockActions_.push_back(addItem(tools, "optionsMnuItem", "&Options", [this] { showOptions(); }));
+
   QMenu* help = addMenu("helpMnu", "&Help");
-  help->addAction("&About")->setObjectName("aboutMnuItem");  // has no action
+  addItem(help, "aboutMnuItem", "&About", [this] { showAbout(); });
 }
 
 // ---- start-up and shut-down ----
@@ -307,6 +318,12 @@ void MainFrm::applyStoredSize() {
 void MainFrm::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
   if (isMinimized()) return;
+  // Below the smallest inner size the layout needs, the window snaps to the smallest outer size.
+  if (width() * kTwipsPerPixel < kMinInnerWidthTwips || height() * kTwipsPerPixel < kMinInnerHeightTwips) {
+    const QSize frame = frameGeometry().size() - size();
+    resize(QSize(kMinWidthPx, kMinHeightPx) - frame);
+    return;
+  }
   configData.windowWidth = std::min(kMaxTwips, width() * kTwipsPerPixel);
   configData.windowHeight = std::min(kMaxTwips, height() * kTwipsPerPixel);
 }
@@ -593,6 +610,41 @@ void MainFrm::editCurrentWatchList() {
 }
 
 void MainFrm::setStatusMessage(const std::string& text) { statusMessage_->setText(qs(text)); }
+
+// ---- the dialogs of the menus ----
+
+void MainFrm::showBooleanOperations() {
+  setStatusMessage({});
+  BooleanFrm dialog(configData.IncFilePath, *prompter_, [this] { RefreshIncList(); }, this);
+  dialog.exec();
+}
+
+void MainFrm::showOptions() {
+  setStatusMessage({});
+  const std::string lists = configData.IncFilePath;
+  OptionsDialogHooks hooks;
+  hooks.writeConfig = [this] { return saveSettings(); };
+  hooks.prompter = prompter_;
+  frmOptions dialog(configData, std::move(hooks), this);
+  if (dialog.exec() == QDialog::Accepted && configData.IncFilePath != lists) RefreshIncList();
+}
+
+std::string MainFrm::aboutText() const {
+  const std::filesystem::path settings = store_ ? std::filesystem::absolute(store_->file()) : defaultSettingsFile();
+  const std::filesystem::path debugLog = options_.debugLogFile.empty() ? defaultDebugLogFile() : options_.debugLogFile;
+  return std::string("Zorvanes ") + programVersion() + "\n" + "Box charts, scans and back-tests of a local price library\n\n" +
+         "Qt " + qVersion() + "\n\n" + "Settings file: " + settings.string() + "\n" +
+         "Stock files: " + configData.StockFilePath + "\n" + "Watch lists: " + configData.IncFilePath + "\n" +
+         "Debug log: " + debugLog.string();
+}
+
+void MainFrm::showAbout() {
+  auto* box = new QMessageBox(QMessageBox::Information, "About Zorvanes", qs(aboutText()), QMessageBox::Ok, this);
+  box->setObjectName("aboutBox");
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  box->open();
+}
 
 // ---- runs over the list ----
 

@@ -95,6 +95,8 @@ class MainFrm : public QMainWindow {
   LiveTradingWindow* liveTradingForm() const;
   ChartWidget* chart() const { return chart_; }
   StartPageWidget* startPage() const { return startPage_; }
+  // The about box's text: name, version, Qt version and the files and folders in use.
+  std::string aboutText() const;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -118,6 +120,9 @@ class MainFrm : public QMainWindow {
   void stepSymbol(bool forward);
   void runBackTest(bool live);
   void editCurrentWatchList();
+  void showBooleanOperations();  // "&Boolean Operations": modal
+  void showOptions();            // "&Options": modal
+  void showAbout();              // "&About"
   bool saveSettings();
   void endProgram();
   void setStatusMessage(const std::string& text);

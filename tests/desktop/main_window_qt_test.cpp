@@ -5,10 +5,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -20,6 +23,7 @@
 #include "desktop/backtest_window.h"
 #include "desktop/chart_widget.h"
 #include "common/symbol.h"
+#include "common/version.h"
 #include "support/scripted_prompter.h"
 #include "support/test_support.h"
 
@@ -348,9 +352,89 @@ TEST_F(MainWindowTest, WindowSizeInTwipsFromAndToTheSettings) {
   w->resize(825, 540);
   EXPECT_EQ(w->configData.windowWidth, 825 * 15);
   EXPECT_EQ(w->configData.windowHeight, 540 * 15);
-  w->resize(200, 100);  // below the smallest window
-  EXPECT_EQ(w->configData.windowWidth, 12375);
-  EXPECT_EQ(w->configData.windowHeight, 5760);
+}
+
+TEST_F(MainWindowTest, MenusOfTheDialogsAndTheAboutBox) {
+  auto w = start();
+  const std::pair<const char*, const char*> entries[] = {
+      {"boolOpMnu", "&Boolean Operations"}, {"optionsMnuItem", "&Options"}, {"aboutMnuItem", "&About"}};
+  for (const auto& [name, caption] : entries) {
+    auto* action = w->findChild<QAction*>(name);
+    ASSERT_NE(action, nullptr) << name;
+    EXPECT_EQ(action->text(), caption);
+  }
+  EXPECT_EQ(w->findChild<QAction*>("boolOpMnu")->parent()->objectName(), "filtersMnu");
+  EXPECT_EQ(w->findChild<QAction*>("optionsMnuItem")->parent()->objectName(), "toolsMnu");
+  QStringList menus;
+  for (QAction* top : w->menuBar()->actions()) menus << top->menu()->objectName();
+  EXPECT_EQ(menus.indexOf("toolsMnu") + 1, menus.indexOf("helpMnu"));
+  EXPECT_EQ(menus.indexOf("viewMnu") + 1, menus.indexOf("toolsMnu"));
+
+  w->findChild<QAction*>("aboutMnuItem")->trigger();
+  auto* about = w->findChild<QMessageBox*>("aboutBox");
+  ASSERT_NE(about, nullptr);
+  EXPECT_TRUE(about->isVisible());
+  const std::string text = about->text().toStdString();
+  for (const std::string& part : {std::string("Zorvanes ") + programVersion(), std::string("Qt ") + qVersion(),
+                                  lib.settings.string(), lib.data.string(), lib.lists.string(),
+                                  (lib.dir / "debug.log").string()})
+    EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
+  about->close();
+}
+
+// Runs what the user does inside the modal dialog that the action opens, then closes it.
+void insideModal(QAction* action, const std::function<void(QWidget&)>& user) {
+  bool seen = false;
+  QTimer::singleShot(0, [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    ASSERT_NE(dialog, nullptr);
+    seen = true;
+    user(*dialog);
+    if (dialog->isVisible()) dialog->close();
+  });
+  action->trigger();
+  EXPECT_TRUE(seen);
+}
+
+TEST_F(MainWindowTest, TheOptionsAndBooleanDialogsFromTheMenus) {
+  auto w = start();
+  insideModal(w->findChild<QAction*>("optionsMnuItem"), [](QWidget& dialog) {
+    EXPECT_EQ(dialog.objectName(), "frmOptions");
+    dialog.findChild<QLineEdit*>("XQuantity")->setText("7");
+    QTest::mouseClick(dialog.findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+  });
+  EXPECT_EQ(w->configData.periodXQuantity, 7);
+  EXPECT_NE(test::readFile(lib.settings).find("X Week Quantity=7"), std::string::npos);  // saved
+
+  insideModal(w->findChild<QAction*>("boolOpMnu"), [](QWidget& dialog) {
+    EXPECT_EQ(dialog.objectName(), "BooleanFrm");
+    dialog.findChild<QComboBox*>("operation")->setCurrentText("difference");
+    dialog.findChild<QComboBox*>("secondList")->setCurrentText("beta.inc");
+    dialog.findChild<QLineEdit*>("resInc")->setText("gamma.inc");
+    QTest::mouseClick(dialog.findChild<QPushButton*>("runRecBtn"), Qt::LeftButton);
+  });
+  auto* lists = child<QComboBox>(*w, "IncListBox");
+  ASSERT_EQ(lists->count(), 3);  // the result is listed at once
+  EXPECT_EQ(lists->itemText(2), "gamma.inc");
+  EXPECT_EQ(test::readFile(lib.lists / "gamma.inc"), "BBB\r\nDDD\r\n");
+  EXPECT_TRUE(prompter.errors.empty());
+}
+
+TEST_F(MainWindowTest, BelowTheSmallestInnerSizeTheWindowSnapsMinimisingChangesNothing) {
+  auto w = start();
+  for (const QSize small : {QSize(200, 100), QSize(816, 600), QSize(900, 333)}) {
+    w->resize(small);
+    EXPECT_EQ(w->frameGeometry().size(), QSize(825, 384)) << small.width() << "x" << small.height();
+    EXPECT_EQ(w->configData.windowWidth, w->width() * 15);
+    EXPECT_EQ(w->configData.windowHeight, w->height() * 15);
+  }
+  w->resize(817, 334);  // the smallest inner size stays
+  EXPECT_EQ(w->size(), QSize(817, 334));
+  w->resize(900, 500);
+  w->setWindowState(Qt::WindowMinimized);
+  w->resize(200, 100);
+  EXPECT_EQ(w->configData.windowWidth, 900 * 15);
+  EXPECT_EQ(w->configData.windowHeight, 500 * 15);
 }
 
 TEST_F(MainWindowTest, AFailedSaveIsShownNotThrown) {

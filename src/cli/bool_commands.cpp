@@ -1,0 +1,101 @@
+// The boolean records of the watch-list folder: list, add, delete, run one, run all.
+#include <iostream>
+
+#include "cli/cli_app.h"
+#include "watchlists/boolean_db.h"
+
+namespace zv::cli {
+
+namespace {
+
+struct BoolArgs {
+  std::string first, op, second, result;
+  int number = 0;
+};
+
+std::filesystem::path boolFolderOrFail(const CliSession& s) {
+  const std::filesystem::path folder = s.config.IncFilePath;
+  std::error_code ec;
+  if (folder.empty() || !std::filesystem::is_directory(folder, ec))
+    throw UserError("the watch-list folder \"" + folder.string() +
+                    "\" does not exist; set it with --list-dir or the setting IncFilePath");
+  return folder;
+}
+
+void writeOrFail(const BooleanDB& db) {
+  std::string error;
+  if (!db.WriteFile(&error)) throw UserError(error);
+}
+
+// Positions the records at N (counted from 1, as the status bar counts).
+void selectOrFail(BooleanDB& db, int number) {
+  if (number < 1 || number > db.totalRecords)
+    throw UsageError("there is no record " + std::to_string(number) + " (the file holds " +
+                     std::to_string(db.totalRecords) + ")");
+  db.currPos = number - 1;
+}
+
+int runBool(CliSession& s, const std::string& action, const BoolArgs& args) {
+  const std::filesystem::path folder = boolFolderOrFail(s);
+  BooleanDB db;
+  db.ReadFile(folder / kBooleanDbFileName);
+  if (db.readFailed()) throw UserError("cannot read " + (folder / kBooleanDbFileName).string());
+  if (action == "list") {
+    for (int i = 0; i < db.totalRecords; ++i) {
+      const std::string& line = db.records()[static_cast<size_t>(i)];
+      std::cout << i + 1 << '\t' << line << (parseBooleanRecord(line) ? "" : "\t(damaged: skipped by run)") << '\n';
+    }
+    return kExitOk;
+  }
+  if (action == "add") {
+    const BooleanRecord record{args.first, args.op, args.second, args.result};
+    if (auto error = booleanRecordError(record)) throw UsageError(*error);
+    db.AddRecord(record.first, record.second, record.operation, record.result);
+    writeOrFail(db);
+    std::cout << "Record " << db.totalRecords << ": " << booleanRecordLine(record) << '\n';
+    return kExitOk;
+  }
+  if (action == "delete") {
+    selectOrFail(db, args.number);
+    db.DeleteCurr();
+    writeOrFail(db);
+    return kExitOk;
+  }
+  if (action == "run") {
+    selectOrFail(db, args.number);
+    const BooleanRunOutcome outcome = runBooleanLine(folder, *db.currentLine());
+    if (!outcome.ran) throw UserError("record " + std::to_string(args.number) + " was not run: " + outcome.reason);
+    return kExitOk;
+  }
+  const auto skipped = runAllBooleanRecords(db, folder);
+  if (skipped.empty()) return kExitOk;
+  std::cerr << skippedRecordsMessage(skipped) << '\n';
+  return kExitUserMustAct;
+}
+
+}  // namespace
+
+void registerBoolCommands(CLI::App& app, std::vector<Command>& commands) {
+  auto* group = app.add_subcommand("bool", "The boolean records (booldb.dat) of the watch-list folder");
+  group->require_subcommand(1);
+  auto args = std::make_shared<BoolArgs>();
+  auto* list = group->add_subcommand("list", "Every record, numbered from 1");
+  auto* add = group->add_subcommand("add", "Append a record FIRST OP SECOND RESULT");
+  add->add_option("FIRST", args->first, "First watch-list file, e.g. tech.inc")->required();
+  add->add_option("OP", args->op, "union, intersect or difference")
+      ->required()->check(CLI::IsMember({"union", "intersect", "difference"}));
+  add->add_option("SECOND", args->second, "Second watch-list file")->required();
+  add->add_option("RESULT", args->result, "Result file name, with its extension")->required();
+  auto* del = group->add_subcommand("delete", "Delete record N");
+  del->add_option("N", args->number, "Record number, from 1")->required();
+  auto* run = group->add_subcommand("run", "Run record N");
+  run->add_option("N", args->number, "Record number, from 1")->required();
+  auto* runAll = group->add_subcommand("run-all", "Run every record in order; report the skipped ones");
+  commands.push_back({group, [=](CliSession& s) {
+                        for (auto* sub : {list, add, del, run, runAll})
+                          if (sub->parsed()) return runBool(s, sub->get_name(), *args);
+                        return kExitUsage;
+                      }});
+}
+
+}  // namespace zv::cli

@@ -1,0 +1,63 @@
+// zorvanes-cli bool: the records of the watch-list folder from the command line.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/test_support.h"
+
+namespace zv::test {
+namespace {
+
+class BoolCliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    writeFile(dir / "data" / "^ixic.txt", "Date,Open,High,Low,Close,Volume\r\n2026-12-17,1,1,1,100,0\r\n");
+    writeFile(dir / "lists" / "tech.inc", "AAPL\r\nMSFT\r\nIBM\r\n");
+    writeFile(dir / "lists" / "growth.inc", "MSFT\r\nNVDA\r\n");
+    writeFile(dir / "s.ini", "[Paths]\nStock File Path=" + (dir / "data").string() +
+                                 "\nInc File Path=" + (dir / "lists").string() + "\n");
+  }
+  CliRun cli(const std::string& args) { return runCli(dir / "s.ini", args, dir.path()); }
+  std::string records() { return readFile(dir / "lists" / "booldb.dat"); }
+
+  TempDir dir;
+};
+
+TEST_F(BoolCliTest, AddListDeleteAndRun) {
+  EXPECT_EQ(cli("bool list").out, "");
+  ASSERT_EQ(cli("bool add tech.inc intersect growth.inc both.inc").exitCode, 0);
+  ASSERT_EQ(cli("bool add both.inc union tech.inc all.inc").exitCode, 0);
+  ASSERT_EQ(cli("bool add tech.inc difference gone.inc never.inc").exitCode, 0);
+  EXPECT_EQ(records(), "tech.inc:intersect:growth.inc:both.inc\r\nboth.inc:union:tech.inc:all.inc\r\n"
+                       "tech.inc:difference:gone.inc:never.inc\r\n");
+  EXPECT_EQ(cli("bool list").out,
+            "1\ttech.inc:intersect:growth.inc:both.inc\n2\tboth.inc:union:tech.inc:all.inc\n"
+            "3\ttech.inc:difference:gone.inc:never.inc\n");
+
+  ASSERT_EQ(cli("bool run 1").exitCode, 0);
+  EXPECT_EQ(readFile(dir / "lists" / "both.inc"), "MSFT\r\n");
+  const CliRun all = cli("bool run-all");
+  EXPECT_EQ(all.exitCode, 1);
+  EXPECT_EQ(all.err, "One record was skipped:\n#3 \"tech.inc:difference:gone.inc:never.inc\": "
+                     "the watch list gone.inc does not exist\n");
+  EXPECT_EQ(readFile(dir / "lists" / "all.inc"), "MSFT\r\nAAPL\r\nIBM\r\n");
+
+  ASSERT_EQ(cli("bool delete 3").exitCode, 0);
+  EXPECT_EQ(cli("bool run-all").exitCode, 0);
+  EXPECT_EQ(cli("bool list").out, "1\ttech.inc:intersect:growth.inc:both.inc\n2\tboth.inc:union:tech.inc:all.inc\n");
+}
+
+TEST_F(BoolCliTest, RefusedRecordsAndNumbers) {
+  writeFile(dir / "lists" / "booldb.dat", "garbage\r\n");
+  EXPECT_EQ(cli("bool add tech.inc union growth.inc ../out.inc").exitCode, 2);
+  EXPECT_EQ(cli("bool add tech.inc union growth.inc a/b.inc").exitCode, 2);
+  EXPECT_EQ(cli("bool add tech.inc xor growth.inc out.inc").exitCode, 2);
+  EXPECT_EQ(cli("bool delete 0").exitCode, 2);
+  EXPECT_EQ(cli("bool run 2").exitCode, 2);
+  EXPECT_EQ(cli("bool list").out, "1\tgarbage\t(damaged: skipped by run)\n");
+  EXPECT_EQ(cli("bool run 1").exitCode, 1);
+  EXPECT_EQ(records(), "garbage\r\n");
+}
+
+}  // namespace
+}  // namespace zv::test

@@ -1,0 +1,249 @@
+// The options dialog driven through its controls, on a settings file in a temp folder.
+#include "desktop/options_dialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "platform/settings_store.h"
+#include "support/scripted_prompter.h"
+#include "support/test_support.h"
+
+namespace zv {
+namespace {
+
+using test::readFile;
+using test::ScriptedPrompter;
+using test::TempDir;
+
+class OptionsDialogTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+  std::filesystem::path settingsFile = dir / "zorvanes.ini";
+  Config config = defaultConfig();
+  ScriptedPrompter prompter;
+  int writes = 0;
+  std::vector<std::string> folderQuestions;
+  bool keepFolders = true;
+
+  void SetUp() override {
+    std::filesystem::create_directories(dir / "data");
+    std::filesystem::create_directories(dir / "lists");
+    config.StockFilePath = (dir / "data").string();
+    config.IncFilePath = (dir / "lists").string();
+    config.buyMode = 2;
+    config.stopLossLimit = 0.375;
+    config.rsDayCurr = 15;
+    config.useUnusualVolume = false;
+    config.period52week = 9;
+    config.RSRankScanPercentage = 35;
+  }
+  std::unique_ptr<frmOptions> open() {
+    OptionsDialogHooks hooks;
+    hooks.writeConfig = [this] {
+      ++writes;
+      IniSettingsStore store(settingsFile);
+      config.WriteConfig(store);
+      return true;
+    };
+    hooks.prompter = &prompter;
+    hooks.keepMissingFolder = [this](const std::string& question) {
+      folderQuestions.push_back(question);
+      return keepFolders;
+    };
+    hooks.chooseFolder = [this](const std::string& title, const std::string&) -> std::optional<std::string> {
+      folderQuestions.push_back("chooser: " + title);
+      return (dir / "chosen").string();
+    };
+    auto d = std::make_unique<frmOptions>(config, std::move(hooks));
+    d->show();
+    return d;
+  }
+  template <class T>
+  static T* child(QWidget& w, const char* name) {
+    T* found = w.findChild<T*>(name);
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+  }
+  static QString text(QWidget& w, const char* name) { return child<QLineEdit>(w, name)->text(); }
+  static void setText(QWidget& w, const char* name, const QString& value) { child<QLineEdit>(w, name)->setText(value); }
+  static void click(QWidget& w, const char* name) { QTest::mouseClick(child<QPushButton>(w, name), Qt::LeftButton); }
+  static std::vector<int> enabledPanels(QWidget& w) {
+    std::vector<int> on;
+    for (int i = 0; i < 4; ++i)
+      if (child<QWidget>(w, ("picOptions" + std::to_string(i)).c_str())->isEnabled()) on.push_back(i);
+    return on;
+  }
+};
+
+TEST_F(OptionsDialogTest, TabsAndTheLoadMapping) {
+  auto d = open();
+  EXPECT_EQ(d->windowTitle(), "Options");
+  EXPECT_TRUE(d->isModal());
+  QTabWidget* tabs = child<QTabWidget>(*d, "tbsOptions");
+  ASSERT_EQ(tabs->count(), 4);
+  EXPECT_EQ(tabs->tabText(0), "Configuration");
+  EXPECT_EQ(tabs->tabText(1), "&Trading Options");
+  EXPECT_EQ(tabs->tabText(2), "&Scan Options");
+  EXPECT_EQ(tabs->tabText(3), "&Data Sources");
+  EXPECT_EQ(tabs->tabBar()->tabData(0).toString(), "Group1");
+  EXPECT_EQ(tabs->tabToolTip(0), "Set Paths to Various Directories");
+  EXPECT_EQ(tabs->currentIndex(), 0);
+  EXPECT_EQ(enabledPanels(*d), std::vector<int>{0});
+
+  EXPECT_EQ(text(*d, "stockPath").toStdString(), config.StockFilePath);
+  EXPECT_EQ(text(*d, "incPath").toStdString(), config.IncFilePath);
+  auto* buyMode = child<QComboBox>(*d, "buyModeCombo");
+  ASSERT_EQ(buyMode->count(), 2);
+  EXPECT_EQ(buyMode->itemText(0), "boxTop");
+  EXPECT_EQ(buyMode->currentText(), "bounce");  // buyMode 2
+  EXPECT_FALSE(child<QCheckBox>(*d, "uvEnabled")->isChecked());
+  EXPECT_TRUE(child<QCheckBox>(*d, "rsCheckEnabled")->isChecked());
+  EXPECT_TRUE(child<QCheckBox>(*d, "enableGraphShowing")->isChecked());
+  const std::pair<const char*, const char*> boxes[] = {
+      {"slLimit", "0.375"},      {"rsLimit", "15"},       {"uvLimit", "0.25"},          {"f2weekPeriod", "9"},
+      {"XWeekPeriod", "12"},     {"XQuantity", "4"},      {"BoxScanPeriod", "12"},      {"EPSRankScanPercent", "20"},
+      {"RSRankScanPercent", "35"}, {"requestTimeout", "60"}, {"chartAddress", config.chartAddress.c_str()}};
+  for (const auto& [name, value] : boxes) EXPECT_EQ(text(*d, name), value) << name;
+  EXPECT_EQ(child<QComboBox>(*d, "priceSource")->currentText().toStdString(), config.priceSource);
+}
+
+TEST_F(OptionsDialogTest, OkWithoutEditsWritesEveryKeyUnchanged) {
+  const Config before = config;
+  auto d = open();
+  click(*d, "cmdOK");
+  EXPECT_EQ(writes, 1);
+  EXPECT_TRUE(prompter.errors.empty());
+  EXPECT_TRUE(folderQuestions.empty());
+  IniSettingsStore store(settingsFile);
+  for (const SettingInfo& s : settingsTable())
+    EXPECT_EQ(store.GetRegistrySetting(kAppName, s.section, s.key, "<missing>"), settingText(before, s)) << s.key;
+}
+
+TEST_F(OptionsDialogTest, OkCopiesTheEdits) {
+  auto d = open();
+  child<QComboBox>(*d, "buyModeCombo")->setCurrentIndex(0);
+  child<QCheckBox>(*d, "uvEnabled")->setChecked(true);
+  setText(*d, "slLimit", "0.5");
+  setText(*d, "XQuantity", "6");
+  setText(*d, "userAgent", "agent/2");
+  click(*d, "cmdOK");
+  EXPECT_EQ(config.buyMode, 1);
+  EXPECT_TRUE(config.useUnusualVolume);
+  EXPECT_EQ(config.stopLossLimit, 0.5);
+  EXPECT_EQ(config.periodXQuantity, 6);
+  EXPECT_EQ(config.userAgent, "agent/2");
+  EXPECT_EQ(writes, 1);
+}
+
+TEST_F(OptionsDialogTest, NumbersInTheUsersLocale) {
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  {
+    auto d = open();
+    EXPECT_EQ(text(*d, "slLimit"), "0,375");
+    setText(*d, "uvLimit", "1.000");  // grouped, or a point where a comma belongs
+    click(*d, "cmdOK");
+    EXPECT_EQ(prompter.errors.size(), 1u);
+    setText(*d, "uvLimit", "0,5");
+    click(*d, "cmdOK");
+    EXPECT_EQ(prompter.errors.size(), 1u);
+    EXPECT_EQ(config.unusualVolumePercentage, 0.5);
+  }
+  QLocale::setDefault(QLocale::c());
+}
+
+TEST_F(OptionsDialogTest, ABadNumberIsRefusedWithNothingSaved) {
+  const Config before = config;
+  struct Case {
+    const char* box;
+    const char* value;
+    int tab;
+  } cases[] = {{"rsLimit", "ten", 1}, {"slLimit", "", 1}, {"RSRankScanPercent", "40000", 2},
+               {"f2weekPeriod", "1.5", 2}, {"requestTimeout", "x", 3}};
+  for (const Case& c : cases) {
+    prompter.errors.clear();
+    auto d = open();
+    setText(*d, "BoxScanPeriod", "7");  // a good edit that must not be copied either
+    setText(*d, c.box, c.value);
+    click(*d, "cmdOK");
+    EXPECT_TRUE(d->isVisible()) << c.box;
+    EXPECT_EQ(d->tabs()->currentIndex(), c.tab) << c.box;
+    EXPECT_EQ(d->focusWidget(), child<QLineEdit>(*d, c.box)) << c.box;
+    ASSERT_EQ(prompter.errors.size(), 1u) << c.box;
+    EXPECT_NE(prompter.errors[0].second.find("is not accepted"), std::string::npos) << prompter.errors[0].second;
+    EXPECT_NE(prompter.errors[0].second.find("expected"), std::string::npos) << prompter.errors[0].second;
+  }
+  EXPECT_EQ(writes, 0);
+  EXPECT_FALSE(std::filesystem::exists(settingsFile));
+  for (const SettingInfo& s : settingsTable()) EXPECT_EQ(settingText(config, s), settingText(before, s)) << s.key;
+}
+
+TEST_F(OptionsDialogTest, CtrlTabCyclesAndOnlyTheSelectedPanelIsEnabled) {
+  auto d = open();
+  QTabWidget* tabs = d->tabs();
+  tabs->setCurrentIndex(2);
+  EXPECT_EQ(enabledPanels(*d), std::vector<int>{2});
+  QTest::keyClick(child<QLineEdit>(*d, "XQuantity"), Qt::Key_Tab, Qt::ControlModifier);
+  EXPECT_EQ(tabs->currentIndex(), 3);
+  QTest::keyClick(child<QPushButton>(*d, "cmdOK"), Qt::Key_Tab, Qt::ControlModifier);
+  EXPECT_EQ(tabs->currentIndex(), 0);  // from the last tab, the first
+  EXPECT_EQ(enabledPanels(*d), std::vector<int>{0});
+}
+
+TEST_F(OptionsDialogTest, UpdateGraphsTakesEffectAtTheClickAlsoAfterCancel) {
+  auto d = open();
+  setText(*d, "slLimit", "0.9");
+  d->tabs()->setCurrentIndex(2);
+  QTest::mouseClick(child<QCheckBox>(*d, "enableGraphShowing"), Qt::LeftButton, {}, QPoint(6, 6));
+  EXPECT_FALSE(config.enableGraphUpdate);
+  click(*d, "cmdCancel");
+  EXPECT_FALSE(d->isVisible());
+  EXPECT_FALSE(config.enableGraphUpdate);
+  EXPECT_EQ(config.stopLossLimit, 0.375);  // every other edit discarded
+  EXPECT_EQ(writes, 0);
+}
+
+TEST_F(OptionsDialogTest, FolderChoosersAndAMissingFolder) {
+  auto d = open();
+  click(*d, "ifPathBtn");
+  click(*d, "sfPathBtn");
+  EXPECT_EQ(folderQuestions, (std::vector<std::string>{"chooser: Inc Files Path", "chooser: Stock Files Path"}));
+  EXPECT_EQ(text(*d, "incPath").toStdString(), (dir / "chosen").string());
+  folderQuestions.clear();
+  keepFolders = false;  // go back
+  d->tabs()->setCurrentIndex(2);
+  click(*d, "cmdOK");
+  ASSERT_EQ(folderQuestions.size(), 1u);
+  EXPECT_NE(folderQuestions[0].find("does not exist"), std::string::npos);
+  EXPECT_TRUE(d->isVisible());
+  EXPECT_EQ(d->tabs()->currentIndex(), 0);
+  EXPECT_EQ(writes, 0);
+  keepFolders = true;
+  click(*d, "cmdOK");
+  EXPECT_EQ(writes, 1);
+  EXPECT_EQ(config.IncFilePath, (dir / "chosen").string());
+}
+
+TEST_F(OptionsDialogTest, RestoreDefaultsOfTheDataSources) {
+  auto d = open();
+  setText(*d, "chartAddress", "http://127.0.0.1:1/");
+  setText(*d, "requestTimeout", "5");
+  child<QComboBox>(*d, "priceSource")->setCurrentIndex(1);
+  click(*d, "restoreDefaultsBtn");  // on a panel that is not shown: nothing
+  EXPECT_EQ(text(*d, "requestTimeout"), "5");
+  d->tabs()->setCurrentIndex(3);
+  click(*d, "restoreDefaultsBtn");
+  const Config defaults = defaultConfig();
+  EXPECT_EQ(text(*d, "chartAddress").toStdString(), defaults.chartAddress);
+  EXPECT_EQ(text(*d, "requestTimeout"), "60");
+  EXPECT_EQ(child<QComboBox>(*d, "priceSource")->currentText().toStdString(), defaults.priceSource);
+}
+
+}  // namespace
+}  // namespace zv
