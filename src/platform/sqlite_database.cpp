@@ -61,11 +61,11 @@ SqliteStatement& SqliteStatement::bindNull(int index) {
 
 SqliteStatement::Step SqliteStatement::step() {
   if (!stmt_) return Step::Error;
-  switch (sqlite3_step(stmt_)) {
-    case SQLITE_ROW: return Step::Row;
-    case SQLITE_DONE: return Step::Done;
-    default: return Step::Error;
-  }
+  const int rc = sqlite3_step(stmt_);
+  if (rc == SQLITE_ROW) return Step::Row;
+  // A finished or failed statement holds no lock and keeps no transaction from ending.
+  sqlite3_reset(stmt_);
+  return rc == SQLITE_DONE ? Step::Done : Step::Error;
 }
 
 bool SqliteStatement::run() {
