@@ -83,6 +83,7 @@ int main(int argc, char** argv) {
   registerEngineCommands(app, commands);
   registerChartCommands(app, commands);
   registerScanCommands(app, commands);
+  registerCompanyCommands(app, commands);
 
   try {
     app.parse(argc, argv);

@@ -6,6 +6,7 @@
 #include "company/company_download.h"
 #include "platform/file_system.h"
 #include "platform/http_client.h"
+#include "settings/config.h"
 
 namespace zv {
 
@@ -26,6 +27,10 @@ std::string_view lineKey(std::string_view line) {
 }
 
 }  // namespace
+
+std::filesystem::path epsDataPath(const Config& config) {
+  return std::filesystem::path(config.StockFilePath) / kEPSFileName;
+}
 
 std::string invariantNumber(double value) {
   char buffer[64];

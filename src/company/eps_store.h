@@ -10,8 +10,11 @@
 namespace zv {
 
 struct CompanyServices;
+struct Config;
 
 inline constexpr const char* kEPSFileName = "eps.dat";
+// StockFilePath + "/eps.dat".
+std::filesystem::path epsDataPath(const Config& config);
 
 class EPSStore {
  public:

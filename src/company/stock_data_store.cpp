@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "settings/config.h"
+
 namespace zv {
 
 namespace {
@@ -45,6 +47,10 @@ CompanyRecord recordFromRow(const SqliteStatement& s) {
 }
 
 }  // namespace
+
+std::filesystem::path stockDataPath(const Config& config) {
+  return std::filesystem::path(config.IncFilePath) / kStockDataFileName;
+}
 
 std::string stockDataInitMessage(StockDataInit result, const std::filesystem::path& dbPath) {
   switch (result) {

@@ -16,6 +16,10 @@ namespace zv {
 
 inline constexpr const char* kStockDataFileName = "stockdata.mdb";
 
+struct Config;
+// IncFilePath + "/stockdata.mdb".
+std::filesystem::path stockDataPath(const Config& config);
+
 // How Init found the database file.
 enum class StockDataInit {
   Opened,        // an existing database (its schema brought up to date)
