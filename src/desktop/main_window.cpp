@@ -27,6 +27,7 @@
 #include "desktop/progress_window.h"
 #include "desktop/prompter_qt.h"
 #include "desktop/run_controller_qt.h"
+#include "app/rank_scans.h"
 #include "app/startup.h"
 #include "app/stock_view.h"
 #include "desktop/sweep_window.h"
@@ -213,7 +214,6 @@ void MainFrm::buildMenus() {
     runBackTest(false);
   }));
 
-  // (The rank scans come with the company database.)
   QMenu* scans = addMenu("scanMnu", "&Scans");
   const struct {
     const char* name;
@@ -225,7 +225,11 @@ void MainFrm::buildMenus() {
                    {"spBoxScanMnu", "Zorvanes", ScanKind::Zorvane},
                    {"inboxScanMnu", "In a Box", ScanKind::InBox},
                    {"belowStopLossScanmnu", "Below Stop Loss", ScanKind::BelowStopLoss},
-                   {"bsScanMnu", "Buy Signal Scan", ScanKind::BuySignal}};
+                   {"bsScanMnu", "Buy Signal Scan", ScanKind::BuySignal},
+                   {"incEPSScanMnuItem", "Increasing EPS Scan", ScanKind::IncreasingEPS},
+                   {"incRSScanMnuItem", "Increasing RS Scan", ScanKind::IncreasingRS},
+                   {"topEPSRankScanMnu", "Top EPS Rank Scan", ScanKind::TopEPSRank},
+                   {"topRSRankScanMnuItem", "Top RS Rank Scan", ScanKind::TopRSRank}};
   for (const auto& item : scanItems) {
     const ScanKind kind = item.kind;
     stockActions_.push_back(addItem(scans, item.name, item.caption, [this, kind] { runScan(kind); }));
@@ -256,6 +260,8 @@ void MainFrm::buildMenus() {
     stockActions_.push_back(action);
   }
 
+  addCompanyMenuItems(addMenu("toolsMnu", "&Tools"));
+
   QMenu* help = addMenu("helpMnu", "&Help");
   help->addAction("&About")->setObjectName("aboutMnuItem");  // has no action
 }
@@ -271,6 +277,7 @@ void MainFrm::startUp() {
   } catch (const std::exception& e) {
     prompter_->error("Error", std::string("The settings could not be read: ") + e.what());
   }
+  openCompanyData();
   initChart(ctx_);
   ctx_.showOpen = true;
   currentHotListPos = 0;
@@ -424,8 +431,8 @@ void MainFrm::symbolSelected(int row) {
     dataLoaded_ = false;
   } else {
     openStock(item->text().toStdString());
-    // Company data comes from the company database; until it exists every symbol has no row.
-    infoBox_->setInfo(CompanyInfo{});
+    infoSymbol_ = item->text().toStdString();
+    showCompanyInfo();
   }
   UpdateView();
 }
@@ -583,6 +590,7 @@ void MainFrm::setRunning(bool running) {
 }
 
 void MainFrm::runScan(ScanKind kind) {
+  if (isRankScan(kind)) return runRankScan(kind);
   setStatusMessage({});
   if (runner_->running()) return;
   scanResults.clear();
