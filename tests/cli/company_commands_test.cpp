@@ -53,11 +53,11 @@ TEST_F(CompanyCommands, ImportRankScanShowAndExport) {
 }
 
 TEST_F(CompanyCommands, ForeignDatabaseFileIsLeftAlone) {
-  writeFile(dir / "lists" / "stockdata.mdb", std::string("\x00\x01\x00\x00Standard Jet DB", 19));
+  writeFile(dir / "lists" / "stockdata.mdb", std::string("\x00\x01\x00\x00Another Engine!", 19));
   CliRun r = cli("company QZAR");
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.err.find("without company data"), std::string::npos) << r.err;
-  EXPECT_EQ(readFile(dir / "lists" / "stockdata.mdb"), std::string("\x00\x01\x00\x00Standard Jet DB", 19));
+  EXPECT_EQ(readFile(dir / "lists" / "stockdata.mdb"), std::string("\x00\x01\x00\x00Another Engine!", 19));
 }
 
 TEST_F(CompanyCommands, DownloadsThroughTheServicesSettings) {

@@ -84,7 +84,7 @@ TEST(StockDataStoreTest, OlderTableGainsTheMissingAverageColumnsOnce) {
 TEST(StockDataStoreTest, FileOfAnotherKindIsNeverModified) {
   test::TempDir dir;
   const auto file = dir / "stockdata.mdb";
-  const std::string foreign = std::string("\x00\x01\x00\x00Standard Jet DB\x00", 20) + std::string(2000, 'x');
+  const std::string foreign = std::string("\x00\x01\x00\x00Another Engine!\x00", 20) + std::string(2000, 'x');
   test::writeFile(file, foreign);
   test::RecordingLog log;
   StockDataStore store;

@@ -16,6 +16,7 @@
 #include "company/stock_data_store.h"
 #include "desktop/main_window.h"
 #include "support/scripted_prompter.h"
+#include "support/test_http_server.h"
 #include "support/test_support.h"
 #include "tools/sample_library.h"
 
@@ -104,7 +105,7 @@ TEST_F(CompanyWindowTest, RanksFillThePanelAndTheTopEPSScanSavesAList) {
 
 TEST_F(CompanyWindowTest, ForeignDatabaseFileIsReportedOnceAndKept) {
   const auto file = dir / "watchlists" / "stockdata.mdb";
-  const std::string foreign = std::string("\x00\x01\x00\x00Standard Jet DB", 19) + std::string(500, 'j');
+  const std::string foreign = std::string("\x00\x01\x00\x00Another Engine!", 19) + std::string(500, 'j');
   test::writeFile(file, foreign);
   auto w = start();
   EXPECT_FALSE(w->stockData.available());
@@ -113,6 +114,30 @@ TEST_F(CompanyWindowTest, ForeignDatabaseFileIsReportedOnceAndKept) {
   trigger(*w, "computeEPSRankMnuItem");
   EXPECT_FALSE(w->runInProgress());
   EXPECT_EQ(readFile(file), foreign);
+}
+
+TEST_F(CompanyWindowTest, DownloadCompanyDataFillsThePanelFromTheServices) {
+  std::filesystem::remove(dir / "watchlists" / kStockDataFileName);  // no stored names: every stock is fetched
+  test::TestHttpServer server(100, std::chrono::seconds(30));
+  server.server().Get("/d/quotes.csv", [](const httplib::Request& req, httplib::Response& res) {
+    res.set_content("\"" + req.get_param_value("s") + " &amp; Partners\",\"NYSE\",1.5,2,2.5\r\n", "text/plain");
+  });
+  server.server().Get("/q/pr", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("<html>no markers</html>", "text/html");
+  });
+  const std::string base = server.start();
+  auto w = start();
+  w->configData.quoteServiceAddress = base;
+  w->configData.profilePageAddress = base;
+  EXPECT_EQ(w->findChild<QPlainTextEdit*>("stockSummary")->toPlainText(), "Not yet downloaded");
+  trigger(*w, "downloadCompanyDataMnuItem");
+  EXPECT_TRUE(w->runInProgress());
+  EXPECT_FALSE(w->findChild<QAction*>("computeEPSRankMnuItem")->isEnabled());
+  ASSERT_TRUE(waitUntil([&] { return !w->runInProgress(); }));
+  EXPECT_EQ(server.requests(), 2 * 13);  // twelve stocks and the index, two requests each
+  EXPECT_EQ(w->findChild<QLabel*>("companyName")->text().toStdString(), sampleSymbol(0) + " & Partners");
+  EXPECT_EQ(field(*w, "Exchange"), "NYSE");
+  EXPECT_EQ(w->findChild<QPlainTextEdit*>("stockSummary")->toPlainText(), "");
 }
 
 }  // namespace
