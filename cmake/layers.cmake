@@ -40,6 +40,8 @@ endforeach()
 target_link_libraries(zorvanes_run PUBLIC Threads::Threads)
 find_package(CURL REQUIRED)
 target_link_libraries(zorvanes_platform PRIVATE CURL::libcurl)
+find_package(SQLite3 REQUIRED)
+target_link_libraries(zorvanes_platform PRIVATE SQLite::SQLite3)
 set_property(SOURCE ${CMAKE_SOURCE_DIR}/src/common/version.cpp APPEND PROPERTY
              COMPILE_DEFINITIONS ZORVANES_VERSION="${PROJECT_VERSION}")
 

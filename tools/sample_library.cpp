@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/date.h"
+#include "company/stock_data_store.h"
 #include "platform/file_system.h"
 
 namespace zv {
@@ -381,6 +382,59 @@ std::string listText(const std::vector<std::string>& symbols) {
   return text;
 }
 
+// An invented company for stock i: the same name, industry and numbers on every run.
+struct SampleCompany {
+  std::string name, exchange, industry, summary;
+  double eps, yearEstimate, nextYearEstimate;
+};
+
+SampleCompany sampleCompany(int i, uint64_t seed) {
+  static constexpr const char* kFirst[] = {"Qua", "Belv", "Tor", "Marr", "Vint", "Sol", "Drav", "Kell", "Norv", "Pell",
+                                           "Zan", "Orv", "Trel", "Hask", "Ulm", "Wend"};
+  static constexpr const char* kSecond[] = {"ara", "ont", "ix", "elle", "wick", "ome", "andel", "usk"};
+  static constexpr const char* kKind[] = {"Tools", "Mills", "Foods", "Systems", "Holdings", "Works", "Labs", "Energy"};
+  static constexpr const char* kIndustry[] = {"Machine Tools & Accessories", "Textile Industrial", "Processed Foods",
+                                              "Application Software", "Diversified Investments", "Building Materials",
+                                              "Biotechnology", "Oil & Gas Refining"};
+  static constexpr const char* kExchange[] = {"NasdaqNM", "NYSE", "AMEX"};
+  Rng rng{mix(seed, 0xC0FFEEull + static_cast<uint64_t>(i))};
+  SampleCompany c;
+  const int kind = rng.below(8);
+  std::string stem = std::string(kFirst[rng.below(16)]) + kSecond[rng.below(8)];
+  // Every seventh has an owner's name, apostrophe and all.
+  c.name = i % 7 == 3 ? stem + "'s " + kKind[kind] : stem + " " + kKind[kind];
+  c.exchange = kExchange[rng.below(3)];
+  c.industry = kIndustry[kind];
+  c.summary = c.name + " is an invented company of the sample library (" + c.industry + ").";
+  // Cents: some losses, mostly profits, estimates around the last year.
+  auto cents = [](double v) { return static_cast<double>(std::llround(v * 100)) / 100; };
+  c.eps = cents(rng.between(-0.8, 4.5));
+  c.yearEstimate = cents(c.eps + rng.between(-0.6, 0.9));
+  c.nextYearEstimate = cents(c.yearEstimate + rng.between(-0.4, 0.8));
+  return c;
+}
+
+bool writeCompanyData(const fs::path& file, int count, uint64_t seed, std::string& message) {
+  std::error_code ec;
+  fs::remove(file, ec);
+  StockDataStore store;
+  if (store.Init(file) != StockDataInit::Created) {
+    message = "Cannot create " + file.string();
+    return false;
+  }
+  const bool stored = store.inTransaction([&] {
+    for (int i = 0; i < count; ++i) {
+      const SampleCompany c = sampleCompany(i, seed);
+      if (!store.SetStockData(sampleSymbol(i), c.summary, 0, 0, c.industry, c.exchange, c.name, c.eps,
+                              c.yearEstimate, c.nextYearEstimate))
+        return false;
+    }
+    return true;
+  });
+  if (!stored) message = "Cannot write " + file.string();
+  return stored;
+}
+
 }  // namespace
 
 std::string sampleSymbol(int i) {
@@ -459,6 +513,8 @@ bool generateSampleLibrary(const fs::path& root, const SampleLibraryOptions& opt
                                   std::pair{"ranging.inc", &ranging}}) {
       if (!writeFileAtomic(lists / name, listText(*symbols), &message)) return fail(message);
     }
+    if (options.withCompanyData && !writeCompanyData(lists / kStockDataFileName, count, options.seed, message))
+      return fail(message);
   }
   if (options.withSettings) {
     fs::path absolute = fs::absolute(root, ec).lexically_normal();

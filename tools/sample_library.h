@@ -14,10 +14,13 @@ struct SampleLibraryOptions {
   bool varyLengths = true;      // some stocks shorter than the one-year view
   bool withWatchLists = true;   // a few .inc files in <root>/watchlists
   bool withSettings = true;     // <root>/zorvanes.ini pointing at <root>/data and <root>/watchlists
+  // <root>/watchlists/stockdata.mdb: invented names, exchanges, industries, EPS and estimates of
+  // every stock (with the watch lists only).
+  bool withCompanyData = true;
 };
 
 // Writes <root>/data/<SYMBOL>.txt (CR LF, header line, newest first), <root>/data/^ixic.txt over
-// the same days, and per the options the watch lists and the settings file.
+// the same days, and per the options the watch lists, the company database and the settings file.
 // False with a message on failure.
 bool generateSampleLibrary(const std::filesystem::path& root, const SampleLibraryOptions& options,
                            std::string* error = nullptr);

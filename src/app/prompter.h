@@ -29,6 +29,12 @@ class Prompter {
     (void)request;
     return std::nullopt;
   }
+  // A modal open dialog (title, filter): the file chosen, or nothing when it was cancelled.
+  virtual std::optional<std::string> openFile(const std::string& title, const std::string& filter) {
+    (void)title;
+    (void)filter;
+    return std::nullopt;
+  }
 };
 
 }  // namespace zv

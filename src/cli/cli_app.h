@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,9 @@ void registerChartCommands(CLI::App& app, std::vector<Command>& commands);
 void registerScanCommands(CLI::App& app, std::vector<Command>& commands);
 void registerScreenerCommands(CLI::App& app, std::vector<Command>& commands);
 void registerBoolCommands(CLI::App& app, std::vector<Command>& commands);
+void registerCompanyCommands(CLI::App& app, std::vector<Command>& commands);
+// The rank scans of "scan" (topeps, toprs, inceps, incrs): nullopt when kind is none of them.
+std::optional<int> runRankScanCommand(CliSession& s, const std::string& kind, const std::string& out);
 
 // The symbols of a watch list given by name in the list folder (with or without ".inc"), or by
 // path when it holds a "/". Throws UserError when the folder is missing or the list unreadable.

@@ -87,6 +87,7 @@ int main(int argc, char** argv) {
   registerScanCommands(app, commands);
   registerScreenerCommands(app, commands);
   registerBoolCommands(app, commands);
+  registerCompanyCommands(app, commands);
 
   try {
     app.parse(argc, argv);

@@ -85,10 +85,14 @@ void registerScanCommands(CLI::App& app, std::vector<Command>& commands) {
     auto list = std::make_shared<std::string>();
     auto out = std::make_shared<std::string>();
     CLI::App* sub = app.add_subcommand("scan", "Scan a watch list for a price pattern");
-    sub->add_option("KIND", *kind, "52week, xhigh, unusual, zorvane, inbox, belowstoploss or buy")->required();
-    sub->add_option("--list", *list, "Watch list (name with or without .inc)")->required();
+    sub->add_option("KIND", *kind,
+                    "52week, xhigh, unusual, zorvane, inbox, belowstoploss or buy; or over the company "
+                    "database topeps, toprs, inceps or incrs")->required();
+    sub->add_option("--list", *list, "Watch list (name with or without .inc); not for the rank scans");
     sub->add_option("-o,--output", *out, "Write the hits as a watch list instead of printing them");
     commands.push_back({sub, [kind, list, out](CliSession& s) {
+                          if (auto done = runRankScanCommand(s, *kind, *out)) return *done;
+                          if (list->empty()) throw UsageError("scan " + *kind + " needs --list");
                           auto it = scanKinds().find(*kind);
                           if (it == scanKinds().end()) throw UsageError("no scan named \"" + *kind + "\"");
                           auto symbols = readListOrFail(s, *list);

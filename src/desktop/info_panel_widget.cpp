@@ -3,6 +3,9 @@
 #include <QFormLayout>
 #include <QVBoxLayout>
 
+#include "common/text_forms.h"
+#include "company/stock_data_store.h"
+
 namespace zv {
 
 namespace {
@@ -13,6 +16,13 @@ QLineEdit* readOnlyField(const char* name, QWidget* parent) {
   return field;
 }
 }  // namespace
+
+CompanyInfo companyInfoFor(StockDataStore& store, const std::string& symbol) {
+  CompanyInfo info;
+  if (symbol.empty()) return info;
+  store.GetStockData(symbol, info.summary, info.rsRank, info.epsRank, info.industry, info.exchange, info.name);
+  return info;
+}
 
 InfoPanelWidget::InfoPanelWidget(QWidget* parent) : QWidget(parent) {
   setObjectName("InfoBox");
@@ -47,8 +57,8 @@ InfoPanelWidget::InfoPanelWidget(QWidget* parent) : QWidget(parent) {
 }
 
 void InfoPanelWidget::setInfo(const CompanyInfo& info) {
-  epsRank_->setText(QString::number(info.epsRank));
-  rsRank_->setText(QString::number(info.rsRank));
+  epsRank_->setText(QString::fromStdString(formatGeneral(info.epsRank)));
+  rsRank_->setText(QString::fromStdString(formatGeneral(info.rsRank)));
   summary_->setPlainText(QString::fromStdString(info.summary));
   industry_->setText(QString::fromStdString(info.industry));
   exchange_->setText(QString::fromStdString(info.exchange));

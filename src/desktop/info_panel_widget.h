@@ -1,4 +1,4 @@
-// InfoBox: the company data of the symbol last chosen in the symbol list.
+// InfoBox: the company data of the symbol last chosen in the symbol list, from the company database.
 #pragma once
 #include <QLabel>
 #include <QLineEdit>
@@ -11,12 +11,17 @@ namespace zv {
 // What the company database holds for a symbol; the defaults are what a symbol without a row shows.
 struct CompanyInfo {
   std::string summary = "Not yet downloaded";
-  int rsRank = 0;
-  int epsRank = 0;
+  double rsRank = 0;
+  double epsRank = 0;
   std::string industry = "N/A";
   std::string exchange = "N/A";
   std::string name;
 };
+
+class StockDataStore;
+
+// GetStockData of symbol into the panel's values (an empty symbol: the defaults).
+CompanyInfo companyInfoFor(StockDataStore& store, const std::string& symbol);
 
 class InfoPanelWidget : public QWidget {
   Q_OBJECT

@@ -33,6 +33,7 @@
 #include "desktop/start_page_widget.h"
 #include "app/first_start.h"
 #include "desktop/screener_window.h"
+#include "app/rank_scans.h"
 #include "app/startup.h"
 #include "app/stock_view.h"
 #include "desktop/sweep_window.h"
@@ -226,7 +227,6 @@ void MainFrm::buildMenus() {
     runBackTest(false);
   }));
 
-  // (The rank scans come with the company database.)
   QMenu* scans = addMenu("scanMnu", "&Scans");
   const struct {
     const char* name;
@@ -238,7 +238,11 @@ void MainFrm::buildMenus() {
                    {"spBoxScanMnu", "Zorvanes", ScanKind::Zorvane},
                    {"inboxScanMnu", "In a Box", ScanKind::InBox},
                    {"belowStopLossScanmnu", "Below Stop Loss", ScanKind::BelowStopLoss},
-                   {"bsScanMnu", "Buy Signal Scan", ScanKind::BuySignal}};
+                   {"bsScanMnu", "Buy Signal Scan", ScanKind::BuySignal},
+                   {"incEPSScanMnuItem", "Increasing EPS Scan", ScanKind::IncreasingEPS},
+                   {"incRSScanMnuItem", "Increasing RS Scan", ScanKind::IncreasingRS},
+                   {"topEPSRankScanMnu", "Top EPS Rank Scan", ScanKind::TopEPSRank},
+                   {"topRSRankScanMnuItem", "Top RS Rank Scan", ScanKind::TopRSRank}};
   for (const auto& item : scanItems) {
     const ScanKind kind = item.kind;
     stockActions_.push_back(addItem(scans, item.name, item.caption, [this, kind] { runScan(kind); }));
@@ -269,8 +273,8 @@ void MainFrm::buildMenus() {
     stockActions_.push_back(action);
   }
 
-  QMenu* tools = menuBar()->findChild<QMenu*>("toolsMnu");
-  if (!tools) tools = addMenu("toolsMnu", "&Tools");
+  QMenu* tools = addMenu("toolsMnu", "&Tools");
+  addCompanyMenuItems(tools);
   stockActions_.push_back(addItem(tools, "optionsMnuItem", "&Options", [this] { showOptions(); }));
 
   QMenu* help = addMenu("helpMnu", "&Help");
@@ -288,6 +292,7 @@ void MainFrm::startUp() {
   } catch (const std::exception& e) {
     prompter_->error("Error", std::string("The settings could not be read: ") + e.what());
   }
+  openCompanyData();
   initChart(ctx_);
   ctx_.showOpen = true;
   currentHotListPos = 0;
@@ -512,8 +517,8 @@ void MainFrm::symbolSelected(int row) {
     dataLoaded_ = false;
   } else {
     openStock(item->text().toStdString());
-    // Company data comes from the company database; until it exists every symbol has no row.
-    infoBox_->setInfo(CompanyInfo{});
+    infoSymbol_ = item->text().toStdString();
+    showCompanyInfo();
   }
   UpdateView();
 }
@@ -706,6 +711,7 @@ void MainFrm::setRunning(bool running) {
 }
 
 void MainFrm::runScan(ScanKind kind) {
+  if (isRankScan(kind)) return runRankScan(kind);
   setStatusMessage({});
   if (runner_->running()) return;
   scanResults.clear();

@@ -15,6 +15,8 @@
 #include "desktop/progress_window.h"
 #include "app/prompter.h"
 #include "app/scans.h"
+#include "company/eps_store.h"
+#include "company/stock_data_store.h"
 #include "platform/debug_log.h"
 #include "platform/settings_store.h"
 #include "settings/config.h"
@@ -23,6 +25,7 @@
 class QActionGroup;
 class QComboBox;
 class QLabel;
+class QMenu;
 class QListWidget;
 class QTabWidget;
 
@@ -56,6 +59,8 @@ class MainFrm : public QMainWindow {
   std::string incFile;        // the watch list last opened by name (key F)
   SweepRanges sweepRanges;    // of the batch back-test and the live scan; the key R sets the RS days
   std::string scanResults;    // the symbols the last scan found, each + CR LF
+  EPSStore epsData;           // "eps.dat", read at start-up
+  StockDataStore stockData;   // "stockdata.mdb"; without it the program runs without company data
 
   // Shows the progress window without blocking: prefix + stock + suffix.
   void showMessage(const std::string& stock, const std::string& prefix, const std::string& suffix);
@@ -72,6 +77,15 @@ class MainFrm : public QMainWindow {
   // "&BackTest WatchList" and the key B; the key D. Nothing when HotList is empty.
   void showBatchTest();
   void showLiveTrading();
+
+  // The company-database commands of the Tools menu (company_actions_qt.cpp); the long ones run
+  // on the run controller.
+  void downloadCompanyData();
+  void computeEPSRank();
+  void computeRSRank();
+  void importCompanyData();
+  // A rank scan of the Scans menu: the scan over the database, the save dialog, RefreshIncList.
+  void runRankScan(ScanKind kind);
 
   // The long commands over HotList run one at a time on the run controller, each on data of its
   // own; meanwhile the commands that would read a stock are disabled. work runs on the run's
@@ -134,6 +148,11 @@ class MainFrm : public QMainWindow {
   void updateStartPage();
   void openSampleLibrary();
   void startPageCommand(const char* slot, const std::string& title, const std::string& unavailable);
+  void openCompanyData();
+  void addCompanyMenuItems(QMenu* tools);
+  void showCompanyInfo();
+  bool startCompanyRun(const std::string& firstCaption, std::function<void(const RunOptions& options)> work,
+                       std::function<void(int i, int count)> progress, std::function<void()> finished);
 
   IndexSeries index_;
   AnalysisContext ctx_;
@@ -162,6 +181,8 @@ class MainFrm : public QMainWindow {
   ListRunController* runner_ = nullptr;
   std::vector<QAction*> stockActions_;  // the menu commands that read a stock
   StartPageWidget* startPage_ = nullptr;
+  std::string infoSymbol_;               // the symbol the information panel shows
+  std::string companyDataMessage_;       // why there is no company database; empty when there is one
 
   const QEvent* lastKeyEvent_ = nullptr;
   QPointer<QWidget> lastKeyReceiver_;

@@ -40,4 +40,11 @@ std::optional<std::string> QtPrompter::saveFile(const SaveFileRequest& request) 
   return files.front().toStdString();
 }
 
+std::optional<std::string> QtPrompter::openFile(const std::string& title, const std::string& filter) {
+  const QString file = QFileDialog::getOpenFileName(parent_, QString::fromStdString(title), lastFolder_,
+                                                    QString::fromStdString(filter));
+  if (file.isEmpty()) return std::nullopt;
+  return file.toStdString();
+}
+
 }  // namespace zv

@@ -15,6 +15,7 @@ class QtPrompter : public Prompter {
   void inform(const std::string& title, const std::string& text) override;
   void error(const std::string& title, const std::string& text) override;
   std::optional<std::string> saveFile(const SaveFileRequest& request) override;
+  std::optional<std::string> openFile(const std::string& title, const std::string& filter) override;
 
  private:
   QPointer<QWidget> parent_;

@@ -199,7 +199,8 @@ TEST_F(ListRunTest, SignalScansHideTheChartWhileTheyRun) {
   auto w = start();
   ChartWidget* chart = w->chart();
   const QStringList captions = {"52 Week High", "X High", "Unusual Volume", "Zorvanes", "In a Box",
-                                "Below Stop Loss", "Buy Signal Scan"};
+                                "Below Stop Loss", "Buy Signal Scan", "Increasing EPS Scan", "Increasing RS Scan",
+                                "Top EPS Rank Scan", "Top RS Rank Scan"};
   QStringList shown;
   for (QAction* a : w->findChild<QMenu*>("scanMnu")->actions()) shown << a->text();
   EXPECT_EQ(shown, captions);

@@ -35,6 +35,8 @@ class ScriptedPrompter : public Prompter {
     saveRequests.push_back(request);
     return next(saveAnswers);
   }
+  std::deque<std::optional<std::string>> openAnswers;  // files chosen in the open dialogs
+  std::optional<std::string> openFile(const std::string&, const std::string&) override { return next(openAnswers); }
 
  private:
   static std::optional<std::string> next(std::deque<std::optional<std::string>>& script) {

@@ -7,6 +7,7 @@
 
 #include "analysis/price_series.h"
 #include "analysis/relative_strength.h"
+#include "company/stock_data_store.h"
 #include "platform/file_system.h"
 #include "support/test_support.h"
 
@@ -102,6 +103,32 @@ TEST(SampleLibrary, IsTheSameForTheSameSeedAndFullLengthWithoutVaryingLengths) {
   }
   EXPECT_EQ(sampleSymbol(30), "XAAA");
   EXPECT_EQ(sampleSymbol(30 + 26 * 26 * 26), "XAAAA");
+}
+
+TEST(SampleLibrary, CompanyDatabaseHoldsEveryStockWithInventedData) {
+  test::TempDir dir;
+  SampleLibraryOptions options;
+  options.stockCount = 10;
+  ASSERT_TRUE(generateSampleLibrary(dir.path(), options));
+  // Generating again replaces the database rather than adding to it.
+  ASSERT_TRUE(generateSampleLibrary(dir.path(), options));
+  StockDataStore store;
+  ASSERT_EQ(store.Init(dir / "watchlists" / kStockDataFileName), StockDataInit::Opened);
+  const auto rows = store.allRecords();
+  ASSERT_EQ(rows->size(), 10u);
+  bool apostrophe = false, profit = false;
+  for (int i = 0; i < 10; ++i) {
+    const CompanyRecord& r = rows->at(static_cast<size_t>(i));
+    EXPECT_EQ(r.symbol, sampleSymbol(i));
+    EXPECT_FALSE(r.name->empty());
+    EXPECT_FALSE(r.exchange->empty());
+    EXPECT_FALSE(r.industry->empty());
+    EXPECT_TRUE(r.eps && r.yearEPSEstimate && r.nextYearEPSEstimate);
+    apostrophe = apostrophe || r.name->find('\'') != std::string::npos;
+    profit = profit || *r.eps > 0;
+  }
+  EXPECT_TRUE(apostrophe);
+  EXPECT_TRUE(profit);
 }
 
 }  // namespace

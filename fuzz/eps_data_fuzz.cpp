@@ -1,0 +1,36 @@
+// "eps.dat" of any bytes through the cache's reading rules, a write and a second reading.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "company/eps_store.h"
+
+namespace {
+void check(bool ok) {
+  if (!ok) __builtin_trap();
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  zv::EPSStore store;
+  store.readEPSText(text);
+  std::string written;
+  for (const std::string& line : store.lines()) {
+    check(line.find('\n') == std::string::npos);
+    written += line + "\r\n";
+    const std::string key = line.substr(0, line.find(','));
+    check(store.CheckExists(key.size() >= 2 && key.front() == '"' && key.back() == '"' ? key.substr(1, key.size() - 2)
+                                                                                        : key));
+  }
+  // What the cache writes reads back the same, unless a line kept a carriage return of its own.
+  if (written.find("\r\r") == std::string::npos) {
+    zv::EPSStore again;
+    again.readEPSText(written);
+    check(again.lines() == store.lines());
+  }
+  store.SetEPS("QZAR", 1.5);
+  check(store.GetEPS("qzar") == 1.5);
+  return 0;
+}

@@ -1,0 +1,234 @@
+#include "company/company_csv.h"
+
+#include "common/number_parse.h"
+#include "common/symbol.h"
+#include "company/eps_store.h"
+
+namespace zv {
+
+namespace {
+
+enum class CsvColumn { Symbol, Name, Exchange, Industry, EPS, YearEPSEstimate, NextYearEPSEstimate, Description, Other };
+
+CsvColumn columnNamed(std::string_view header) {
+  static constexpr std::pair<std::string_view, CsvColumn> kNames[] = {
+      {"symbol", CsvColumn::Symbol},
+      {"name", CsvColumn::Name},
+      {"exchange", CsvColumn::Exchange},
+      {"industry", CsvColumn::Industry},
+      {"eps", CsvColumn::EPS},
+      {"yearepsestimate", CsvColumn::YearEPSEstimate},
+      {"nextyearepsestimate", CsvColumn::NextYearEPSEstimate},
+      {"description", CsvColumn::Description}};
+  std::string lower;
+  for (char c : header)
+    if (c != ' ' && c != '\t') lower.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+  for (const auto& [name, column] : kNames)
+    if (lower == name) return column;
+  return CsvColumn::Other;
+}
+
+std::string_view trimBlanks(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// A cell in the record, or a reason to refuse the row.
+std::optional<std::string> applyCell(CompanyRecord& r, CsvColumn column, const std::string& cell) {
+  if (column == CsvColumn::Other) return std::nullopt;
+  const std::string_view value = trimBlanks(cell);
+  if (column == CsvColumn::Symbol) {
+    r.symbol = std::string(value);
+    return std::nullopt;
+  }
+  if (value.empty()) return std::nullopt;  // leaves the column as it is
+  auto number = [&](std::optional<double>& field, const char* name) -> std::optional<std::string> {
+    double v = 0;
+    if (!parseDecimal(value, v)) return std::string(name) + " \"" + std::string(value) + "\" is not a number";
+    field = v;
+    return std::nullopt;
+  };
+  switch (column) {
+    case CsvColumn::Name: r.name = cell; break;
+    case CsvColumn::Exchange: r.exchange = cell; break;
+    case CsvColumn::Industry: r.industry = cell; break;
+    case CsvColumn::Description: r.description = cell; break;
+    case CsvColumn::EPS: return number(r.eps, "EPS");
+    case CsvColumn::YearEPSEstimate: return number(r.yearEPSEstimate, "YearEPSEstimate");
+    case CsvColumn::NextYearEPSEstimate: return number(r.nextYearEPSEstimate, "NextYearEPSEstimate");
+    default: break;
+  }
+  return std::nullopt;
+}
+
+bool isBlankRecord(const CsvRecord& record) {
+  for (const std::string& f : record.fields)
+    if (!trimBlanks(f).empty()) return false;
+  return true;
+}
+
+std::string csvField(std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"') out.push_back('"');
+    out.push_back(c);
+  }
+  out.push_back('"');
+  return out;
+}
+
+std::string csvNumber(const std::optional<double>& value) { return value ? invariantNumber(*value) : std::string(); }
+
+}  // namespace
+
+CsvText parseCsv(std::string_view text) {
+  CsvText out;
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // a byte-order mark
+  size_t i = 0;
+  int line = 1;
+  while (i < text.size()) {
+    CsvRecord record;
+    record.line = line;
+    std::string field;
+    bool endOfRecord = false;
+    while (!endOfRecord) {
+      if (i < text.size() && text[i] == '"') {
+        const int startLine = line;
+        ++i;
+        bool closed = false;
+        while (i < text.size()) {
+          const char c = text[i++];
+          if (c == '"') {
+            if (i < text.size() && text[i] == '"') {
+              field.push_back('"');
+              ++i;
+            } else {
+              closed = true;
+              break;
+            }
+          } else {
+            if (c == '\n') ++line;
+            field.push_back(c);
+          }
+        }
+        if (!closed) {
+          out.unterminatedQuoteLine = startLine;
+          return out;
+        }
+      }
+      // Unquoted text (or what follows a closing quote) up to the next comma or line end.
+      while (i < text.size() && text[i] != ',' && text[i] != '\n' && text[i] != '\r') field.push_back(text[i++]);
+      record.fields.push_back(std::move(field));
+      field.clear();
+      if (i >= text.size()) {
+        endOfRecord = true;
+      } else if (text[i] == ',') {
+        ++i;
+      } else {
+        if (text[i] == '\r') ++i;
+        if (i < text.size() && text[i] == '\n') ++i;
+        ++line;
+        endOfRecord = true;
+      }
+    }
+    out.records.push_back(std::move(record));
+  }
+  return out;
+}
+
+CompanyCsv parseCompanyCsv(std::string_view text) {
+  CompanyCsv out;
+  const CsvText csv = parseCsv(text);
+  if (csv.records.empty()) {
+    out.error = csv.unterminatedQuoteLine ? "a quoted field on line " + std::to_string(*csv.unterminatedQuoteLine) +
+                                                " never ends"
+                                          : "the file is empty: a header row naming the columns is needed";
+    return out;
+  }
+  std::vector<CsvColumn> columns;
+  bool hasSymbol = false;
+  for (const std::string& header : csv.records.front().fields) {
+    columns.push_back(columnNamed(header));
+    hasSymbol = hasSymbol || columns.back() == CsvColumn::Symbol;
+  }
+  if (!hasSymbol) {
+    out.error = "the header row has no Symbol column";
+    return out;
+  }
+  for (size_t k = 1; k < csv.records.size(); ++k) {
+    const CsvRecord& record = csv.records[k];
+    if (isBlankRecord(record)) continue;
+    if (record.fields.size() > columns.size()) {
+      out.refused.push_back({record.line, "more fields than the header names"});
+      continue;
+    }
+    CompanyRecord r;
+    std::optional<std::string> why;
+    for (size_t c = 0; c < record.fields.size() && !why; ++c) why = applyCell(r, columns[c], record.fields[c]);
+    if (!why && r.symbol.empty()) why = "no symbol";
+    if (!why && !isSafeSymbol(r.symbol)) why = "\"" + r.symbol + "\" is not a symbol";
+    if (why) {
+      out.refused.push_back({record.line, *why});
+      continue;
+    }
+    out.rows.emplace_back(record.line, std::move(r));
+  }
+  if (csv.unterminatedQuoteLine)
+    out.refused.push_back({*csv.unterminatedQuoteLine, "a quoted field that never ends (the rest of the file)"});
+  return out;
+}
+
+std::string CompanyImportReport::text() const {
+  if (!error.empty()) return "Nothing was imported: " + error + "\r\n";
+  std::string out = std::to_string(read) + " rows read, " + std::to_string(inserted) + " inserted, " +
+                    std::to_string(updated) + " updated, " + std::to_string(refused.size()) + " refused\r\n";
+  for (const CsvRefusal& r : refused) out += "line " + std::to_string(r.line) + ": " + r.reason + "\r\n";
+  return out;
+}
+
+CompanyImportReport importCompanyCsv(StockDataStore& store, std::string_view text) {
+  CompanyImportReport report;
+  CompanyCsv csv = parseCompanyCsv(text);
+  if (!csv.error.empty()) {
+    report.error = csv.error;
+    return report;
+  }
+  report.read = static_cast<int>(csv.rows.size() + csv.refused.size());
+  report.refused = csv.refused;
+  const bool stored = store.inTransaction([&] {
+    for (const auto& [line, record] : csv.rows) {
+      switch (store.MergeCompanyData(record)) {
+        case MergeOutcome::Inserted: ++report.inserted; break;
+        case MergeOutcome::Updated: ++report.updated; break;
+        case MergeOutcome::Failed: return false;
+      }
+    }
+    return true;
+  });
+  if (!stored) {
+    report.inserted = report.updated = 0;
+    report.error = store.available() ? "the company database refused the rows (see the debug log)"
+                                     : "there is no company database";
+  }
+  return report;
+}
+
+std::optional<std::string> exportCompanyCsv(StockDataStore& store) {
+  const auto records = store.allRecords();
+  if (!records) return std::nullopt;
+  std::string out =
+      "Symbol,Name,Exchange,Industry,EPS,YearEPSEstimate,NextYearEPSEstimate,Description,EPSRank,RSRank,AvgRS,"
+      "PrevAvgRS\r\n";
+  for (const CompanyRecord& r : *records) {
+    out += csvField(r.symbol) + "," + csvField(r.name.value_or("")) + "," + csvField(r.exchange.value_or("")) + "," +
+           csvField(r.industry.value_or("")) + "," + csvNumber(r.eps) + "," + csvNumber(r.yearEPSEstimate) + "," +
+           csvNumber(r.nextYearEPSEstimate) + "," + csvField(r.description.value_or("")) + "," +
+           csvNumber(r.epsRank) + "," + csvNumber(r.rsRank) + "," + csvNumber(r.avgRS) + "," +
+           csvNumber(r.prevAvgRS) + "\r\n";
+  }
+  return out;
+}
+
+}  // namespace zv

@@ -1,0 +1,140 @@
+#include "company/eps_store.h"
+
+#include <charconv>
+
+#include "common/number_parse.h"
+#include "company/company_download.h"
+#include "platform/file_system.h"
+#include "platform/http_client.h"
+#include "settings/config.h"
+
+namespace zv {
+
+namespace {
+
+std::string lowerCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+// The text before the first ","; the quotes the quote service puts around a symbol do not count.
+std::string_view lineKey(std::string_view line) {
+  std::string_view key = line.substr(0, line.find(','));
+  if (key.size() >= 2 && key.front() == '"' && key.back() == '"') key = key.substr(1, key.size() - 2);
+  return key;
+}
+
+}  // namespace
+
+std::filesystem::path epsDataPath(const Config& config) {
+  return std::filesystem::path(config.StockFilePath) / kEPSFileName;
+}
+
+std::string invariantNumber(double value) {
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+  return std::string(buffer, result.ptr);
+}
+
+bool EPSStore::add(std::string_view key, std::string line) {
+  std::string lower = lowerCase(key);
+  if (index_.count(lower)) return false;
+  index_.emplace(lower, lines_.size());
+  keys_.push_back(std::move(lower));
+  lines_.push_back(std::move(line));
+  return true;
+}
+
+void EPSStore::remove(std::string_view key) {
+  const auto it = index_.find(lowerCase(key));
+  if (it == index_.end()) return;
+  const size_t at = it->second;
+  lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(at));
+  keys_.erase(keys_.begin() + static_cast<std::ptrdiff_t>(at));
+  index_.clear();
+  for (size_t i = 0; i < keys_.size(); ++i) index_.emplace(keys_[i], i);
+}
+
+void EPSStore::readEPSText(std::string_view text) {
+  lines_.clear();
+  keys_.clear();
+  index_.clear();
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(pos, end - pos);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    pos = end + 1;
+    // A key met again ends the reading: the lines before it stay.
+    if (!add(lineKey(line), std::string(line))) break;
+  }
+}
+
+bool EPSStore::ReadEPSData(const std::filesystem::path& FileName) {
+  path_ = FileName;
+  std::string text;
+  if (!readWholeFile(FileName, text)) {
+    readEPSText({});
+    return false;
+  }
+  readEPSText(text);
+  return true;
+}
+
+bool EPSStore::WriteEPSData(std::string* error) const {
+  if (path_.empty()) {
+    if (error) *error = "The EPS cache has no file";
+    return false;
+  }
+  std::string text;
+  for (const std::string& line : lines_) {
+    text += line;
+    text += "\r\n";
+  }
+  return writeFileAtomic(path_, text, error);
+}
+
+void EPSStore::SetEPS(std::string_view symbol, double value) {
+  remove(symbol);
+  add(symbol, std::string(symbol) + "," + invariantNumber(value));
+}
+
+bool EPSStore::CheckExists(std::string_view key) const { return index_.count(lowerCase(key)) > 0; }
+
+double EPSStore::GetEPS(std::string_view symbol) const {
+  const auto it = index_.find(lowerCase(symbol));
+  if (it == index_.end()) return 0;
+  std::string_view line = lines_[it->second];
+  const auto comma = line.find(',');
+  if (comma == std::string_view::npos) return 0;
+  std::string_view field = line.substr(comma + 1);
+  field = field.substr(0, field.find(','));
+  double value = 0;
+  return parseDecimal(field, value) ? value : 0;
+}
+
+bool EPSStore::downloadEPS(const CompanyServices& services, std::string_view symbol) {
+  if (!services.http) return false;
+  HttpRequest request;
+  request.url = quoteRequestUrl(services, symbol, "see7e8");
+  request.userAgent = services.userAgent;
+  request.timeoutSeconds = services.timeoutSeconds;
+  const HttpResponse response = services.http->get(request);
+  if (!response.ok()) {
+    if (services.log)
+      services.log->logEvent(LogKind::Error, "EPS of " + std::string(symbol) + ": the quote request failed: " +
+                                                 response.failureText());
+    return false;
+  }
+  // Line 0; its carriage return is dropped so that the file keeps one line per entry.
+  std::string_view line = std::string_view(response.body).substr(0, response.body.find('\n'));
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  remove(symbol);
+  add(symbol, std::string(line));
+  return true;
+}
+
+}  // namespace zv

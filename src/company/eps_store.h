@@ -1,0 +1,56 @@
+// EPSStore: the cache of quote lines "eps.dat" in the stock-file folder, keyed by symbol
+// (without regard to letter case), in insertion order.
+#pragma once
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace zv {
+
+struct CompanyServices;
+struct Config;
+
+inline constexpr const char* kEPSFileName = "eps.dat";
+// StockFilePath + "/eps.dat".
+std::filesystem::path epsDataPath(const Config& config);
+
+class EPSStore {
+ public:
+  // Replaces the file at the path with the cached lines, each + CR LF (atomically: a failed
+  // write keeps the old file). False with error set on failure, or when no path was read.
+  bool WriteEPSData(std::string* error = nullptr) const;
+  // Sets the path and loads the cache from it. A missing file leaves the cache empty (false); a
+  // key met again stops the reading at that line, the lines before it kept.
+  bool ReadEPSData(const std::filesystem::path& FileName);
+  // Loads from text as ReadEPSData does from a file (the path is left alone).
+  void readEPSText(std::string_view text);
+
+  // Caches symbol + "," + value (invariant form) under symbol, replacing an entry.
+  void SetEPS(std::string_view symbol, double value);
+  // True when an entry is cached under key.
+  bool CheckExists(std::string_view key) const;
+  // The second field of the cached line as a number; 0 when not cached or not a number.
+  double GetEPS(std::string_view symbol) const;
+  // Fetches the quote line for the codes "see7e8" and caches it under symbol; false (the cache
+  // as it was) when the fetch failed.
+  bool downloadEPS(const CompanyServices& services, std::string_view symbol);
+
+  const std::vector<std::string>& lines() const { return lines_; }
+  const std::filesystem::path& filePath() const { return path_; }
+
+ private:
+  bool add(std::string_view key, std::string line);  // false when the key is cached
+  void remove(std::string_view key);
+
+  std::filesystem::path path_;
+  std::vector<std::string> lines_;  // insertion order
+  std::vector<std::string> keys_;   // lower-cased, one per line
+  std::unordered_map<std::string, size_t> index_;
+};
+
+// The invariant text form of a number for the stores: "." and at most 15 significant digits.
+std::string invariantNumber(double value);
+
+}  // namespace zv

@@ -1,0 +1,46 @@
+#include "company/ranking.h"
+
+#include <optional>
+
+#include "analysis/analysis_context.h"
+#include "company/company_download.h"
+#include "run/list_run.h"
+
+namespace zv {
+
+std::vector<RSAverages> readRSAverages(const std::filesystem::path& stockFolder, const Config& config,
+                                       const IndexSeries& index, const RSAverageOptions& options,
+                                       RSAverageStatus& status) {
+  const std::vector<StockFileEntry> files = stockFiles(stockFolder);
+  const int count = static_cast<int>(files.size());
+  std::vector<std::optional<RSAverages>> found(files.size());
+  RunOptions run;
+  run.threads = options.threads;
+  run.cancel = options.cancel;
+  if (options.progress)
+    run.progress = [&](int i, int n) { options.progress(i, n, files[static_cast<size_t>(i)].symbol); };
+  const RunStatus done = runList(count, config, index, run, [&](AnalysisContext& ctx, int i) {
+    const StockFileEntry& file = files[static_cast<size_t>(i)];
+    if (!parseStockFile(ctx.series, (stockFolder / file.fileName).string(), ctx.readBuffer)) return;
+    computeRelativeStrength(ctx.rs, ctx.series, *ctx.index);
+    found[static_cast<size_t>(i)] = RSAverages{file.symbol, ctx.rs.rsAverage, ctx.rs.rsAveragePartial};
+  });
+  status.filesDone = done.stocksDone;
+  status.cancelled = done.cancelled;
+  std::vector<RSAverages> averages;
+  averages.reserve(files.size());
+  for (int i = 0; i < done.stocksDone; ++i)
+    if (auto& a = found[static_cast<size_t>(i)]) averages.push_back(std::move(*a));
+  status.filesRead = static_cast<int>(averages.size());
+  return averages;
+}
+
+RSAverageStatus computeRSAverages(StockDataStore& store, const Config& config, const IndexSeries& index,
+                                  const RSAverageOptions& options) {
+  RSAverageStatus status;
+  const std::vector<RSAverages> averages = readRSAverages(config.StockFilePath, config, index, options, status);
+  if (!status.cancelled) status.stored = store.SetRSAverages(averages);
+  return status;
+}
+
+}  // namespace zv

@@ -1,0 +1,177 @@
+// The main window's company-database commands: start-up steps of the EPS cache and the
+// database, the Tools entries, the rank scans and the information panel.
+#include <QMenu>
+
+#include "app/rank_scans.h"
+#include "company/company_csv.h"
+#include "company/company_download.h"
+#include "company/ranking.h"
+#include "desktop/info_panel_widget.h"
+#include "desktop/main_window.h"
+#include "platform/file_system.h"
+#include "platform/http_client.h"
+
+namespace zv {
+
+namespace {
+
+std::shared_ptr<const std::vector<std::string>> stockFileSymbols(const Config& config) {
+  auto symbols = std::make_shared<std::vector<std::string>>();
+  if (!config.StockFilePath.empty())
+    for (StockFileEntry& entry : stockFiles(config.StockFilePath)) symbols->push_back(std::move(entry.symbol));
+  return symbols;
+}
+
+std::string withLineFeeds(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out.push_back(text[i]);
+  return out;
+}
+
+}  // namespace
+
+void MainFrm::openCompanyData() {
+  if (!configData.StockFilePath.empty()) epsData.ReadEPSData(epsDataPath(configData));
+  if (configData.IncFilePath.empty()) {
+    companyDataMessage_ = "No watch-list folder is set: the program runs without company data";
+  } else {
+    const auto path = stockDataPath(configData);
+    companyDataMessage_ = stockDataInitMessage(stockData.Init(path, &log_), path);
+  }
+  if (!companyDataMessage_.empty()) setStatusMessage(companyDataMessage_);
+}
+
+void MainFrm::addCompanyMenuItems(QMenu* tools) {
+  auto add = [this, tools](const char* name, const char* caption, void (MainFrm::*handler)()) {
+    QAction* action = tools->addAction(caption);
+    action->setObjectName(name);
+    connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+    stockActions_.push_back(action);
+  };
+  add("downloadCompanyDataMnuItem", "Download &Company Data", &MainFrm::downloadCompanyData);
+  add("computeEPSRankMnuItem", "Compute &EPS Rank", &MainFrm::computeEPSRank);
+  add("computeRSRankMnuItem", "Compute RS &Rank", &MainFrm::computeRSRank);
+  add("importCompanyDataMnuItem", "&Import Company Data...", &MainFrm::importCompanyData);
+}
+
+void MainFrm::showCompanyInfo() {
+  infoBox_->setInfo(companyInfoFor(stockData, infoSymbol_));
+}
+
+bool MainFrm::startCompanyRun(const std::string& firstCaption, std::function<void(const RunOptions& options)> work,
+                              std::function<void(int i, int count)> progress, std::function<void()> finished) {
+  setStatusMessage({});
+  if (!stockData.available()) {
+    setStatusMessage(companyDataMessage_);
+    return false;
+  }
+  const bool started = startListRun(std::move(work), std::move(progress),
+                                    [this, finished = std::move(finished)](const std::string& error) {
+                                      if (error.empty() && finished) finished();
+                                      showCompanyInfo();
+                                    });
+  if (started) {
+    ProgressWindow* window = shownProgressWindow();
+    window->resetCancel();
+    showMessage("", firstCaption, "");
+  }
+  return started;
+}
+
+void MainFrm::downloadCompanyData() {
+  auto symbols = stockFileSymbols(configData);
+  auto config = std::make_shared<const Config>(configData);
+  auto status = std::make_shared<CompanyWalkStatus>();
+  startCompanyRun(
+      "Downloading Company Data for ",
+      [this, symbols, config, status](const RunOptions& options) {
+        auto http = makeCurlHttpClient();
+        const CompanyServices services = companyServicesFrom(*config, *http, &log_);
+        CompanyWalkOptions walk;
+        walk.cancel = options.cancel;
+        walk.progress = [&](int i, int count, const std::string&) {
+          if (options.progress) options.progress(i, count);
+        };
+        *status = zv::downloadCompanyData(stockData, services, *symbols, walk);
+      },
+      [this, symbols](int i, int) {
+        if (i < static_cast<int>(symbols->size()))
+          showMessage((*symbols)[static_cast<size_t>(i)], "Downloading Company Data for ", "");
+      },
+      [this, status] {
+        setStatusMessage(std::to_string(status->downloaded) + " stocks downloaded" +
+                         (status->cancelled ? " (cancelled)" : "") + "; failed requests are in the debug log");
+      });
+}
+
+void MainFrm::computeEPSRank() {
+  auto done = std::make_shared<bool>(false);
+  startCompanyRun(
+      "Computing EPS Rank", [this, done](const RunOptions&) { *done = stockData.ComputeEPSRank(); }, {},
+      [this, done] { setStatusMessage(*done ? "EPS ranks computed" : "The EPS ranks could not be computed (see the debug log)"); });
+}
+
+void MainFrm::computeRSRank() {
+  auto symbols = stockFileSymbols(configData);
+  auto config = std::make_shared<const Config>(configData);
+  auto status = std::make_shared<RSAverageStatus>();
+  auto ranked = std::make_shared<bool>(false);
+  startCompanyRun(
+      "Computing RS Average for ",
+      [this, config, status, ranked](const RunOptions& options) {
+        RSAverageOptions phase;
+        phase.cancel = options.cancel;
+        phase.progress = [&](int i, int count, const std::string&) {
+          if (options.progress) options.progress(i, count);
+        };
+        *status = computeRSAverages(stockData, *config, index_, phase);
+        *ranked = status->stored && stockData.ComputeRSRank();
+      },
+      [this, symbols](int i, int) {
+        if (i < static_cast<int>(symbols->size()))
+          showMessage((*symbols)[static_cast<size_t>(i)], "Computing RS Average for ", "");
+      },
+      [this, status, ranked] {
+        if (status->cancelled)
+          setStatusMessage("RS ranks not computed: cancelled");
+        else
+          setStatusMessage(*ranked ? "RS ranks computed" : "The RS ranks could not be computed (see the debug log)");
+      });
+}
+
+void MainFrm::importCompanyData() {
+  setStatusMessage({});
+  if (!stockData.available()) {
+    setStatusMessage(companyDataMessage_);
+    return;
+  }
+  const auto file = prompter_->openFile("Import Company Data", "CSV Files (*.csv);;All Files (*)");
+  if (!file || file->empty()) return;
+  std::string text;
+  if (!readWholeFile(*file, text)) {
+    prompter_->error("Error", "The file " + *file + " could not be read");
+    return;
+  }
+  const CompanyImportReport report = importCompanyCsv(stockData, text);
+  prompter_->inform("Import Company Data", withLineFeeds(report.text()));
+  showCompanyInfo();
+}
+
+void MainFrm::runRankScan(ScanKind kind) {
+  setStatusMessage({});
+  if (runInProgress()) return;
+  if (!stockData.available()) {
+    setStatusMessage(companyDataMessage_);
+    return;
+  }
+  scanResults.clear();
+  if (!zv::runRankScan(kind, stockData, configData, scanResults)) {
+    setStatusMessage("The company database could not be read (see the debug log)");
+    return;
+  }
+  saveScanResultAs(scanResultName(kind, configData));
+  RefreshIncList();
+}
+
+}  // namespace zv
