@@ -66,7 +66,7 @@ double runAll(AnalysisContext& ctx, int parts, bool batch, double* copySeconds =
     if (!(parts & kBoxes)) analyseBoxes(ctx, false);
     auto t0 = Clock::now();
     if (parts & kBoxes) analyseBoxes(ctx, false);
-    if (parts & kBackTest) backTest(ctx, batch, false, true, true, true);
+    if (parts & kBackTest) backTest(ctx, {.batch = batch, .zorvane = true, .pyramiding = true, .positiveRS = true});
     timed += std::chrono::duration<double>(Clock::now() - t0).count();
     benchmark::DoNotOptimize(ctx.results.profitLoss);
   }

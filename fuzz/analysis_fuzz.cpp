@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ctx->batchResults.clear();
     zv::showStock(*ctx, true);
     checkLists(*ctx);
-    zv::backTest(*ctx, batch, live, zorvane, pyramiding, rs);
+    zv::backTest(*ctx, {.batch = batch, .live = live, .zorvane = zorvane, .pyramiding = pyramiding, .positiveRS = rs});
   }
   // Drawing changes no result.
   check(plain.log == drawn.log && plain.batchResults == drawn.batchResults && plain.bottomText == drawn.bottomText);

@@ -33,16 +33,26 @@ void appendLog(AnalysisContext& ctx, std::string_view text, bool quiet) {
   ctx.log += "\r\n";
 }
 
-bool rsConditionMet(const AnalysisContext& ctx, int day, bool enabled) {
+BuyMode buyModeOf(int setting) {
+  if (setting == 1) return BuyMode::BoxTops;
+  if (setting == 2) return BuyMode::Bounce;
+  return BuyMode::None;
+}
+
+bool rsConditionMet(const AnalysisContext& ctx, int day, bool enabled, int rsDays) {
   if (!enabled || !ctx.index->indexAvailable) return true;
-  const int d = ctx.config->rsDayCurr;
+  const int d = rsDays;
   const int later = day + d;
   if (!(later < ctx.series.rowCount)) return false;
   if (day < 0 || later < 0 || day >= kMaxDays) return false;  // a negative day count setting
   return ctx.rs.rsValues[day] > ctx.rs.rsValues[later];
 }
 
-int simulateTrades(AnalysisContext& ctx, int startDay, int mode, bool quiet, bool live, bool rsCheck) {
+int simulateTrades(AnalysisContext& ctx, int startDay, PassMode passMode, const BackTestOptions& options) {
+  const int mode = static_cast<int>(passMode);
+  const bool quiet = options.batch;
+  const bool live = options.live;
+  const bool rsCheck = options.positiveRS;
   using logtext::DayDate;
   using logtext::Money;
   using logtext::Num;
@@ -52,7 +62,12 @@ int simulateTrades(AnalysisContext& ctx, int startDay, int mode, bool quiet, boo
   const PriceSeries& s = ctx.series;
   const BoxList& bl = ctx.boxes;
   const ZorvaneList& zl = ctx.zorvanes;
-  const Config& config = *ctx.config;
+  const Config& settings = *ctx.config;
+  struct {
+    double stopLossLimit;
+    int buyMode;
+  } config{options.stopLossLimit.value_or(settings.stopLossLimit), static_cast<int>(buyModeOf(settings.buyMode))};
+  const int rsDays = options.rsDays.value_or(settings.rsDayCurr);
   const int dayCount = ctx.view.dayCount;
   const int rowCount = s.rowCount;
   const int boxCount = bl.boxCount;
@@ -105,7 +120,7 @@ int simulateTrades(AnalysisContext& ctx, int startDay, int mode, bool quiet, boo
     if (stopLoss < 0) stopLoss = 0;
     if (draw) drawLevelLine(ctx, bl.boxTopDay[k], bl.boxEndDay[k], stopLoss, kWhite);
     buyDay = bl.boxBottomDay[k] - 1;
-    if (rsConditionMet(ctx, buyDay, rsCheck)) {
+    if (rsConditionMet(ctx, buyDay, rsCheck, rsDays)) {
       r.buySignalOn = true;
       lineStart = buyDay;
       r.signalDate = s.dates[buyDay];
@@ -165,7 +180,7 @@ int simulateTrades(AnalysisContext& ctx, int startDay, int mode, bool quiet, boo
               say(ctx, quiet, "Price below stoploss turning off buy on ", DayDate{date});
               return 0;
             }
-          } else if (rsConditionMet(ctx, day, rsCheck)) {
+          } else if (rsConditionMet(ctx, day, rsCheck, rsDays)) {
             switchOff(day);
             say(ctx, quiet, "Price above stopbuy, turning off buy on ", DayDate{date});
             return 0;
@@ -173,7 +188,7 @@ int simulateTrades(AnalysisContext& ctx, int startDay, int mode, bool quiet, boo
             say(ctx, quiet, "Skipped buy signal on ", DayDate{date}, " because RS condition not met");
           }
         } else if (s.highs[day] > stopBuy && cash >= 1 && canBuy) {
-          if (rsConditionMet(ctx, day, rsCheck)) {
+          if (rsConditionMet(ctx, day, rsCheck, rsDays)) {
             const int shares = sharesFor(stopBuy);
             say(ctx, quiet, "Bought ", Whole{shares}, " at ", Num{stopBuy}, " on ",
                 DayDate{date});

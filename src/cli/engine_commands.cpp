@@ -86,7 +86,7 @@ void registerEngineCommands(CLI::App& app, std::vector<Command>& commands) {
                           const bool rs = o->rs.empty() ? session.config.rsCheckEnabled : onOff(o->rs, "--rs");
                           auto ctx = loadStock(session, o->symbol);
                           if (!ctx) return kExitUserMustAct;
-                          backTest(*ctx, false, o->live, zorvane, pyramiding, rs);
+                          backTest(*ctx, {.live = o->live, .zorvane = zorvane, .pyramiding = pyramiding, .positiveRS = rs});
                           printReport(ctx->log);
                           return kExitOk;
                         }});

@@ -497,7 +497,7 @@ void MainFrm::runBackTest(bool live) {
     setStatusMessage("No stock has been read to back-test");
     return;
   }
-  backTest(ctx_, false, live, true, true, configData.rsCheckEnabled);
+  backTest(ctx_, {.live = live, .zorvane = true, .pyramiding = true, .positiveRS = configData.rsCheckEnabled});
   if (!backTestForm_) {
     backTestForm_ = new BackTestWindow(this);
     backTestForm_->setAttribute(Qt::WA_DeleteOnClose);

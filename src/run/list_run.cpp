@@ -120,12 +120,11 @@ RunStatus walkList(const std::vector<std::string>& symbols, const Config& config
   });
 }
 
-void runBackTest(const RunOptions& options, AnalysisContext& ctx, bool batch, bool live, bool bZorvaneEnabled,
-                 bool bUnusualvolumeEnabled, bool bPositiveRSEnabled) {
+void runBackTest(const RunOptions& options, AnalysisContext& ctx, const BackTestOptions& backTestOptions) {
   if (options.backTestFn)
-    options.backTestFn(ctx, batch, live, bZorvaneEnabled, bUnusualvolumeEnabled, bPositiveRSEnabled);
+    options.backTestFn(ctx, backTestOptions);
   else
-    backTest(ctx, batch, live, bZorvaneEnabled, bUnusualvolumeEnabled, bPositiveRSEnabled);
+    backTest(ctx, backTestOptions);
 }
 
 }  // namespace zv

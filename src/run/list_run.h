@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "analysis/backtest.h"
+
 namespace zv {
 
 struct AnalysisContext;
@@ -16,8 +18,7 @@ struct IndexSeries;
 class Surface;
 
 // The back-test entry a run calls (the signature of backTest); tests may put a stand-in here.
-using BackTestFn = std::function<void(AnalysisContext& ctx, bool batch, bool live, bool bZorvaneEnabled,
-                                      bool bUnusualvolumeEnabled, bool bPositiveRSEnabled)>;
+using BackTestFn = std::function<void(AnalysisContext& ctx, const BackTestOptions& options)>;
 
 struct RunOptions {
   // Threads to use; 0 or less: one per core. A run never uses more threads than stocks, and a
@@ -70,7 +71,6 @@ RunStatus walkList(const std::vector<std::string>& symbols, const Config& config
                    const std::function<void(AnalysisContext& ctx, int i, bool read)>& job);
 
 // The back-test entry of the options.
-void runBackTest(const RunOptions& options, AnalysisContext& ctx, bool batch, bool live, bool bZorvaneEnabled,
-                 bool bUnusualvolumeEnabled, bool bPositiveRSEnabled);
+void runBackTest(const RunOptions& options, AnalysisContext& ctx, const BackTestOptions& backTestOptions);
 
 }  // namespace zv

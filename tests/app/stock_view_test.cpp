@@ -193,11 +193,11 @@ TEST_F(EngineTest, OverlaysReachTheSurfaceOnlyWhenDrawingAndChangeNoResult) {
   EXPECT_GT(surface.calls, base);
   const int boxes = surface.calls;
   drawn.bottomText += drawn.boxes.lastBoxText;
-  backTest(drawn, false, false, true, true, false);
+  backTest(drawn, {.zorvane = true, .pyramiding = true});
   EXPECT_GT(surface.calls, boxes);
 
   showStock(*ctx, true);  // no surface: nothing to draw on
-  backTest(*ctx, false, false, true, true, false);
+  backTest(*ctx, {.zorvane = true, .pyramiding = true});
   EXPECT_EQ(outcome(*ctx), outcome(drawn));
   EXPECT_GT(ctx->results.tradeCount, 0);
 }
@@ -266,8 +266,8 @@ TEST_P(BadSeries, EveryOperationStaysInsideTheSeries) {
               x->log.clear();
               x->batchResults.clear();
               showStock(*x, true);
-              backTest(*x, false, live, true, true, rs);
-              backTest(*x, true, live, true, true, rs);
+              backTest(*x, {.live = live, .zorvane = true, .pyramiding = true, .positiveRS = rs});
+              backTest(*x, {.batch = true, .live = live, .zorvane = true, .pyramiding = true, .positiveRS = rs});
             }
             ASSERT_EQ(outcome(*ctx), outcome(other));
           }

@@ -33,12 +33,14 @@ struct StandIn {
   bool expectLive = false;
 
   BackTestFn fn() {
-    return [this](AnalysisContext& ctx, bool batch, bool live, bool, bool, bool) {
-      EXPECT_TRUE(batch);
+    return [this](AnalysisContext& ctx, const BackTestOptions& options) {
+      const bool live = options.live;
+      EXPECT_TRUE(options.batch);
       EXPECT_EQ(live, expectLive);
       ++calls;
       const std::string& symbol = ctx.series.stockSymbol;
-      auto it = results.find({symbol, ctx.config->stopLossLimit, ctx.config->rsDayCurr});
+      auto it = results.find({symbol, options.stopLossLimit.value_or(ctx.config->stopLossLimit),
+                                options.rsDays.value_or(ctx.config->rsDayCurr)});
       Result r = it == results.end() ? Result{} : it->second;
       ctx.results.tradeCount = r.trades;
       ctx.results.buySignalOn = r.buy;
