@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "analysis/analysis_context.h"
-#include "app/stock_view.h"
+#include "chart/chart.h"
 #include "bench/bench_library.h"
 #include "platform/file_system.h"
 #include "settings/config.h"
@@ -61,7 +61,7 @@ double runAll(AnalysisContext& ctx, int parts, bool batch, double* copySeconds =
     ctx.series = stock;
     auto c1 = Clock::now();
     copying += std::chrono::duration<double>(c1 - c0).count();
-    ShowView(ctx);
+    ShowView(ctx, nullptr);
     ctx.batchResults.clear();
     if (!(parts & kBoxes)) analyseBoxes(ctx, false);
     auto t0 = Clock::now();

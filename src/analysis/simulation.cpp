@@ -6,7 +6,6 @@
 
 #include "analysis/analysis_context.h"
 #include "analysis/log_text.h"
-#include "chart/chart.h"
 #include "common/text_forms.h"
 
 namespace zv {
@@ -70,7 +69,7 @@ class TradePass {
   void switchOff(int day);
   bool rsRising(int day) const { return rsConditionMet(ctx_, day, rsCheck_, rsDays_); }
   void levelLine(int fromDay, int toDay, double price);
-  void tradeMark(int day, int kind);
+  void tradeMark(int day, TradeMark kind);
   template <class... Parts>
   void say(const Parts&... parts) {
     logtext::say(ctx_, quiet_, parts...);
@@ -142,7 +141,7 @@ bool TradePass::findTradedBox(int startDay) {
     if (bl_.boxTopDay[k] <= ctx_.zorvanes.zorvaneBreakoutDay[0] && bl_.boxBrokenUp[k] == 1) {
       say("First box found on ", DayDate{s_.dates[bl_.boxTopDay[k]]}, " - ", Num{s_.highs[bl_.boxTopDay[k]]},
           ",", Num{s_.lows[bl_.boxBottomDay[k]]});
-      if (ctx_.surface) highlightBox(ctx_, k);
+      if (ctx_.overlays) ctx_.overlays->boxHighlight(k);
       box_ = k;
       return true;
     }
@@ -295,14 +294,14 @@ void TradePass::buy(int day, double price) {
   canBuy_ = false;
   r_.totalBought += shares * price;
   r_.tradeCount += 1;
-  tradeMark(day, 1);
+  tradeMark(day, TradeMark::Buy);
 }
 
 void TradePass::sell(int day, double price) {
   say("Sold ", Whole{r_.sharesHeld}, " at ", Num{price}, " on ", DayDate{s_.dates[day]});
   r_.totalSold += r_.sharesHeld * price;
   r_.sharesHeld = 0;
-  tradeMark(day, 2);
+  tradeMark(day, TradeMark::Sell);
   r_.tradeCount += 1;
 }
 
@@ -319,11 +318,11 @@ void TradePass::switchOff(int day) {
 }
 
 void TradePass::levelLine(int fromDay, int toDay, double price) {
-  if (ctx_.surface) drawLevelLine(ctx_, fromDay, toDay, price, kWhite);
+  if (ctx_.overlays) ctx_.overlays->levelLine(fromDay, toDay, price);
 }
 
-void TradePass::tradeMark(int day, int kind) {
-  if (ctx_.surface) drawTradeMark(ctx_, dayPosition(ctx_, day), kind, mode_ == PassMode::Pyramiding ? 10 : 5);
+void TradePass::tradeMark(int day, TradeMark kind) {
+  if (ctx_.overlays) ctx_.overlays->tradeMark(day, kind, mode_);
 }
 
 }  // namespace

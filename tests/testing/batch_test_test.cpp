@@ -134,7 +134,7 @@ TEST(BatchReport, SweepFindsTheFirstBestCombinationAndReadsEachFileOnce) {
   int reads = 0;
   RunOptions options;
   options.backTestFn = standIn.fn();
-  options.onStockShown = [&](AnalysisContext&) { ++reads; };
+  options.onStockShown = [&](AnalysisContext&, StockChart*) { ++reads; };
   lib.config.buyMode = 2;
 
   BatchReport r = runBatchSweep({"AAA"}, lib.config, lib.index, SweepRanges{1, 2, 0.5, 5, 10, 5},
@@ -288,7 +288,7 @@ TEST(LiveReport, BuyAndSkipLinesUnderTheHeadings) {
 
   // Two steps: two passes under the one run heading, each file read once.
   int reads = 0;
-  options.onStockShown = [&](AnalysisContext&) { ++reads; };
+  options.onStockShown = [&](AnalysisContext&, StockChart*) { ++reads; };
   LiveReport two = runLiveSweep({"AAA", "BBB"}, lib.config, lib.index, SweepRanges{0.125, 0.125, 1, 10, 20, 10},
                                 {}, "mylist", now, options);
   EXPECT_EQ(two.passes, 2);

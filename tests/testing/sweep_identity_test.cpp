@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "analysis/analysis_context.h"
-#include "app/stock_view.h"
+#include "chart/chart.h"
 #include "common/text_forms.h"
 #include "settings/config.h"
 #include "support/test_support.h"
@@ -53,7 +53,7 @@ void plainSweep(Config& config, const SweepRanges& r, PerStep perStep) {
 
 bool readPlain(AnalysisContext& ctx, const std::string& symbol) {
   if (!openSymbol(ctx, symbol)) return false;
-  ShowView(ctx);
+  ShowView(ctx, nullptr);
   analyseBoxes(ctx, false);
   ctx.bottomText += ctx.boxes.lastBoxText;
   return true;
