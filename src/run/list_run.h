@@ -61,8 +61,7 @@ RunStatus runList(int count, const Config& config, const IndexSeries& index, con
 // Reads symbol into ctx the way every list walk does: openSymbol; then the view window
 // (ShowView: drawn only on a chart with a surface), the box pass (reported to ctx.overlays when
 // the setting enableGraphUpdate is on) and bottomText with lastBoxText appended.
-// Day slots beyond the days read are cleared, so nothing of the stock read before leaks into
-// the results. False when the file could not be read (nothing else was done).
+// False when the file could not be read (nothing else was done).
 bool prepareStock(AnalysisContext& ctx, const std::string& symbol, StockChart* chart = nullptr);
 
 // runList over symbols: prepareStock for each, options.onStockShown when it was read, then
