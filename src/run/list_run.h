@@ -53,7 +53,8 @@ struct RunStatus {
 int runThreadCount(const RunOptions& options, int count);
 
 // Runs job(ctx, i) for i = 0 .. count - 1. Each thread owns a copy of config and a context over
-// it and index (with a chart on options.surface as its overlays when given). Stocks are handed out in list order, so a cancelled run has run a prefix of the list.
+// it and index (with a chart on options.surface as its overlays when given). Stocks are handed
+// out in list order, so a cancelled run has run a prefix of the list.
 // An exception thrown by a job stops the run and is rethrown here once every thread has ended.
 RunStatus runList(int count, const Config& config, const IndexSeries& index, const RunOptions& options,
                   const std::function<void(AnalysisContext& ctx, int i)>& job);
