@@ -108,7 +108,8 @@ int priceY(const StockChart& chart, double v);
 void drawView(StockChart& chart);
 // setViewWindow, then, with a chart on a surface, drawView.
 void ShowView(AnalysisContext& ctx, StockChart* chart);
-// ShowView, then analyseBoxes(draw), then appends lastBoxText to bottomText.
+// ShowView, then analyseBoxes(draw) (its overlays go to ctx.overlays, which a caller drawing
+// the stock points at chart), then appends lastBoxText to bottomText.
 void showStock(AnalysisContext& ctx, StockChart* chart, bool draw);
 
 }  // namespace zv

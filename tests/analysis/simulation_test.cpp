@@ -311,3 +311,44 @@ INSTANTIATE_TEST_SUITE_P(RS, RSCondition,
 
 }  // namespace
 }  // namespace zv::test
+
+namespace zv::test {
+namespace {
+
+// Keeps what the analysis reports, one line per overlay.
+class OverlayLog : public OverlaySink {
+ public:
+  void boxOutline(int box) override { lines.push_back("box " + std::to_string(box)); }
+  void zorvaneOutline(int zorvane) override { lines.push_back("zorvane " + std::to_string(zorvane)); }
+  void unusualVolumeBar(int day) override { lines.push_back("surge day " + std::to_string(day)); }
+  void boxHighlight(int box) override { lines.push_back("highlight " + std::to_string(box)); }
+  void levelLine(int fromDay, int toDay, double price) override {
+    lines.push_back("level " + std::to_string(fromDay) + ".." + std::to_string(toDay) + " at " + formatGeneral(price));
+  }
+  void tradeMark(int day, TradeMark kind, PassMode pass) override {
+    lines.push_back(std::string(kind == TradeMark::Buy ? "buy " : "sell ") + std::to_string(day) +
+                    (pass == PassMode::Pyramiding ? " pyramiding" : " zorvane"));
+  }
+  Lines lines;
+};
+
+TEST_F(EngineTest, PassesReportTheirOverlaysInTheOrderTheyOccur) {
+  breakoutScenario(*ctx);
+  OverlayLog overlays;
+  simulateTrades(*ctx, 60, PassMode::Pyramiding, {});  // no sink: nothing to report to
+  ctx->overlays = &overlays;
+  simulateTrades(*ctx, 60, PassMode::Pyramiding, {});
+  EXPECT_EQ(overlays.lines, (Lines{"level 45..38 at 19.5", "buy 38 pyramiding", "level 35..28 at 23",
+                                   "buy 28 pyramiding", "level 25..18 at 26", "sell 10 pyramiding"}));
+
+  overlays.lines.clear();
+  ctx->zorvanes.resize(1);
+  ctx->zorvanes.zorvaneBreakoutDay[0] = 50;
+  simulateTrades(*ctx, 0, PassMode::Zorvane, {.live = true});
+  ASSERT_FALSE(overlays.lines.empty());
+  EXPECT_EQ(overlays.lines.front(), "highlight 1");
+  EXPECT_EQ(overlays.lines.back().rfind("level ", 0), 0u);  // a live pass ends with its stop-buy line
+}
+
+}  // namespace
+}  // namespace zv::test
