@@ -1,35 +1,40 @@
 // Boxes, Zorvanes (long bases) and the box pass over the loaded series.
 #pragma once
-#include <array>
-#include <cstdint>
 #include <string>
-
-#include "chart/surface.h"
+#include <vector>
 
 namespace zv {
 
 struct AnalysisContext;
 
 inline constexpr int kMaxBoxes = 366;
-inline constexpr int kMaxBoxColours = 101;
 inline constexpr int kMaxZorvanes = 101;
 
 // Box 0 is the oldest. The box top price is highs[boxTopDay[b]], the bottom lows[boxBottomDay[b]].
+// Each list holds exactly the boxCount boxes of the stock last analysed; their capacity stays
+// for the next stock.
 struct BoxList {
-  std::array<int, kMaxBoxes> boxTopDay{};
-  std::array<int, kMaxBoxes> boxBottomDay{};
-  std::array<int, kMaxBoxes> boxEndDay{};    // -1 while open
-  std::array<int, kMaxBoxes> boxBrokenUp{};  // 1 up or open, 0 down
+  std::vector<int> boxTopDay;
+  std::vector<int> boxBottomDay;
+  std::vector<int> boxEndDay;    // -1 while open
+  std::vector<int> boxBrokenUp;  // 1 up or open, 0 down
   int boxCount = 0;
-  std::array<Colour, kMaxBoxColours> boxColours{};
   std::string lastBoxText;  // "top,bottom" of the newest box; empty with no box
+
+  void clear() { resize(0); }
+  void add(int topDay, int bottomDay, int endDay, int brokenUp);
+  void resize(int count);  // new boxes are 0
 };
 
 struct ZorvaneList {
-  std::array<int, kMaxZorvanes> zorvaneStartDay{};
-  std::array<int, kMaxZorvanes> zorvaneLowDay{};
-  std::array<int, kMaxZorvanes> zorvaneBreakoutDay{};
-  int zorvaneCount = 0;
+  std::vector<int> zorvaneStartDay;
+  std::vector<int> zorvaneLowDay;
+  std::vector<int> zorvaneBreakoutDay;
+  int zorvaneCount = 0;  // the size of each list
+
+  void clear() { resize(0); }
+  void add(int startDay, int lowDay, int breakoutDay);
+  void resize(int count);
 };
 
 // Days covered by the searches: the smaller of viewLength and rowCount.
@@ -37,11 +42,12 @@ int searchSpan(const AnalysisContext& ctx);
 
 void findBoxes(AnalysisContext& ctx);
 void findZorvanes(AnalysisContext& ctx);
-// findBoxes, findZorvanes, open boxes marked up, lastBoxText; when draw and a surface is
-// present, colours and draws every box and Zorvane.
+// findBoxes, findZorvanes, open boxes marked up, lastBoxText; when draw, reports every box and
+// every Zorvane to the context's overlays (when it has any).
 void analyseBoxes(AnalysisContext& ctx, bool draw);
 
-// Day just older than a three-day volume surge, or 0. Caps lookBack at 138 in place.
+// Day just older than a three-day volume surge, or 0. Caps lookBack at 138 in place. A setting
+// unusualVolumePercentage of 0 counts as 0.25. The surge days go to the overlays.
 int findUnusualVolume(AnalysisContext& ctx, int& lookBack);
 
 }  // namespace zv

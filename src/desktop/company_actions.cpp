@@ -32,12 +32,12 @@ std::string withLineFeeds(const std::string& text) {
 }  // namespace
 
 void MainFrm::openCompanyData() {
-  if (!configData.StockFilePath.empty()) epsData.ReadEPSData(epsDataPath(configData));
-  if (configData.IncFilePath.empty()) {
+  if (!configData_.StockFilePath.empty()) epsData_.ReadEPSData(epsDataPath(configData_));
+  if (configData_.IncFilePath.empty()) {
     companyDataMessage_ = "No watch-list folder is set: the program runs without company data";
   } else {
-    const auto path = stockDataPath(configData);
-    companyDataMessage_ = stockDataInitMessage(stockData.Init(path, &log_), path);
+    const auto path = stockDataPath(configData_);
+    companyDataMessage_ = stockDataInitMessage(stockData_.Init(path, &log_), path);
   }
   if (!companyDataMessage_.empty()) setStatusMessage(companyDataMessage_);
 }
@@ -56,13 +56,13 @@ void MainFrm::addCompanyMenuItems(QMenu* tools) {
 }
 
 void MainFrm::showCompanyInfo() {
-  infoBox_->setInfo(companyInfoFor(stockData, infoSymbol_));
+  infoBox_->setInfo(companyInfoFor(stockData_, infoSymbol_));
 }
 
 bool MainFrm::startCompanyRun(const std::string& firstCaption, std::function<void(const RunOptions& options)> work,
                               std::function<void(int i, int count)> progress, std::function<void()> finished) {
   setStatusMessage({});
-  if (!stockData.available()) {
+  if (!stockData_.available()) {
     setStatusMessage(companyDataMessage_);
     return false;
   }
@@ -80,8 +80,8 @@ bool MainFrm::startCompanyRun(const std::string& firstCaption, std::function<voi
 }
 
 void MainFrm::downloadCompanyData() {
-  auto symbols = stockFileSymbols(configData);
-  auto config = std::make_shared<const Config>(configData);
+  auto symbols = stockFileSymbols(configData_);
+  auto config = std::make_shared<const Config>(configData_);
   auto status = std::make_shared<CompanyWalkStatus>();
   startCompanyRun(
       "Downloading Company Data for ",
@@ -93,7 +93,7 @@ void MainFrm::downloadCompanyData() {
         walk.progress = [&](int i, int count, const std::string&) {
           if (options.progress) options.progress(i, count);
         };
-        *status = zv::downloadCompanyData(stockData, services, *symbols, walk);
+        *status = zv::downloadCompanyData(stockData_, services, *symbols, walk);
       },
       [this, symbols](int i, int) {
         if (i < static_cast<int>(symbols->size()))
@@ -108,13 +108,13 @@ void MainFrm::downloadCompanyData() {
 void MainFrm::computeEPSRank() {
   auto done = std::make_shared<bool>(false);
   startCompanyRun(
-      "Computing EPS Rank", [this, done](const RunOptions&) { *done = stockData.ComputeEPSRank(); }, {},
+      "Computing EPS Rank", [this, done](const RunOptions&) { *done = stockData_.ComputeEPSRank(); }, {},
       [this, done] { setStatusMessage(*done ? "EPS ranks computed" : "The EPS ranks could not be computed (see the debug log)"); });
 }
 
 void MainFrm::computeRSRank() {
-  auto symbols = stockFileSymbols(configData);
-  auto config = std::make_shared<const Config>(configData);
+  auto symbols = stockFileSymbols(configData_);
+  auto config = std::make_shared<const Config>(configData_);
   auto status = std::make_shared<RSAverageStatus>();
   auto ranked = std::make_shared<bool>(false);
   startCompanyRun(
@@ -125,8 +125,8 @@ void MainFrm::computeRSRank() {
         phase.progress = [&](int i, int count, const std::string&) {
           if (options.progress) options.progress(i, count);
         };
-        *status = computeRSAverages(stockData, *config, index_, phase);
-        *ranked = status->stored && stockData.ComputeRSRank();
+        *status = computeRSAverages(stockData_, *config, index_, phase);
+        *ranked = status->stored && stockData_.ComputeRSRank();
       },
       [this, symbols](int i, int) {
         if (i < static_cast<int>(symbols->size()))
@@ -142,7 +142,7 @@ void MainFrm::computeRSRank() {
 
 void MainFrm::importCompanyData() {
   setStatusMessage({});
-  if (!stockData.available()) {
+  if (!stockData_.available()) {
     setStatusMessage(companyDataMessage_);
     return;
   }
@@ -153,7 +153,7 @@ void MainFrm::importCompanyData() {
     prompter_->error("Error", "The file " + *file + " could not be read");
     return;
   }
-  const CompanyImportReport report = importCompanyCsv(stockData, text);
+  const CompanyImportReport report = importCompanyCsv(stockData_, text);
   prompter_->inform("Import Company Data", withLineFeeds(report.text()));
   showCompanyInfo();
 }
@@ -161,16 +161,16 @@ void MainFrm::importCompanyData() {
 void MainFrm::runRankScan(ScanKind kind) {
   setStatusMessage({});
   if (runInProgress()) return;
-  if (!stockData.available()) {
+  if (!stockData_.available()) {
     setStatusMessage(companyDataMessage_);
     return;
   }
-  scanResults.clear();
-  if (!zv::runRankScan(kind, stockData, configData, scanResults)) {
+  scanResults_.clear();
+  if (!zv::runRankScan(kind, stockData_, configData_, scanResults_)) {
     setStatusMessage("The company database could not be read (see the debug log)");
     return;
   }
-  saveScanResultAs(scanResultName(kind, configData));
+  saveScanResultAs(scanResultName(kind, configData_));
   RefreshIncList();
 }
 

@@ -35,7 +35,7 @@
 #include "desktop/screener_window.h"
 #include "app/rank_scans.h"
 #include "app/startup.h"
-#include "app/stock_view.h"
+#include "analysis/stock_view.h"
 #include "desktop/sweep_window.h"
 #include "chart/chart.h"
 #include "common/symbol.h"
@@ -106,7 +106,7 @@ bool readsStock(KeyCommand command) {
 MainFrm::MainFrm(QWidget* parent) : MainFrm(MainFrmOptions{}, parent) {}
 
 MainFrm::MainFrm(MainFrmOptions options, QWidget* parent)
-    : QMainWindow(parent), configData(defaultConfig()), ctx_(configData, index_), options_(std::move(options)) {
+    : QMainWindow(parent), configData_(defaultConfig()), ctx_(configData_, index_), options_(std::move(options)) {
   setObjectName("MainFrm");
   setWindowTitle("Zorvanes");
   if (options_.prompter) {
@@ -288,27 +288,27 @@ void MainFrm::startUp() {
   store_ = std::make_unique<IniSettingsStore>(options_.settingsFile.empty() ? defaultSettingsFile()
                                                                             : options_.settingsFile);
   try {
-    configData.ReadConfig(*store_, &log_);
+    configData_.ReadConfig(*store_, &log_);
   } catch (const std::exception& e) {
     prompter_->error("Error", std::string("The settings could not be read: ") + e.what());
   }
   openCompanyData();
-  initChart(ctx_);
-  ctx_.showOpen = true;
-  currentHotListPos = 0;
+  initChart(chart_->stockChart());
+  chart_->stockChart().showOpen = true;
+  currentHotListPos_ = 0;
   // In an empty stock folder the start page says what to do; a missing index is no news then.
-  const bool emptyLibrary = !configData.StockFilePath.empty() && !hasPriceFiles(configData.StockFilePath);
-  if (!applyStartupRules(configData, index_) && !emptyLibrary) prompter_->error("Error", kIndexMissingMessage);
-  sweepRanges = defaultSweepRanges(configData);
+  const bool emptyLibrary = !configData_.StockFilePath.empty() && !hasPriceFiles(configData_.StockFilePath);
+  if (!applyStartupRules(configData_, index_) && !emptyLibrary) prompter_->error("Error", kIndexMissingMessage);
+  sweepRanges_ = defaultSweepRanges(configData_);
   RefreshIncList();
   updateStartPage();
   applyStoredSize();
 }
 
 void MainFrm::applyStoredSize() {
-  int w = configData.windowWidth / kTwipsPerPixel;
-  int h = configData.windowHeight / kTwipsPerPixel;
-  const bool fresh = configData.windowWidth <= kFreshWidthTwips && configData.windowHeight <= kFreshHeightTwips;
+  int w = configData_.windowWidth / kTwipsPerPixel;
+  int h = configData_.windowHeight / kTwipsPerPixel;
+  const bool fresh = configData_.windowWidth <= kFreshWidthTwips && configData_.windowHeight <= kFreshHeightTwips;
   QRect available(0, 0, 1600, 1000);
   if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) available = s->availableGeometry();
   if (fresh) {
@@ -329,13 +329,13 @@ void MainFrm::resizeEvent(QResizeEvent* event) {
     resize(QSize(kMinWidthPx, kMinHeightPx) - frame);
     return;
   }
-  configData.windowWidth = std::min(kMaxTwips, width() * kTwipsPerPixel);
-  configData.windowHeight = std::min(kMaxTwips, height() * kTwipsPerPixel);
+  configData_.windowWidth = std::min(kMaxTwips, width() * kTwipsPerPixel);
+  configData_.windowHeight = std::min(kMaxTwips, height() * kTwipsPerPixel);
 }
 
 bool MainFrm::saveSettings() {
   try {
-    configData.WriteConfig(*store_);
+    configData_.WriteConfig(*store_);
     return true;
   } catch (const std::exception& e) {
     prompter_->error("Error", std::string("The settings could not be saved: ") + e.what());
@@ -377,10 +377,10 @@ void MainFrm::buildStartPage() {
 }
 
 void MainFrm::updateStartPage() {
-  const bool empty = !hasPriceFiles(configData.StockFilePath);
+  const bool empty = !hasPriceFiles(configData_.StockFilePath);
   const bool wasShown = !startPage_->isHidden();
   if (empty) {
-    startPage_->setStockFolder(qs(configData.StockFilePath));
+    startPage_->setStockFolder(qs(configData_.StockFilePath));
     const bool haveSample = !options_.sampleLibrary.empty() ||
                             findSampleLibrary(QCoreApplication::applicationDirPath().toStdString());
     startPage_->setSampleCopyFolder(haveSample ? qs(sampleCopyFolder().string()) : QString());
@@ -389,7 +389,7 @@ void MainFrm::updateStartPage() {
   stockInfo_->setVisible(!empty);
   if (empty || !wasShown) return;
   // Price files arrived: read the index and the lists as a start would.
-  if (!applyStartupRules(configData, index_)) prompter_->error("Error", kIndexMissingMessage);
+  if (!applyStartupRules(configData_, index_)) prompter_->error("Error", kIndexMissingMessage);
   RefreshIncList();
 }
 
@@ -407,7 +407,7 @@ void MainFrm::openSampleLibrary() {
     prompter_->error("Error", "The sample library could not be copied: " + error);
     return;
   }
-  useLibrary(configData, copy);
+  useLibrary(configData_, copy);
   saveSettings();
   updateStartPage();
 }
@@ -441,7 +441,7 @@ void MainFrm::showMessage(const std::string& stock, const std::string& prefix, c
   shownProgressWindow()->setMessage(qs(prefix + stock + suffix));
 }
 
-void MainFrm::ShowView() { zv::ShowView(ctx_); }
+void MainFrm::ShowView() { zv::ShowView(ctx_, &chart_->stockChart()); }
 
 void MainFrm::UpdateLights() {}
 
@@ -449,8 +449,8 @@ void MainFrm::RefreshIncList() {
   {
     const QSignalBlocker block(incListBox_);
     incListBox_->clear();
-    if (!configData.IncFilePath.empty())
-      for (const std::string& name : watchListCatalogue(configData.IncFilePath)) incListBox_->addItem(qs(name));
+    if (!configData_.IncFilePath.empty())
+      for (const std::string& name : watchListCatalogue(configData_.IncFilePath)) incListBox_->addItem(qs(name));
     if (incListBox_->count() == 0) return;
     incListBox_->setCurrentIndex(0);
   }
@@ -460,15 +460,15 @@ void MainFrm::RefreshIncList() {
 void MainFrm::UpdateView() {
   if (dataLoaded_) {
     chart_->setNoticeVisible(false);
-    showStock(ctx_, true);
+    showStock(ctx_, &chart_->stockChart(), true);
     statusPanel2_->setText(qs(ctx_.bottomText + " "));
   } else {
     chart_->setNoticeVisible(true);
-    if (ctx_.surface) ctx_.surface->clear();
+    chart_->surface().clear();
   }
-  statusPanel1_->setText(qs(ctx_.chart.statusPanel1));
+  statusPanel1_->setText(qs(chart_->stockChart().state.statusPanel1));
   for (QAction* action : viewActions_->actions())
-    action->setChecked(action->data().toInt() == configData.currentView);
+    action->setChecked(action->data().toInt() == configData_.currentView);
   chart_->update();
 }
 
@@ -487,7 +487,7 @@ void MainFrm::watchListSelected() {
   const int entry = incListBox_->currentIndex();
   if (entry < 0) return;
   const std::string name = incListBox_->itemText(entry).toStdString();
-  if (!fillHotList(watchListPath(configData.IncFilePath, name))) {
+  if (!fillHotList(watchListPath(configData_.IncFilePath, name))) {
     const QSignalBlocker block(hotList_);
     hotList_->clear();
     setStatusMessage("The watch list " + name + " could not be read");
@@ -512,7 +512,7 @@ void MainFrm::selectFirstSymbol() {
 void MainFrm::symbolSelected(int row) {
   QListWidgetItem* item = hotList_->item(row);
   if (!item) return;
-  if (configData.StockFilePath.empty()) {
+  if (configData_.StockFilePath.empty()) {
     prompter_->error("Error", "Please set a default path before using this feature");
     dataLoaded_ = false;
   } else {
@@ -525,7 +525,7 @@ void MainFrm::symbolSelected(int row) {
 
 bool MainFrm::openStock(const std::string& symbol) {
   dataLoaded_ = false;
-  if (configData.StockFilePath.empty()) return false;
+  if (configData_.StockFilePath.empty()) return false;
   if (!isSafeSymbol(symbol)) {
     setStatusMessage(unsafeSymbolMessage(symbol));
     return false;
@@ -535,7 +535,7 @@ bool MainFrm::openStock(const std::string& symbol) {
 }
 
 void MainFrm::jump() {
-  if (configData.StockFilePath.empty()) {
+  if (configData_.StockFilePath.empty()) {
     prompter_->error("Error", "Please set a default path before using the jump feature");
     dataLoaded_ = false;
     return;
@@ -551,7 +551,7 @@ void MainFrm::jump() {
 
 void MainFrm::chooseView(int view) {
   setStatusMessage({});
-  configData.currentView = view;
+  configData_.currentView = view;
   dataLoaded_ = true;
   UpdateView();
 }
@@ -559,8 +559,8 @@ void MainFrm::chooseView(int view) {
 void MainFrm::stepSymbol(bool forward) {
   const int count = hotList_->count();
   if (count == 0) return;
-  currentHotListPos = stepPosition(currentHotListPos, count, forward);
-  openStock(hotList_->item(currentHotListPos)->text().toStdString());
+  currentHotListPos_ = stepPosition(currentHotListPos_, count, forward);
+  openStock(hotList_->item(currentHotListPos_)->text().toStdString());
 }
 
 void MainFrm::openListByName() {
@@ -575,11 +575,11 @@ void MainFrm::openListByName() {
     setStatusMessage("\"" + name + "\" is not a watch-list name");
     return;
   }
-  if (configData.IncFilePath.empty() || !fillHotList(watchListPath(configData.IncFilePath, name))) {
+  if (configData_.IncFilePath.empty() || !fillHotList(watchListPath(configData_.IncFilePath, name))) {
     setStatusMessage("There is no watch list named " + name);
     return;
   }
-  incFile = name;
+  incFile_ = name;
   if (hotList_->count() == 0) return;
   selectFirstSymbol();
   openStock(hotList_->item(0)->text().toStdString());
@@ -590,7 +590,7 @@ void MainFrm::runBackTest(bool live) {
     setStatusMessage("No stock has been read to back-test");
     return;
   }
-  backTest(ctx_, false, live, true, true, configData.rsCheckEnabled);
+  backTest(ctx_, {.live = live, .zorvane = true, .pyramiding = true, .positiveRS = configData_.rsCheckEnabled});
   if (!backTestForm_) {
     backTestForm_ = new BackTestWindow(this);
     backTestForm_->setAttribute(Qt::WA_DeleteOnClose);
@@ -604,11 +604,11 @@ void MainFrm::runBackTest(bool live) {
 
 void MainFrm::editCurrentWatchList() {
   setStatusMessage({});
-  if (incListBox_->currentIndex() < 0 || configData.IncFilePath.empty()) {
+  if (incListBox_->currentIndex() < 0 || configData_.IncFilePath.empty()) {
     setStatusMessage("No watch list is selected");
     return;
   }
-  const auto path = watchListPath(configData.IncFilePath, incListBox_->currentText().toStdString());
+  const auto path = watchListPath(configData_.IncFilePath, incListBox_->currentText().toStdString());
   std::string error;
   if (!editInNotepad(path, &error))
     prompter_->error("Error", error.empty() ? "The text editor could not be started" : error);
@@ -620,18 +620,18 @@ void MainFrm::setStatusMessage(const std::string& text) { statusMessage_->setTex
 
 void MainFrm::showBooleanOperations() {
   setStatusMessage({});
-  BooleanFrm dialog(configData.IncFilePath, *prompter_, [this] { RefreshIncList(); }, this);
+  BooleanFrm dialog(configData_.IncFilePath, *prompter_, [this] { RefreshIncList(); }, this);
   dialog.exec();
 }
 
 void MainFrm::showOptions() {
   setStatusMessage({});
-  const std::string lists = configData.IncFilePath;
+  const std::string lists = configData_.IncFilePath;
   OptionsDialogHooks hooks;
   hooks.writeConfig = [this] { return saveSettings(); };
   hooks.prompter = prompter_;
-  frmOptions dialog(configData, std::move(hooks), this);
-  if (dialog.exec() == QDialog::Accepted && configData.IncFilePath != lists) RefreshIncList();
+  frmOptions dialog(configData_, std::move(hooks), this);
+  if (dialog.exec() == QDialog::Accepted && configData_.IncFilePath != lists) RefreshIncList();
 }
 
 std::string MainFrm::aboutText() const {
@@ -639,7 +639,7 @@ std::string MainFrm::aboutText() const {
   const std::filesystem::path debugLog = options_.debugLogFile.empty() ? defaultDebugLogFile() : options_.debugLogFile;
   return std::string("Zorvanes ") + programVersion() + "\n" + "Box charts, scans and back-tests of a local price library\n\n" +
          "Qt " + qVersion() + "\n\n" + "Settings file: " + settings.string() + "\n" +
-         "Stock files: " + configData.StockFilePath + "\n" + "Watch lists: " + configData.IncFilePath + "\n" +
+         "Stock files: " + configData_.StockFilePath + "\n" + "Watch lists: " + configData_.IncFilePath + "\n" +
          "Debug log: " + debugLog.string();
 }
 
@@ -675,10 +675,10 @@ bool MainFrm::startListRun(std::function<void(const RunOptions& options)> work,
     return false;
   }
   ListRunSetup setup;
-  setup.draw = configData.enableGraphUpdate;
+  setup.draw = configData_.enableGraphUpdate;
   setup.chartSize = chart_->size();
-  setup.chart = ctx_.chart;
-  setup.showOpen = ctx_.showOpen;
+  setup.chart = chart_->stockChart().state;
+  setup.showOpen = chart_->stockChart().showOpen;
   setup.progress = [this, progress = std::move(progress)](int i, int count) {
     if (progressWindow_) progressWindow_->setMessage(qs(zv::showProgress(i, count - 1)));
     if (progress) progress(i, count);
@@ -714,13 +714,13 @@ void MainFrm::runScan(ScanKind kind) {
   if (isRankScan(kind)) return runRankScan(kind);
   setStatusMessage({});
   if (runner_->running()) return;
-  scanResults.clear();
+  scanResults_.clear();
   // The signal scans hide the chart unless it follows the walk.
   const bool hideChart =
-      !configData.enableGraphUpdate && (kind == ScanKind::BuySignal || kind == ScanKind::BelowStopLoss);
+      !configData_.enableGraphUpdate && (kind == ScanKind::BuySignal || kind == ScanKind::BelowStopLoss);
   auto result = std::make_shared<ScanResult>();
   const std::vector<std::string> symbols = hotListSymbols();
-  auto config = std::make_shared<const Config>(configData);
+  auto config = std::make_shared<const Config>(configData_);
   if (hideChart) chart_->hide();
   const bool started = startListRun(
       [=, &index = index_](const RunOptions& options) {
@@ -738,8 +738,8 @@ void MainFrm::runScan(ScanKind kind) {
                            std::to_string(symbols.size()) + " stocks");
           return;
         }
-        scanResults = result->scanResults;
-        saveScanResultAs(scanResultName(kind, configData));
+        scanResults_ = result->scanResults;
+        saveScanResultAs(scanResultName(kind, configData_));
         RefreshIncList();
       });
   if (!started && hideChart) chart_->show();
@@ -749,12 +749,12 @@ void MainFrm::saveScanResultAs(const std::string& name) {
   SaveFileRequest request;
   request.defaultSuffix = "inc";
   request.fileName = name;
-  request.folder = configData.IncFilePath;
+  request.folder = configData_.IncFilePath;
   request.filter = "inc Files (*.inc)";
   const auto file = prompter_->saveFile(request);
   if (!file || file->empty()) return;
   std::string error;
-  if (!saveScanResult(*file, scanResults, &error))
+  if (!saveScanResult(*file, scanResults_, &error))
     prompter_->error("Error", error.empty() ? "The watch list could not be written: " + *file : error);
 }
 
@@ -783,7 +783,7 @@ void MainFrm::handleKey(char32_t key) {
   }
   setStatusMessage({});
   dataLoaded_ = false;
-  Config& c = configData;
+  Config& c = configData_;
   const auto status = [this](const std::string& text) { setStatusMessage(text); };
   switch (command) {
     case KeyCommand::FiveDayView:
@@ -803,8 +803,8 @@ void MainFrm::handleKey(char32_t key) {
       if (askSetting(*prompter_, status, "RS Day Comparison ...", "Enter number of days to do RS comparison?",
                      c.rsDayCurr, rsDaysAnswer,
                      [](int d) { return "RS comparison over " + std::to_string(d) + " days"; })) {
-        sweepRanges.rsDaysStart = sweepRanges.rsDaysEnd = c.rsDayCurr;
-        sweepRanges.rsDaysStep = 1;
+        sweepRanges_.rsDaysStart = sweepRanges_.rsDaysEnd = c.rsDayCurr;
+        sweepRanges_.rsDaysStep = 1;
       }
       UpdateLights();
       break;

@@ -314,7 +314,7 @@ ScreenerSelection ScreenerWindow::selection() const {
 std::string ScreenerWindow::ConstructParams() const { return zv::ConstructParams(selection()); }
 
 std::string ScreenerWindow::ConstructURL() const {
-  return zv::ConstructURL(main_.configData.screenerAddress, selection());
+  return zv::ConstructURL(main_.configData().screenerAddress, selection());
 }
 
 void ScreenerWindow::setBars(int count) { labelProgress_->setText(QString(std::max(0, count), QChar('|'))); }
@@ -324,7 +324,7 @@ void ScreenerWindow::setBars(int count) { labelProgress_->setText(QString(std::m
 void ScreenerWindow::buttonBrowse() {
   SaveFileRequest request;
   request.defaultSuffix = "inc";
-  request.folder = main_.configData.IncFilePath;
+  request.folder = main_.configData().IncFilePath;
   request.filter = "inc Files (*.inc)";
   const auto file = main_.prompter().saveFile(request);
   if (!file || file->empty()) return;
@@ -355,7 +355,7 @@ void ScreenerWindow::closeEvent(QCloseEvent* event) {
 void ScreenerWindow::ProcessRequest() {
   if (running_) return;
   if (worker_.joinable()) worker_.join();  // a cancelled request ends within a second or so
-  const Config& config = main_.configData;
+  const Config& config = main_.configData();
   ScreenerRequestOptions options;
   options.screenerAddress = config.screenerAddress;
   options.quotePageAddress = config.quotePageAddress;
@@ -372,7 +372,7 @@ void ScreenerWindow::ProcessRequest() {
         self, [self, request, bars] { if (request == self->request_) self->setBars(bars); }, Qt::QueuedConnection);
   };
   const std::filesystem::path file =
-      screenerListFile(textFileName_->text().toStdString(), main_.configData.IncFilePath);
+      screenerListFile(textFileName_->text().toStdString(), main_.configData().IncFilePath);
   running_ = true;
   buttonProcess_->setEnabled(false);
   worker_ = std::thread([self, request, options, file, selection = selection(), cancel = cancel_] {

@@ -13,13 +13,18 @@ std::string line51(char c) { return repeatChar(c, 51) + kCrLf; }
 
 // One stock at one step: its result row (or error row), its totals, and whether it traded.
 void batchOutcome(const RunOptions& options, const std::vector<std::string>& symbols, bool live,
-                  const BatchFlags& flags, AnalysisContext& ctx, int i, bool read, StepOutcome& outcome) {
+                  const BatchFlags& flags, AnalysisContext& ctx, int i, bool read, const SweepStep& step,
+                  StepOutcome& outcome) {
   if (!read) {
     outcome.text = errorRow(symbols[static_cast<size_t>(i)]);
     return;
   }
-  runBackTest(options, ctx, true, live, flags.bZorvaneEnabled, flags.bUnusualvolumeEnabled,
-              flags.bPositiveRSEnabled);
+  runBackTest(options, ctx,
+              stepOptions(step, {.batch = true,
+                                 .live = live,
+                                 .zorvane = flags.bZorvaneEnabled,
+                                 .pyramiding = flags.bUnusualvolumeEnabled,
+                                 .positiveRS = flags.bPositiveRSEnabled}));
   outcome.text = ctx.batchResults;
   outcome.totals = ctx.totals;
   outcome.collected = ctx.results.tradeCount > 0;
@@ -107,8 +112,8 @@ BatchReport RunBatch(const std::vector<std::string>& symbols, const Config& conf
   std::vector<SweepStep> steps{{config.stopLossLimit, config.rsDayCurr}};
   auto outcomes = runSweepStockMajor(
       symbols, config, index, steps, options,
-      [&](AnalysisContext& ctx, int i, bool read, StepOutcome& o) {
-        batchOutcome(options, symbols, live, flags, ctx, i, read, o);
+      [&](AnalysisContext& ctx, int i, bool read, const SweepStep& step, StepOutcome& o) {
+        batchOutcome(options, symbols, live, flags, ctx, i, read, step, o);
       },
       report.status);
   StepBlock block = assembleStep(symbols, outcomes, 1, 0, report.status.stocksDone, config, flags, incFile);
@@ -133,8 +138,8 @@ BatchReport runBatchSweep(const std::vector<std::string>& symbols, Config& confi
   if (haveStocks && !steps.empty())
     outcomes = runSweepStockMajor(
         symbols, config, index, steps, options,
-        [&](AnalysisContext& ctx, int i, bool read, StepOutcome& o) {
-          batchOutcome(options, symbols, false, flags, ctx, i, read, o);
+        [&](AnalysisContext& ctx, int i, bool read, const SweepStep& step, StepOutcome& o) {
+          batchOutcome(options, symbols, false, flags, ctx, i, read, step, o);
         },
         report.status);
 

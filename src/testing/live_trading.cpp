@@ -9,14 +9,18 @@ namespace zv {
 namespace {
 
 void liveOutcome(const RunOptions& options, const std::vector<std::string>& symbols, const BatchFlags& flags,
-                 AnalysisContext& ctx, int i, bool read, StepOutcome& outcome) {
+                 AnalysisContext& ctx, int i, bool read, const SweepStep& step, StepOutcome& outcome) {
   const std::string& symbol = symbols[static_cast<size_t>(i)];
   if (!read) {
     outcome.text = errorRow(symbol);
     return;
   }
-  runBackTest(options, ctx, true, true, flags.bZorvaneEnabled, flags.bUnusualvolumeEnabled,
-              flags.bPositiveRSEnabled);
+  runBackTest(options, ctx,
+              stepOptions(step, {.batch = true,
+                                 .live = true,
+                                 .zorvane = flags.bZorvaneEnabled,
+                                 .pyramiding = flags.bUnusualvolumeEnabled,
+                                 .positiveRS = flags.bPositiveRSEnabled}));
   const BackTestResults& r = ctx.results;
   const std::string& name = ctx.series.stockSymbol;
   if (r.buySignalOn) {
@@ -63,8 +67,8 @@ LiveReport RunLive(const std::vector<std::string>& symbols, const Config& config
   std::vector<SweepStep> steps{{config.stopLossLimit, config.rsDayCurr}};
   auto outcomes = runSweepStockMajor(
       symbols, config, index, steps, options,
-      [&](AnalysisContext& ctx, int i, bool read, StepOutcome& o) {
-        liveOutcome(options, symbols, flags, ctx, i, read, o);
+      [&](AnalysisContext& ctx, int i, bool read, const SweepStep& step, StepOutcome& o) {
+        liveOutcome(options, symbols, flags, ctx, i, read, step, o);
       },
       report.status);
   report.text = assemblePass(symbols, outcomes, 1, 0, report.status.stocksDone, config, flags, incFile, now,
@@ -84,8 +88,8 @@ LiveReport runLiveSweep(const std::vector<std::string>& symbols, Config& config,
   if (haveStocks && !steps.empty())
     outcomes = runSweepStockMajor(
         symbols, config, index, steps, options,
-        [&](AnalysisContext& ctx, int i, bool read, StepOutcome& o) {
-          liveOutcome(options, symbols, flags, ctx, i, read, o);
+        [&](AnalysisContext& ctx, int i, bool read, const SweepStep& step, StepOutcome& o) {
+          liveOutcome(options, symbols, flags, ctx, i, read, step, o);
         },
         report.status);
   Config stepConfig = config;

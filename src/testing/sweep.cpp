@@ -127,6 +127,7 @@ std::vector<StepOutcome> runSweepStockMajor(const std::vector<std::string>& symb
                                             const IndexSeries& index, const std::vector<SweepStep>& steps,
                                             const RunOptions& options,
                                             const std::function<void(AnalysisContext& ctx, int i, bool read,
+                                                                     const SweepStep& step,
                                                                      StepOutcome& outcome)>& test,
                                             RunStatus& status) {
   const size_t stepCount = steps.size();
@@ -137,14 +138,18 @@ std::vector<StepOutcome> runSweepStockMajor(const std::vector<std::string>& symb
   }
   status = walkList(symbols, config, index, options, [&](AnalysisContext& ctx, int i, bool read) {
     for (size_t s = 0; s < stepCount; ++s) {
-      ctx.config->stopLossLimit = steps[s].stopLossLimit;
-      ctx.config->rsDayCurr = steps[s].rsDayCurr;
       ctx.totals = BatchTotals{};
       ctx.batchResults.clear();
-      test(ctx, i, read, outcomes[static_cast<size_t>(i) * stepCount + s]);
+      test(ctx, i, read, steps[s], outcomes[static_cast<size_t>(i) * stepCount + s]);
     }
   });
   return outcomes;
+}
+
+BackTestOptions stepOptions(const SweepStep& step, BackTestOptions flags) {
+  flags.stopLossLimit = step.stopLossLimit;
+  flags.rsDays = step.rsDayCurr;
+  return flags;
 }
 
 std::string stopLossRangeText(const SweepRanges& r) {

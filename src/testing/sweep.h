@@ -61,15 +61,19 @@ struct StepOutcome {
 };
 
 // Runs steps stock-major: each stock is read and prepared once (prepareStock); then for each
-// step, with the step's stopLossLimit and rsDayCurr in the context's settings, test(ctx, i, read,
-// outcome) fills outcome (ctx.totals and ctx.batchResults are emptied before each step). The
+// step, test(ctx, i, read, step, outcome) fills outcome (ctx.totals and ctx.batchResults are
+// emptied before each step). The step's values go to backTest in its options (stepOptions). The
 // outcomes are indexed [stock * steps.size() + step]; only stocks below status.stocksDone ran.
 std::vector<StepOutcome> runSweepStockMajor(const std::vector<std::string>& symbols, const Config& config,
                                             const IndexSeries& index, const std::vector<SweepStep>& steps,
                                             const RunOptions& options,
                                             const std::function<void(AnalysisContext& ctx, int i, bool read,
+                                                                     const SweepStep& step,
                                                                      StepOutcome& outcome)>& test,
                                             RunStatus& status);
+
+// The back-test options of a step: flags, the step's stop loss and RS days.
+BackTestOptions stepOptions(const SweepStep& step, BackTestOptions flags);
 
 // The two range lines of the reports' headings: " from " a " to " b " with a step of " c.
 std::string stopLossRangeText(const SweepRanges& ranges);

@@ -64,7 +64,7 @@ TEST(WeekHighScan, SlotsBeyondTheDaysReadDoNotCount) {
 TEST(ZorvaneScan, OneListingPerRecentBreakout) {
   Fixture f(300);
   auto& z = f.ctx.zorvanes;
-  z.zorvaneCount = 3;
+  z.resize(3);
   z.zorvaneBreakoutDay[0] = 60;
   z.zorvaneBreakoutDay[1] = 11;
   z.zorvaneBreakoutDay[2] = 5;
@@ -73,16 +73,16 @@ TEST(ZorvaneScan, OneListingPerRecentBreakout) {
   z.zorvaneBreakoutDay[1] = 12;
   z.zorvaneBreakoutDay[2] = 12;
   EXPECT_EQ(zorvaneHits(f.ctx, 12), 0);  // day 12 is not before 12
-  z.zorvaneCount = 0;
+  z.resize(0);
   EXPECT_EQ(zorvaneHits(f.ctx, 1000), 0);
 }
 
 TEST(InBoxScan, NewestBoxMustBeOpen) {
   Fixture f(300);
   auto& b = f.ctx.boxes;
-  b.boxCount = 0;
+  b.resize(0);
   EXPECT_FALSE(inBoxPasses(f.ctx));
-  b.boxCount = 2;
+  b.resize(2);
   b.boxEndDay[0] = -1;  // an older open box does not count
   b.boxEndDay[1] = 1;   // the newest was left yesterday
   EXPECT_FALSE(inBoxPasses(f.ctx));
@@ -239,7 +239,7 @@ TEST(ScanWalk, ViewWindowIsComputedWithoutGraphUpdate) {
   std::vector<std::string> shown;
   RunOptions options;
   options.threads = 1;
-  options.onStockShown = [&](AnalysisContext& ctx) {
+  options.onStockShown = [&](AnalysisContext& ctx, StockChart*) {
     dayCounts.push_back(ctx.view.dayCount);
     shown.push_back(ctx.bottomText);
   };
@@ -274,7 +274,8 @@ TEST(ScanWalk, DrawsInTheLayoutOfTheWindowsChart) {
   RecordingSurface surface(640, 400);
   Config config = lib.config;
   AnalysisContext window(config, lib.index);
-  layoutChart(window, 640, 400);
+  StockChart windowChart(window);
+  layoutChart(windowChart, 640, 400);
   RunOptions options;
   options.surface = &surface;
   auto border = [&] {
@@ -285,7 +286,7 @@ TEST(ScanWalk, DrawsInTheLayoutOfTheWindowsChart) {
   RunBatch({"AAA"}, lib.config, lib.index, false, {}, "L", options);
   EXPECT_FALSE(border());  // a context of the run's own knows no layout
   surface.reset();
-  options.chart = &window.chart;
+  options.chart = &windowChart.state;
   RunBatch({"AAA"}, lib.config, lib.index, false, {}, "L", options);
   EXPECT_TRUE(border());
 }

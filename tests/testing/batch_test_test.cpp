@@ -33,12 +33,14 @@ struct StandIn {
   bool expectLive = false;
 
   BackTestFn fn() {
-    return [this](AnalysisContext& ctx, bool batch, bool live, bool, bool, bool) {
-      EXPECT_TRUE(batch);
+    return [this](AnalysisContext& ctx, const BackTestOptions& options) {
+      const bool live = options.live;
+      EXPECT_TRUE(options.batch);
       EXPECT_EQ(live, expectLive);
       ++calls;
       const std::string& symbol = ctx.series.stockSymbol;
-      auto it = results.find({symbol, ctx.config->stopLossLimit, ctx.config->rsDayCurr});
+      auto it = results.find({symbol, options.stopLossLimit.value_or(ctx.config->stopLossLimit),
+                                options.rsDays.value_or(ctx.config->rsDayCurr)});
       Result r = it == results.end() ? Result{} : it->second;
       ctx.results.tradeCount = r.trades;
       ctx.results.buySignalOn = r.buy;
@@ -132,7 +134,7 @@ TEST(BatchReport, SweepFindsTheFirstBestCombinationAndReadsEachFileOnce) {
   int reads = 0;
   RunOptions options;
   options.backTestFn = standIn.fn();
-  options.onStockShown = [&](AnalysisContext&) { ++reads; };
+  options.onStockShown = [&](AnalysisContext&, StockChart*) { ++reads; };
   lib.config.buyMode = 2;
 
   BatchReport r = runBatchSweep({"AAA"}, lib.config, lib.index, SweepRanges{1, 2, 0.5, 5, 10, 5},
@@ -286,7 +288,7 @@ TEST(LiveReport, BuyAndSkipLinesUnderTheHeadings) {
 
   // Two steps: two passes under the one run heading, each file read once.
   int reads = 0;
-  options.onStockShown = [&](AnalysisContext&) { ++reads; };
+  options.onStockShown = [&](AnalysisContext&, StockChart*) { ++reads; };
   LiveReport two = runLiveSweep({"AAA", "BBB"}, lib.config, lib.index, SweepRanges{0.125, 0.125, 1, 10, 20, 10},
                                 {}, "mylist", now, options);
   EXPECT_EQ(two.passes, 2);
