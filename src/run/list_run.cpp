@@ -92,14 +92,6 @@ RunStatus runList(int count, const Config& config, const IndexSeries& index, con
 
 bool prepareStock(AnalysisContext& ctx, const std::string& symbol) {
   if (!openSymbol(ctx, symbol)) return false;
-  PriceSeries& s = ctx.series;
-  auto from = static_cast<size_t>(std::clamp(s.rowCount, 0, kMaxDays));
-  std::fill(s.dates.begin() + from, s.dates.end(), Date{});
-  std::fill(s.opens.begin() + from, s.opens.end(), 0.0);
-  std::fill(s.highs.begin() + from, s.highs.end(), 0.0);
-  std::fill(s.lows.begin() + from, s.lows.end(), 0.0);
-  std::fill(s.closes.begin() + from, s.closes.end(), 0.0);
-  std::fill(s.volumes.begin() + from, s.volumes.end(), 0);
   ShowView(ctx);
   analyseBoxes(ctx, ctx.config->enableGraphUpdate && ctx.surface != nullptr);
   ctx.bottomText += ctx.boxes.lastBoxText;
@@ -111,12 +103,24 @@ RunStatus walkList(const std::vector<std::string>& symbols, const Config& config
                    const std::function<void(AnalysisContext& ctx, int i, bool read)>& job) {
   std::mutex shown;
   return runList(static_cast<int>(symbols.size()), config, index, options, [&](AnalysisContext& ctx, int i) {
-    bool read = prepareStock(ctx, symbols[static_cast<size_t>(i)]);
+    // A stock that fails in any way (its file, memory, the analysis) is that stock's error row;
+    // the run goes on with the next.
+    bool read = false;
+    try {
+      read = prepareStock(ctx, symbols[static_cast<size_t>(i)]);
+    } catch (const std::exception&) {
+      read = false;
+    }
     if (read && options.onStockShown) {
       std::lock_guard<std::mutex> lock(shown);
       options.onStockShown(ctx);
     }
-    job(ctx, i, read);
+    try {
+      job(ctx, i, read);
+    } catch (const std::exception&) {
+      if (!read) throw;
+      job(ctx, i, false);
+    }
   });
 }
 

@@ -59,12 +59,11 @@ RunStatus runList(int count, const Config& config, const IndexSeries& index, con
 // Reads symbol into ctx the way every list walk does: openSymbol; then the view window
 // (ShowView: the chart is drawn only when ctx has a surface), the box pass (drawing when the
 // setting enableGraphUpdate is on and ctx has a surface) and bottomText with lastBoxText appended.
-// Day slots beyond the days read are cleared, so nothing of the stock read before leaks into
-// the results. False when the file could not be read (nothing else was done).
+// False when the file could not be read (nothing else was done).
 bool prepareStock(AnalysisContext& ctx, const std::string& symbol);
 
 // runList over symbols: prepareStock for each, options.onStockShown when it was read, then
-// job(ctx, i, read).
+// job(ctx, i, read). A stock whose reading or job throws is run again as unread (its error row).
 RunStatus walkList(const std::vector<std::string>& symbols, const Config& config, const IndexSeries& index,
                    const RunOptions& options,
                    const std::function<void(AnalysisContext& ctx, int i, bool read)>& job);

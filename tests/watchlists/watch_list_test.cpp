@@ -21,6 +21,8 @@ TEST(WatchListTest, ReadingRule) {
       {"\tX\t\r\n", {"\tX\t"}},                     // other white space stays
       {"AAPL\r\naapl\r\nAAPL\r\n", {"AAPL", "aapl", "AAPL"}},  // repeats kept
       {"BRK B\r\n", {"BRK B"}},
+      {"AAPL\rMSFT\rIBM\r", {"AAPL", "MSFT", "IBM"}},  // CR-only line ends
+      {"A\r\nB\rC\nD\r\r\nE", {"A", "B", "C", "D", "E"}},  // mixed; a lone CR ends a line too
       {"", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(parseWatchList(c.text), c.symbols) << c.text;
