@@ -128,10 +128,12 @@ std::atomic<SkippedLinesReport> skippedLinesReport{nullptr};
 // (its newest days come last) and turned round at the end.
 class DayCollector {
  public:
+  // Every slot is there while the file is read (the days are stored by index, with no check of
+  // room per day); finish() cuts the series to the days kept, or a failure empties it. Once
+  // warm this allocates nothing.
   explicit DayCollector(PriceSeries& series) : s_(series) {
-    s_.resize(0);
+    s_.resize(kMaxDays);
     s_.skippedLines = 0;
-    reserve(s_);
   }
 
   // One line without its line end; bytes up to readEnd may be looked at.
@@ -142,12 +144,12 @@ class DayCollector {
       ++s_.skippedLines;
       return;
     }
-    if (!orderKnown_ && s_.rowCount > 0 && row_.date != s_.dates[0]) {
+    if (!orderKnown_ && rows_ > 0 && row_.date != s_.dates[0]) {
       rising_ = row_.date > s_.dates[0];
       orderKnown_ = true;
     }
-    if (s_.rowCount < kMaxDays) {
-      append(row_);
+    if (rows_ < kMaxDays) {
+      put(rows_++, row_);
     } else {
       put(ring_, row_);
       ring_ = ring_ + 1 == kMaxDays ? 0 : ring_ + 1;
@@ -158,12 +160,14 @@ class DayCollector {
     ++s_.skippedLines;
   }
   // Newest first and every day kept: the rest of the file is older than anything kept.
-  bool full() const { return s_.rowCount == kMaxDays && !rising_; }
+  bool full() const { return rows_ == kMaxDays && !rising_; }
   bool sawLine() const { return sawLine_; }
+  int rows() const { return rows_; }
 
   // Puts the days newest first and sets the derived values; false when no day was kept.
   bool finish() {
-    const int rows = s_.rowCount;
+    const int rows = rows_;
+    s_.resize(rows);
     if (rows == 0) return false;
     if (rising_) {
       turnRound(s_.dates);
@@ -184,27 +188,9 @@ class DayCollector {
   }
 
  private:
-  static void reserve(PriceSeries& s) {
-    constexpr auto n = static_cast<size_t>(kMaxDays);
-    s.dates.reserve(n);
-    s.opens.reserve(n);
-    s.highs.reserve(n);
-    s.lows.reserve(n);
-    s.closes.reserve(n);
-    s.volumes.reserve(n);
-  }
   // Prices are positive and finite (the number reader takes no infinity), volumes not negative.
   static bool plausible(const DayRow& r) {
     return r.open > 0 && r.high > 0 && r.low > 0 && r.close > 0 && r.volume >= 0;
-  }
-  void append(const DayRow& r) {
-    s_.dates.push_back(r.date);
-    s_.opens.push_back(r.open);
-    s_.highs.push_back(r.high);
-    s_.lows.push_back(r.low);
-    s_.closes.push_back(r.close);
-    s_.volumes.push_back(r.volume);
-    ++s_.rowCount;
   }
   void put(int at, const DayRow& r) {
     const auto i = static_cast<size_t>(at);
@@ -225,6 +211,7 @@ class DayCollector {
   PriceSeries& s_;
   DateCache dates_;
   DayRow row_{};
+  int rows_ = 0;
   int ring_ = 0;  // with every slot taken: where the oldest kept day is, the next to go
   bool orderKnown_ = false;
   bool rising_ = false;
@@ -279,30 +266,38 @@ constexpr size_t kChunkBytes = size_t{1} << 20;
 
 // Reads file into days through buffer, a piece at a time, until days is full or the file ends.
 // Sets sawHeader and sawNul; false on a read error.
-bool readDays(InputFile& file, std::string& buffer, DayCollector& days, bool& sawHeader, bool& sawNul) {
+bool readDays(InputFile& file, std::string& buffer, size_t pieceBytes, DayCollector& days, bool& sawHeader,
+              bool& sawNul) {
   // A usual file fits the first piece whole (one read, as a whole-file read would).
-  const size_t chunk = std::min(kChunkBytes, static_cast<size_t>(std::max<int64_t>(file.size(), 0)) + 1);
-  if (buffer.size() < chunk) buffer.resize(chunk);
+  const size_t chunk = std::min(pieceBytes, static_cast<size_t>(std::max<int64_t>(file.size(), 0)) + 1);
+  // The buffer keeps its size between reads (no clearing and zero-filling); room is what this read uses.
+  size_t room = chunk;
+  if (buffer.size() < room) buffer.resize(room);
   size_t kept = 0;         // bytes of an unfinished line at the front of buffer
   bool discarding = false;  // inside a line too long to keep
   sawHeader = false;
   sawNul = false;
   for (;;) {
-    if (kept == buffer.size()) {
-      if (buffer.size() < kChunkBytes) {
-        buffer.resize(std::min(kChunkBytes, buffer.size() * 2));
+    if (kept == room) {
+      if (room < pieceBytes) {
+        room = std::min(pieceBytes, room * 2);
+        if (buffer.size() < room) buffer.resize(room);
       } else {  // one line fills the whole piece: drop it up to its end
         kept = 0;
         if (!discarding && sawHeader) days.skipLine();
         discarding = true;
       }
     }
-    const std::ptrdiff_t n = file.read(buffer.data() + kept, buffer.size() - kept);
+    const std::ptrdiff_t n = file.read(buffer.data() + kept, room - kept);
     if (n < 0) return false;
     const bool final = n == 0;
     const char* p = buffer.data();
     const char* end = p + kept + static_cast<size_t>(n);
-    if (!sawNul && hasNul(p + kept, end)) sawNul = true;
+    // Binary bytes matter only to say why nothing was kept.
+    const char* fresh = p + kept;
+    auto lookForNul = [&] {
+      if (!sawNul && days.rows() == 0 && hasNul(fresh, end)) sawNul = true;
+    };
     if (discarding || !sawHeader) {
       const void* nl = std::memchr(p, '\n', static_cast<size_t>(end - p));
       if (nl) {
@@ -311,14 +306,17 @@ bool readDays(InputFile& file, std::string& buffer, DayCollector& days, bool& sa
         sawHeader = true;
       } else if (final) {
         sawHeader = sawHeader || end > p;
+        lookForNul();
         return true;
       } else {
+        lookForNul();
         kept = static_cast<size_t>(end - p);
         if (discarding) kept = 0;
         continue;
       }
     }
     const char* rest = feedLines(days, p, end, final);
+    lookForNul();
     if (final || days.full()) return true;
     kept = static_cast<size_t>(end - rest);
     std::memmove(buffer.data(), rest, kept);
@@ -344,6 +342,12 @@ bool parseStockText(PriceSeries& series, std::string_view text) {
 }
 
 bool parseStockFile(PriceSeries& series, const std::string& path, std::string& buffer) {
+  return price_file_detail::parseStockFileInPieces(series, path, buffer, kChunkBytes);
+}
+
+bool price_file_detail::parseStockFileInPieces(PriceSeries& series, const std::string& path, std::string& buffer,
+                                               size_t pieceBytes) {
+  pieceBytes = std::max<size_t>(pieceBytes, 1);
   series.loadedFilePath.assign(path);
   series.stockSymbol.assign(fileNameWithoutExtension(path));
   InputFile file;
@@ -353,7 +357,7 @@ bool parseStockFile(PriceSeries& series, const std::string& path, std::string& b
   }
   DayCollector days(series);
   bool sawHeader = false, sawNul = false;
-  if (!readDays(file, buffer, days, sawHeader, sawNul)) {
+  if (!readDays(file, buffer, pieceBytes, days, sawHeader, sawNul)) {
     fail(series, PriceFileProblem::ReadError, file.error());
     return false;
   }

@@ -1,6 +1,7 @@
 // The price series of one stock and its price file: header line, then one day per line,
 // newest first, "Date,Open,High,Low,Close,Volume[,...]".
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -61,6 +62,12 @@ struct PriceSeries {
 // besides.
 bool parseStockFile(PriceSeries& series, const std::string& path, std::string& buffer);
 bool parseStockFile(PriceSeries& series, const std::string& path);
+
+namespace price_file_detail {
+// parseStockFile reading the file in pieces of at most pieceBytes (a line longer than a piece is
+// skipped); the fuzz target takes small pieces to reach every piece boundary.
+bool parseStockFileInPieces(PriceSeries& series, const std::string& path, std::string& buffer, size_t pieceBytes);
+}  // namespace price_file_detail
 
 // Parses the content of a price file (header line first) into series. Sets the derived values.
 // False (rowCount 0, problem set) when no day line was found.
