@@ -38,8 +38,6 @@ struct GlobalOptions {
   std::vector<std::string> sets;
 };
 
-// The start-up rules: read the settings, force the RS check and its days, read the index
-// (a missing one turns the RS display off), then this run's --set values.
 // Lines of a price file that were not taken are worth a word, whichever command read it.
 void warnOfSkippedLines(const std::string& path, int skippedLines) {
   const std::string text = "zorvanes-cli: warning: " + std::to_string(skippedLines) + " line" +
@@ -47,6 +45,8 @@ void warnOfSkippedLines(const std::string& path, int skippedLines) {
   std::fputs(text.c_str(), stderr);  // one call, so lines of several threads stay whole
 }
 
+// The start-up rules: read the settings, force the RS check and its days, read the index
+// (a missing one turns the RS display off), then this run's --set values.
 void startUp(CliSession& s, const GlobalOptions& g) {
   zv::setSkippedLinesReport(warnOfSkippedLines);
   s.log.open(defaultDebugLogFile());
