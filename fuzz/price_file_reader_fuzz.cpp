@@ -22,10 +22,17 @@ void check(bool condition) {
   if (!condition) std::abort();
 }
 
+fs::path scratchPath() { return fs::temp_directory_path() / ("zorvanes-reader-fuzz-" + std::to_string(::getpid())); }
+
+// This process's folder, removed when it ends.
 const fs::path& scratch() {
   static const fs::path dir = [] {
-    fs::path d = fs::temp_directory_path() / ("zorvanes-reader-fuzz-" + std::to_string(::getpid()));
+    fs::path d = scratchPath();
     fs::create_directories(d);
+    std::atexit([] {
+      std::error_code ec;
+      fs::remove_all(scratchPath(), ec);
+    });
     return d;
   }();
   return dir;
