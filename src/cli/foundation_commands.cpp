@@ -115,8 +115,9 @@ int runInfo(CliSession& s, const std::string& symbol) {
 
 std::vector<std::string> readListOrFail(const CliSession& s, const std::string& name) {
   const auto file = listArgument(s, name);
-  auto symbols = readWatchList(file);
-  if (!symbols) throw UserError("cannot read the watch list \"" + file.string() + "\"");
+  std::string why;
+  auto symbols = readWatchList(file, &why);
+  if (!symbols) throw UserError("cannot read the watch list \"" + file.string() + "\": it " + why);
   return std::move(*symbols);
 }
 

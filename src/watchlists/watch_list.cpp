@@ -30,9 +30,12 @@ std::vector<std::string> parseWatchList(std::string_view text) {
   return symbols;
 }
 
-std::optional<std::vector<std::string>> readWatchList(const std::filesystem::path& file) {
+std::optional<std::vector<std::string>> readWatchList(const std::filesystem::path& file, std::string* why) {
   std::string text;
-  if (!readWholeFile(file, text)) return std::nullopt;
+  if (ReadResult r = readWholeFile(file, text); !r) {
+    if (why) *why = readProblemText(r);
+    return std::nullopt;
+  }
   return parseWatchList(text);
 }
 
