@@ -65,6 +65,7 @@ bool fromCharsReader(zv::PriceSeries& s, std::string_view text) {
   if (!nl) return false;
   p = nl + 1;
   int rows = 0;
+  if (s.rowCount != zv::kMaxDays) s.resize(zv::kMaxDays);  // once: the reference keeps every slot
   while (p < end && rows < zv::kMaxDays) {
     const char* e = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
     const char* lineEnd = e ? e : end;
@@ -87,7 +88,6 @@ bool fromCharsReader(zv::PriceSeries& s, std::string_view text) {
     if (ok) s.dates[rows++] = *date;
     p = next;
   }
-  s.rowCount = rows;
   return rows > 0;
 }
 

@@ -23,6 +23,9 @@ bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 void checkConsistent(const zv::PriceSeries& s, bool ok) {
   check(s.rowCount >= 0 && s.rowCount <= zv::kMaxDays);
   check(ok == (s.rowCount > 0));
+  const auto n = static_cast<size_t>(s.rowCount);
+  check(s.dates.size() == n && s.opens.size() == n && s.highs.size() == n && s.lows.size() == n &&
+        s.closes.size() == n && s.volumes.size() == n);
   if (!ok) return;
   check(s.latestDate == s.dates[0]);
   check(s.oldestDate == s.dates[s.rowCount - 1]);
@@ -30,6 +33,7 @@ void checkConsistent(const zv::PriceSeries& s, bool ok) {
   for (int i = 0; i < s.rowCount; ++i) {
     check(std::isfinite(s.opens[i]) && std::isfinite(s.highs[i]) && std::isfinite(s.lows[i]) &&
           std::isfinite(s.closes[i]));
+    check(s.opens[i] > 0 && s.highs[i] > 0 && s.lows[i] > 0 && s.closes[i] > 0 && s.volumes[i] >= 0);
     check(s.highestHigh >= s.highs[i]);
     check(s.lowestLow <= s.lows[i]);
     check(s.highestVolume >= s.volumes[i]);
@@ -52,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(ok1 == ok2);
   checkConsistent(first, ok2);
   // A series that held something else before reads the same.
-  second.rowCount = 0;
+  second.resize(0);
   const bool ok3 = zv::parseStockText(second, text);
   check(ok3 == ok1 && second.rowCount == first.rowCount);
   for (int i = 0; i < first.rowCount; ++i) {

@@ -509,6 +509,7 @@ bool generateSampleLibrary(const fs::path& root, const SampleLibraryOptions& opt
       all.push_back(std::move(symbol));
     }
     const fs::path lists = root / "watchlists";
+    fs::create_directories(lists, ec);
     for (auto& [name, symbols] : {std::pair{"all.inc", &all}, std::pair{"growth.inc", &growth},
                                   std::pair{"ranging.inc", &ranging}}) {
       if (!writeFileAtomic(lists / name, listText(*symbols), &message)) return fail(message);

@@ -1,5 +1,8 @@
 #include "analysis/price_series.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstring>
 
 #include "common/number_parse.h"
@@ -105,63 +108,297 @@ double lowestOf(const T* values, int count) {
 
 }  // namespace
 
+void PriceSeries::resize(int days) {
+  const auto n = static_cast<size_t>(std::max(days, 0));
+  dates.resize(n);
+  opens.resize(n);
+  highs.resize(n);
+  lows.resize(n);
+  closes.resize(n);
+  volumes.resize(n);
+  rowCount = static_cast<int>(n);
+}
+
+namespace {
+
+std::atomic<SkippedLinesReport> skippedLinesReport{nullptr};
+
+// Takes the day lines of one file in the order they come and leaves the newest kMaxDays of them
+// in the series, newest first. A file whose dates rise is kept in a ring of the latest days
+// (its newest days come last) and turned round at the end.
+class DayCollector {
+ public:
+  // Every slot is there while the file is read (the days are stored by index, with no check of
+  // room per day); finish() cuts the series to the days kept, or a failure empties it. Once
+  // warm this allocates nothing.
+  explicit DayCollector(PriceSeries& series) : s_(series) {
+    s_.resize(kMaxDays);
+    s_.skippedLines = 0;
+  }
+
+  // One line without its line end; bytes up to readEnd may be looked at.
+  void line(const char* p, const char* lineEnd, const char* readEnd) {
+    if (p == lineEnd) return;  // an empty line is no day line, and nothing is wrong with it
+    sawLine_ = true;
+    if (!parseDayLine(p, lineEnd, readEnd, dates_, row_) || !plausible(row_)) {
+      ++s_.skippedLines;
+      return;
+    }
+    if (!orderKnown_ && rows_ > 0 && row_.date != s_.dates[0]) {
+      rising_ = row_.date > s_.dates[0];
+      orderKnown_ = true;
+    }
+    if (rows_ < kMaxDays) {
+      put(rows_++, row_);
+    } else {
+      put(ring_, row_);
+      ring_ = ring_ + 1 == kMaxDays ? 0 : ring_ + 1;
+    }
+  }
+  void skipLine() {  // a line too long to be a day line
+    sawLine_ = true;
+    ++s_.skippedLines;
+  }
+  // Newest first and every day kept: the rest of the file is older than anything kept.
+  bool full() const { return rows_ == kMaxDays && !rising_; }
+  bool sawLine() const { return sawLine_; }
+  int rows() const { return rows_; }
+
+  // Puts the days newest first and sets the derived values; false when no day was kept.
+  bool finish() {
+    const int rows = rows_;
+    s_.resize(rows);
+    if (rows == 0) return false;
+    if (rising_) {
+      turnRound(s_.dates);
+      turnRound(s_.opens);
+      turnRound(s_.highs);
+      turnRound(s_.lows);
+      turnRound(s_.closes);
+      turnRound(s_.volumes);
+    }
+    int dayIndex = 0;
+    s_.highestHigh = highestValue(s_.highs.data(), rows, dayIndex);
+    s_.lowestLow = lowestValue(s_.lows.data(), rows);
+    s_.highestVolume = static_cast<int32_t>(highestValue(s_.volumes.data(), rows, dayIndex));
+    s_.latestDate = s_.dates[0];
+    s_.oldestDate = s_.dates[static_cast<size_t>(rows - 1)];
+    computeAverageVolume(s_);
+    return true;
+  }
+
+ private:
+  // Prices are positive and finite (the number reader takes no infinity), volumes not negative.
+  static bool plausible(const DayRow& r) {
+    return r.open > 0 && r.high > 0 && r.low > 0 && r.close > 0 && r.volume >= 0;
+  }
+  void put(int at, const DayRow& r) {
+    const auto i = static_cast<size_t>(at);
+    s_.dates[i] = r.date;
+    s_.opens[i] = r.open;
+    s_.highs[i] = r.high;
+    s_.lows[i] = r.low;
+    s_.closes[i] = r.close;
+    s_.volumes[i] = r.volume;
+  }
+  // Oldest-first days, the oldest at ring_, become newest first from index 0.
+  template <typename T>
+  void turnRound(std::vector<T>& v) const {
+    std::rotate(v.begin(), v.begin() + ring_, v.end());
+    std::reverse(v.begin(), v.end());
+  }
+
+  PriceSeries& s_;
+  DateCache dates_;
+  DayRow row_{};
+  int rows_ = 0;
+  int ring_ = 0;  // with every slot taken: where the oldest kept day is, the next to go
+  bool orderKnown_ = false;
+  bool rising_ = false;
+  bool sawLine_ = false;
+};
+
+// Feeds the lines of [p, end) to days; the last line is complete only when final. Returns where
+// the unfinished last line starts (end when none is left or when days is full).
+const char* feedLines(DayCollector& days, const char* p, const char* end, bool final) {
+  while (p < end && !days.full()) {
+    const void* nl = std::memchr(p, '\n', static_cast<size_t>(end - p));
+    if (!nl && !final) return p;
+    const char* lineEnd = nl ? static_cast<const char*>(nl) : end;
+    const char* next = nl ? lineEnd + 1 : end;
+    if (lineEnd > p && lineEnd[-1] == '\r') --lineEnd;
+    days.line(p, lineEnd, end);
+    p = next;
+  }
+  return end;
+}
+
+// What a read that kept no day says about the bytes it saw.
+PriceFileProblem problemOfText(bool sawHeader, bool sawDayLine, bool sawNul) {
+  if (sawNul) return PriceFileProblem::Binary;
+  if (!sawHeader) return PriceFileProblem::Empty;
+  return sawDayLine ? PriceFileProblem::NoDayLine : PriceFileProblem::HeaderOnly;
+}
+
+bool hasNul(const char* p, const char* end) { return std::memchr(p, '\0', static_cast<size_t>(end - p)) != nullptr; }
+
+void fail(PriceSeries& series, PriceFileProblem problem, int error = 0) {
+  series.resize(0);
+  series.problem = problem;
+  series.systemError = error;
+}
+
+PriceFileProblem problemOfRead(ReadProblem p) {
+  switch (p) {
+    case ReadProblem::None: return PriceFileProblem::None;
+    case ReadProblem::Missing: return PriceFileProblem::Missing;
+    case ReadProblem::Folder: return PriceFileProblem::Folder;
+    case ReadProblem::NotRegularFile: return PriceFileProblem::NotRegularFile;
+    case ReadProblem::NoPermission: return PriceFileProblem::NoPermission;
+    case ReadProblem::TooLarge:
+    case ReadProblem::ReadError: return PriceFileProblem::ReadError;
+  }
+  return PriceFileProblem::ReadError;
+}
+
+// A file is read in pieces of this size at most; a line longer than one piece is no day line.
+constexpr size_t kChunkBytes = size_t{1} << 20;
+
+// Reads file into days through buffer, a piece at a time, until days is full or the file ends.
+// Sets sawHeader and sawNul; false on a read error.
+bool readDays(InputFile& file, std::string& buffer, size_t pieceBytes, DayCollector& days, bool& sawHeader,
+              bool& sawNul) {
+  // A usual file fits the first piece whole (one read, as a whole-file read would).
+  const size_t chunk = std::min(pieceBytes, static_cast<size_t>(std::max<int64_t>(file.size(), 0)) + 1);
+  // The buffer keeps its size between reads (no clearing and zero-filling); room is what this read uses.
+  size_t room = chunk;
+  if (buffer.size() < room) buffer.resize(room);
+  size_t kept = 0;         // bytes of an unfinished line at the front of buffer
+  bool discarding = false;  // inside a line too long to keep
+  sawHeader = false;
+  sawNul = false;
+  for (;;) {
+    if (kept == room) {
+      if (room < pieceBytes) {
+        room = std::min(pieceBytes, room * 2);
+        if (buffer.size() < room) buffer.resize(room);
+      } else {  // one line fills the whole piece: drop it up to its end
+        kept = 0;
+        if (!discarding && sawHeader) days.skipLine();
+        discarding = true;
+      }
+    }
+    const std::ptrdiff_t n = file.read(buffer.data() + kept, room - kept);
+    if (n < 0) return false;
+    const bool final = n == 0;
+    const char* p = buffer.data();
+    const char* end = p + kept + static_cast<size_t>(n);
+    // Binary bytes matter only to say why nothing was kept.
+    const char* fresh = p + kept;
+    auto lookForNul = [&] {
+      if (!sawNul && days.rows() == 0 && hasNul(fresh, end)) sawNul = true;
+    };
+    if (discarding || !sawHeader) {
+      const void* nl = std::memchr(p, '\n', static_cast<size_t>(end - p));
+      if (nl) {
+        p = static_cast<const char*>(nl) + 1;
+        discarding = false;
+        sawHeader = true;
+      } else if (final) {
+        sawHeader = sawHeader || end > p;
+        lookForNul();
+        return true;
+      } else {
+        lookForNul();
+        kept = static_cast<size_t>(end - p);
+        if (discarding) kept = 0;
+        continue;
+      }
+    }
+    const char* rest = feedLines(days, p, end, final);
+    lookForNul();
+    if (final || days.full()) return true;
+    kept = static_cast<size_t>(end - rest);
+    std::memmove(buffer.data(), rest, kept);
+  }
+}
+
+}  // namespace
+
 bool parseStockText(PriceSeries& series, std::string_view text) {
+  DayCollector days(series);
   const char* p = text.data();
   const char* const end = p + text.size();
   // Line 1 is the header, whatever it holds.
   const void* headerEnd = text.empty() ? nullptr : std::memchr(p, '\n', text.size());
-  if (!headerEnd) {
-    series.rowCount = 0;
-    return false;
+  if (headerEnd) feedLines(days, static_cast<const char*>(headerEnd) + 1, end, true);
+  if (days.finish()) {
+    series.problem = PriceFileProblem::None;
+    series.systemError = 0;
+    return true;
   }
-  p = static_cast<const char*>(headerEnd) + 1;
-  int rows = 0;
-  DayRow row;
-  DateCache dates;
-  while (p < end && rows < kMaxDays) {
-    const void* nl = std::memchr(p, '\n', static_cast<size_t>(end - p));
-    const char* lineEnd = nl ? static_cast<const char*>(nl) : end;
-    const char* next = nl ? lineEnd + 1 : end;
-    if (lineEnd > p && lineEnd[-1] == '\r') --lineEnd;
-    // A line that does not convert is skipped; the rest of the file is still read.
-    if (parseDayLine(p, lineEnd, end, dates, row)) {
-      series.dates[rows] = row.date;
-      series.opens[rows] = row.open;
-      series.highs[rows] = row.high;
-      series.lows[rows] = row.low;
-      series.closes[rows] = row.close;
-      series.volumes[rows] = row.volume;
-      ++rows;
-    }
-    p = next;
-  }
-  series.rowCount = rows;
-  if (rows == 0) return false;
-  int dayIndex = 0;
-  series.highestHigh = highestValue(series.highs.data(), rows, dayIndex);
-  series.lowestLow = lowestValue(series.lows.data(), rows);
-  series.highestVolume = static_cast<int32_t>(highestValue(series.volumes.data(), rows, dayIndex));
-  series.latestDate = series.dates[0];
-  series.oldestDate = series.dates[rows - 1];
-  computeAverageVolume(series);
-  return true;
+  fail(series, problemOfText(!text.empty(), days.sawLine(), hasNul(p, end)));
+  return false;
 }
 
 bool parseStockFile(PriceSeries& series, const std::string& path, std::string& buffer) {
+  return price_file_detail::parseStockFileInPieces(series, path, buffer, kChunkBytes);
+}
+
+bool price_file_detail::parseStockFileInPieces(PriceSeries& series, const std::string& path, std::string& buffer,
+                                               size_t pieceBytes) {
+  pieceBytes = std::max<size_t>(pieceBytes, 1);
   series.loadedFilePath.assign(path);
   series.stockSymbol.assign(fileNameWithoutExtension(path));
-  // A folder passes the existence test but cannot be read: it counts as missing.
-  if (!fileExists(path) || !readWholeFile(path, buffer)) {
-    series.rowCount = 0;
+  InputFile file;
+  if (ReadResult r = file.open(path); !r) {
+    fail(series, problemOfRead(r.problem), r.error);
     return false;
   }
-  return parseStockText(series, buffer);
+  DayCollector days(series);
+  bool sawHeader = false, sawNul = false;
+  if (!readDays(file, buffer, pieceBytes, days, sawHeader, sawNul)) {
+    fail(series, PriceFileProblem::ReadError, file.error());
+    return false;
+  }
+  const bool ok = days.finish();
+  if (ok) {
+    series.problem = PriceFileProblem::None;
+    series.systemError = 0;
+  } else {
+    fail(series, problemOfText(sawHeader, days.sawLine(), sawNul));
+  }
+  if (series.skippedLines > 0)
+    if (SkippedLinesReport report = skippedLinesReport.load(std::memory_order_relaxed))
+      report(path, series.skippedLines);
+  return ok;
 }
 
 bool parseStockFile(PriceSeries& series, const std::string& path) {
   thread_local std::string buffer;
   return parseStockFile(series, path, buffer);
 }
+
+std::string priceFileProblemText(const PriceSeries& series) {
+  const std::string file = "the price file \"" + series.loadedFilePath + "\" ";
+  switch (series.problem) {
+    case PriceFileProblem::None:  // no read failed: the stock was not even looked for
+    case PriceFileProblem::Missing: return "Data Not Downloaded Yet";
+    case PriceFileProblem::Folder: return file + "is a folder, not a price file";
+    case PriceFileProblem::NotRegularFile: return file + "is a FIFO, device or socket, not a price file";
+    case PriceFileProblem::NoPermission:
+    case PriceFileProblem::ReadError:
+      return file + "cannot be read: " + std::strerror(series.systemError ? series.systemError : EIO);
+    case PriceFileProblem::Empty: return file + "is empty";
+    case PriceFileProblem::HeaderOnly: return file + "holds a header line but no day lines";
+    case PriceFileProblem::Binary: return file + "holds binary data, not price lines";
+    case PriceFileProblem::NoDayLine:
+      return file + "holds no readable day line (" + std::to_string(series.skippedLines) + " lines skipped)";
+  }
+  return file + "cannot be read";
+}
+
+void setSkippedLinesReport(SkippedLinesReport report) { skippedLinesReport.store(report); }
 
 std::string stockNameFromPath(std::string_view path) {
   return std::string(fileNameWithoutExtension(path));
@@ -180,7 +417,7 @@ void computeAverageVolume(PriceSeries& series) {
   // The oldest 139 days, divided by 138 however many were summed.
   int64_t sum = 0;
   const int oldest = series.rowCount - 1;
-  for (int i = oldest; i >= 0 && i >= oldest - 138; --i) sum += series.volumes[i];
+  for (int i = oldest; i >= 0 && i >= oldest - 138; --i) sum += series.volumes[static_cast<size_t>(i)];
   series.averageVolume = static_cast<double>(sum) / 138.0;
 }
 

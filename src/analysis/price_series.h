@@ -1,10 +1,11 @@
 // The price series of one stock and its price file: header line, then one day per line,
 // newest first, "Date,Open,High,Low,Close,Volume[,...]".
 #pragma once
-#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/date.h"
 
@@ -12,16 +13,30 @@ namespace zv {
 
 inline constexpr int kMaxDays = 1001;
 
-// Day index: day 0 is the latest day, day rowCount - 1 the oldest. Slots at and beyond
-// rowCount keep what an earlier read left there; readers never look past rowCount - 1.
+// Why the last read of a price file gave no series.
+enum class PriceFileProblem {
+  None,
+  Missing,         // no such file: the data was not downloaded yet
+  Folder,          // the name is a folder
+  NotRegularFile,  // a FIFO, device or socket
+  NoPermission,
+  ReadError,       // the system failed the read (the error number is kept)
+  Empty,           // not even a header line
+  HeaderOnly,      // a header line and no day lines
+  Binary,          // bytes that are not text
+  NoDayLine,       // lines, none of which is a day line
+};
+
+// Day index: day 0 is the latest day, day rowCount - 1 the oldest. Each day array holds exactly
+// the rowCount days read (its capacity is kept between reads, so a warm series allocates nothing).
 struct PriceSeries {
-  std::array<Date, kMaxDays> dates{};
-  std::array<double, kMaxDays> opens{};
-  std::array<double, kMaxDays> highs{};
-  std::array<double, kMaxDays> lows{};
-  std::array<double, kMaxDays> closes{};
-  std::array<int32_t, kMaxDays> volumes{};
-  int rowCount = 0;
+  std::vector<Date> dates;
+  std::vector<double> opens;
+  std::vector<double> highs;
+  std::vector<double> lows;
+  std::vector<double> closes;
+  std::vector<int32_t> volumes;
+  int rowCount = 0;  // the size of every day array; change it with resize
   std::string stockSymbol;
   std::string loadedFilePath;
   double highestHigh = 0;
@@ -30,18 +45,42 @@ struct PriceSeries {
   Date latestDate{};
   Date oldestDate{};
   double averageVolume = 0;
+  int skippedLines = 0;  // day lines of the last read that were not taken (bad fields or values)
+  PriceFileProblem problem = PriceFileProblem::None;
+  int systemError = 0;  // the error number behind NoPermission and ReadError
+
+  // Sizes every day array to days (new days are zero) and sets rowCount.
+  void resize(int days);
 };
 
-// Reads the price file into series. True when the file existed and held at least one valid
-// day line. A day line that does not convert is skipped; more than 1001 day lines keep the
-// first (newest) 1001. buffer is reused between reads (one read of the file, no per-line
-// allocation). A missing file sets rowCount 0 and changes nothing else but the symbol and path.
+// Reads the price file into series. True when the file is a regular file holding at least one
+// day line. A day line counts when its date converts, its four prices are positive finite numbers
+// and its volume a whole number >= 0; other lines are skipped (and counted). The newest 1001 days
+// are kept, newest first, whichever order the file's dates run in; a file newest first is read
+// only as far as those days need. buffer is reused between reads and stays bounded whatever the
+// file's size. On failure rowCount is 0, problem says why, and only the symbol and path change
+// besides.
 bool parseStockFile(PriceSeries& series, const std::string& path, std::string& buffer);
 bool parseStockFile(PriceSeries& series, const std::string& path);
 
+namespace price_file_detail {
+// parseStockFile reading the file in pieces of at most pieceBytes (a line longer than a piece is
+// skipped); the fuzz target takes small pieces to reach every piece boundary.
+bool parseStockFileInPieces(PriceSeries& series, const std::string& path, std::string& buffer, size_t pieceBytes);
+}  // namespace price_file_detail
+
 // Parses the content of a price file (header line first) into series. Sets the derived values.
-// False (rowCount 0) when no valid day line was found.
+// False (rowCount 0, problem set) when no day line was found.
 bool parseStockText(PriceSeries& series, std::string_view text);
+
+// Why the last read failed, for the user: "Data Not Downloaded Yet" for a missing file, else what
+// is wrong with the file, naming it.
+std::string priceFileProblemText(const PriceSeries& series);
+
+// Called, when set, after each read of a price file that skipped lines (from any thread; the
+// function must be safe to call so). Set it before any read starts.
+using SkippedLinesReport = void (*)(const std::string& path, int skippedLines);
+void setSkippedLinesReport(SkippedLinesReport report);
 
 // The file name without extension: everything from the last "." is cut, then only the text
 // after the last "\" or "/" remains.

@@ -77,7 +77,7 @@ void setViewWindow(AnalysisContext& ctx) {
 
 bool openSymbol(AnalysisContext& ctx, const std::string& symbol) {
   if (!isSafeSymbol(symbol)) {
-    ctx.series.rowCount = 0;  // as a failed read leaves it
+    ctx.series.resize(0);  // as a failed read leaves it
     return false;
   }
   const std::filesystem::path path = std::filesystem::path(ctx.config->StockFilePath) / (symbol + ".txt");

@@ -68,7 +68,7 @@ int runChart(CliSession& s, const ChartArgs& args) {
   initChart(chart);
   layoutChart(chart, width, height);
   if (!openSymbol(*ctx, args.symbol)) {
-    std::cerr << args.symbol << ": Data Not Downloaded Yet\n";
+    std::cerr << args.symbol << ": " << priceFileProblemText(ctx->series) << "\n";
     return kExitUserMustAct;
   }
   showStock(*ctx, &chart, true);

@@ -26,7 +26,7 @@ std::unique_ptr<AnalysisContext> loadStock(CliSession& session, const std::strin
     throw UserError("the stock folder \"" + folder + "\" does not exist; set StockFilePath or use --stock-dir");
   auto ctx = session.makeContext();
   if (!openSymbol(*ctx, symbol)) {
-    std::cerr << symbol << ": Data Not Downloaded Yet\n";
+    std::cerr << symbol << ": " << priceFileProblemText(ctx->series) << "\n";
     return nullptr;
   }
   showStock(*ctx, nullptr, false);

@@ -49,8 +49,10 @@ int runSettings(CliSession& s, CLI::App* save, const std::vector<std::string>& a
       const std::string name = assignment.substr(0, eq);
       const SettingInfo* info = findSetting(name);
       if (!info) throw UsageError("no setting named \"" + name + "\"");
-      if (!setSettingFromText(changed, *info, assignment.substr(eq + 1)))
-        throw UsageError("\"" + assignment.substr(eq + 1) + "\" is not a value of " + name);
+      const std::string value = assignment.substr(eq + 1);
+      if (auto why = settingValueError(*info, value))
+        throw UsageError("\"" + value + "\" is not a value of " + name + ": " + *why);
+      setSettingFromText(changed, *info, value);
     }
     changed.WriteConfig(*s.store);
     return kExitOk;
@@ -89,7 +91,7 @@ int runInfo(CliSession& s, const std::string& symbol) {
   PriceSeries series;
   std::string buffer;
   if (!path || !parseStockFile(series, path->string(), buffer)) {
-    std::cerr << symbol << ": Data Not Downloaded Yet\n";
+    std::cerr << symbol << ": " << priceFileProblemText(series) << "\n";
     return kExitUserMustAct;
   }
   RSSeries rs;
@@ -97,6 +99,7 @@ int runInfo(CliSession& s, const std::string& symbol) {
   auto row = [](const char* name, const std::string& value) { std::cout << name << '\t' << value << '\n'; };
   row("stockSymbol", series.stockSymbol);
   row("rowCount", std::to_string(series.rowCount));
+  row("skippedLines", std::to_string(series.skippedLines));
   row("latestDate", formatShortDate(series.latestDate));
   row("oldestDate", formatShortDate(series.oldestDate));
   row("highestHigh", formatGeneral(series.highestHigh));
@@ -112,8 +115,9 @@ int runInfo(CliSession& s, const std::string& symbol) {
 
 std::vector<std::string> readListOrFail(const CliSession& s, const std::string& name) {
   const auto file = listArgument(s, name);
-  auto symbols = readWatchList(file);
-  if (!symbols) throw UserError("cannot read the watch list \"" + file.string() + "\"");
+  std::string why;
+  auto symbols = readWatchList(file, &why);
+  if (!symbols) throw UserError("cannot read the watch list \"" + file.string() + "\": it " + why);
   return std::move(*symbols);
 }
 

@@ -1,7 +1,9 @@
 // zorvanes-cli: the program's commands without windows.
 #include <cstdio>
 #include <iostream>
+#include <new>
 
+#include "analysis/price_series.h"
 #include "analysis/relative_strength.h"
 #include "app/startup.h"
 #include "cli/cli_app.h"
@@ -37,9 +39,17 @@ struct GlobalOptions {
   std::vector<std::string> sets;
 };
 
+// Lines of a price file that were not taken are worth a word, whichever command read it.
+void warnOfSkippedLines(const std::string& path, int skippedLines) {
+  const std::string text = "zorvanes-cli: warning: " + std::to_string(skippedLines) + " line" +
+                           (skippedLines == 1 ? "" : "s") + " of " + path + " skipped (not day lines)\n";
+  std::fputs(text.c_str(), stderr);  // one call, so lines of several threads stay whole
+}
+
 // The start-up rules: read the settings, force the RS check and its days, read the index
 // (a missing one turns the RS display off), then this run's --set values.
 void startUp(CliSession& s, const GlobalOptions& g) {
+  zv::setSkippedLinesReport(warnOfSkippedLines);
   s.log.open(defaultDebugLogFile());
   std::filesystem::path file = g.settingsFile.empty() ? defaultSettingsFile() : std::filesystem::path(g.settingsFile);
   s.store = std::make_unique<IniSettingsStore>(file);
@@ -59,8 +69,10 @@ void startUp(CliSession& s, const GlobalOptions& g) {
     std::string name = assignment.substr(0, eq);
     const SettingInfo* info = findSetting(name);
     if (!info) throw UsageError("no setting named \"" + name + "\"");
-    if (!setSettingFromText(s.config, *info, assignment.substr(eq + 1)))
-      throw UsageError("\"" + assignment.substr(eq + 1) + "\" is not a value of " + name);
+    const std::string value = assignment.substr(eq + 1);
+    if (auto why = settingValueError(*info, value))
+      throw UsageError("\"" + value + "\" is not a value of " + name + ": " + *why);
+    setSettingFromText(s.config, *info, value);
   }
 }
 
@@ -102,11 +114,15 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
 
+  std::string doing = "starting up";  // what an internal failure interrupted
   try {
     CliSession session;
     startUp(session, g);
-    for (auto& command : commands)
-      if (command.app->parsed()) return command.run(session);
+    for (auto& command : commands) {
+      if (!command.app->parsed()) continue;
+      doing = "running the " + command.app->get_name() + " command";
+      return command.run(session);
+    }
     return kExitUsage;
   } catch (const UsageError& e) {
     std::cerr << "zorvanes-cli: " << e.what() << "\n";
@@ -117,8 +133,11 @@ int main(int argc, char** argv) {
   } catch (const zv::SettingsStoreError& e) {
     std::cerr << "zorvanes-cli: settings: " << e.what() << "\n";
     return kExitUserMustAct;
+  } catch (const std::bad_alloc&) {
+    std::cerr << "zorvanes-cli: out of memory while " << doing << "\n";
+    return kExitUserMustAct;
   } catch (const std::exception& e) {
-    std::cerr << "zorvanes-cli: " << e.what() << "\n";
+    std::cerr << "zorvanes-cli: internal error while " << doing << ": " << e.what() << "\n";
     return kExitUserMustAct;
   }
 }

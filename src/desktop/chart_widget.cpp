@@ -19,6 +19,7 @@ ChartWidget::ChartWidget(AnalysisContext& ctx, QWidget* parent)
   notice_ = new QLabel("Data Not Downloaded Yet", this);
   notice_->setObjectName("notDownloadedError");
   notice_->setAlignment(Qt::AlignCenter);
+  notice_->setWordWrap(true);
   QFont font = notice_->font();
   font.setPointSizeF(font.pointSizeF() * 1.5);
   font.setBold(true);
@@ -33,6 +34,8 @@ ChartWidget::~ChartWidget() {
 }
 
 void ChartWidget::setNoticeVisible(bool visible) {
+  // "Data Not Downloaded Yet" where the file is missing; what is wrong with it where it is not.
+  if (visible) notice_->setText(QString::fromStdString(priceFileProblemText(ctx_.series)));
   notice_->setVisible(visible);
   if (visible) notice_->raise();
 }

@@ -1,5 +1,5 @@
 // The chart surface of the main window (StockGraph): owns the QPainter surface of the
-// context it shows and holds the "Data Not Downloaded Yet" notice.
+// context it shows and holds the notice of a stock that could not be read ("Data Not Downloaded Yet").
 #pragma once
 #include <QImage>
 #include <QLabel>

@@ -1,14 +1,17 @@
 #include "platform/file_system.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <random>
+#include <utility>
 
 namespace zv {
 
@@ -19,75 +22,244 @@ bool fileExists(const fs::path& path) {
   return !path.empty() && fs::exists(path, ec);
 }
 
-bool readWholeFile(const fs::path& path, std::string& buffer) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
-    ::close(fd);
-    errno = err;
-    return false;
+namespace {
+
+// Closes the descriptor on every path out.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
+  ~Descriptor() { reset(); }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  // Closes now; false (errno set) when the close reports an error.
+  bool reset() {
+    if (fd_ < 0) return true;
+    const int fd = std::exchange(fd_, -1);
+    return ::close(fd) == 0;
   }
-  // Sized from the file, so a reused buffer is not cleared and zero-filled again on every read;
-  // a file that grows while it is read is still read to its end.
-  size_t used = 0;
-  buffer.resize(static_cast<size_t>(st.st_size) + 1);
+
+ private:
+  int fd_;
+};
+
+ReadResult failure(ReadProblem problem, int error) {
+  errno = error;
+  return {problem, error};
+}
+
+ReadProblem problemOf(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR: return ReadProblem::Missing;
+    case EACCES:
+    case EPERM: return ReadProblem::NoPermission;
+    case EISDIR: return ReadProblem::Folder;
+    default: return ReadProblem::ReadError;
+  }
+}
+
+// Opens path for reading only when it is a regular file. O_NONBLOCK keeps the open of a FIFO
+// from waiting for a writer; it changes nothing for a regular file.
+ReadResult openRegular(const fs::path& path, int& fd, int64_t& size) {
+  fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return failure(problemOf(errno), errno);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    const int err = errno;
+    ::close(fd);
+    fd = -1;
+    return failure(ReadProblem::ReadError, err);
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    fd = -1;
+    return S_ISDIR(st.st_mode) ? failure(ReadProblem::Folder, EISDIR) : failure(ReadProblem::NotRegularFile, EINVAL);
+  }
+  size = static_cast<int64_t>(st.st_size);
+  return {};
+}
+
+}  // namespace
+
+std::string readProblemText(const ReadResult& result) {
+  switch (result.problem) {
+    case ReadProblem::None: return "was read";
+    case ReadProblem::Missing: return "does not exist";
+    case ReadProblem::Folder: return "is a folder, not a file";
+    case ReadProblem::NotRegularFile: return "is a FIFO, device or socket, not a regular file";
+    case ReadProblem::NoPermission: return std::string("cannot be read: ") + std::strerror(result.error);
+    case ReadProblem::TooLarge: return "is too large to be read";
+    case ReadProblem::ReadError:
+      return std::string("cannot be read: ") + std::strerror(result.error ? result.error : EIO);
+  }
+  return "cannot be read";
+}
+
+InputFile::~InputFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+ReadResult InputFile::open(const fs::path& path) {
+  if (fd_ >= 0) ::close(fd_);
+  size_ = 0;
+  error_ = 0;
+  ReadResult r = openRegular(path, fd_, size_);
+  error_ = r.error;
+  return r;
+}
+
+std::ptrdiff_t InputFile::read(char* into, size_t size) {
+  if (fd_ < 0) {
+    error_ = EBADF;
+    return -1;
+  }
   for (;;) {
-    if (used == buffer.size()) buffer.resize(buffer.size() * 2);
-    ssize_t n = ::read(fd, buffer.data() + used, buffer.size() - used);
+    const ssize_t n = ::read(fd_, into, size);
+    if (n >= 0) return n;
+    if (errno == EINTR) continue;
+    error_ = errno;
+    return -1;
+  }
+}
+
+ReadResult readWholeFile(const fs::path& path, std::string& buffer, size_t maxBytes) {
+  InputFile file;
+  if (ReadResult r = file.open(path); !r) return r;
+  if (static_cast<uint64_t>(file.size()) > maxBytes) return failure(ReadProblem::TooLarge, EFBIG);
+  // Sized from the file, so a reused buffer is not cleared and zero-filled again on every read;
+  // a file that grows while it is read is still read to its end, up to maxBytes.
+  size_t used = 0;
+  buffer.resize(static_cast<size_t>(file.size()) + 1);
+  for (;;) {
+    if (used == buffer.size()) {
+      if (buffer.size() > maxBytes) {
+        buffer.clear();
+        return failure(ReadProblem::TooLarge, EFBIG);
+      }
+      buffer.resize(std::min(buffer.size() * 2, maxBytes + 1));
+    }
+    const std::ptrdiff_t n = file.read(buffer.data() + used, buffer.size() - used);
     if (n < 0) {
-      if (errno == EINTR) continue;
-      ::close(fd);
       buffer.clear();
-      return false;
+      return failure(ReadProblem::ReadError, file.error());
     }
     if (n == 0) break;
     used += static_cast<size_t>(n);
   }
   buffer.resize(used);
-  ::close(fd);
+  return {};
+}
+
+namespace file_system_detail {
+int (*syncDescriptor)(int fd) = ::fsync;
+}  // namespace file_system_detail
+
+namespace {
+
+constexpr int kMaxLinkDepth = 40;
+
+// Where a write of path lands: a symbolic link is followed to the file it names.
+fs::path writeTarget(const fs::path& path) {
+  fs::path target = path;
+  std::error_code ec;
+  for (int depth = 0; depth < kMaxLinkDepth && fs::is_symlink(target, ec); ++depth) {
+    fs::path next = fs::read_symlink(target, ec);
+    if (ec) break;
+    target = next.is_absolute() ? next : target.parent_path() / next;
+  }
+  return target;
+}
+
+// ".name.tmp<pid>-<random>": the writer's process id tells a live writer's file from one that
+// a killed process left behind.
+std::string tempPrefix(const fs::path& target) { return "." + target.filename().string() + ".tmp"; }
+
+void removeAbandonedTemps(const fs::path& folder, const fs::path& target) {
+  const std::string prefix = tempPrefix(target);
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    const char* digits = name.c_str() + prefix.size();
+    char* after = nullptr;
+    const long pid = std::strtol(digits, &after, 10);
+    if (after == digits || *after != '-' || pid <= 0) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;  // its writer still runs
+    ::unlink(it->path().c_str());
+  }
+}
+
+bool syncFolder(const fs::path& folder) {
+  Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() < 0) return false;
+  // Some file systems cannot sync a folder at all; there is nothing more to do there.
+  if (file_system_detail::syncDescriptor(dir.get()) != 0 && errno != EINVAL) return false;
   return true;
 }
 
-bool writeFileAtomic(const fs::path& path, std::string_view content, std::string* error) {
-  auto fail = [&](const std::string& what) {
-    if (error) *error = what + " " + path.string() + ": " + std::strerror(errno);
-    return false;
-  };
-  fs::path folder = path.parent_path();
-  if (folder.empty()) folder = ".";
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  std::random_device rd;
-  fs::path temp = folder / ("." + path.filename().string() + ".tmp" + std::to_string(rd()));
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) return fail("Cannot write");
+bool writeAll(int fd, std::string_view content) {
   size_t done = 0;
   while (done < content.size()) {
-    ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      int saved = errno;
-      ::close(fd);
-      ::unlink(temp.c_str());
-      errno = saved;
-      return fail("Cannot write");
+      return false;
     }
     done += static_cast<size_t>(n);
   }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    int saved = errno;
+  return true;
+}
+
+}  // namespace
+
+bool writeFileAtomic(const fs::path& path, std::string_view content, std::string* error) {
+  auto fail = [&](const char* what, int err) {
+    if (error) *error = std::string(what) + " " + path.string() + ": " + std::strerror(err);
+    errno = err;
+    return false;
+  };
+  const fs::path target = writeTarget(path);
+  fs::path folder = target.parent_path();
+  if (folder.empty()) folder = ".";
+  struct stat folderStat {};
+  if (::stat(folder.c_str(), &folderStat) != 0) return fail("Cannot write", errno);
+  if (!S_ISDIR(folderStat.st_mode)) return fail("Cannot write", ENOTDIR);
+  struct stat old {};
+  const bool replacing = ::stat(target.c_str(), &old) == 0;
+  if (replacing && S_ISDIR(old.st_mode)) return fail("Cannot write", EISDIR);
+  removeAbandonedTemps(folder, target);
+
+  std::random_device rd;
+  const fs::path temp =
+      folder / (tempPrefix(target) + std::to_string(::getpid()) + "-" + std::to_string(rd()));
+  Descriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  if (fd.get() < 0) return fail("Cannot write", errno);
+  auto abandon = [&](const char* what) {
+    const int err = errno ? errno : EIO;
+    fd.reset();
     ::unlink(temp.c_str());
-    errno = saved;
-    return fail("Cannot write");
+    return fail(what, err);
+  };
+  if (replacing) {
+    // The new file keeps the old one's permissions (and owner, where this user may set it).
+    if (::fchmod(fd.get(), old.st_mode & 07777) != 0) return abandon("Cannot write");
+    if (::fchown(fd.get(), old.st_uid, old.st_gid) != 0) errno = 0;
   }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    int saved = errno;
+  if (!writeAll(fd.get(), content)) return abandon("Cannot write");
+  if (file_system_detail::syncDescriptor(fd.get()) != 0) return abandon("Cannot write");
+  if (!fd.reset()) {
+    const int err = errno;
     ::unlink(temp.c_str());
-    errno = saved;
-    return fail("Cannot replace");
+    return fail("Cannot write", err);
   }
+  if (::rename(temp.c_str(), target.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(temp.c_str());
+    return fail("Cannot replace", err);
+  }
+  if (!syncFolder(folder)) return fail("Cannot sync the folder of", errno ? errno : EIO);
   return true;
 }
 

@@ -1,5 +1,7 @@
-// File-system services: whole-file reads, atomic replacement, folder listings.
+// File-system services: bounded reads of regular files, atomic replacement, folder listings.
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -10,13 +12,60 @@ namespace zv {
 // True when the path names an existing file or folder.
 bool fileExists(const std::filesystem::path& path);
 
-// Reads the whole file into buffer (reused; grows only). False when it cannot be opened or read.
-bool readWholeFile(const std::filesystem::path& path, std::string& buffer);
+// Why a file could not be read. Only regular files are read: a folder, a FIFO, a device or a
+// socket is refused without waiting on it.
+enum class ReadProblem { None, Missing, Folder, NotRegularFile, NoPermission, TooLarge, ReadError };
 
-// Writes content to a temporary file in the target's folder, syncs it and renames it over
-// the target, so a failed write leaves the old file. On failure returns false and sets error.
+struct ReadResult {
+  ReadProblem problem = ReadProblem::None;
+  int error = 0;  // the system's error number behind the problem (0 when none)
+  explicit operator bool() const { return problem == ReadProblem::None; }
+};
+
+// "is a folder", "is a FIFO or device, not a regular file", "cannot be read: Permission denied", ...
+std::string readProblemText(const ReadResult& result);
+
+// Larger files are refused by readWholeFile: every file read whole (settings, watch lists,
+// the index) is far smaller.
+inline constexpr size_t kMaxWholeFileBytes = size_t{64} << 20;
+
+// Reads the whole regular file into buffer (reused; grows only). On failure errno is also set.
+ReadResult readWholeFile(const std::filesystem::path& path, std::string& buffer,
+                         size_t maxBytes = kMaxWholeFileBytes);
+
+// A regular file open for reading in pieces, so that a reader can stop once it has what it needs.
+class InputFile {
+ public:
+  InputFile() = default;
+  ~InputFile();
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  ReadResult open(const std::filesystem::path& path);
+  // Up to size bytes into `into`: the count read, 0 at the end of the file, -1 on an error
+  // (then error() is set).
+  std::ptrdiff_t read(char* into, size_t size);
+  int64_t size() const { return size_; }  // when opened
+  int error() const { return error_; }
+
+ private:
+  int fd_ = -1;
+  int64_t size_ = 0;
+  int error_ = 0;
+};
+
+// Writes content to a temporary file in the target's folder, syncs it, renames it over the
+// target and syncs the folder, so a failed write or a crash leaves the old file or the new one.
+// A symbolic link is written through to its target; the replaced file's permissions are kept;
+// a temporary file a killed writer left for the same target is removed. The folder must exist.
+// On failure returns false and sets error (naming the file and the system's reason) and errno.
 bool writeFileAtomic(const std::filesystem::path& path, std::string_view content,
                      std::string* error = nullptr);
+
+namespace file_system_detail {
+// The sync call of writeFileAtomic (::fsync); tests put a failing one here to play a failing disk.
+extern int (*syncDescriptor)(int fd);
+}  // namespace file_system_detail
 
 // Names (with extension, without folder) of the regular files in folder whose name ends with
 // extension (e.g. ".inc", compared without regard to case), ordered by name ignoring case.

@@ -3,9 +3,12 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <string_view>
 
 #include "platform/file_system.h"
 
@@ -34,9 +37,19 @@ bool sameName(const std::string& a, const std::string& b) {
   return true;
 }
 
-// A line holds anything but LF; a CR at its very end would be taken for part of a CR LF.
-bool fitsOneLine(const std::string& s) { return s.find('\n') == std::string::npos; }
-bool fitsLineEnd(const std::string& s) { return fitsOneLine(s) && (s.empty() || s.back() != '\r'); }
+// CR, LF and CR LF all end a line, so a line holds neither.
+bool fitsOneLine(const std::string& s) { return s.find_first_of("\r\n") == std::string::npos; }
+
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+// The next line of text from pos (its end not included); pos moves past the line end.
+std::string_view nextLine(std::string_view text, size_t& pos) {
+  const size_t end = std::min(text.find_first_of("\r\n", pos), text.size());
+  std::string_view line = text.substr(pos, end - pos);
+  pos = end + 1;
+  if (end < text.size() && text[end] == '\r' && pos < text.size() && text[pos] == '\n') ++pos;
+  return line;
+}
 
 // A header line: "[name]", blanks around it allowed.
 bool parseHeader(const std::string& line, std::string& name) {
@@ -53,6 +66,12 @@ void checkNames(const std::string& appName, const std::string& section, const st
 }
 
 uint32_t systemError(int err) { return kErrSystemBase + static_cast<uint32_t>(err ? err : EIO); }
+
+// The store's message with the file and the system's reason: "Could not set key value: FILE: reason".
+[[noreturn]] void failOnFile(const char* message, const fs::path& file, int err) {
+  if (!err) err = EIO;
+  throw SettingsStoreError(systemError(err), std::string(message) + ": " + file.string() + ": " + std::strerror(err));
+}
 
 fs::path homeFolder() {
   if (const char* home = std::getenv("HOME"); home && *home) return home;
@@ -72,41 +91,49 @@ IniSettingsStore::IniSettingsStore(fs::path file) : file_(std::move(file)) {}
 
 void IniSettingsStore::load(const char* failureMessage) {
   if (loaded_) return;
-  std::string text;
-  errno = 0;
-  if (!readWholeFile(file_, text)) {
-    int err = errno;
+  std::string buffer;
+  if (ReadResult r = readWholeFile(file_, buffer); !r) {
     // No file yet (or no folder yet): a store without sections.
-    if (err != ENOENT && err != ENOTDIR) throw SettingsStoreError(systemError(err), failureMessage);
-    text.clear();
+    if (r.problem != ReadProblem::Missing) failOnFile(failureMessage, file_, r.error);
+    buffer.clear();
   }
+  std::string_view text = buffer;
+  // A byte-order mark before the first section (as some editors save) is no part of its header.
+  if (text.substr(0, kUtf8Bom.size()) == kUtf8Bom) text.remove_prefix(kUtf8Bom.size());
   sections_.clear();
+  constexpr size_t kNone = static_cast<size_t>(-1);
+  size_t current = kNone;  // index of the section being read
   size_t pos = 0;
   while (pos < text.size()) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string::npos) end = text.size();
-    // Lines end in LF or CR LF; a value ends before any CRs at the end of its line.
-    std::string raw = text.substr(pos, end - pos);
-    pos = end + 1;
-    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-    std::string line = raw;
-    while (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::string line(nextLine(text, pos));
     std::string name;
     if (parseHeader(line, name)) {
-      sections_.push_back(Section{true, name, line, {}});
+      // A section that appears again continues the first: read as one, written once.
+      const Section* again = findSection(name);
+      current = again ? static_cast<size_t>(again - sections_.data()) : sections_.size();
+      if (!again) sections_.push_back(Section{true, name, line, {}});
       continue;
     }
-    if (sections_.empty()) sections_.push_back(Section{false, {}, {}, {}});
-    Line l;
-    size_t eq = line.find('=');
-    if (eq != std::string::npos && sections_.back().hasHeader) {
-      l.isValue = true;
-      l.key = line.substr(0, eq);
-      l.value = line.substr(eq + 1);
-    } else {
-      l.key = std::move(raw);  // written back as it was
+    if (current == kNone) {
+      if (sections_.empty()) sections_.push_back(Section{false, {}, {}, {}});
+      sections_.front().lines.push_back(Line{false, line, {}});  // kept as it was
+      continue;
     }
-    sections_.back().lines.push_back(std::move(l));
+    const size_t eq = line.find('=');
+    std::vector<Line>& lines = sections_[current].lines;
+    if (eq == std::string::npos) {
+      lines.push_back(Line{false, line, {}});
+      continue;
+    }
+    Line l{true, line.substr(0, eq), line.substr(eq + 1)};
+    Line* earlier = nullptr;
+    for (Line& e : lines)
+      if (e.isValue && sameName(e.key, l.key)) earlier = &e;
+    if (earlier) {
+      earlier->value = std::move(l.value);  // the later value wins
+    } else {
+      lines.push_back(std::move(l));
+    }
   }
   loaded_ = true;
 }
@@ -121,11 +148,11 @@ void IniSettingsStore::SaveRegistrySetting(const std::string& appName, const std
                                            const std::string& key, const std::string& setting) {
   checkNames(appName, section, key);
   std::string sectionName = trimSpaces(section);
-  if (!fitsLineEnd("[" + sectionName + "]")) throw SettingsStoreError(systemError(EINVAL), kOpenForWriting);
+  if (!fitsOneLine(sectionName)) throw SettingsStoreError(systemError(EINVAL), kOpenForWriting);
   // What one line cannot hold, or would read back as something else.
   size_t firstNonBlank = key.find_first_not_of(' ');
   if (!fitsOneLine(key) || key.find('=') != std::string::npos || key[firstNonBlank] == '[' ||
-      !fitsLineEnd(setting))
+      !fitsOneLine(setting))
     throw SettingsStoreError(systemError(EINVAL), kSetValue);
   load(kOpenForWriting);
 
@@ -181,8 +208,11 @@ void IniSettingsStore::flush() {
       text += "\r\n";
     }
   }
+  // The store makes the folder of its file on the first save, as it makes its sections.
+  std::error_code ec;
+  if (!file_.parent_path().empty()) fs::create_directories(file_.parent_path(), ec);
   errno = 0;
-  if (!writeFileAtomic(file_, text)) throw SettingsStoreError(systemError(errno), kSetValue);
+  if (!writeFileAtomic(file_, text)) failOnFile(kSetValue, file_, errno);
   dirty_ = false;
 }
 

@@ -45,9 +45,12 @@ class SettingsStore {
 // otherwise select anything. Section and key names compare without regard to case and keep
 // the spelling first written; sections and keys stay in the order first written; lines the
 // store does not understand are kept as they are when the file is rewritten. A missing file
-// holds no sections. The file is written with CR LF line ends and read with LF or CR LF.
-// Values with a LF or ending in a CR, and keys with a LF or "=" or starting with "[", cannot
-// be stored in this form and fail with "Could not set key value".
+// holds no sections. The file is written with CR LF line ends and read with CR, LF or CR LF,
+// a UTF-8 byte-order mark at its start ignored; a section that appears twice is read as one
+// (later values win) and written once. Values with a CR or LF, and keys with a CR, LF or "="
+// or starting with "[", cannot be stored in this form and fail with "Could not set key value".
+// Failures of the file give the store's message, the file and the system's reason
+// ("Could not set key value: FILE: No space left on device").
 class IniSettingsStore : public SettingsStore {
  public:
   explicit IniSettingsStore(std::filesystem::path file);
@@ -55,7 +58,9 @@ class IniSettingsStore : public SettingsStore {
                            const std::string& key, const std::string& setting) override;
   std::string GetRegistrySetting(const std::string& appName, const std::string& section,
                                  const std::string& key, const std::string& defaultValue) override;
-  void flush() override;  // throws SettingsStoreError "Could not set key value" on a failed write
+  // Throws SettingsStoreError "Could not set key value: ..." on a failed write. The folder of
+  // the file is made when missing.
+  void flush() override;
   const std::filesystem::path& file() const { return file_; }
 
  private:

@@ -114,12 +114,24 @@ RunStatus walkList(const std::vector<std::string>& symbols, const Config& config
   std::mutex shown;
   return runWorkers(static_cast<int>(symbols.size()), config, index, options, [&](RunWorker& worker, int i) {
     StockChart* chart = worker.chart ? &*worker.chart : nullptr;
-    bool read = prepareStock(worker.ctx, symbols[static_cast<size_t>(i)], chart);
+    // A stock that fails in any way (its file, memory, the analysis) is that stock's error row;
+    // the run goes on with the next.
+    bool read = false;
+    try {
+      read = prepareStock(worker.ctx, symbols[static_cast<size_t>(i)], chart);
+    } catch (const std::exception&) {
+      read = false;
+    }
     if (read && options.onStockShown) {
       std::lock_guard<std::mutex> lock(shown);
       options.onStockShown(worker.ctx, chart);
     }
-    job(worker.ctx, i, read);
+    try {
+      job(worker.ctx, i, read);
+    } catch (const std::exception&) {
+      if (!read) throw;
+      job(worker.ctx, i, false);
+    }
   });
 }
 

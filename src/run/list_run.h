@@ -66,7 +66,7 @@ RunStatus runList(int count, const Config& config, const IndexSeries& index, con
 bool prepareStock(AnalysisContext& ctx, const std::string& symbol, StockChart* chart = nullptr);
 
 // runList over symbols: prepareStock for each, options.onStockShown when it was read, then
-// job(ctx, i, read).
+// job(ctx, i, read). A stock whose reading or job throws is run again as unread (its error row).
 RunStatus walkList(const std::vector<std::string>& symbols, const Config& config, const IndexSeries& index,
                    const RunOptions& options,
                    const std::function<void(AnalysisContext& ctx, int i, bool read)>& job);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cctype>
+#include <cmath>
 #include <string>
 
 #include "common/text_forms.h"
@@ -50,6 +51,36 @@ constexpr std::array<SettingInfo, kSettingCount> kSettings{{
     {"autoDownloadLists", T::String, "Services", "Auto Download Lists", ""},
     {"requestTimeout", T::Integer, "Services", "Request Timeout", "60"},
 }};
+
+// The values a user can mean, by property; a setting not named here takes any value of its type.
+// Day counts stay within the days a price file holds; money and fractions are finite.
+struct ValueRange {
+  const char* property;
+  double min, max;
+};
+constexpr int kFileDays = 1001;      // the days a price file's series holds
+constexpr double kMaxMoney = 1e6;    // dollars: no share trades near it
+constexpr ValueRange kRanges[] = {
+    {"currentView", 1, 5},
+    {"rsDayCurr", 1, kFileDays - 1},  // a distance back from day 0 that stays inside the series
+    {"buyMode", 1, 2},
+    {"unusualVolumePercentage", 0, 100},
+    {"stopLossLimit", 0, kMaxMoney},
+    {"period52week", 1, kFileDays},
+    {"periodXweek", 1, kFileDays},
+    {"periodXQuantity", 1, kFileDays / 5},  // weeks of five days
+    {"periodBoxScan", 1, kFileDays},
+    {"EPSRankScanPercentage", 0, 100},
+    {"RSRankScanPercentage", 0, 100},
+    {"requestTimeout", 1, 32767},
+};
+constexpr const char* kPriceSources[] = {"chart", "classic"};
+
+const ValueRange* rangeOf(std::string_view property) {
+  for (const ValueRange& r : kRanges)
+    if (property == r.property) return &r;
+  return nullptr;
+}
 
 constexpr int kMinWindowHeight = 5010;
 constexpr int kMinWindowWidth = 12255;
@@ -133,6 +164,17 @@ const char* typeName(SettingType type) {
   return "value";
 }
 
+// What the log says of a stored text that gave way to the default; a long text is cut.
+std::string fallbackMessage(const SettingInfo& s, std::string_view text, const std::string& why,
+                            const std::string& fallback) {
+  constexpr size_t kShownChars = 200;
+  std::string shown(text.substr(0, kShownChars));
+  if (text.size() > kShownChars) shown += "...";
+  return std::string("Setting ") + s.section + "/" + s.key + ": the stored text \"" + shown + "\" is " +
+         (why.rfind("out of range", 0) == 0 ? why : "not valid (" + why + ")") + "; the default \"" + fallback +
+         "\" is used instead";
+}
+
 }  // namespace
 
 std::span<const SettingInfo> settingsTable() { return kSettings; }
@@ -192,9 +234,27 @@ bool setSettingFromText(Config& config, const SettingInfo& setting, std::string_
 }
 
 std::optional<std::string> settingValueError(const SettingInfo& setting, std::string_view text) {
+  const size_t row = rowOf(setting);
+  if (row >= kSettings.size()) return std::string("no such setting");
+  const SettingInfo& info = kSettings[row];
   Config scratch;
-  if (setSettingFromText(scratch, setting, text)) return std::nullopt;
-  return std::string("a ") + typeName(setting.type) + " is expected";
+  if (!setSettingFromText(scratch, info, text)) return std::string("a ") + typeName(info.type) + " is expected";
+  const Field f = fieldAt(row);
+  const std::string_view property = info.property;
+  if (property == "priceSource") {
+    for (const char* source : kPriceSources)
+      if (scratch.priceSource == source) return std::nullopt;
+    return std::string("out of range: \"chart\" or \"classic\" is expected");
+  }
+  double value = 0;
+  if (info.type == T::Integer) value = scratch.*f.integer;
+  else if (info.type == T::Double || info.type == T::Date) value = scratch.*f.number;
+  else return std::nullopt;
+  if (!std::isfinite(value)) return std::string("out of range: a finite ") + typeName(info.type) + " is expected";
+  const ValueRange* range = rangeOf(property);
+  if (!range || (value >= range->min && value <= range->max)) return std::nullopt;
+  return std::string("out of range: a ") + typeName(info.type) + " from " + formatGeneral(range->min) + " to " +
+         formatGeneral(range->max) + " is expected";
 }
 
 void Config::ReadConfig(SettingsStore& store, EventLog* log) {
@@ -202,12 +262,12 @@ void Config::ReadConfig(SettingsStore& store, EventLog* log) {
     const SettingInfo& s = kSettings[row];
     const std::string fallback = settingDefaultText(s);
     const std::string text = store.GetRegistrySetting(kAppName, s.section, s.key, fallback);
-    if (!setSettingFromText(*this, s, text)) {
+    const auto why = settingValueError(s, text);
+    if (!why) {
+      setSettingFromText(*this, s, text);
+    } else {
       setSettingFromText(*this, s, fallback);
-      if (log)
-        log->logEvent(LogKind::Error, std::string("Setting ") + s.section + "/" + s.key + ": the stored text \"" +
-                                          text + "\" is not a " + typeName(s.type) + "; the default \"" +
-                                          fallback + "\" is used instead");
+      if (log) log->logEvent(LogKind::Error, fallbackMessage(s, text, *why, fallback));
     }
     applyClamps(*this, row);
   }

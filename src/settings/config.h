@@ -50,9 +50,10 @@ struct Config {
   std::string autoDownloadLists;    // the daily download's watch lists, joined by ";"
   int requestTimeout = 0;           // seconds a request may take
 
-  // Loads every setting in the documented order. A stored text that does not convert falls
-  // back to that setting's default, writes an error entry to log (when given) and the load
-  // goes on. Store errors (SettingsStoreError) reach the caller.
+  // Loads every setting in the documented order. A stored text that does not convert or lies
+  // outside the setting's range (settingValueError) falls back to that setting's default, writes
+  // one error entry to log (when given; the text cut to 200 characters) and the load goes on.
+  // Store errors (SettingsStoreError) reach the caller.
   void ReadConfig(SettingsStore& store, EventLog* log = nullptr);
   // Saves every setting in the documented order, then flushes the store.
   void WriteConfig(SettingsStore& store) const;
@@ -83,7 +84,10 @@ std::string settingText(const Config& config, const SettingInfo& setting);
 bool setSettingFromText(Config& config, const SettingInfo& setting, std::string_view text);
 
 // Whether text, in the store's form, is a value the user can mean for the setting: nullopt
-// when it is, otherwise a message naming the values accepted. The one check behind every entry
+// when it is, otherwise a message naming the values accepted ("a whole number is expected",
+// "out of range: a whole number from 1 to 5 is expected"). Buy mode 1-2, views 1-5, percentages
+// 0-100, periods and day counts from 1 within the 1001 days of a file, money and fractions finite
+// and >= 0, the price source "chart" or "classic", the request time-out at least 1 second. The one check behind every entry
 // of a setting (the settings file, --set, settings save, the options dialog).
 std::optional<std::string> settingValueError(const SettingInfo& setting, std::string_view text);
 

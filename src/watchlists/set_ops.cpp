@@ -67,10 +67,10 @@ void SetOps::Union(const SetOps& uSet) {
 
 bool SetOps::Initialize(const std::filesystem::path& file, std::string* error) {
   mvardataSet = SymbolCollection();
-  errno = 0;
-  auto symbols = readWatchList(file);
+  std::string why;
+  auto symbols = readWatchList(file, &why);
   if (!symbols) {
-    if (error) *error = "Cannot read the watch list " + file.string() + ": " + std::strerror(errno ? errno : EIO);
+    if (error) *error = "Cannot read the watch list " + file.string() + ": it " + why;
     return false;
   }
   for (const std::string& s : *symbols) mvardataSet.add(s);  // a repeat is skipped

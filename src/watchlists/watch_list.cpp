@@ -18,19 +18,24 @@ std::string cleanWatchListLine(std::string_view line) {
 std::vector<std::string> parseWatchList(std::string_view text) {
   std::vector<std::string> symbols;
   while (!text.empty()) {
-    size_t end = text.find('\n');
+    // CR, LF and CR LF each end a line (a list saved with CR-only line ends is not one symbol).
+    size_t end = text.find_first_of("\r\n");
     std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    size_t next = end == std::string_view::npos ? text.size() : end + 1;
+    if (end != std::string_view::npos && text[end] == '\r' && next < text.size() && text[next] == '\n') ++next;
+    text = text.substr(next);
     std::string symbol = cleanWatchListLine(line);
     if (!symbol.empty()) symbols.push_back(std::move(symbol));
   }
   return symbols;
 }
 
-std::optional<std::vector<std::string>> readWatchList(const std::filesystem::path& file) {
+std::optional<std::vector<std::string>> readWatchList(const std::filesystem::path& file, std::string* why) {
   std::string text;
-  if (!readWholeFile(file, text)) return std::nullopt;
+  if (ReadResult r = readWholeFile(file, text); !r) {
+    if (why) *why = readProblemText(r);
+    return std::nullopt;
+  }
   return parseWatchList(text);
 }
 

@@ -15,8 +15,10 @@ std::string cleanWatchListLine(std::string_view line);
 // Symbols of a watch-list text, in order, repeats kept (the display lists keep them).
 std::vector<std::string> parseWatchList(std::string_view text);
 
-// Reads a watch-list file; nothing when it cannot be opened.
-std::optional<std::vector<std::string>> readWatchList(const std::filesystem::path& file);
+// Reads a watch-list file; nothing when it cannot be read, and then, when why is given, the
+// reason ("does not exist", "is a folder, not a file", ...).
+std::optional<std::vector<std::string>> readWatchList(const std::filesystem::path& file,
+                                                      std::string* why = nullptr);
 
 // Each symbol followed by CR LF; with trailingEmptyLine one more CR LF (as scan results end).
 std::string watchListText(const std::vector<std::string>& symbols, bool trailingEmptyLine);

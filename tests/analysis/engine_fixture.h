@@ -37,7 +37,7 @@ inline void finishSeries(PriceSeries& s) {
 // rowCount days of the same bar; change single days with setBar, then finishSeries.
 inline void loadFlat(AnalysisContext& ctx, int rowCount, Bar bar, const std::string& symbol = "TEST") {
   PriceSeries& s = ctx.series;
-  s.rowCount = rowCount;
+  s.resize(rowCount);
   s.stockSymbol = symbol;
   for (int i = 0; i < rowCount; ++i) {
     s.dates[i] = dayDate(i);

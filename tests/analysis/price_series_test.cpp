@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -92,7 +97,7 @@ TEST(ParseStockText, SkipsLinesThatDoNotConvert) {
 TEST(ParseStockText, ReadsEveryDateAndNumberForm) {
   PriceSeries s;
   ASSERT_TRUE(parseStockText(s, priceFile({"17-Dec-26,1e1,12.5,9.0001,10,2147483647",
-                                           "12/16/2026,-0,+3,.5,1.,0",
+                                           "12/16/2026,5e-1,+3,.5,1.,0",
                                            "2024-02-29,12345678.25,0.30000000000000004,3,4,+12",
                                            "15-dec-2026,98.06,1234.5,1234567,0.0001,12345678"})));
   ASSERT_EQ(s.rowCount, 4);
@@ -101,7 +106,7 @@ TEST(ParseStockText, ReadsEveryDateAndNumberForm) {
   EXPECT_EQ(s.dates[2], dateFromYmd(2024, 2, 29));
   EXPECT_EQ(s.dates[3], dateFromYmd(2026, 12, 15));
   const double expected[4][4] = {{10, 12.5, 9.0001, 10},
-                                 {-0.0, 3, 0.5, 1},
+                                 {0.5, 3, 0.5, 1},
                                  {12345678.25, 0.30000000000000004, 3, 4},
                                  {98.06, 1234.5, 1234567, 0.0001}};
   const int32_t volumes[4] = {2147483647, 0, 12, 12345678};
@@ -112,7 +117,6 @@ TEST(ParseStockText, ReadsEveryDateAndNumberForm) {
     EXPECT_EQ(s.closes[i], expected[i][3]) << i;
     EXPECT_EQ(s.volumes[i], volumes[i]) << i;
   }
-  EXPECT_TRUE(std::signbit(s.opens[1]));
 }
 
 TEST(ParseStockText, LineEndsDoNotMatter) {
@@ -150,11 +154,11 @@ TEST(ParseStockText, NoDayLineIsAFailureThatKeepsThePreviousStock) {
     EXPECT_FALSE(parseStockText(s, text));
     EXPECT_EQ(s.rowCount, 0);
     EXPECT_EQ(s.highestHigh, high);
-    EXPECT_EQ(s.highs[0], 11.5);
+    EXPECT_TRUE(s.highs.empty());  // nothing of the earlier stock can be read past the days
   }
 }
 
-TEST(ParseStockFile, MissingFileKeepsArraysAndSetsRowCountZero) {
+TEST(ParseStockFile, MissingFileKeepsTheDerivedValuesAndHoldsNoDays) {
   test::TempDir dir;
   const std::string file = (dir / "MSFT.txt").string();
   test::writeFile(file, priceFile(dayLines(10)));
@@ -169,7 +173,7 @@ TEST(ParseStockFile, MissingFileKeepsArraysAndSetsRowCountZero) {
   EXPECT_EQ(s.rowCount, 0);
   EXPECT_EQ(s.stockSymbol, "ZZZZ");
   EXPECT_EQ(s.loadedFilePath, missing);
-  EXPECT_EQ(s.highs[9], 20.5);
+  EXPECT_TRUE(s.highs.empty() && s.dates.empty() && s.volumes.empty());
   EXPECT_EQ(s.highestHigh, 20.5);
   EXPECT_EQ(s.oldestDate, dateFromYmd(2026, 12, 8));
 
@@ -178,6 +182,123 @@ TEST(ParseStockFile, MissingFileKeepsArraysAndSetsRowCountZero) {
   std::string buffer;
   EXPECT_TRUE(parseStockFile(s, file, buffer));  // the next read works
   EXPECT_EQ(s.rowCount, 10);
+}
+
+TEST(ParseStockText, ADayNeedsPositiveFinitePricesAndAVolumeOfZeroOrMore) {
+  const std::vector<std::string> bad = {
+      "2026-12-16,0,2,1,2,100",      "2026-12-16,1,-2,1,2,100", "2026-12-16,1,2,0,2,100",
+      "2026-12-16,1,2,1,-0,100",     "2026-12-16,1,2,1,2,-1",   "2026-12-16,1,2,1,1e999,100",
+      "2026-12-16,inf,2,1,2,100",    "2026-12-16,1,2,1,2,x",
+  };
+  PriceSeries s;
+  std::vector<std::string> lines = {"2026-12-17,1,2,1,2,0"};  // a volume of 0 counts
+  lines.insert(lines.end(), bad.begin(), bad.end());
+  lines.push_back("2026-12-15,1,4,0.5,3,300");
+  ASSERT_TRUE(parseStockText(s, priceFile(lines)));
+  EXPECT_EQ(s.rowCount, 2);
+  EXPECT_EQ(s.skippedLines, static_cast<int>(bad.size()));
+  EXPECT_EQ(s.lowestLow, 0.5);
+  ASSERT_TRUE(parseStockText(s, priceFile(dayLines(3))));
+  EXPECT_EQ(s.skippedLines, 0);  // counted afresh by each read
+}
+
+TEST(ParseStockText, AFileWhoseDatesRiseIsReadNewestFirst) {
+  std::vector<std::string> lines = dayLines(1205);
+  std::reverse(lines.begin(), lines.end());  // oldest first
+  PriceSeries rising, falling;
+  ASSERT_TRUE(parseStockText(rising, priceFile(lines)));
+  ASSERT_TRUE(parseStockText(falling, priceFile(dayLines(1205))));
+  EXPECT_EQ(rising.rowCount, kMaxDays);
+  EXPECT_EQ(rising.latestDate, dateFromYmd(2026, 12, 17));
+  EXPECT_EQ(rising.dates, falling.dates);  // the newest 1001 days, newest first, either way
+  EXPECT_EQ(rising.highs, falling.highs);
+  EXPECT_EQ(rising.volumes, falling.volumes);
+  EXPECT_EQ(rising.averageVolume, falling.averageVolume);
+  std::vector<std::string> few = dayLines(3);
+  std::reverse(few.begin(), few.end());
+  ASSERT_TRUE(parseStockText(rising, priceFile(few)));
+  EXPECT_EQ(rising.latestDate, dateFromYmd(2026, 12, 17));
+  EXPECT_EQ(rising.oldestDate, dateFromYmd(2026, 12, 15));
+  EXPECT_EQ(rising.closes[0], 10);
+}
+
+TEST(ParseStockFile, ASeriesHoldsExactlyItsDaysAndReusesItsRoom) {
+  test::TempDir dir;
+  test::writeFile(dir / "LONG.txt", priceFile(dayLines(300)));
+  test::writeFile(dir / "SHORT.txt", priceFile(dayLines(10)));
+  PriceSeries s;
+  std::string buffer;
+  ASSERT_TRUE(parseStockFile(s, (dir / "LONG.txt").string(), buffer));
+  const double* room = s.highs.data();
+  ASSERT_TRUE(parseStockFile(s, (dir / "SHORT.txt").string(), buffer));
+  EXPECT_EQ(s.highs.size(), 10u);
+  EXPECT_EQ(s.closes.size(), 10u);
+  EXPECT_EQ(s.highs.data(), room);  // no allocation once warm
+}
+
+TEST(ParseStockFile, ReadsOnlyWhatTheDaysKeptNeed) {
+  test::TempDir dir;
+  // About 5 MB of days, newest first, then a line of 3 MB with no line end.
+  std::string text = priceFile(dayLines(1001));
+  std::string older;
+  for (int i = 0; i < 80000; ++i) older += "2020-01-02,1,2,1,2,100\r\n";
+  test::writeFile(dir / "BIG.txt", text + older);
+  test::writeFile(dir / "LONGLINE.txt", priceFile(dayLines(2)) + std::string(3 << 20, '7'));
+  PriceSeries s;
+  std::string buffer;
+  ASSERT_TRUE(parseStockFile(s, (dir / "BIG.txt").string(), buffer));
+  EXPECT_EQ(s.rowCount, kMaxDays);
+  EXPECT_EQ(s.oldestDate, Date{dateFromYmd(2026, 12, 17).serial - 1000});
+  EXPECT_LE(buffer.capacity(), size_t{2} << 20);
+  ASSERT_TRUE(parseStockFile(s, (dir / "LONGLINE.txt").string(), buffer));
+  EXPECT_EQ(s.rowCount, 2);
+  EXPECT_EQ(s.skippedLines, 1);
+  EXPECT_LE(buffer.capacity(), size_t{2} << 20);
+  std::reverse(older.begin(), older.end());  // no longer day lines at all: every one is read and skipped
+  test::writeFile(dir / "JUNK.txt", text + older);
+  ASSERT_TRUE(parseStockFile(s, (dir / "JUNK.txt").string(), buffer));
+  EXPECT_EQ(s.skippedLines, 0);  // the kept days came first: the rest was not read
+}
+
+TEST(ParseStockFile, AFileThatIsNoPriceFileSaysWhy) {
+  test::TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "^ixic.txt").c_str(), 0600), 0);
+  std::filesystem::create_directories(dir / "DIR.txt");
+  std::filesystem::create_symlink("/dev/zero", dir / "ZERO.txt");
+  test::writeFile(dir / "HEAD.txt", std::string(kHeader) + "\r\n");
+  test::writeFile(dir / "EMPTY.txt", "");
+  test::writeFile(dir / "BIN.txt", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\n\0\x01\x02", 16));
+  test::writeFile(dir / "JUNK.txt", priceFile({"junk", "2026-12-16,1,2"}));
+  struct Case {
+    const char* name;
+    PriceFileProblem problem;
+    std::string text;
+  } cases[] = {
+      {"NONE.txt", PriceFileProblem::Missing, "Data Not Downloaded Yet"},
+      {"^ixic.txt", PriceFileProblem::NotRegularFile, "is a FIFO, device or socket, not a price file"},
+      {"ZERO.txt", PriceFileProblem::NotRegularFile, "is a FIFO, device or socket, not a price file"},
+      {"DIR.txt", PriceFileProblem::Folder, "is a folder, not a price file"},
+      {"HEAD.txt", PriceFileProblem::HeaderOnly, "holds a header line but no day lines"},
+      {"EMPTY.txt", PriceFileProblem::Empty, "is empty"},
+      {"BIN.txt", PriceFileProblem::Binary, "holds binary data, not price lines"},
+      {"JUNK.txt", PriceFileProblem::NoDayLine, "holds no readable day line (2 lines skipped)"},
+  };
+  for (const Case& c : cases) {
+    PriceSeries s;
+    const std::string path = (dir / c.name).string();
+    EXPECT_FALSE(parseStockFile(s, path)) << c.name;
+    EXPECT_EQ(s.problem, c.problem) << c.name;
+    const std::string expected =
+        c.problem == PriceFileProblem::Missing ? c.text : "the price file \"" + path + "\" " + c.text;
+    EXPECT_EQ(priceFileProblemText(s), expected) << c.name;
+  }
+  if (geteuid() != 0) {
+    test::writeFile(dir / "LOCKED.txt", priceFile(dayLines(3)));
+    std::filesystem::permissions(dir / "LOCKED.txt", std::filesystem::perms::none);
+    PriceSeries s;
+    EXPECT_FALSE(parseStockFile(s, (dir / "LOCKED.txt").string()));
+    EXPECT_NE(priceFileProblemText(s).find("cannot be read: Permission denied"), std::string::npos);
+  }
 }
 
 TEST(StockNameFromPath, IsTheFileNameWithoutExtension) {
@@ -211,20 +332,21 @@ TEST(HighestValue, TiesKeepTheNewerDay) {
 
 TEST(ComputeAverageVolume, SumsTheOldest139DaysOver138) {
   PriceSeries s;
-  for (int i = 0; i < kMaxDays; ++i) s.volumes[i] = 1000 + i;
-  s.rowCount = 100;
+  s.resize(100);
+  for (int i = 0; i < 100; ++i) s.volumes[i] = 1000 + i;
   computeAverageVolume(s);
   EXPECT_DOUBLE_EQ(s.averageVolume, (100 * 1000 + 99 * 100 / 2) / 138.0);
-  s.rowCount = 200;  // days 199 down to 61
+  s.resize(200);  // days 199 down to 61
+  for (int i = 0; i < 200; ++i) s.volumes[i] = 1000 + i;
   computeAverageVolume(s);
   double sum = 0;
   for (int i = 61; i <= 199; ++i) sum += 1000 + i;
   EXPECT_DOUBLE_EQ(s.averageVolume, sum / 138);
-  s.rowCount = 0;
+  s.resize(0);
   computeAverageVolume(s);
   EXPECT_EQ(s.averageVolume, 0);
+  s.resize(kMaxDays);
   for (int i = 0; i < kMaxDays; ++i) s.volumes[i] = INT32_MAX;  // no overflow of the sum
-  s.rowCount = kMaxDays;
   computeAverageVolume(s);
   EXPECT_DOUBLE_EQ(s.averageVolume, 139.0 * INT32_MAX / 138);
 }

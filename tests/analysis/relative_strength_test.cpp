@@ -15,8 +15,8 @@ struct Fixture {
   IndexSeries index;
   RSSeries rs;
   Fixture(int days, double indexClose = 100) {
-    series.rowCount = days;
-    for (int i = 0; i < kMaxDays; ++i) series.closes[i] = 100 + i;
+    series.resize(days);
+    for (int i = 0; i < days; ++i) series.closes[i] = 100 + i;
     for (int i = 0; i < kMaxDays; ++i) index.indexCloses[i] = indexClose;
     index.indexAvailable = true;
   }

@@ -113,7 +113,7 @@ TEST_F(EngineTest, StatusTextShowsTheLatestDayAndTheNewestBox) {
 
 TEST_F(EngineTest, StatusTextOfAnEmptySeries) {
   loadFlat(*ctx, 300, {10, 11, 9, 10});
-  ctx->series.rowCount = 0;  // a failed read keeps the earlier stock's days
+  ctx->series.resize(0);  // as a failed read leaves it
   showStock(*ctx, nullptr, false);
   EXPECT_EQ(ctx->bottomText, "Last Day - : ,,,,, Last Box : ");
   EXPECT_EQ(ctx->boxes.boxCount, 0);
@@ -213,6 +213,7 @@ void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 
 void fillShape(AnalysisContext& ctx, const BadCase& c, double poison) {
   PriceSeries& s = ctx.series;
+  s.resize(kMaxDays);  // the capacity beyond the days loaded below then holds poison
   for (int i = 0; i < kMaxDays; ++i) {
     s.dates[i] = Date{static_cast<int32_t>(poison)};
     s.opens[i] = s.highs[i] = s.lows[i] = s.closes[i] = poison;
@@ -234,7 +235,7 @@ void fillShape(AnalysisContext& ctx, const BadCase& c, double poison) {
       break;
     default: tradingStock(ctx, c.rowCount); break;
   }
-  if (c.rowCount == 0) s.rowCount = 0;
+  if (c.rowCount == 0) s.resize(0);
   finishSeries(s);
   ctx.rs.rsValues.resize(static_cast<size_t>(c.rowCount));  // the RS series holds the days read
   for (int i = 0; i < c.rowCount; ++i) ctx.rs.rsValues[i] = s.closes[i] / 100;

@@ -23,8 +23,8 @@ struct Fixture {
   IndexSeries index;
   AnalysisContext ctx{config, index};
   explicit Fixture(int rowCount) {
-    ctx.series.rowCount = rowCount;
-    for (int d = 0; d < kMaxDays; ++d) ctx.series.highs[static_cast<size_t>(d)] = d < rowCount ? 10 : 0;
+    ctx.series.resize(rowCount);
+    for (int d = 0; d < rowCount; ++d) ctx.series.highs[static_cast<size_t>(d)] = 10;
   }
   void high(int day, double value) { ctx.series.highs[static_cast<size_t>(day)] = value; }
 };
@@ -54,10 +54,10 @@ TEST(WeekHighScan, HighestHighDayAgainstTheLimit) {
   }
 }
 
-TEST(WeekHighScan, SlotsBeyondTheDaysReadDoNotCount) {
+TEST(WeekHighScan, OnlyTheDaysReadCount) {
   Fixture f(10);
   f.high(2, 15);
-  f.ctx.series.highs[50] = 99;  // left by an earlier, longer stock
+  ASSERT_EQ(f.ctx.series.highs.size(), 10u);  // the series holds no slot beyond them
   EXPECT_TRUE(weekHighPasses(f.ctx, 52, 12));
 }
 

@@ -27,6 +27,7 @@ class ChartTest : public ::testing::Test {
                                {20.5, 22.0, 20.0, 21.5}, {12.0, 21.0, 9.9, 20.0},  {15.0, 16.0, 14.0, 15.0}};
     const int32_t volumes[6] = {100, 50, 40, 30, 20, 10};
     PriceSeries& s = ctx.series;
+    s.resize(6);
     for (int d = 0; d < 6; ++d) {
       s.opens[d] = rows[d][0];
       s.highs[d] = rows[d][1];
@@ -34,7 +35,6 @@ class ChartTest : public ::testing::Test {
       s.closes[d] = rows[d][3];
       s.volumes[d] = volumes[d];
     }
-    s.rowCount = 6;
     s.stockSymbol = "ABC";
     s.highestHigh = 25.5;
     s.lowestLow = 9.9;
@@ -315,7 +315,7 @@ TEST_F(ChartTest, RelativeStrengthLineOnlyWithTheIndex) {
 
   // A stock of exactly dayCount days: there is no point past the oldest bar, so the line stops
   // at the oldest day read.
-  ctx.series.rowCount = 5;
+  ctx.series.resize(5);
   ctx.rs.rsValues.resize(5);
   ctx.rs.rsMin = 1.0;
   ctx.rs.rsMax = 1.5;

@@ -1,6 +1,9 @@
 // The command line end to end: exit codes, the settings file, lists and one stock.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <string>
 
 #include "support/test_support.h"
@@ -44,6 +47,42 @@ TEST_F(CliTest, ExitCodesTellUsageFromWhatTheUserMustFix) {
   CliRun unsafe = cli("info ../data/ABCD");
   EXPECT_EQ(unsafe.exitCode, 1);
   EXPECT_EQ(unsafe.out, "");
+}
+
+TEST_F(CliTest, SettingsOutOfRangeAreRefusedWithTheRange) {
+  for (const char* args : {"--set buyMode=3 lists", "--set currentView=0 lists", "settings save stopLossLimit=1e308",
+                           "settings save unusualVolumePercentage=-1"}) {
+    CliRun r = cli(args);
+    EXPECT_EQ(r.exitCode, 2) << args;
+    EXPECT_NE(r.err.find("out of range: a "), std::string::npos) << args << ": " << r.err;
+  }
+  EXPECT_NE(cli("--set buyMode=3 lists").err.find("from 1 to 2"), std::string::npos);
+  EXPECT_EQ(readFile(dir / "s.ini").find("BuyMode"), std::string::npos);  // nothing was saved
+  EXPECT_EQ(cli("--set buyMode=2 lists").exitCode, 0);
+}
+
+TEST_F(CliTest, FilesThatCannotBeReadSayWhy) {
+  std::filesystem::create_directories(dir / "data" / "DIR.txt");
+  writeFile(dir / "data" / "HEAD.txt", "Date,Open,High,Low,Close,Volume\r\n");
+  writeFile(dir / "data" / "HALF.txt",
+            "Date,Open,High,Low,Close,Volume\r\n2026-12-17,10,12,9,11,1000\r\n2026-12-16,-9,10.5,8.5,10,2000\r\n");
+  CliRun folder = cli("info DIR");
+  EXPECT_EQ(folder.exitCode, 1);
+  EXPECT_NE(folder.err.find("DIR.txt\" is a folder, not a price file"), std::string::npos) << folder.err;
+  EXPECT_NE(cli("show HEAD").err.find("holds a header line but no day lines"), std::string::npos);
+  CliRun half = cli("info HALF");
+  EXPECT_EQ(half.exitCode, 0);
+  EXPECT_NE(half.out.find("rowCount\t1\nskippedLines\t1\n"), std::string::npos) << half.out;
+  EXPECT_NE(half.err.find("warning: 1 line of "), std::string::npos) << half.err;
+  EXPECT_NE(half.err.find("HALF.txt skipped"), std::string::npos) << half.err;
+}
+
+TEST_F(CliTest, AFifoAsTheIndexDoesNotHangStartUp) {
+  std::filesystem::remove(dir / "data" / "^ixic.txt");
+  ASSERT_EQ(::mkfifo((dir / "data" / "^ixic.txt").c_str(), 0600), 0);
+  CliRun r = cli("info ABCD");  // the read of a FIFO would wait for a writer that never comes
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(r.err.find("Relative Strength Not Available"), std::string::npos) << r.err;
 }
 
 TEST_F(CliTest, ListsAreByNameIgnoringCaseAndListsFollowTheReadingRule) {

@@ -23,6 +23,7 @@ class ChartRenderTest : public ::testing::Test {
     layoutChart(chart, 610, 215);
     PriceSeries& s = ctx.series;
     const double highs[5] = {25.5, 24.0, 23.0, 22.0, 21.0};
+    s.resize(5);
     for (int d = 0; d < 5; ++d) {
       s.highs[d] = highs[d];
       s.lows[d] = highs[d] - 1.5;
@@ -30,7 +31,6 @@ class ChartRenderTest : public ::testing::Test {
       s.volumes[d] = 100 - 10 * d;
     }
     s.lows[4] = 9.9;
-    s.rowCount = 5;
     s.highestHigh = 25.5;
     s.lowestLow = 9.9;
     s.highestVolume = 100;

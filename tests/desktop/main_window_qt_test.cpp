@@ -147,6 +147,7 @@ TEST_F(MainWindowTest, ChoosingAListAndASymbol) {
   hot->setCurrentRow(3);
   EXPECT_FALSE(w->dataLoaded());
   EXPECT_TRUE(noticeShown(*w));
+  EXPECT_EQ(text(*w, "notDownloadedError"), "Data Not Downloaded Yet");  // the file is missing
   EXPECT_TRUE(surfaceBlank(*w));
   EXPECT_EQ(child<QLineEdit>(*w, "Exchange")->text(), "N/A");
 }
@@ -181,6 +182,15 @@ TEST_F(MainWindowTest, ViewKeysAndTheViewMenu) {
   EXPECT_TRUE(surfaceBlank(*w));
   key(*w, 'T');
   EXPECT_FALSE(noticeShown(*w));
+}
+
+TEST_F(MainWindowTest, TheNoticeSaysWhatIsWrongWithAFileThatExists) {
+  std::filesystem::create_directories(lib.data / "DDD.txt");
+  auto w = start();
+  child<QListWidget>(*w, "HotList")->setCurrentRow(3);
+  EXPECT_TRUE(noticeShown(*w));
+  EXPECT_EQ(text(*w, "notDownloadedError").toStdString(),
+            "the price file \"" + (lib.data / "DDD.txt").string() + "\" is a folder, not a price file");
 }
 
 TEST_F(MainWindowTest, SwitchKeysSayTheNewStateAndLeaveTheChartBlank) {

@@ -96,10 +96,11 @@ TEST(SettingsStoreTest, TextsOneLineCannotHoldAreRefused) {
                    "Could not open/create registry section");
   store.flush();
   EXPECT_FALSE(std::filesystem::exists(dir / "s.ini"));  // nothing was stored
-  // A CR inside a text reads back unchanged, so it is kept.
-  store.SaveRegistrySetting("Q", "Vi\rew", "K\rK", "a\rb");
-  store.flush();
-  EXPECT_EQ(IniSettingsStore(dir / "s.ini").GetRegistrySetting("Q", "Vi\rew", "K\rK", "d"), "a\rb");
+  // A lone CR ends a line as well, so no text may hold one.
+  expectStoreError([&] { store.SaveRegistrySetting("Q", "View", "K", "a\rb"); }, einval, "Could not set key value");
+  expectStoreError([&] { store.SaveRegistrySetting("Q", "View", "K\rK", "v"); }, einval, "Could not set key value");
+  expectStoreError([&] { store.SaveRegistrySetting("Q", "Vi\rew", "K", "v"); }, einval,
+                   "Could not open/create registry section");
 }
 
 TEST(SettingsStoreTest, RewritingKeepsWhatTheStoreDoesNotUnderstand) {
@@ -110,8 +111,8 @@ TEST(SettingsStoreTest, RewritingKeepsWhatTheStoreDoesNotUnderstand) {
       "[Other]\r\n"
       "Kept=1\r\n"
       "no equals sign here\r\n"
-      "[View]\r\r\n"  // stray CRs end no name and no value
-      "Height=5010\r\r\n"
+      "[View]\r\n"
+      "Height=5010\r\n"
       "Height=duplicate\n"
       "=no key\r\n"
       "\r\n"
@@ -119,7 +120,7 @@ TEST(SettingsStoreTest, RewritingKeepsWhatTheStoreDoesNotUnderstand) {
       "BuyMode=2";
   writeFile(dir / "s.ini", original);
   IniSettingsStore store(dir / "s.ini");
-  EXPECT_EQ(store.GetRegistrySetting("Q", "View", "Height", "d"), "5010");  // the first of two
+  EXPECT_EQ(store.GetRegistrySetting("Q", "View", "Height", "d"), "duplicate");  // the later of two
   EXPECT_EQ(store.GetRegistrySetting("Q", "Batch", "BuyMode", "d"), "2");
   EXPECT_EQ(store.GetRegistrySetting("Q", "Other", "no equals sign here", "d"), "d");
   store.SaveRegistrySetting("Q", "View", "Height", "6000");
@@ -134,7 +135,6 @@ TEST(SettingsStoreTest, RewritingKeepsWhatTheStoreDoesNotUnderstand) {
             "no equals sign here\r\n"
             "[View]\r\n"
             "Height=6000\r\n"
-            "Height=duplicate\r\n"
             "=no key\r\n"
             "Width=13000\r\n"
             "\r\n"
@@ -142,6 +142,42 @@ TEST(SettingsStoreTest, RewritingKeepsWhatTheStoreDoesNotUnderstand) {
             "BuyMode=2\r\n"
             "[Scans]\r\n"
             "Box scan Period=12\r\n");
+}
+
+TEST(SettingsStoreTest, ByteOrderMarkAndEveryLineEndKeepTheUsersValues) {
+  struct Case {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"a UTF-8 byte-order mark", "\xEF\xBB\xBF[Paths]\r\nStock File Path=/mine\r\n[View]\r\nHeight=6000\r\n"},
+      {"CR-only line ends", "[Paths]\rStock File Path=/mine\r[View]\rHeight=6000\r"},
+      {"mixed line ends", "[Paths]\nStock File Path=/mine\r\n[View]\rHeight=6000"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    writeFile(dir / "s.ini", c.text);
+    IniSettingsStore store(dir / "s.ini");
+    EXPECT_EQ(store.GetRegistrySetting("Q", "Paths", "Stock File Path", "default"), "/mine") << c.what;
+    EXPECT_EQ(store.GetRegistrySetting("Q", "View", "Height", "5010"), "6000") << c.what;
+    store.SaveRegistrySetting("Q", "View", "Height", "7000");
+    store.flush();
+    // Saved once, in place: no second set of sections shadows the user's.
+    EXPECT_EQ(readFile(dir / "s.ini"), "[Paths]\r\nStock File Path=/mine\r\n[View]\r\nHeight=7000\r\n") << c.what;
+  }
+}
+
+TEST(SettingsStoreTest, ASectionThatAppearsTwiceIsOne) {
+  TempDir dir;
+  writeFile(dir / "s.ini", "[View]\r\nHeight=6000\r\nWidth=13000\r\n[Batch]\r\nBuyMode=2\r\n"
+                           "[ view ]\r\nHeight=6500\r\nCurrent=3\r\n");
+  IniSettingsStore store(dir / "s.ini");
+  EXPECT_EQ(store.GetRegistrySetting("Q", "View", "Height", "d"), "6500");  // the later value wins
+  EXPECT_EQ(store.GetRegistrySetting("Q", "View", "Width", "d"), "13000");
+  EXPECT_EQ(store.GetRegistrySetting("Q", "View", "Current", "d"), "3");
+  store.SaveRegistrySetting("Q", "View", "Current", "2");
+  store.flush();
+  EXPECT_EQ(readFile(dir / "s.ini"),
+            "[View]\r\nHeight=6500\r\nWidth=13000\r\nCurrent=2\r\n[Batch]\r\nBuyMode=2\r\n");
 }
 
 TEST(SettingsStoreTest, FlushWritesOnlyWhenSomethingChanged) {
@@ -171,7 +207,8 @@ TEST(SettingsStoreTest, AFailedWriteKeepsTheOldFile) {
     rlimit small = saved;
     small.rlim_cur = 100;
     setrlimit(RLIMIT_FSIZE, &small);
-    expectStoreError([&] { store.flush(); }, kErrSystemBase + EFBIG, "Could not set key value");
+    expectStoreError([&] { store.flush(); }, kErrSystemBase + EFBIG,
+                     "Could not set key value: " + (dir / "s.ini").string() + ": File too large");
     setrlimit(RLIMIT_FSIZE, &saved);
     sigaction(SIGXFSZ, &previous, nullptr);
   }
@@ -191,10 +228,11 @@ TEST(SettingsStoreTest, AFileThatCannotBeReadIsAnError) {
   TempDir dir;
   std::filesystem::create_directories(dir / "s.ini");  // a folder where the file should be
   IniSettingsStore store(dir / "s.ini");
+  const std::string why = ": " + (dir / "s.ini").string() + ": Is a directory";  // the file and the reason
   expectStoreError([&] { store.GetRegistrySetting("Q", "View", "Height", "d"); }, kErrSystemBase + EISDIR,
-                   "Could not open registry section");
+                   "Could not open registry section" + why);
   expectStoreError([&] { store.SaveRegistrySetting("Q", "View", "Height", "1"); }, kErrSystemBase + EISDIR,
-                   "Could not open/create registry section");
+                   "Could not open/create registry section" + why);
 }
 
 TEST(SettingsStoreTest, DefaultFoldersFollowTheXdgVariables) {

@@ -168,12 +168,12 @@ TEST(ConfigTest, EveryValueSurvivesWriteAndRead) {
   c.enableAutoDownload = true;
   c.showRS = true;
   c.currentView = 2;
-  c.rsDayCurr = -32768;
+  c.rsDayCurr = 1000;
   c.rsCheckEnabled = false;
   c.buyMode = 2;
   c.unusualVolumePercentage = 0.3;
   c.stopLossLimit = 1.0 / 3;
-  c.RSRankScanPercentage = 32767;
+  c.RSRankScanPercentage = 100;
   {
     IniSettingsStore store(dir / "s.ini");
     c.WriteConfig(store);
@@ -217,6 +217,68 @@ TEST(ConfigTest, SettingsByPropertyName) {
   SettingInfo copy = *findSetting("showRS");  // a copy of a row still names its field
   EXPECT_TRUE(setSettingFromText(c, copy, "true"));
   EXPECT_EQ(settingText(c, copy), "True");
+}
+
+TEST(ConfigTest, EachSettingTakesTheValuesAUserCanMean) {
+  struct Case {
+    const char* property;
+    const char* text;
+    const char* error;  // nullptr: accepted
+  } cases[] = {
+      {"buyMode", "2", nullptr},
+      {"buyMode", "3", "out of range: a whole number from 1 to 2 is expected"},
+      {"buyMode", "two", "a whole number is expected"},
+      {"currentView", "0", "out of range: a whole number from 1 to 5 is expected"},
+      {"currentView", "5", nullptr},
+      {"unusualVolumePercentage", "-1", "out of range: a number from 0 to 100 is expected"},
+      {"unusualVolumePercentage", "0", nullptr},
+      {"stopLossLimit", "1e308", "out of range: a number from 0 to 1000000 is expected"},
+      {"stopLossLimit", "-0.01", "out of range: a number from 0 to 1000000 is expected"},
+      {"stopLossLimit", "0", nullptr},
+      {"EPSRankScanPercentage", "101", "out of range: a whole number from 0 to 100 is expected"},
+      {"RSRankScanPercentage", "0", nullptr},
+      {"period52week", "0", "out of range: a whole number from 1 to 1001 is expected"},
+      {"periodBoxScan", "1001", nullptr},
+      {"periodXQuantity", "201", "out of range: a whole number from 1 to 200 is expected"},
+      {"rsDayCurr", "1001", "out of range: a whole number from 1 to 1000 is expected"},
+      {"requestTimeout", "0", "out of range: a whole number from 1 to 32767 is expected"},
+      {"priceSource", "classic", nullptr},
+      {"priceSource", "Chart", "out of range: \"chart\" or \"classic\" is expected"},
+      {"windowHeight", "-5", nullptr},  // clamped on load instead
+      {"StockFilePath", "", nullptr},
+  };
+  for (const Case& c : cases) {
+    const auto why = settingValueError(*findSetting(c.property), c.text);
+    if (c.error) {
+      EXPECT_EQ(why.value_or("accepted"), c.error) << c.property << "=" << c.text;
+    } else {
+      EXPECT_FALSE(why) << c.property << "=" << c.text << ": " << why.value_or("");
+    }
+  }
+  for (const SettingInfo& row : settingsTable())  // every default is a value a user can mean
+    EXPECT_FALSE(settingValueError(row, settingDefaultText(row))) << row.property;
+}
+
+TEST(ConfigTest, StoredValuesOutOfRangeTakeTheirDefaultAndAreLoggedOnce) {
+  TempDir dir;
+  const std::string longText = "9" + std::string(300, '0');
+  writeFile(dir / "s.ini", "[View]\nCurrent=0\n[Batch]\nBuyMode=3\nUnusual Volume Percentage=-1\n"
+                           "Stop Loss Limit=" + longText + "\n[Services]\nPrice Source=elsewhere\n");
+  IniSettingsStore store(dir / "s.ini");
+  RecordingLog log;
+  Config c;
+  c.ReadConfig(store, &log);
+  EXPECT_EQ(c.currentView, 4);
+  EXPECT_EQ(c.buyMode, 1);
+  EXPECT_EQ(c.unusualVolumePercentage, 0.25);
+  EXPECT_EQ(c.stopLossLimit, 0.125);
+  EXPECT_EQ(c.priceSource, "chart");
+  ASSERT_EQ(log.entries.size(), 5u);
+  EXPECT_NE(log.entries[0].second.find("View/Current: the stored text \"0\" is out of range"), std::string::npos)
+      << log.entries[0].second;
+  const std::string& cut = log.entries[3].second;
+  EXPECT_NE(cut.find("\"" + longText.substr(0, 200) + "...\""), std::string::npos) << cut;
+  EXPECT_EQ(cut.find(longText.substr(0, 201)), std::string::npos);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "watchlists/watch_list.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "support/test_support.h"
 
@@ -21,6 +22,8 @@ TEST(WatchListTest, ReadingRule) {
       {"\tX\t\r\n", {"\tX\t"}},                     // other white space stays
       {"AAPL\r\naapl\r\nAAPL\r\n", {"AAPL", "aapl", "AAPL"}},  // repeats kept
       {"BRK B\r\n", {"BRK B"}},
+      {"AAPL\rMSFT\rIBM\r", {"AAPL", "MSFT", "IBM"}},  // CR-only line ends
+      {"A\r\nB\rC\nD\r\r\nE", {"A", "B", "C", "D", "E"}},  // mixed; a lone CR ends a line too
       {"", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(parseWatchList(c.text), c.symbols) << c.text;
@@ -32,7 +35,12 @@ TEST(WatchListTest, TextAndFiles) {
   EXPECT_EQ(watchListText({}, true), "\r\n");
 
   test::TempDir dir;
-  EXPECT_EQ(readWatchList(dir / "missing.inc"), std::nullopt);
+  std::string why;
+  EXPECT_EQ(readWatchList(dir / "missing.inc", &why), std::nullopt);
+  EXPECT_EQ(why, "does not exist");
+  ASSERT_EQ(::mkfifo((dir / "fifo.inc").c_str(), 0600), 0);
+  EXPECT_EQ(readWatchList(dir / "fifo.inc", &why), std::nullopt);  // refused, not waited on
+  EXPECT_EQ(why, "is a FIFO, device or socket, not a regular file");
   ASSERT_TRUE(writeWatchListFile(dir / "buy.inc", watchListText({"AAPL", "IBM"}, true)));
   EXPECT_EQ(readWatchList(dir / "buy.inc"), (Symbols{"AAPL", "IBM"}));
   std::string error;
