@@ -15,24 +15,6 @@ namespace zv::cli {
 
 namespace {
 
-std::filesystem::path listFolderOrFail(const CliSession& s) {
-  const std::filesystem::path folder = s.config.IncFilePath;
-  std::error_code ec;
-  if (folder.empty() || !std::filesystem::is_directory(folder, ec))
-    throw UserError("the watch-list folder \"" + folder.string() +
-                    "\" does not exist; set it with --list-dir or the setting IncFilePath");
-  return folder;
-}
-
-std::filesystem::path stockFolderOrFail(const CliSession& s) {
-  const std::filesystem::path folder = s.config.StockFilePath;
-  std::error_code ec;
-  if (folder.empty() || !std::filesystem::is_directory(folder, ec))
-    throw UserError("the stock-file folder \"" + folder.string() +
-                    "\" does not exist; set it with --stock-dir or the setting StockFilePath");
-  return folder;
-}
-
 // A list argument: a name in the watch-list folder (with or without ".inc"), or a path when it
 // holds a folder separator.
 std::filesystem::path listArgument(const CliSession& s, const std::string& name) {
@@ -109,6 +91,24 @@ int runInfo(CliSession& s, const std::string& symbol) {
 }
 
 }  // namespace
+
+std::filesystem::path listFolderOrFail(const CliSession& s) {
+  const std::filesystem::path folder = s.config.IncFilePath;
+  std::error_code ec;
+  if (folder.empty() || !std::filesystem::is_directory(folder, ec))
+    throw UserError("the watch-list folder \"" + folder.string() +
+                    "\" does not exist; set it with --list-dir or the setting IncFilePath");
+  return folder;
+}
+
+std::filesystem::path stockFolderOrFail(const CliSession& s) {
+  const std::filesystem::path folder = s.config.StockFilePath;
+  std::error_code ec;
+  if (folder.empty() || !std::filesystem::is_directory(folder, ec))
+    throw UserError("the stock-file folder \"" + folder.string() +
+                    "\" does not exist; set it with --stock-dir or the setting StockFilePath");
+  return folder;
+}
 
 std::vector<std::string> readListOrFail(const CliSession& s, const std::string& name) {
   const auto file = listArgument(s, name);

@@ -34,11 +34,13 @@ struct GlobalOptions {
   std::string listDir;
   std::string settingsFile;
   std::vector<std::string> sets;
+  int threads = 0;
 };
 
 // The start-up rules: read the settings, force the RS check and its days, read the index
 // (a missing one turns the RS display off), then this run's --set values.
 void startUp(CliSession& s, const GlobalOptions& g) {
+  s.threads = g.threads;
   s.log.open(defaultDebugLogFile());
   std::filesystem::path file = g.settingsFile.empty() ? defaultSettingsFile() : std::filesystem::path(g.settingsFile);
   s.store = std::make_unique<IniSettingsStore>(file);
@@ -77,6 +79,8 @@ int main(int argc, char** argv) {
   app.add_option("--list-dir", g.listDir, "Folder of the watch lists (this run only)");
   app.add_option("--settings", g.settingsFile, "Settings file to use instead of the user's");
   app.add_option("--set", g.sets, "NAME=VALUE: a setting by its property name, for this run only");
+  app.add_option("--threads", g.threads, "Worker threads of the runs over a list (default: one per CPU this process may use)")
+      ->check(CLI::Range(1, 1024));
 
   std::vector<Command> commands;
   registerFoundationCommands(app, commands);
@@ -95,6 +99,9 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
 
+#ifndef ZORVANES_HAVE_QT
+  if (app.got_subcommand("chart")) return handOverToChartRenderer(argv);
+#endif
   try {
     CliSession session;
     startUp(session, g);
