@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "analysis/analysis_context.h"
-#include "app/stock_view.h"
+#include "chart/chart.h"
 #include "bench/bench_library.h"
 #include "platform/file_system.h"
 #include "settings/config.h"
@@ -61,12 +61,12 @@ double runAll(AnalysisContext& ctx, int parts, bool batch, double* copySeconds =
     ctx.series = stock;
     auto c1 = Clock::now();
     copying += std::chrono::duration<double>(c1 - c0).count();
-    ShowView(ctx);
+    ShowView(ctx, nullptr);
     ctx.batchResults.clear();
     if (!(parts & kBoxes)) analyseBoxes(ctx, false);
     auto t0 = Clock::now();
     if (parts & kBoxes) analyseBoxes(ctx, false);
-    if (parts & kBackTest) backTest(ctx, batch, false, true, true, true);
+    if (parts & kBackTest) backTest(ctx, {.batch = batch, .zorvane = true, .pyramiding = true, .positiveRS = true});
     timed += std::chrono::duration<double>(Clock::now() - t0).count();
     benchmark::DoNotOptimize(ctx.results.profitLoss);
   }

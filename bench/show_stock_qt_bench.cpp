@@ -13,7 +13,7 @@
 
 #include "analysis/analysis_context.h"
 #include "app/startup.h"
-#include "app/stock_view.h"
+#include "analysis/stock_view.h"
 #include "bench/bench_library.h"
 #include "chart/chart.h"
 #include "platform/file_system.h"
@@ -77,7 +77,7 @@ void BM_ShowStockWithoutSurface(benchmark::State& state) {
   AnalysisContext ctx(s.config, s.index);
   timePerStock(state, [&](const std::string& symbol) {
     if (!openSymbol(ctx, symbol)) state.SkipWithError("price file not read");
-    showStock(ctx, true);
+    showStock(ctx, nullptr, true);
     benchmark::DoNotOptimize(ctx.boxes.boxCount);
   });
 }
@@ -86,12 +86,13 @@ void BM_ShowStockPainted(benchmark::State& state) {
   Setup& s = setup();
   QPainterSurface surface(kWidth, kHeight);
   AnalysisContext ctx(s.config, s.index);
-  ctx.surface = &surface;
-  initChart(ctx);
-  layoutChart(ctx, kWidth, kHeight);
+  StockChart chart(ctx, &surface);
+  ctx.overlays = &chart;
+  initChart(chart);
+  layoutChart(chart, kWidth, kHeight);
   timePerStock(state, [&](const std::string& symbol) {
     if (!openSymbol(ctx, symbol)) state.SkipWithError("price file not read");
-    showStock(ctx, true);
+    showStock(ctx, &chart, true);
     benchmark::DoNotOptimize(surface.image().constBits());  // the painting is finished here
   });
 }

@@ -14,9 +14,8 @@ set(ZV_USES_company run watchlists)
 set(ZV_USES_download analysis watchlists)
 set(ZV_USES_screener watchlists)
 set(ZV_USES_app testing company download screener)
-# Links that still point upwards while the code is being untangled; each must go.
-set(ZV_UPWARD_analysis chart)
-set(ZV_UPWARD_run app)
+# A link that must point upwards for a while is listed as ZV_UPWARD_<layer>; none may close a
+# cycle (the check fails on one), and today there is none.
 
 # Creates zorvanes_<name> from src/<name>/*.cpp, linked to the layers it uses.
 function(zv_add_layer name)

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "analysis/analysis_context.h"
-#include "app/stock_view.h"
+#include "chart/chart.h"
 #include "common/text_forms.h"
 
 namespace {
@@ -74,15 +74,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static zv::AnalysisContext plain(config, index());
   static zv::AnalysisContext drawn(config, index());
   static NullSurface surface;
-  drawn.surface = &surface;
+  static zv::StockChart chart(drawn, &surface);
+  drawn.overlays = &chart;
   for (zv::AnalysisContext* ctx : {&plain, &drawn}) {
     zv::parseStockText(ctx->series, text);
     if (config.showRS) zv::computeRelativeStrength(ctx->rs, ctx->series, *ctx->index);
     ctx->log.clear();
     ctx->batchResults.clear();
-    zv::showStock(*ctx, true);
+    zv::showStock(*ctx, ctx == &drawn ? &chart : nullptr, true);
     checkLists(*ctx);
-    zv::backTest(*ctx, batch, live, zorvane, pyramiding, rs);
+    zv::backTest(*ctx, {.batch = batch, .live = live, .zorvane = zorvane, .pyramiding = pyramiding, .positiveRS = rs});
   }
   // Drawing changes no result.
   check(plain.log == drawn.log && plain.batchResults == drawn.batchResults && plain.bottomText == drawn.bottomText);

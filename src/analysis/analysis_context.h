@@ -1,34 +1,25 @@
-// One analysis context: a stock's series, its derived lists, the view window, the chart
-// state and the back-test results. The main window owns one; every scan, batch and live run
-// works on contexts of its own.
+// One analysis context: a stock's series, its derived lists, the view window and the back-test
+// results. The main window owns one; every scan, batch and live run works on contexts of its own.
 #pragma once
-#include <array>
 #include <string>
 
 #include "analysis/backtest.h"
 #include "analysis/boxes.h"
+#include "analysis/overlay_sink.h"
 #include "analysis/price_series.h"
 #include "analysis/relative_strength.h"
 #include "analysis/simulation.h"
-#include "chart/chart.h"
+#include "analysis/stock_view.h"
 #include "settings/config.h"
 
 namespace zv {
 
-// The days the chart shows and where it puts them.
-struct ViewWindow {
-  int dayCount = 0;    // days shown
-  int Difference = 0;  // centring offset for a series shorter than the view
-  std::array<std::string, 11> dateLabels;
-};
-
 struct AnalysisContext {
-  AnalysisContext(Config& config, const IndexSeries& index) : config(&config), index(&index) {}
+  AnalysisContext(const Config& config, const IndexSeries& index) : config(&config), index(&index) {}
 
-  Config* config;             // the settings this context reads (and, for sweeps, writes)
-  const IndexSeries* index;   // read once at start-up, shared read-only
-  Surface* surface = nullptr; // null: nothing is drawn, every result is the same
-  bool showOpen = true;       // draw the opening ticks
+  const Config* config;            // the settings this context reads
+  const IndexSeries* index;        // read once at start-up, shared read-only
+  OverlaySink* overlays = nullptr; // where the overlays go (a chart); null: nothing is shown
 
   PriceSeries series;
   RSSeries rs;
@@ -39,7 +30,6 @@ struct AnalysisContext {
 
   ViewWindow view;
   std::string bottomText;
-  ChartState chart;
 
   BackTestResults results;
   BatchTotals totals;

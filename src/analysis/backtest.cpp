@@ -10,8 +10,8 @@ namespace zv {
 using logtext::DayDate;
 using logtext::say;
 
-void backTest(AnalysisContext& ctx, bool batch, bool live, bool bZorvaneEnabled,
-              bool bUnusualvolumeEnabled, bool bPositiveRSEnabled) {
+void backTest(AnalysisContext& ctx, const BackTestOptions& options) {
+  const bool batch = options.batch;
   BackTestResults& r = ctx.results;
   r.profitLoss = 0;
   r.tradeCount = 0;
@@ -25,35 +25,36 @@ void backTest(AnalysisContext& ctx, bool batch, bool live, bool bZorvaneEnabled,
   r.signalDate = Date{};
   r.lastStopBuy = 0;
   r.lastStopLoss = 0;
-  if (bPositiveRSEnabled) computeRelativeStrength(ctx.rs, ctx.series, *ctx.index);
+  if (options.positiveRS) computeRelativeStrength(ctx.rs, ctx.series, *ctx.index);
 
-  if (!batch) ctx.log = ctx.config->buyMode == 1 ? "Buy Mode = BoxTops\r\n" : "Buy Mode = Bounce\r\n";
+  if (!batch) ctx.log = buyModeOf(ctx.config->buyMode) == BuyMode::BoxTops ? "Buy Mode = BoxTops\r\n" : "Buy Mode = Bounce\r\n";
   say(ctx, batch, "Backtesting - ", ctx.series.stockSymbol);
 
-  int catalyst = 0;
-  if (bZorvaneEnabled && tryZorvane(ctx, batch, live, bPositiveRSEnabled)) {
-    catalyst = 2;
-    if (batch && !live) writeResultRow(ctx, 2);
-  }
-  if (bUnusualvolumeEnabled && catalyst != 2) {
-    tryPyramiding(ctx, batch, live, bPositiveRSEnabled);
-    if (batch && !live) writeResultRow(ctx, ctx.config->useUnusualVolume ? 1 : 3);
+  const bool resultRow = batch && !options.live;
+  if (options.zorvane && tryZorvane(ctx, options)) {
+    if (resultRow) writeResultRow(ctx, Catalyst::Zorvane);
+  } else if (options.pyramiding) {
+    tryPyramiding(ctx, options);
+    if (resultRow)
+      writeResultRow(ctx, ctx.config->useUnusualVolume ? Catalyst::UnusualVolume : Catalyst::PyramidingBoxes);
   }
 }
 
-bool tryZorvane(AnalysisContext& ctx, bool quiet, bool live, bool rsCheck) {
+bool tryZorvane(AnalysisContext& ctx, const BackTestOptions& options) {
+  const bool quiet = options.batch;
   say(ctx, quiet, "Trying with Zorvanes");
   say(ctx, quiet, "----------------------");
   if (ctx.zorvanes.zorvaneCount < 1) {
     say(ctx, quiet, "Zorvane not found");
     return false;
   }
-  simulateTrades(ctx, 0, 2, quiet, live, rsCheck);
+  simulateTrades(ctx, 0, PassMode::Zorvane, options);
   ctx.results.profitLoss = ctx.results.totalSold - ctx.results.totalBought;
   return true;
 }
 
-void tryPyramiding(AnalysisContext& ctx, bool quiet, bool live, bool rsCheck) {
+void tryPyramiding(AnalysisContext& ctx, const BackTestOptions& options) {
+  const bool quiet = options.batch;
   BackTestResults& r = ctx.results;
   say(ctx, quiet, "Trying with Unusual Volume");
   say(ctx, quiet, "--------------------------");
@@ -77,7 +78,7 @@ void tryPyramiding(AnalysisContext& ctx, bool quiet, bool live, bool rsCheck) {
         const Date surgeDate = surgeDay < ctx.series.rowCount ? ctx.series.dates[surgeDay] : Date{};
         say(ctx, quiet, "Unusual Volume Found on ", DayDate{surgeDate});
         const int remembered = offset;
-        const int sold = simulateTrades(ctx, surgeDay, 1, quiet, live, rsCheck);
+        const int sold = simulateTrades(ctx, surgeDay, PassMode::Pyramiding, options);
         offset = dayCount - sold;
         if (sold > surgeDay) offset = remembered;
         r.profitLoss += r.totalSold - r.totalBought;
@@ -88,7 +89,7 @@ void tryPyramiding(AnalysisContext& ctx, bool quiet, bool live, bool rsCheck) {
       }
     } else {
       say(ctx, quiet, "Checking for Pyramiding boxes");
-      const int sold = simulateTrades(ctx, dayCount - offset, 1, quiet, live, rsCheck);
+      const int sold = simulateTrades(ctx, dayCount - offset, PassMode::Pyramiding, options);
       r.profitLoss += r.totalSold - r.totalBought;
       offset = dayCount - sold;
       if (r.tradedCycles == 2)
@@ -100,12 +101,12 @@ void tryPyramiding(AnalysisContext& ctx, bool quiet, bool live, bool rsCheck) {
   }
 }
 
-void writeResultRow(AnalysisContext& ctx, int catalyst) {
+void writeResultRow(AnalysisContext& ctx, Catalyst catalyst) {
   const BackTestResults& r = ctx.results;
   std::string& row = ctx.batchResults;
   row += ctx.series.stockSymbol;
   row += '\t';
-  row += catalyst == 2 ? "Zorvane\t\t" : "Pyramiding Boxes\t";
+  row += catalyst == Catalyst::Zorvane ? "Zorvane\t\t" : "Pyramiding Boxes\t";
   row += formatGeneral(static_cast<long long>(r.tradeCount));
   row += '\t';
   row += formatMoney(r.profitLoss);

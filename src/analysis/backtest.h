@@ -1,5 +1,6 @@
 // The back-test entry and its two strategies.
 #pragma once
+#include <optional>
 #include <string>
 
 namespace zv {
@@ -15,14 +16,28 @@ struct BatchTotals {
   int totalTrades = 0;
 };
 
+// What one back-test runs and how. A sweep puts its step's stop loss and RS days here instead
+// of into the settings.
+struct BackTestOptions {
+  bool batch = false;       // quiet: no log; a result row unless live
+  bool live = false;        // signal mode: report today's buy signal instead of trading
+  bool zorvane = false;     // try the Zorvane strategy ("Zorvane")
+  bool pyramiding = false;  // try the pyramiding-boxes strategy (the setting bUnusualvolumeEnabled)
+  bool positiveRS = false;  // buy only on a rising relative strength ("+ve Relative Strength")
+  std::optional<double> stopLossLimit{};  // dollars below a box bottom; empty: the setting stopLossLimit
+  std::optional<int> rsDays{};          // RS comparison days; empty: the setting rsDayCurr
+};
+
+// Which strategy a result row names.
+enum class Catalyst { UnusualVolume = 1, Zorvane = 2, PyramidingBoxes = 3 };
+
 // Back-tests the stock in ctx (read, view set, analyseBoxes run). Not batch: ctx.log is
 // replaced by the buy-mode line and the commentary. Batch and not live: one result row is
 // appended to ctx.batchResults.
-void backTest(AnalysisContext& ctx, bool batch, bool live, bool bZorvaneEnabled,
-              bool bUnusualvolumeEnabled, bool bPositiveRSEnabled);
-bool tryZorvane(AnalysisContext& ctx, bool quiet, bool live, bool rsCheck);
-void tryPyramiding(AnalysisContext& ctx, bool quiet, bool live, bool rsCheck);
-// catalyst 1 or 3 "Pyramiding Boxes", 2 "Zorvane".
-void writeResultRow(AnalysisContext& ctx, int catalyst);
+void backTest(AnalysisContext& ctx, const BackTestOptions& options);
+bool tryZorvane(AnalysisContext& ctx, const BackTestOptions& options);
+void tryPyramiding(AnalysisContext& ctx, const BackTestOptions& options);
+// UnusualVolume and PyramidingBoxes both read "Pyramiding Boxes".
+void writeResultRow(AnalysisContext& ctx, Catalyst catalyst);
 
 }  // namespace zv

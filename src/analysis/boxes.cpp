@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "analysis/analysis_context.h"
-#include "chart/chart.h"
 #include "common/text_forms.h"
 
 namespace zv {
@@ -99,23 +98,16 @@ void analyseBoxes(AnalysisContext& ctx, bool draw) {
     bl.lastBoxText += formatGeneral(ctx.series.lows[bl.boxBottomDay[last]]);
   }
 
-  if (!draw || ctx.surface == nullptr) return;
-  for (int b = 0; b < bl.boxCount; ++b) {
-    const Colour colour = bl.boxBrokenUp[b] == 1 ? kRed : kYellow;
-    if (b < kMaxBoxColours) bl.boxColours[b] = colour;
-    const bool open = bl.boxEndDay[b] == -1;
-    ctx.chart.boxColour = open ? kRed : colour;
-    drawBox(ctx, b, open);
-  }
-  ctx.chart.boxColour = kGreen;
-  for (int z = 0; z < ctx.zorvanes.zorvaneCount; ++z) drawZorvane(ctx, z);
+  if (!draw || ctx.overlays == nullptr) return;
+  for (int b = 0; b < bl.boxCount; ++b) ctx.overlays->boxOutline(b);
+  for (int z = 0; z < ctx.zorvanes.zorvaneCount; ++z) ctx.overlays->zorvaneOutline(z);
 }
 
 int findUnusualVolume(AnalysisContext& ctx, int& lookBack) {
   const PriceSeries& s = ctx.series;
   ctx.unusualVolumeFound = false;
-  if (ctx.config->unusualVolumePercentage == 0) ctx.config->unusualVolumePercentage = 0.25;
-  const double percentage = ctx.config->unusualVolumePercentage;
+  const double setting = ctx.config->unusualVolumePercentage;
+  const double percentage = setting == 0 ? 0.25 : setting;
 
   // A base of 138 days at the average volume, blended with every day examined so far.
   double sum = s.averageVolume * 23 * 6;
@@ -136,12 +128,8 @@ int findUnusualVolume(AnalysisContext& ctx, int& lookBack) {
     const double priorClose = priorSum / (priorEnd - i + 1);
     if (surgeClose > priorClose) {
       ctx.unusualVolumeFound = true;
-      if (ctx.surface != nullptr) {
-        const Colour saved = ctx.chart.volumeColour;
-        ctx.chart.volumeColour = kWhite;
-        for (int d = i - 1; d >= i - 3; --d) drawVolumeBar(ctx, s.volumes[d], ctx.view.dayCount - d + ctx.view.Difference);
-        ctx.chart.volumeColour = saved;
-      }
+      if (ctx.overlays != nullptr)
+        for (int d = i - 1; d >= i - 3; --d) ctx.overlays->unusualVolumeBar(d);
       return i;
     }
   }

@@ -5,13 +5,17 @@
 #include <string>
 
 #include "analysis/analysis_context.h"
-#include "chart/chart.h"
-#include "common/text_forms.h"
 #include "analysis/log_text.h"
+#include "common/text_forms.h"
 
 namespace zv {
 
 namespace {
+
+using logtext::DayDate;
+using logtext::Money;
+using logtext::Num;
+using logtext::Whole;
 
 constexpr int kStartCash = 10000;
 constexpr int kTranche = kStartCash / 2;
@@ -25,6 +29,302 @@ int sharesFor(double price) {
   return static_cast<int>(shares);
 }
 
+// How a day of the pass ends: on to the next day, the holding sold (the pass settles), or a live
+// pass has decided the signal (nothing more is done).
+enum class DayEnd { Next, Sold, Decided };
+
+// The state of one pass: the cash left, the levels, the box reached, and the results it fills.
+class TradePass {
+ public:
+  TradePass(AnalysisContext& ctx, PassMode mode, const BackTestOptions& options)
+      : ctx_(ctx),
+        r_(ctx.results),
+        s_(ctx.series),
+        bl_(ctx.boxes),
+        mode_(mode),
+        quiet_(options.batch),
+        live_(options.live),
+        rsCheck_(options.positiveRS),
+        buyMode_(buyModeOf(ctx.config->buyMode)),
+        stopLossLimit_(options.stopLossLimit.value_or(ctx.config->stopLossLimit)),
+        rsDays_(options.rsDays.value_or(ctx.config->rsDayCurr)),
+        dayCount_(ctx.view.dayCount),
+        lineStart_(dayCount_) {}
+
+  int run(int startDay);
+
+ private:
+  bool findTradedBox(int startDay);
+  int setOpeningLevels();
+  bool newBoxStartsToday(int day) const;
+  DayEnd bounceStep(int day);
+  DayEnd boxTopsStep(int day);
+  void advance(int day);
+  void settle();
+  int finish(int day);
+
+  void buy(int day, double price);
+  void sell(int day, double price);
+  void turnSignalOn(int day);
+  void switchOff(int day);
+  bool rsRising(int day) const { return rsConditionMet(ctx_, day, rsCheck_, rsDays_); }
+  void levelLine(int fromDay, int toDay, double price);
+  void tradeMark(int day, TradeMark kind);
+  template <class... Parts>
+  void say(const Parts&... parts) {
+    logtext::say(ctx_, quiet_, parts...);
+  }
+
+  AnalysisContext& ctx_;
+  BackTestResults& r_;
+  const PriceSeries& s_;
+  const BoxList& bl_;
+  const PassMode mode_;
+  const bool quiet_, live_, rsCheck_;
+  const BuyMode buyMode_;
+  const double stopLossLimit_;
+  const int rsDays_;
+  const int dayCount_;
+
+  int box_ = 0;         // the traded box, then the next box the days reach
+  int cash_ = kStartCash;
+  bool canBuy_ = true;  // one box-tops buy per box
+  double stopBuy_ = 0;
+  double stopLoss_ = 0;
+  int lineStart_;       // the stop-buy line a live pass draws
+  int lineEnd_ = -1;
+};
+
+int TradePass::run(int startDay) {
+  r_.totalSold = r_.totalBought = 0;
+  r_.sharesHeld = 0;
+  r_.buySignalOn = false;
+  r_.belowStopLoss = false;
+  int day = dayCount_ - startDay;
+  if (!findTradedBox(startDay)) {
+    say("Sufficient boxes not found. Not taking any action.");
+    return finish(day);
+  }
+  // The days run from the one before the traded box's bottom towards the latest day.
+  for (day = setOpeningLevels(); day >= 0; --day) {
+    if (newBoxStartsToday(day)) canBuy_ = true;
+    DayEnd end = bounceStep(day);
+    if (end == DayEnd::Next) end = boxTopsStep(day);
+    if (end == DayEnd::Decided) return 0;
+    if (end == DayEnd::Sold) break;
+    advance(day);
+  }
+  settle();
+  return finish(day);
+}
+
+// Pyramiding: the first box, left before startDay (or open), whose successor's bottom is not
+// more than the stop-loss distance below its own; the pass trades the successor. Zorvane: the
+// first box from the breakout of the first Zorvane on that was left upwards (or is open).
+bool TradePass::findTradedBox(int startDay) {
+  const int boxCount = bl_.boxCount;
+  if (mode_ == PassMode::Pyramiding) {
+    for (int k = 0; k <= boxCount - 2; ++k) {
+      if (!(bl_.boxEndDay[k] == -1 || bl_.boxEndDay[k] <= startDay)) continue;
+      const int j = k + 1;
+      if (s_.lows[bl_.boxBottomDay[j]] + stopLossLimit_ > s_.lows[bl_.boxBottomDay[k]]) {
+        say("Pyramiding boxes found on ", DayDate{s_.dates[bl_.boxTopDay[k]]}, " - ",
+            DayDate{s_.dates[bl_.boxTopDay[j]]}, ",", Num{s_.lows[bl_.boxBottomDay[k]]});
+        box_ = j;
+        return true;
+      }
+    }
+    return false;
+  }
+  if (ctx_.zorvanes.zorvaneCount < 1) return false;
+  for (int k = 0; k < boxCount; ++k) {
+    if (bl_.boxTopDay[k] <= ctx_.zorvanes.zorvaneBreakoutDay[0] && bl_.boxBrokenUp[k] == 1) {
+      say("First box found on ", DayDate{s_.dates[bl_.boxTopDay[k]]}, " - ", Num{s_.highs[bl_.boxTopDay[k]]},
+          ",", Num{s_.lows[bl_.boxBottomDay[k]]});
+      if (ctx_.overlays) ctx_.overlays->boxHighlight(k);
+      box_ = k;
+      return true;
+    }
+  }
+  return false;
+}
+
+// A stop buy an eighth above the traded box's top, a stop loss the stop-loss distance below its
+// bottom (never below 0). Returns the first day the pass looks at.
+int TradePass::setOpeningLevels() {
+  const int top = bl_.boxTopDay[box_];
+  stopBuy_ = s_.highs[top] + kEighth;
+  stopLoss_ = s_.lows[bl_.boxBottomDay[box_]] - stopLossLimit_;
+  if (stopLoss_ < 0) stopLoss_ = 0;
+  levelLine(top, bl_.boxEndDay[box_], stopLoss_);
+  const int buyDay = bl_.boxBottomDay[box_] - 1;
+  if (rsRising(buyDay)) {
+    r_.buySignalOn = true;
+    lineStart_ = buyDay;
+    r_.signalDate = s_.dates[buyDay];
+  }
+  if (buyMode_ == BuyMode::BoxTops) say("Buy signal set at - ", Num{stopBuy_});
+  if (live_) {
+    r_.buySignalOn = true;
+    lineStart_ = buyDay;
+    r_.signalDate = s_.dates[buyDay];
+    say("Found a buy position, turning on buy on ", DayDate{s_.dates[buyDay]});
+  }
+  say("Sell signal set at - ", Num{stopLoss_});
+  return buyDay;
+}
+
+// The next box starts on the day the previous one was left: it may be bought again.
+bool TradePass::newBoxStartsToday(int day) const {
+  return box_ >= 1 && box_ < bl_.boxCount && day == bl_.boxEndDay[box_ - 1] && day == bl_.boxTopDay[box_];
+}
+
+// Bounce: buy at the close of a day whose previous day's low is the lowest of the three days
+// before it. Days too close to the oldest loaded day cannot be tested, nor can a day without a
+// positive close (the buy divides by it). A live pass only learns that the signal has passed.
+DayEnd TradePass::bounceStep(int day) {
+  if (buyMode_ != BuyMode::Bounce || cash_ < 1 || !(day + 3 < s_.rowCount) || !(s_.closes[day] > 0)) {
+    return DayEnd::Next;
+  }
+  if (!(s_.lows[day + 1] <= s_.lows[day] && s_.lows[day + 1] <= s_.lows[day + 2] &&
+        s_.lows[day + 1] <= s_.lows[day + 3]))
+    return DayEnd::Next;
+  if (live_) {
+    switchOff(day);
+    say("Price above stopbuy, turning off buy on ", DayDate{s_.dates[day]});
+    return DayEnd::Decided;
+  }
+  say("Found a bounce on ", DayDate{s_.dates[day]});
+  buy(day, s_.closes[day]);
+  return DayEnd::Next;
+}
+
+// Box tops: buy at the stop buy once a day's high crosses it (once per box, with the RS
+// condition), sell the whole holding once a day's low falls below the stop loss. A live pass
+// ends its signal on either crossing instead.
+DayEnd TradePass::boxTopsStep(int day) {
+  if (buyMode_ != BuyMode::BoxTops) return DayEnd::Next;
+  const Date date = s_.dates[day];
+  if (live_) {
+    if (s_.highs[day] <= stopBuy_) {
+      if (s_.lows[day] < stopLoss_) {
+        switchOff(day);
+        r_.belowStopLoss = true;
+        say("Price below stoploss turning off buy on ", DayDate{date});
+        return DayEnd::Decided;
+      }
+    } else if (rsRising(day)) {
+      switchOff(day);
+      say("Price above stopbuy, turning off buy on ", DayDate{date});
+      return DayEnd::Decided;
+    } else {
+      say("Skipped buy signal on ", DayDate{date}, " because RS condition not met");
+    }
+    return DayEnd::Next;
+  }
+  if (s_.highs[day] > stopBuy_ && cash_ >= 1 && canBuy_) {
+    if (rsRising(day))
+      buy(day, stopBuy_);
+    else
+      say("Skipped buy signal on ", DayDate{date}, " because RS condition not met");
+    return DayEnd::Next;
+  }
+  if (r_.sharesHeld <= 0) return DayEnd::Next;
+  if (s_.opens[day] < stopLoss_) {
+    sell(day, s_.opens[day]);  // a gap down sells at the open
+    return DayEnd::Sold;
+  }
+  if (s_.lows[day] < stopLoss_) {
+    sell(day, stopLoss_);
+    return DayEnd::Sold;
+  }
+  return DayEnd::Next;
+}
+
+// On the top day of the next box: a new stop buy while cash is left, the stop loss raised under
+// its bottom (never lowered). A box whose top the days have passed is skipped.
+void TradePass::advance(int day) {
+  const int boxCount = bl_.boxCount;
+  if (box_ < boxCount && day == bl_.boxTopDay[box_]) {
+    const int top = bl_.boxTopDay[box_];
+    const double bottom = s_.lows[bl_.boxBottomDay[box_]];
+    say("New box found on ", DayDate{s_.dates[top]}, " - ", Num{s_.highs[top]}, ",", Num{bottom});
+    canBuy_ = true;
+    if (cash_ > 0) {
+      stopBuy_ = s_.highs[top] + kEighth;
+      if (buyMode_ == BuyMode::BoxTops) say("Buy signal set at - ", Num{stopBuy_});
+      if (live_) turnSignalOn(day);
+    }
+    const double raised = bottom - stopLossLimit_;
+    if (raised > stopLoss_) {
+      stopLoss_ = raised < 0 ? 0 : raised;
+      levelLine(top, bl_.boxEndDay[box_], stopLoss_);
+      say("Sell signal set at - ", Num{stopLoss_});
+    }
+    box_ += 1;
+  }
+  if (box_ < boxCount && day < bl_.boxTopDay[box_]) box_ += 1;
+}
+
+// Shares still held are valued at the latest close.
+void TradePass::settle() {
+  if (r_.totalSold <= 0) {
+    const double worth = s_.rowCount > 0 ? r_.sharesHeld * s_.closes[0] : 0;
+    say("Holding shares worth ", Money{worth});
+    r_.totalSold = worth;
+  }
+  say("Profit/Loss = ", Money{r_.totalSold - r_.totalBought});
+}
+
+// The levels the pass ended with; a live pass draws its stop-buy line. Returns the day of the
+// sale (or of the end), 0 when the days ran out.
+int TradePass::finish(int day) {
+  if (live_) levelLine(lineStart_, lineEnd_, stopBuy_);
+  r_.lastStopBuy = stopBuy_;
+  r_.lastStopLoss = stopLoss_;
+  return day >= 1 ? day : 0;
+}
+
+// A tranche of the start cash at price.
+void TradePass::buy(int day, double price) {
+  const int shares = sharesFor(price);
+  say("Bought ", Whole{shares}, " at ", Num{price}, " on ", DayDate{s_.dates[day]});
+  r_.sharesHeld += shares;
+  cash_ -= kTranche;
+  canBuy_ = false;
+  r_.totalBought += shares * price;
+  r_.tradeCount += 1;
+  tradeMark(day, TradeMark::Buy);
+}
+
+void TradePass::sell(int day, double price) {
+  say("Sold ", Whole{r_.sharesHeld}, " at ", Num{price}, " on ", DayDate{s_.dates[day]});
+  r_.totalSold += r_.sharesHeld * price;
+  r_.sharesHeld = 0;
+  tradeMark(day, TradeMark::Sell);
+  r_.tradeCount += 1;
+}
+
+void TradePass::turnSignalOn(int day) {
+  r_.buySignalOn = true;
+  r_.signalDate = s_.dates[day];
+  say("Found a buy position, turning on buy on ", DayDate{s_.dates[day]});
+}
+
+void TradePass::switchOff(int day) {
+  lineEnd_ = day;
+  r_.buySignalOn = false;
+  levelLine(lineStart_, lineEnd_, stopBuy_);
+}
+
+void TradePass::levelLine(int fromDay, int toDay, double price) {
+  if (ctx_.overlays) ctx_.overlays->levelLine(fromDay, toDay, price);
+}
+
+void TradePass::tradeMark(int day, TradeMark kind) {
+  if (ctx_.overlays) ctx_.overlays->tradeMark(day, kind, mode_);
+}
+
 }  // namespace
 
 void appendLog(AnalysisContext& ctx, std::string_view text, bool quiet) {
@@ -33,226 +333,22 @@ void appendLog(AnalysisContext& ctx, std::string_view text, bool quiet) {
   ctx.log += "\r\n";
 }
 
-bool rsConditionMet(const AnalysisContext& ctx, int day, bool enabled) {
+BuyMode buyModeOf(int setting) {
+  if (setting == 1) return BuyMode::BoxTops;
+  if (setting == 2) return BuyMode::Bounce;
+  return BuyMode::None;
+}
+
+bool rsConditionMet(const AnalysisContext& ctx, int day, bool enabled, int rsDays) {
   if (!enabled || !ctx.index->indexAvailable) return true;
-  const int d = ctx.config->rsDayCurr;
-  const int later = day + d;
+  const int later = day + rsDays;
   if (!(later < ctx.series.rowCount)) return false;
   if (day < 0 || later < 0 || day >= kMaxDays) return false;  // a negative day count setting
   return ctx.rs.rsValues[day] > ctx.rs.rsValues[later];
 }
 
-int simulateTrades(AnalysisContext& ctx, int startDay, int mode, bool quiet, bool live, bool rsCheck) {
-  using logtext::DayDate;
-  using logtext::Money;
-  using logtext::Num;
-  using logtext::Whole;
-  using logtext::say;
-  BackTestResults& r = ctx.results;
-  const PriceSeries& s = ctx.series;
-  const BoxList& bl = ctx.boxes;
-  const ZorvaneList& zl = ctx.zorvanes;
-  const Config& config = *ctx.config;
-  const int dayCount = ctx.view.dayCount;
-  const int rowCount = s.rowCount;
-  const int boxCount = bl.boxCount;
-  const bool draw = ctx.surface != nullptr;
-
-  // 1. Reset.
-  r.totalSold = r.totalBought = 0;
-  r.sharesHeld = 0;
-  r.buySignalOn = false;
-  r.belowStopLoss = false;
-  bool patternFound = false;
-  bool canBuy = true;
-  int cash = kStartCash;
-  double stopBuy = 0, stopLoss = 0;
-  int lineStart = dayCount, lineEnd = -1;
-  int day = dayCount - startDay;
-  int k = 0;
-  int buyDay = 0;
-  const int markerSize = mode == 1 ? 10 : 5;
-  auto position = [&](int d) { return dayCount - d + ctx.view.Difference; };
-
-  // 2. The traded box.
-  if (mode == 1) {
-    for (k = 0; k <= boxCount - 2; ++k) {
-      if (!(bl.boxEndDay[k] == -1 || bl.boxEndDay[k] <= startDay)) continue;
-      const int j = k + 1;
-      if (s.lows[bl.boxBottomDay[j]] + config.stopLossLimit > s.lows[bl.boxBottomDay[k]]) {
-        say(ctx, quiet, "Pyramiding boxes found on ", DayDate{s.dates[bl.boxTopDay[k]]}, " - ",
-            DayDate{s.dates[bl.boxTopDay[j]]}, ",", Num{s.lows[bl.boxBottomDay[k]]});
-        patternFound = true;
-        k = j;
-        break;
-      }
-    }
-  } else if (mode == 2 && zl.zorvaneCount > 0) {
-    for (k = 0; k < boxCount; ++k) {
-      if (bl.boxTopDay[k] <= zl.zorvaneBreakoutDay[0] && bl.boxBrokenUp[k] == 1) {
-        say(ctx, quiet, "First box found on ", DayDate{s.dates[bl.boxTopDay[k]]}, " - ",
-            Num{s.highs[bl.boxTopDay[k]]}, ",", Num{s.lows[bl.boxBottomDay[k]]});
-        if (draw) highlightBox(ctx, k);
-        patternFound = true;
-        break;
-      }
-    }
-  }
-
-  if (patternFound) {
-    stopBuy = s.highs[bl.boxTopDay[k]] + kEighth;
-    stopLoss = s.lows[bl.boxBottomDay[k]] - config.stopLossLimit;
-    if (stopLoss < 0) stopLoss = 0;
-    if (draw) drawLevelLine(ctx, bl.boxTopDay[k], bl.boxEndDay[k], stopLoss, kWhite);
-    buyDay = bl.boxBottomDay[k] - 1;
-    if (rsConditionMet(ctx, buyDay, rsCheck)) {
-      r.buySignalOn = true;
-      lineStart = buyDay;
-      r.signalDate = s.dates[buyDay];
-    }
-
-    // 4. Announce.
-    if (config.buyMode == 1) say(ctx, quiet, "Buy signal set at - ", Num{stopBuy});
-    if (live) {
-      r.buySignalOn = true;
-      lineStart = buyDay;
-      r.signalDate = s.dates[buyDay];
-      say(ctx, quiet, "Found a buy position, turning on buy on ", DayDate{s.dates[buyDay]});
-    }
-    say(ctx, quiet, "Sell signal set at - ", Num{stopLoss});
-    day = buyDay;
-
-    // 5. The day loop.
-    auto switchOff = [&](int d) {
-      lineEnd = d;
-      r.buySignalOn = false;
-      if (draw) drawLevelLine(ctx, lineStart, lineEnd, stopBuy, kWhite);
-    };
-    while (day >= 0) {
-      const Date date = s.dates[day];
-      // 5.1 The next box starts the day the previous one was left.
-      if (k >= 1 && k < boxCount && day == bl.boxEndDay[k - 1] && day == bl.boxTopDay[k]) canBuy = true;
-
-      // 5.2 Bounce off the previous day's low. Days too close to the oldest loaded day cannot
-      // be tested, nor can a day without a positive close (the buy divides by it).
-      if (config.buyMode == 2 && cash >= 1 && day + 3 < rowCount && s.closes[day] > 0 &&
-          s.lows[day + 1] <= s.lows[day] && s.lows[day + 1] <= s.lows[day + 2] &&
-          s.lows[day + 1] <= s.lows[day + 3]) {
-        if (live) {
-          switchOff(day);
-          say(ctx, quiet, "Price above stopbuy, turning off buy on ", DayDate{date});
-          return 0;
-        }
-        say(ctx, quiet, "Found a bounce on ", DayDate{date});
-        const double price = s.closes[day];
-        const int shares = sharesFor(price);
-        say(ctx, quiet, "Bought ", Whole{shares}, " at ", Num{price}, " on ", DayDate{date});
-        r.sharesHeld += shares;
-        cash -= kTranche;
-        canBuy = false;
-        r.totalBought += shares * price;
-        r.tradeCount += 1;
-        if (draw) drawTradeMark(ctx, position(day), 1, markerSize);
-      }
-
-      // 5.3 BoxTops.
-      if (config.buyMode == 1) {
-        if (live) {
-          if (s.highs[day] <= stopBuy) {
-            if (s.lows[day] < stopLoss) {
-              switchOff(day);
-              r.belowStopLoss = true;
-              say(ctx, quiet, "Price below stoploss turning off buy on ", DayDate{date});
-              return 0;
-            }
-          } else if (rsConditionMet(ctx, day, rsCheck)) {
-            switchOff(day);
-            say(ctx, quiet, "Price above stopbuy, turning off buy on ", DayDate{date});
-            return 0;
-          } else {
-            say(ctx, quiet, "Skipped buy signal on ", DayDate{date}, " because RS condition not met");
-          }
-        } else if (s.highs[day] > stopBuy && cash >= 1 && canBuy) {
-          if (rsConditionMet(ctx, day, rsCheck)) {
-            const int shares = sharesFor(stopBuy);
-            say(ctx, quiet, "Bought ", Whole{shares}, " at ", Num{stopBuy}, " on ",
-                DayDate{date});
-            r.sharesHeld += shares;
-            cash -= kTranche;
-            canBuy = false;
-            r.totalBought += shares * stopBuy;
-            r.tradeCount += 1;
-            if (draw) drawTradeMark(ctx, position(day), 1, markerSize);
-          } else {
-            say(ctx, quiet, "Skipped buy signal on ", DayDate{date}, " because RS condition not met");
-          }
-        } else if (r.sharesHeld > 0) {
-          bool sell = false;
-          double price = 0;
-          if (s.opens[day] < stopLoss) {
-            sell = true;
-            price = s.opens[day];  // a gap down sells at the open
-          } else if (s.lows[day] < stopLoss) {
-            sell = true;
-            price = stopLoss;
-          }
-          if (sell) {
-            say(ctx, quiet, "Sold ", Whole{r.sharesHeld}, " at ", Num{price}, " on ", DayDate{date});
-            r.totalSold += r.sharesHeld * price;
-            r.sharesHeld = 0;
-            if (draw) drawTradeMark(ctx, position(day), 2, markerSize);
-            r.tradeCount += 1;
-            break;
-          }
-        }
-      }
-
-      // 5.4 Box progression.
-      if (k < boxCount && day == bl.boxTopDay[k]) {
-        const int top = bl.boxTopDay[k];
-        say(ctx, quiet, "New box found on ", DayDate{s.dates[top]}, " - ", Num{s.highs[top]}, ",",
-            Num{s.lows[bl.boxBottomDay[k]]});
-        canBuy = true;
-        if (cash > 0) {
-          stopBuy = s.highs[top] + kEighth;
-          if (config.buyMode == 1) say(ctx, quiet, "Buy signal set at - ", Num{stopBuy});
-          if (live) {
-            r.buySignalOn = true;
-            r.signalDate = date;
-            say(ctx, quiet, "Found a buy position, turning on buy on ", DayDate{date});
-          }
-        }
-        const double raised = s.lows[bl.boxBottomDay[k]] - config.stopLossLimit;
-        if (raised > stopLoss) {
-          stopLoss = raised < 0 ? 0 : raised;
-          if (draw) drawLevelLine(ctx, top, bl.boxEndDay[k], stopLoss, kWhite);
-          say(ctx, quiet, "Sell signal set at - ", Num{stopLoss});
-        }
-        k += 1;
-      }
-      if (k < boxCount && day != bl.boxTopDay[k] && day < bl.boxTopDay[k]) k += 1;
-
-      day -= 1;
-    }
-
-    // 6. Result.
-    if (r.totalSold <= 0) {
-      const double worth = rowCount > 0 ? r.sharesHeld * s.closes[0] : 0;
-      say(ctx, quiet, "Holding shares worth ", Money{worth});
-      r.totalSold = worth;
-    }
-    say(ctx, quiet, "Profit/Loss = ", Money{r.totalSold - r.totalBought});
-  } else {
-    // 3. No pattern.
-    say(ctx, quiet, "Sufficient boxes not found. Not taking any action.");
-  }
-
-  // 7. Finish.
-  const int result = day >= 1 ? day : 0;
-  if (live && draw) drawLevelLine(ctx, lineStart, lineEnd, stopBuy, kWhite);
-  r.lastStopBuy = stopBuy;
-  r.lastStopLoss = stopLoss;
-  return result;
+int simulateTrades(AnalysisContext& ctx, int startDay, PassMode mode, const BackTestOptions& options) {
+  return TradePass(ctx, mode, options).run(startDay);
 }
 
 }  // namespace zv

@@ -133,7 +133,12 @@ namespace {
 ScanResult signalScan(const std::vector<std::string>& symbols, const Config& config, const IndexSeries& index,
                       const RunOptions& options, bool belowStopLoss) {
   return walkScan(symbols, config, index, options, [&](AnalysisContext& ctx) {
-    runBackTest(options, ctx, true, true, true, ctx.config->useUnusualVolume, ctx.config->rsCheckEnabled);
+    runBackTest(options, ctx,
+                {.batch = true,
+                 .live = true,
+                 .zorvane = true,
+                 .pyramiding = ctx.config->useUnusualVolume,
+                 .positiveRS = ctx.config->rsCheckEnabled});
     return (belowStopLoss ? ctx.results.belowStopLoss : ctx.results.buySignalOn) ? 1 : 0;
   });
 }

@@ -1,7 +1,7 @@
+// Drawing the chart of a context's stock.
 #include "chart/chart.h"
 
 #include <algorithm>
-
 #include <cmath>
 #include <limits>
 
@@ -41,20 +41,20 @@ int addClamped(int a, long long b) {
 }
 
 // p / viewLength, 0 when no view is set yet.
-double viewFraction(const AnalysisContext& ctx, int p) {
-  if (ctx.viewLength == 0) return 0;
-  return static_cast<double>(p) / ctx.viewLength;
+double viewFraction(const StockChart& chart, int p) {
+  if (chart.stock.viewLength == 0) return 0;
+  return static_cast<double>(p) / chart.stock.viewLength;
 }
 
 // The left and right edges of a box side at a day (the box's own rounding, one unit outside
 // the bar so the bar stays visible).
-int leftEdgeX(const AnalysisContext& ctx, int day) {
-  return N(viewFraction(ctx, dayPosition(ctx, day)) * (ctx.chart.priceFrame.width - 2) +
-           ctx.chart.priceLeft - 1);
+int leftEdgeX(const StockChart& chart, int day) {
+  return N(viewFraction(chart, dayPosition(chart.stock.view, day)) * (chart.state.priceFrame.width - 2) +
+           chart.state.priceLeft - 1);
 }
-int rightEdgeX(const AnalysisContext& ctx, int day) {
-  return N(viewFraction(ctx, dayPosition(ctx, day)) * (ctx.chart.priceFrame.width - 2) +
-           ctx.chart.priceLeft + 1);
+int rightEdgeX(const StockChart& chart, int day) {
+  return N(viewFraction(chart, dayPosition(chart.stock.view, day)) * (chart.state.priceFrame.width - 2) +
+           chart.state.priceLeft + 1);
 }
 
 // Draws with pen width 1 and puts the previous width back.
@@ -77,9 +77,9 @@ const ViewInfo* viewInfo(int view) {
   return &kViews[view - 1];
 }
 
-void initChart(AnalysisContext& ctx) {
-  int h = ctx.surface ? ctx.surface->scaleHeight() : 0;
-  ChartState& c = ctx.chart;
+void initChart(StockChart& chart) {
+  int h = chart.surface ? chart.surface->scaleHeight() : 0;
+  ChartState& c = chart.state;
   c.priceLeft = 10;
   c.priceBottom = N(h * 0.7);
   c.volumeLeft = 10;
@@ -92,8 +92,8 @@ void initChart(AnalysisContext& ctx) {
   c.rsColour = rgb(255, 255, 0);
 }
 
-void layoutChart(AnalysisContext& ctx, int width, int height) {
-  ChartState& c = ctx.chart;
+void layoutChart(StockChart& chart, int width, int height) {
+  ChartState& c = chart.state;
   c.priceFrame.left = 5;
   c.priceFrame.top = 5;
   c.priceFrame.width = width - 10;
@@ -108,44 +108,41 @@ void layoutChart(AnalysisContext& ctx, int width, int height) {
   c.priceBottom = N(c.priceFrame.top + c.priceFrame.height);
 }
 
-void setView(AnalysisContext& ctx, int view) {
-  if (ctx.config) ctx.config->currentView = view;
+void setView(StockChart& chart, int view) {
   const ViewInfo* info = viewInfo(view);
   if (!info) return;
-  ctx.chart.gridColumns = info->gridColumns;
-  ctx.chart.statusPanel1 = std::string(info->statusPrefix) + ctx.series.stockSymbol;
-  ctx.viewLength = info->days + 1;
-  ctx.chart.penWidth = info->penWidth;
-  if (ctx.surface) ctx.surface->setPenWidth(info->penWidth);
+  chart.state.gridColumns = info->gridColumns;
+  chart.state.statusPanel1 = std::string(info->statusPrefix) + chart.stock.series.stockSymbol;
+  chart.state.penWidth = info->penWidth;
+  if (chart.surface) chart.surface->setPenWidth(info->penWidth);
 }
 
-// The scales and the view are set even without a surface: the box pass reads viewLength.
-void drawChartBase(AnalysisContext& ctx, int view) {
-  if (ctx.surface) {
-    ctx.surface->clear();
-    drawPaneBorder(ctx, ctx.chart.priceFrame);
-    drawPaneBorder(ctx, ctx.chart.volumeFrame);
+void drawChartBase(StockChart& chart, int view) {
+  if (chart.surface) {
+    chart.surface->clear();
+    drawPaneBorder(chart, chart.state.priceFrame);
+    drawPaneBorder(chart, chart.state.volumeFrame);
   }
-  setView(ctx, view);
-  const PriceSeries& s = ctx.series;
-  ctx.chart.priceMin = addClamped(floorToInt(s.lowestLow), -1);
-  ctx.chart.priceMax = addClamped(N(s.highestHigh), 1);
-  ctx.chart.volumeMax = N(s.highestVolume + s.highestVolume / 20.0);
-  drawGrid(ctx);
+  setView(chart, view);
+  const PriceSeries& s = chart.stock.series;
+  chart.state.priceMin = addClamped(floorToInt(s.lowestLow), -1);
+  chart.state.priceMax = addClamped(N(s.highestHigh), 1);
+  chart.state.volumeMax = N(s.highestVolume + s.highestVolume / 20.0);
+  drawGrid(chart);
 }
 
-void drawPaneBorder(AnalysisContext& ctx, const Frame& pane) {
-  if (!ctx.surface) return;
-  ctx.surface->setPenWidth(2);
-  ctx.surface->rectangle(N(pane.left), N(pane.top), N(pane.left + pane.width), N(pane.top + pane.height),
+void drawPaneBorder(StockChart& chart, const Frame& pane) {
+  if (!chart.surface) return;
+  chart.surface->setPenWidth(2);
+  chart.surface->rectangle(N(pane.left), N(pane.top), N(pane.left + pane.width), N(pane.top + pane.height),
                          kWhite);
 }
 
-void drawGrid(AnalysisContext& ctx) {
-  if (!ctx.surface) return;
-  Surface& surface = *ctx.surface;
+void drawGrid(StockChart& chart) {
+  if (!chart.surface) return;
+  Surface& surface = *chart.surface;
   ThinPen thin(surface);
-  const ChartState& c = ctx.chart;
+  const ChartState& c = chart.state;
   const Frame& pf = c.priceFrame;
   const Frame& vf = c.volumeFrame;
   int pLeft = N(pf.left), pRight = N(pf.left + pf.width);
@@ -155,13 +152,13 @@ void drawGrid(AnalysisContext& ctx) {
     int y = N(pf.top + N(k / 4.0 * pf.height));
     surface.line(pLeft, y, pRight, y, kGrey);
     double label = c.priceMin + (4 - k) / 4.0 * (static_cast<double>(c.priceMax) - c.priceMin);
-    printAt(ctx, formatFixed(label, 2, true, false), pLeft + 2, y);
+    printAt(chart, formatFixed(label, 2, true, false), pLeft + 2, y);
   }
   for (int k = 1; k <= 2; ++k) {
     int y = N(vf.top + N(k / 3.0 * vf.height));
     surface.line(vLeft, y, vRight, y, kGrey);
     double label = std::trunc((3 - k) / 3.0 * c.volumeMax);
-    printAt(ctx, formatGeneral(static_cast<long long>(label)), vLeft + 2, y);
+    printAt(chart, formatGeneral(static_cast<long long>(label)), vLeft + 2, y);
   }
   if (c.gridColumns > 0) {
     int top = N(pf.top), bottom = N(vf.top + vf.height), labelY = N(vf.top + 2);
@@ -169,138 +166,189 @@ void drawGrid(AnalysisContext& ctx) {
       int x = N(vf.left + N(static_cast<double>(col) / c.gridColumns * vf.width));
       surface.line(x, top, x, bottom, kGrey);
       size_t slot = static_cast<size_t>(col) + 1;
-      if (slot < ctx.view.dateLabels.size()) printAt(ctx, ctx.view.dateLabels[slot], x + 2, labelY);
+      if (slot < chart.stock.view.dateLabels.size()) printAt(chart, chart.stock.view.dateLabels[slot], x + 2, labelY);
     }
   }
 }
 
-void drawRangeLine(AnalysisContext& ctx, double low, double high, int p) {
-  if (!ctx.surface) return;
-  ThinPen thin(*ctx.surface);
+void drawRangeLine(StockChart& chart, double low, double high, int p) {
+  if (!chart.surface) return;
+  ThinPen thin(*chart.surface);
   // The x of this line is scaled by the volume pane's width, as the bars below it are.
-  int x = addClamped(ctx.chart.priceLeft, N(viewFraction(ctx, p) * (ctx.chart.volumeFrame.width - 2)));
-  ctx.surface->line(x, priceY(ctx, low), x, priceY(ctx, high), ctx.chart.rangeColour);
+  int x = addClamped(chart.state.priceLeft, N(viewFraction(chart, p) * (chart.state.volumeFrame.width - 2)));
+  chart.surface->line(x, priceY(chart, low), x, priceY(chart, high), chart.state.rangeColour);
 }
 
-void drawTick(AnalysisContext& ctx, double price, int p, int kind) {
-  if (!ctx.surface) return;
-  int x = priceX(ctx, p), y = priceY(ctx, price);
-  if (kind == 1)
-    ctx.surface->line(x - 3, y, x, y, ctx.chart.openColour);
-  else if (kind == 2)
-    ctx.surface->line(x, y, x + 3, y, ctx.chart.closeColour);
+void drawTick(StockChart& chart, double price, int p, Tick kind) {
+  if (!chart.surface) return;
+  int x = priceX(chart, p), y = priceY(chart, price);
+  if (kind == Tick::Open)
+    chart.surface->line(x - 3, y, x, y, chart.state.openColour);
+  else
+    chart.surface->line(x, y, x + 3, y, chart.state.closeColour);
 }
 
-void drawVolumeBar(AnalysisContext& ctx, int32_t volume, int p) {
-  if (!ctx.surface || ctx.chart.volumeMax <= 0) return;
-  int h = N(static_cast<double>(volume) / ctx.chart.volumeMax * (ctx.chart.volumeFrame.height - 2));
-  int x = volumeX(ctx, p);
-  ctx.surface->line(x, ctx.chart.volumeBottom, x, ctx.chart.volumeBottom - h, ctx.chart.volumeColour);
+void drawVolumeBar(StockChart& chart, int32_t volume, int p) {
+  if (!chart.surface || chart.state.volumeMax <= 0) return;
+  int h = N(static_cast<double>(volume) / chart.state.volumeMax * (chart.state.volumeFrame.height - 2));
+  int x = volumeX(chart, p);
+  chart.surface->line(x, chart.state.volumeBottom, x, chart.state.volumeBottom - h, chart.state.volumeColour);
 }
 
-void drawAverageVolumeLine(AnalysisContext& ctx) {
-  if (!ctx.surface || ctx.chart.volumeMax <= 0) return;
-  const ChartState& c = ctx.chart;
-  int y = c.volumeBottom - N(ctx.series.averageVolume / c.volumeMax * (c.volumeFrame.height - 2));
-  ctx.surface->line(c.volumeLeft, y, N(c.volumeLeft + c.volumeFrame.width - 2), y, kWhite);
+void drawAverageVolumeLine(StockChart& chart) {
+  if (!chart.surface || chart.state.volumeMax <= 0) return;
+  const ChartState& c = chart.state;
+  int y = c.volumeBottom - N(chart.stock.series.averageVolume / c.volumeMax * (c.volumeFrame.height - 2));
+  chart.surface->line(c.volumeLeft, y, N(c.volumeLeft + c.volumeFrame.width - 2), y, kWhite);
 }
 
-void drawRSLine(AnalysisContext& ctx) {
-  if (!ctx.surface || !ctx.index || !ctx.index->indexAvailable) return;
-  const RSSeries& rs = ctx.rs;
+void drawRSLine(StockChart& chart) {
+  if (!chart.surface || !chart.stock.index || !chart.stock.index->indexAvailable) return;
+  const RSSeries& rs = chart.stock.rs;
   // rsMax below rsMin: no relative strength was computed for this stock.
   if (!(rs.rsMax >= rs.rsMin)) return;
   double range = rs.rsMax - rs.rsMin;
-  const ChartState& c = ctx.chart;
+  const ChartState& c = chart.state;
   // The line reaches one day past the oldest bar, but never past the days read: a slot
   // beyond them holds an earlier stock's value.
-  int last = std::min(ctx.view.dayCount, ctx.series.rowCount - 1);
+  int last = std::min(chart.stock.view.dayCount, chart.stock.series.rowCount - 1);
   if (last > kMaxDays - 1) last = kMaxDays - 1;
   int prevX = 0, prevY = 0;
   for (int k = 0; k <= last; ++k) {
     double share = range > 0 ? (rs.rsValues[k] - rs.rsMin) / range : 0;  // flat when constant
-    int x = priceX(ctx, dayPosition(ctx, k));
+    int x = priceX(chart, dayPosition(chart.stock.view, k));
     int y = c.priceBottom - N(share * (c.priceFrame.height - 2));
-    if (k > 0) ctx.surface->line(prevX, prevY, x, y, c.rsColour);
+    if (k > 0) chart.surface->line(prevX, prevY, x, y, c.rsColour);
     prevX = x;
     prevY = y;
   }
 }
 
-void drawBox(AnalysisContext& ctx, int b, bool open) {
-  if (!ctx.surface || b < 0 || b >= kMaxBoxes) return;
-  const BoxList& boxes = ctx.boxes;
+void drawBox(StockChart& chart, int b, bool open) {
+  if (!chart.surface || b < 0 || b >= kMaxBoxes) return;
+  const BoxList& boxes = chart.stock.boxes;
   int topDay = boxes.boxTopDay[b], bottomDay = boxes.boxBottomDay[b];
   if (!validDay(topDay) || !validDay(bottomDay)) return;
-  int x1 = leftEdgeX(ctx, topDay), x2 = rightEdgeX(ctx, boxes.boxEndDay[b]);
-  int top = priceY(ctx, ctx.series.highs[topDay]);
-  int bottom = priceY(ctx, ctx.series.lows[bottomDay]);
-  Colour colour = ctx.chart.boxColour;
-  ctx.surface->line(x1, top, x2, top, colour);
-  ctx.surface->line(x1, bottom, x2, bottom, colour);
-  ctx.surface->line(x1, top, x1, bottom, colour);
-  if (!open) ctx.surface->line(x2, top, x2, bottom, colour);
+  int x1 = leftEdgeX(chart, topDay), x2 = rightEdgeX(chart, boxes.boxEndDay[b]);
+  int top = priceY(chart, chart.stock.series.highs[topDay]);
+  int bottom = priceY(chart, chart.stock.series.lows[bottomDay]);
+  Colour colour = chart.state.boxColour;
+  chart.surface->line(x1, top, x2, top, colour);
+  chart.surface->line(x1, bottom, x2, bottom, colour);
+  chart.surface->line(x1, top, x1, bottom, colour);
+  if (!open) chart.surface->line(x2, top, x2, bottom, colour);
 }
 
-void drawZorvane(AnalysisContext& ctx, int z) {
-  if (!ctx.surface || z < 0 || z >= kMaxZorvanes) return;
-  const ZorvaneList& zl = ctx.zorvanes;
+void drawZorvane(StockChart& chart, int z) {
+  if (!chart.surface || z < 0 || z >= kMaxZorvanes) return;
+  const ZorvaneList& zl = chart.stock.zorvanes;
   int startDay = zl.zorvaneStartDay[z], lowDay = zl.zorvaneLowDay[z];
   if (!validDay(startDay) || !validDay(lowDay)) return;
-  ctx.surface->rectangle(leftEdgeX(ctx, startDay), priceY(ctx, ctx.series.highs[startDay]),
-                         rightEdgeX(ctx, zl.zorvaneBreakoutDay[z]), priceY(ctx, ctx.series.lows[lowDay]),
-                         ctx.chart.boxColour);
+  chart.surface->rectangle(leftEdgeX(chart, startDay), priceY(chart, chart.stock.series.highs[startDay]),
+                         rightEdgeX(chart, zl.zorvaneBreakoutDay[z]), priceY(chart, chart.stock.series.lows[lowDay]),
+                         chart.state.boxColour);
 }
 
-void highlightBox(AnalysisContext& ctx, int b) {
-  if (!ctx.surface || b < 0 || b >= kMaxBoxes) return;
-  const BoxList& boxes = ctx.boxes;
+void highlightBox(StockChart& chart, int b) {
+  if (!chart.surface || b < 0 || b >= kMaxBoxes) return;
+  const BoxList& boxes = chart.stock.boxes;
   int topDay = boxes.boxTopDay[b], bottomDay = boxes.boxBottomDay[b];
   if (!validDay(topDay) || !validDay(bottomDay)) return;
   int endDay = boxes.boxEndDay[b] == -1 ? 0 : boxes.boxEndDay[b];
-  int y = priceY(ctx, ctx.series.lows[bottomDay]);
-  ctx.surface->line(leftEdgeX(ctx, topDay), y, rightEdgeX(ctx, endDay), y, kWhite);
+  int y = priceY(chart, chart.stock.series.lows[bottomDay]);
+  chart.surface->line(leftEdgeX(chart, topDay), y, rightEdgeX(chart, endDay), y, kWhite);
 }
 
-void drawLevelLine(AnalysisContext& ctx, int fromDay, int toDay, double price, Colour colour) {
-  if (!ctx.surface) return;
-  int y = priceY(ctx, price);
-  ctx.surface->line(leftEdgeX(ctx, fromDay), y, rightEdgeX(ctx, toDay), y, colour);
+void drawLevelLine(StockChart& chart, int fromDay, int toDay, double price, Colour colour) {
+  if (!chart.surface) return;
+  int y = priceY(chart, price);
+  chart.surface->line(leftEdgeX(chart, fromDay), y, rightEdgeX(chart, toDay), y, colour);
 }
 
-void drawTradeMark(AnalysisContext& ctx, int p, int kind, int height) {
-  if (!ctx.surface) return;
-  Colour colour;
-  if (kind == 1)
-    colour = ctx.chart.openColour;
-  else if (kind == 2)
-    colour = ctx.chart.closeColour;
-  else
-    return;
-  int x = priceX(ctx, p);
-  ctx.surface->line(x, ctx.chart.priceBottom, x, ctx.chart.priceBottom - height, colour);
+void drawTradeMark(StockChart& chart, int p, TradeMark kind, int height) {
+  if (!chart.surface) return;
+  const Colour colour = kind == TradeMark::Buy ? chart.state.openColour : chart.state.closeColour;
+  int x = priceX(chart, p);
+  chart.surface->line(x, chart.state.priceBottom, x, chart.state.priceBottom - height, colour);
 }
 
-void printAt(AnalysisContext& ctx, const std::string& text, int x, int y) {
-  if (!ctx.surface) return;
-  ctx.surface->text(x, y, text, ctx.chart.textColour);
+void printAt(StockChart& chart, const std::string& text, int x, int y) {
+  if (!chart.surface) return;
+  chart.surface->text(x, y, text, chart.state.textColour);
 }
 
-int dayPosition(const AnalysisContext& ctx, int day) { return ctx.view.dayCount - day + ctx.view.Difference; }
-
-int priceX(const AnalysisContext& ctx, int p) {
-  return addClamped(ctx.chart.priceLeft, N(viewFraction(ctx, p) * (ctx.chart.priceFrame.width - 2)));
+int priceX(const StockChart& chart, int p) {
+  return addClamped(chart.state.priceLeft, N(viewFraction(chart, p) * (chart.state.priceFrame.width - 2)));
 }
 
-int volumeX(const AnalysisContext& ctx, int p) {
-  return addClamped(ctx.chart.volumeLeft, N(viewFraction(ctx, p) * (ctx.chart.volumeFrame.width - 2)));
+int volumeX(const StockChart& chart, int p) {
+  return addClamped(chart.state.volumeLeft, N(viewFraction(chart, p) * (chart.state.volumeFrame.width - 2)));
 }
 
-int priceY(const AnalysisContext& ctx, double v) {
-  const ChartState& c = ctx.chart;
+int priceY(const StockChart& chart, double v) {
+  const ChartState& c = chart.state;
   double range = static_cast<double>(c.priceMax) - c.priceMin;
   if (range == 0) return c.priceBottom;  // before the first chart base
   return addClamped(c.priceBottom, -static_cast<long long>(N((v - c.priceMin) / range * (c.priceFrame.height - 2))));
+}
+
+// The box pass colours a box red when it was left upwards or is still open, yellow when it was
+// left downwards, and every Zorvane green.
+void StockChart::boxOutline(int box) {
+  if (box < 0 || box >= kMaxBoxes) return;
+  const bool open = stock.boxes.boxEndDay[box] == -1;
+  state.boxColour = open || stock.boxes.boxBrokenUp[box] == 1 ? kRed : kYellow;
+  drawBox(*this, box, open);
+}
+
+void StockChart::zorvaneOutline(int zorvane) {
+  state.boxColour = kGreen;
+  drawZorvane(*this, zorvane);
+}
+
+// The surge days stand out in white over the day's own bar.
+void StockChart::unusualVolumeBar(int day) {
+  if (!surface || day < 0 || day >= kMaxDays) return;
+  const Colour saved = state.volumeColour;
+  state.volumeColour = kWhite;
+  drawVolumeBar(*this, stock.series.volumes[day], dayPosition(stock.view, day));
+  state.volumeColour = saved;
+}
+
+void StockChart::boxHighlight(int box) { highlightBox(*this, box); }
+
+void StockChart::levelLine(int fromDay, int toDay, double price) { drawLevelLine(*this, fromDay, toDay, price, kWhite); }
+
+// A pyramiding pass marks its trades taller than a Zorvane pass.
+void StockChart::tradeMark(int day, TradeMark kind, PassMode pass) {
+  drawTradeMark(*this, dayPosition(stock.view, day), kind, pass == PassMode::Pyramiding ? 10 : 5);
+}
+
+void drawView(StockChart& chart) {
+  const AnalysisContext& ctx = chart.stock;
+  const PriceSeries& s = ctx.series;
+  drawChartBase(chart, ctx.config->currentView);
+  const int n = std::clamp(s.rowCount, 0, kMaxDays);
+  for (int d = std::min(ctx.view.dayCount, n) - 1; d >= 0; --d) {
+    const int x = dayPosition(ctx.view, d);
+    drawRangeLine(chart, s.lows[d], s.highs[d], x);
+    drawTick(chart, s.closes[d], x, Tick::Close);
+    if (chart.showOpen) drawTick(chart, s.opens[d], x, Tick::Open);
+    drawVolumeBar(chart, s.volumes[d], x);
+  }
+  drawAverageVolumeLine(chart);
+  if (ctx.config->showRS) drawRSLine(chart);
+}
+
+void ShowView(AnalysisContext& ctx, StockChart* chart) {
+  setViewWindow(ctx);
+  if (chart && chart->surface) drawView(*chart);
+}
+
+void showStock(AnalysisContext& ctx, StockChart* chart, bool draw) {
+  ShowView(ctx, chart);
+  analyseBoxes(ctx, draw);
+  ctx.bottomText += ctx.boxes.lastBoxText;
 }
 
 }  // namespace zv

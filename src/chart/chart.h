@@ -1,9 +1,11 @@
-// The chart: view selection, scales, day/value mapping and every drawing operation.
+// The chart: view selection, scales, day/value mapping and every drawing operation, drawn from
+// a context's series, view window and box lists onto a surface.
 #pragma once
 #include <array>
 #include <cstdint>
 #include <string>
 
+#include "analysis/overlay_sink.h"
 #include "chart/surface.h"
 
 namespace zv {
@@ -43,6 +45,27 @@ inline constexpr Colour kRed = rgb(255, 0, 0);
 inline constexpr Colour kYellow = rgb(255, 255, 0);
 inline constexpr Colour kGreen = rgb(0, 255, 0);
 
+// The chart of the stock in one context on one surface: the chart's own state, and the sink the
+// analysis reports its overlays to. It reads the context and never changes it.
+class StockChart final : public OverlaySink {
+ public:
+  explicit StockChart(const AnalysisContext& stock, Surface* surface = nullptr) : stock(stock), surface(surface) {}
+
+  const AnalysisContext& stock;
+  Surface* surface;        // null: nothing is drawn
+  ChartState state;
+  bool showOpen = true;    // draw the opening ticks
+
+  void boxOutline(int box) override;
+  void zorvaneOutline(int zorvane) override;
+  void unusualVolumeBar(int day) override;
+  void boxHighlight(int box) override;
+  void levelLine(int fromDay, int toDay, double price) override;
+  void tradeMark(int day, TradeMark kind, PassMode pass) override;
+};
+
+enum class Tick { Open, Close };
+
 // View table: status prefix, days (viewLength - 1), grid columns, pen width. view 1..5.
 struct ViewInfo {
   const char* statusPrefix;
@@ -53,31 +76,39 @@ struct ViewInfo {
 const ViewInfo* viewInfo(int view);  // nullptr outside 1..5
 
 // Layout from the surface size (chart initialisation): priceLeft/volumeLeft 10,
-// priceBottom N(h * 0.7), volumeBottom h - 5; colours; clears indexAvailable is the caller's.
-void initChart(AnalysisContext& ctx);
+// priceBottom N(h * 0.7), volumeBottom h - 5; colours.
+void initChart(StockChart& chart);
 // Resize of the chart surface: the two frames and priceLeft/volumeLeft 5, the two bottoms.
-void layoutChart(AnalysisContext& ctx, int width, int height);
+void layoutChart(StockChart& chart, int width, int height);
 
-void setView(AnalysisContext& ctx, int view);
-void drawChartBase(AnalysisContext& ctx, int view);  // date labels from ctx.view.dateLabels
-void drawPaneBorder(AnalysisContext& ctx, const Frame& pane);
-void drawGrid(AnalysisContext& ctx);
-void drawRangeLine(AnalysisContext& ctx, double low, double high, int p);
-void drawTick(AnalysisContext& ctx, double price, int p, int kind);  // 1 open, 2 close
-void drawVolumeBar(AnalysisContext& ctx, int32_t volume, int p);
-void drawAverageVolumeLine(AnalysisContext& ctx);
-void drawRSLine(AnalysisContext& ctx);
-void drawBox(AnalysisContext& ctx, int b, bool open);
-void drawZorvane(AnalysisContext& ctx, int z);
-void highlightBox(AnalysisContext& ctx, int b);
-void drawLevelLine(AnalysisContext& ctx, int fromDay, int toDay, double price, Colour colour);
-void drawTradeMark(AnalysisContext& ctx, int p, int kind, int height);  // 1 buy, 2 sell
-void printAt(AnalysisContext& ctx, const std::string& text, int x, int y);
+void setView(StockChart& chart, int view);  // the view table's grid, pen and status
+// The scales, the panes and the grid with the date labels of the view window.
+void drawChartBase(StockChart& chart, int view);
+void drawPaneBorder(StockChart& chart, const Frame& pane);
+void drawGrid(StockChart& chart);
+void drawRangeLine(StockChart& chart, double low, double high, int p);
+void drawTick(StockChart& chart, double price, int p, Tick kind);
+void drawVolumeBar(StockChart& chart, int32_t volume, int p);
+void drawAverageVolumeLine(StockChart& chart);
+void drawRSLine(StockChart& chart);
+void drawBox(StockChart& chart, int b, bool open);
+void drawZorvane(StockChart& chart, int z);
+void highlightBox(StockChart& chart, int b);
+void drawLevelLine(StockChart& chart, int fromDay, int toDay, double price, Colour colour);
+void drawTradeMark(StockChart& chart, int p, TradeMark kind, int height);
+void printAt(StockChart& chart, const std::string& text, int x, int y);
 
-// Coordinates (no drawing): position of day i, x in the price / volume pane, y of a price.
-int dayPosition(const AnalysisContext& ctx, int day);
-int priceX(const AnalysisContext& ctx, int p);
-int volumeX(const AnalysisContext& ctx, int p);
-int priceY(const AnalysisContext& ctx, double v);
+// Coordinates (no drawing): x in the price / volume pane of position p (dayPosition), y of a price.
+int priceX(const StockChart& chart, int p);
+int volumeX(const StockChart& chart, int p);
+int priceY(const StockChart& chart, double v);
+
+// The drawing half of ShowView: the chart base, one bar per shown day, the average-volume line
+// and (showRS) the RS line.
+void drawView(StockChart& chart);
+// setViewWindow, then, with a chart on a surface, drawView.
+void ShowView(AnalysisContext& ctx, StockChart* chart);
+// ShowView, then analyseBoxes(draw), then appends lastBoxText to bottomText.
+void showStock(AnalysisContext& ctx, StockChart* chart, bool draw);
 
 }  // namespace zv

@@ -15,7 +15,7 @@
 #ifdef ZORVANES_HAVE_QT
 #include <QGuiApplication>
 
-#include "app/stock_view.h"
+#include "analysis/stock_view.h"
 #include "chart/chart.h"
 #include "desktop/qpainter_surface_qt.h"
 #endif
@@ -68,17 +68,18 @@ int runChart(CliSession& s, const ChartArgs& args) {
 
   QPainterSurface surface(width, height);
   auto ctx = s.makeContext();
-  ctx->surface = &surface;
-  initChart(*ctx);
-  layoutChart(*ctx, width, height);
+  StockChart chart(*ctx, &surface);
+  ctx->overlays = &chart;
+  initChart(chart);
+  layoutChart(chart, width, height);
   if (!openSymbol(*ctx, args.symbol)) {
     std::cerr << args.symbol << ": Data Not Downloaded Yet\n";
     return kExitUserMustAct;
   }
-  showStock(*ctx, true);
+  showStock(*ctx, &chart, true);
   std::string error;
   if (!savePng(surface.image(), args.output, &error)) throw UserError("cannot write " + args.output + ": " + error);
-  std::cout << ctx->chart.statusPanel1 << '\n' << ctx->bottomText << '\n';
+  std::cout << chart.state.statusPanel1 << '\n' << ctx->bottomText << '\n';
   return kExitOk;
 }
 #else

@@ -3,7 +3,8 @@
 #include <memory>
 
 #include "analysis/analysis_context.h"
-#include "app/stock_view.h"
+#include "analysis/stock_view.h"
+#include "chart/chart.h"
 #include "cli/cli_app.h"
 #include "common/symbol.h"
 #include "platform/file_system.h"
@@ -25,7 +26,7 @@ std::unique_ptr<AnalysisContext> loadStock(CliSession& session, const std::strin
     std::cerr << symbol << ": Data Not Downloaded Yet\n";
     return nullptr;
   }
-  showStock(*ctx, false);
+  showStock(*ctx, nullptr, false);
   return ctx;
 }
 
@@ -83,7 +84,7 @@ void registerEngineCommands(CLI::App& app, std::vector<Command>& commands) {
                           const bool rs = o->rs.empty() ? session.config.rsCheckEnabled : onOff(o->rs, "--rs");
                           auto ctx = loadStock(session, o->symbol);
                           if (!ctx) return kExitUserMustAct;
-                          backTest(*ctx, false, o->live, zorvane, pyramiding, rs);
+                          backTest(*ctx, {.live = o->live, .zorvane = zorvane, .pyramiding = pyramiding, .positiveRS = rs});
                           printReport(ctx->log);
                           return kExitOk;
                         }});

@@ -5,17 +5,16 @@
 #include <algorithm>
 
 #include "analysis/analysis_context.h"
-#include "chart/chart.h"
 
 namespace zv {
 
 ChartWidget::ChartWidget(AnalysisContext& ctx, QWidget* parent)
-    : QWidget(parent), ctx_(ctx), surface_(std::max(1, width()), std::max(1, height())) {
+    : QWidget(parent), ctx_(ctx), surface_(std::max(1, width()), std::max(1, height())), chart_(ctx, &surface_) {
   setObjectName("StockGraph");
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMinimumSize(400, 240);
   setFocusPolicy(Qt::ClickFocus);
-  ctx_.surface = &surface_;
+  ctx_.overlays = &chart_;
 
   notice_ = new QLabel("Data Not Downloaded Yet", this);
   notice_->setObjectName("notDownloadedError");
@@ -30,7 +29,7 @@ ChartWidget::ChartWidget(AnalysisContext& ctx, QWidget* parent)
 }
 
 ChartWidget::~ChartWidget() {
-  if (ctx_.surface == &surface_) ctx_.surface = nullptr;
+  if (ctx_.overlays == &chart_) ctx_.overlays = nullptr;
 }
 
 void ChartWidget::setNoticeVisible(bool visible) {
@@ -60,7 +59,7 @@ void ChartWidget::resizeEvent(QResizeEvent* event) {
   const int w = std::max(1, event->size().width());
   const int h = std::max(1, event->size().height());
   surface_.resize(w, h);
-  layoutChart(ctx_, w, h);
+  layoutChart(chart_, w, h);
   notice_->setGeometry(0, 0, w, h);
   emit resized();
   update();

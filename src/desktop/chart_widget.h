@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QWidget>
 
+#include "chart/chart.h"
 #include "desktop/qpainter_surface_qt.h"
 
 namespace zv {
@@ -14,11 +15,12 @@ struct AnalysisContext;
 class ChartWidget : public QWidget {
   Q_OBJECT
  public:
-  // Points ctx.surface at this widget's surface for the widget's lifetime.
+  // Makes this widget's chart the overlays of ctx for the widget's lifetime.
   explicit ChartWidget(AnalysisContext& ctx, QWidget* parent = nullptr);
   ~ChartWidget() override;
 
   QPainterSurface& surface() { return surface_; }
+  StockChart& stockChart() { return chart_; }
   QLabel* notice() const { return notice_; }
   void setNoticeVisible(bool visible);
   // While a run draws its stocks elsewhere: show its latest picture instead of the surface.
@@ -38,6 +40,7 @@ class ChartWidget : public QWidget {
  private:
   AnalysisContext& ctx_;
   QPainterSurface surface_;
+  StockChart chart_;
   QLabel* notice_;
   QImage frame_;
 };

@@ -28,7 +28,7 @@
 #include "desktop/prompter_qt.h"
 #include "desktop/run_controller_qt.h"
 #include "app/startup.h"
-#include "app/stock_view.h"
+#include "analysis/stock_view.h"
 #include "desktop/sweep_window.h"
 #include "chart/chart.h"
 #include "common/symbol.h"
@@ -274,8 +274,8 @@ void MainFrm::startUp() {
   } catch (const std::exception& e) {
     prompter_->error("Error", std::string("The settings could not be read: ") + e.what());
   }
-  initChart(ctx_);
-  ctx_.showOpen = true;
+  initChart(chart_->stockChart());
+  chart_->stockChart().showOpen = true;
   currentHotListPos = 0;
   if (!applyStartupRules(configData, index_)) prompter_->error("Error", kIndexMissingMessage);
   sweepRanges = defaultSweepRanges(configData);
@@ -353,7 +353,7 @@ void MainFrm::showMessage(const std::string& stock, const std::string& prefix, c
   shownProgressWindow()->setMessage(qs(prefix + stock + suffix));
 }
 
-void MainFrm::ShowView() { zv::ShowView(ctx_); }
+void MainFrm::ShowView() { zv::ShowView(ctx_, &chart_->stockChart()); }
 
 void MainFrm::UpdateLights() {}
 
@@ -372,13 +372,13 @@ void MainFrm::RefreshIncList() {
 void MainFrm::UpdateView() {
   if (dataLoaded_) {
     chart_->setNoticeVisible(false);
-    showStock(ctx_, true);
+    showStock(ctx_, &chart_->stockChart(), true);
     statusPanel2_->setText(qs(ctx_.bottomText + " "));
   } else {
     chart_->setNoticeVisible(true);
-    if (ctx_.surface) ctx_.surface->clear();
+    chart_->surface().clear();
   }
-  statusPanel1_->setText(qs(ctx_.chart.statusPanel1));
+  statusPanel1_->setText(qs(chart_->stockChart().state.statusPanel1));
   for (QAction* action : viewActions_->actions())
     action->setChecked(action->data().toInt() == configData.currentView);
   chart_->update();
@@ -502,7 +502,7 @@ void MainFrm::runBackTest(bool live) {
     setStatusMessage("No stock has been read to back-test");
     return;
   }
-  backTest(ctx_, false, live, true, true, configData.rsCheckEnabled);
+  backTest(ctx_, {.live = live, .zorvane = true, .pyramiding = true, .positiveRS = configData.rsCheckEnabled});
   if (!backTestForm_) {
     backTestForm_ = new BackTestWindow(this);
     backTestForm_->setAttribute(Qt::WA_DeleteOnClose);
@@ -554,8 +554,8 @@ bool MainFrm::startListRun(std::function<void(const RunOptions& options)> work,
   ListRunSetup setup;
   setup.draw = configData.enableGraphUpdate;
   setup.chartSize = chart_->size();
-  setup.chart = ctx_.chart;
-  setup.showOpen = ctx_.showOpen;
+  setup.chart = chart_->stockChart().state;
+  setup.showOpen = chart_->stockChart().showOpen;
   setup.progress = [this, progress = std::move(progress)](int i, int count) {
     if (progressWindow_) progressWindow_->setMessage(qs(zv::showProgress(i, count - 1)));
     if (progress) progress(i, count);

@@ -49,8 +49,8 @@ bool ListRunController::start(ListRunSetup setup, std::function<void(const RunOp
     options.chart = chart.get();
     auto shown = std::make_shared<std::function<void(const QImage&, const std::string&)>>(std::move(setup.shown));
     QPainterSurface* surface = surface_.get();
-    options.onStockShown = [self, run, shown, surface](AnalysisContext& ctx) {
-      printAt(ctx, ctx.bottomText, 100, surface->scaleHeight() - 20);
+    options.onStockShown = [self, run, shown, surface](AnalysisContext& ctx, StockChart* chart) {
+      if (chart) printAt(*chart, ctx.bottomText, 100, surface->scaleHeight() - 20);
       if (!*shown) return;
       // A shared copy: the run's next drawing detaches from it.
       QImage frame = surface->image();

@@ -4,11 +4,12 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "analysis/analysis_context.h"
 #include "analysis/backtest.h"
-#include "app/stock_view.h"
+#include "chart/chart.h"
 #include "platform/cpu_count.h"
 
 namespace zv {
@@ -23,21 +24,23 @@ int runThreadCount(const RunOptions& options, int count) {
 
 namespace {
 
-// A thread's own settings and context; the context points at the settings, so neither moves.
+// A thread's own settings, context and chart; each points at the one before, so none moves.
 struct RunWorker {
   RunWorker(const Config& c, const IndexSeries& index, const RunOptions& options) : config(c), ctx(config, index) {
-    ctx.surface = options.surface;
-    ctx.showOpen = options.showOpen;
-    if (options.chart) ctx.chart = *options.chart;
+    if (!options.surface) return;
+    chart.emplace(ctx, options.surface);
+    chart->showOpen = options.showOpen;
+    if (options.chart) chart->state = *options.chart;
+    ctx.overlays = &*chart;
   }
   Config config;
   AnalysisContext ctx;
+  std::optional<StockChart> chart;
 };
 
-}  // namespace
-
-RunStatus runList(int count, const Config& config, const IndexSeries& index, const RunOptions& options,
-                  const std::function<void(AnalysisContext& ctx, int i)>& job) {
+// runList with each worker handed to the job.
+RunStatus runWorkers(int count, const Config& config, const IndexSeries& index, const RunOptions& options,
+                     const std::function<void(RunWorker& worker, int i)>& job) {
   RunStatus status;
   int threads = runThreadCount(options, count);
   if (threads == 0) return status;
@@ -63,7 +66,7 @@ RunStatus runList(int count, const Config& config, const IndexSeries& index, con
         if (options.progress) options.progress(i, count);
       }
       try {
-        job(worker->ctx, i);
+        job(*worker, i);
       } catch (...) {
         {
           std::lock_guard<std::mutex> lock(failureLock);
@@ -91,7 +94,14 @@ RunStatus runList(int count, const Config& config, const IndexSeries& index, con
   return status;
 }
 
-bool prepareStock(AnalysisContext& ctx, const std::string& symbol) {
+}  // namespace
+
+RunStatus runList(int count, const Config& config, const IndexSeries& index, const RunOptions& options,
+                  const std::function<void(AnalysisContext& ctx, int i)>& job) {
+  return runWorkers(count, config, index, options, [&](RunWorker& worker, int i) { job(worker.ctx, i); });
+}
+
+bool prepareStock(AnalysisContext& ctx, const std::string& symbol, StockChart* chart) {
   if (!openSymbol(ctx, symbol)) return false;
   PriceSeries& s = ctx.series;
   auto from = static_cast<size_t>(std::clamp(s.rowCount, 0, kMaxDays));
@@ -101,8 +111,8 @@ bool prepareStock(AnalysisContext& ctx, const std::string& symbol) {
   std::fill(s.lows.begin() + from, s.lows.end(), 0.0);
   std::fill(s.closes.begin() + from, s.closes.end(), 0.0);
   std::fill(s.volumes.begin() + from, s.volumes.end(), 0);
-  ShowView(ctx);
-  analyseBoxes(ctx, ctx.config->enableGraphUpdate && ctx.surface != nullptr);
+  ShowView(ctx, chart);
+  analyseBoxes(ctx, ctx.config->enableGraphUpdate);
   ctx.bottomText += ctx.boxes.lastBoxText;
   return true;
 }
@@ -111,22 +121,22 @@ RunStatus walkList(const std::vector<std::string>& symbols, const Config& config
                    const RunOptions& options,
                    const std::function<void(AnalysisContext& ctx, int i, bool read)>& job) {
   std::mutex shown;
-  return runList(static_cast<int>(symbols.size()), config, index, options, [&](AnalysisContext& ctx, int i) {
-    bool read = prepareStock(ctx, symbols[static_cast<size_t>(i)]);
+  return runWorkers(static_cast<int>(symbols.size()), config, index, options, [&](RunWorker& worker, int i) {
+    StockChart* chart = worker.chart ? &*worker.chart : nullptr;
+    bool read = prepareStock(worker.ctx, symbols[static_cast<size_t>(i)], chart);
     if (read && options.onStockShown) {
       std::lock_guard<std::mutex> lock(shown);
-      options.onStockShown(ctx);
+      options.onStockShown(worker.ctx, chart);
     }
-    job(ctx, i, read);
+    job(worker.ctx, i, read);
   });
 }
 
-void runBackTest(const RunOptions& options, AnalysisContext& ctx, bool batch, bool live, bool bZorvaneEnabled,
-                 bool bUnusualvolumeEnabled, bool bPositiveRSEnabled) {
+void runBackTest(const RunOptions& options, AnalysisContext& ctx, const BackTestOptions& backTestOptions) {
   if (options.backTestFn)
-    options.backTestFn(ctx, batch, live, bZorvaneEnabled, bUnusualvolumeEnabled, bPositiveRSEnabled);
+    options.backTestFn(ctx, backTestOptions);
   else
-    backTest(ctx, batch, live, bZorvaneEnabled, bUnusualvolumeEnabled, bPositiveRSEnabled);
+    backTest(ctx, backTestOptions);
 }
 
 }  // namespace zv

@@ -7,17 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "analysis/backtest.h"
+
 namespace zv {
 
 struct AnalysisContext;
 struct ChartState;
 struct Config;
 struct IndexSeries;
+class StockChart;
 class Surface;
 
 // The back-test entry a run calls (the signature of backTest); tests may put a stand-in here.
-using BackTestFn = std::function<void(AnalysisContext& ctx, bool batch, bool live, bool bZorvaneEnabled,
-                                      bool bUnusualvolumeEnabled, bool bPositiveRSEnabled)>;
+using BackTestFn = std::function<void(AnalysisContext& ctx, const BackTestOptions& options)>;
 
 struct RunOptions {
   // Threads to use; 0 or less: one per CPU the process may run on. A run never uses more threads than stocks, and a
@@ -35,8 +37,9 @@ struct RunOptions {
   // Layout and colours of that surface's chart (the window's); null: the defaults.
   const ChartState* chart = nullptr;
   // Called after each stock was read and analysed, with bottomText complete (the window prints
-  // it at (100, inner height - 20)); one call at a time, on one of the run's threads.
-  std::function<void(AnalysisContext& ctx)> onStockShown;
+  // it at (100, inner height - 20)); one call at a time, on one of the run's threads. chart is
+  // the run's chart on surface, null without a surface.
+  std::function<void(AnalysisContext& ctx, StockChart* chart)> onStockShown;
   // Null: backTest.
   BackTestFn backTestFn;
 };
@@ -50,18 +53,17 @@ struct RunStatus {
 int runThreadCount(const RunOptions& options, int count);
 
 // Runs job(ctx, i) for i = 0 .. count - 1. Each thread owns a copy of config and a context over
-// it and index (with options.surface attached when given); the job may change its context's
-// settings. Stocks are handed out in list order, so a cancelled run has run a prefix of the list.
+// it and index (with a chart on options.surface as its overlays when given). Stocks are handed out in list order, so a cancelled run has run a prefix of the list.
 // An exception thrown by a job stops the run and is rethrown here once every thread has ended.
 RunStatus runList(int count, const Config& config, const IndexSeries& index, const RunOptions& options,
                   const std::function<void(AnalysisContext& ctx, int i)>& job);
 
 // Reads symbol into ctx the way every list walk does: openSymbol; then the view window
-// (ShowView: the chart is drawn only when ctx has a surface), the box pass (drawing when the
-// setting enableGraphUpdate is on and ctx has a surface) and bottomText with lastBoxText appended.
+// (ShowView: drawn only on a chart with a surface), the box pass (reported to ctx.overlays when
+// the setting enableGraphUpdate is on) and bottomText with lastBoxText appended.
 // Day slots beyond the days read are cleared, so nothing of the stock read before leaks into
 // the results. False when the file could not be read (nothing else was done).
-bool prepareStock(AnalysisContext& ctx, const std::string& symbol);
+bool prepareStock(AnalysisContext& ctx, const std::string& symbol, StockChart* chart = nullptr);
 
 // runList over symbols: prepareStock for each, options.onStockShown when it was read, then
 // job(ctx, i, read).
@@ -70,7 +72,6 @@ RunStatus walkList(const std::vector<std::string>& symbols, const Config& config
                    const std::function<void(AnalysisContext& ctx, int i, bool read)>& job);
 
 // The back-test entry of the options.
-void runBackTest(const RunOptions& options, AnalysisContext& ctx, bool batch, bool live, bool bZorvaneEnabled,
-                 bool bUnusualvolumeEnabled, bool bPositiveRSEnabled);
+void runBackTest(const RunOptions& options, AnalysisContext& ctx, const BackTestOptions& backTestOptions);
 
 }  // namespace zv

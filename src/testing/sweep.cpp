@@ -135,6 +135,12 @@ std::optional<std::string> parseRSDaysRange(std::optional<std::string_view> answ
   return std::nullopt;
 }
 
+BackTestOptions stepOptions(const SweepStep& step, BackTestOptions flags) {
+  flags.stopLossLimit = step.stopLossLimit;
+  flags.rsDays = step.rsDayCurr;
+  return flags;
+}
+
 std::string stopLossRangeText(const SweepRanges& r) {
   return " from " + formatGeneral(r.stopLossStart) + " to " + formatGeneral(r.stopLossEnd) + " with a step of " +
          formatGeneral(r.stopLossStep);

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/backtest.h"
+
 
 namespace zv {
 
@@ -56,6 +58,9 @@ std::optional<std::string> parseStopLossRange(std::optional<std::string_view> an
 inline constexpr const char* kRSDaysPrompt =
     "Enter the relative strength comparison days as Start, Stop, Step e.g 5,10,2?";
 std::optional<std::string> parseRSDaysRange(std::optional<std::string_view> answer, SweepRanges& ranges);
+
+// The back-test options of a step: flags, the step's stop loss and RS days.
+BackTestOptions stepOptions(const SweepStep& step, BackTestOptions flags);
 
 // The two range lines of the reports' headings: " from " a " to " b " with a step of " c.
 std::string stopLossRangeText(const SweepRanges& ranges);

@@ -46,11 +46,12 @@ class SweepWalk {
     return walkList(request_.symbols, config, index, options_, [this](AnalysisContext& ctx, int i, bool read) {
       std::vector<StepOutcome> outcomes(steps_.size());
       for (size_t s = 0; s < steps_.size(); ++s) {
-        ctx.config->stopLossLimit = steps_[s].stopLossLimit;
-        ctx.config->rsDayCurr = steps_[s].rsDayCurr;
         ctx.totals = BatchTotals{};
         ctx.batchResults.clear();
-        outcomes[s] = outcome(ctx, i, read);
+        if (read)
+          outcomes[s] = outcome(ctx, steps_[s]);
+        else
+          outcomes[s].text = errorRow(request_.symbols[static_cast<size_t>(i)]);
       }
       commit(i, std::move(outcomes));
     });
@@ -60,15 +61,17 @@ class SweepWalk {
   const std::string& lastCollected() const { return lastCollected_; }
 
  private:
-  StepOutcome outcome(AnalysisContext& ctx, int i, bool read) const {
+  // A stock that was read, at one step.
+  StepOutcome outcome(AnalysisContext& ctx, const SweepStep& step) const {
     StepOutcome o;
-    if (!read) {
-      o.text = errorRow(request_.symbols[static_cast<size_t>(i)]);
-      return o;
-    }
     const BatchFlags& f = request_.flags;
     const bool live = request_.kind == SweepReportKind::Live;
-    runBackTest(options_, ctx, true, live, f.bZorvaneEnabled, f.bUnusualvolumeEnabled, f.bPositiveRSEnabled);
+    runBackTest(options_, ctx,
+                stepOptions(step, {.batch = true,
+                                   .live = live,
+                                   .zorvane = f.bZorvaneEnabled,
+                                   .pyramiding = f.bUnusualvolumeEnabled,
+                                   .positiveRS = f.bPositiveRSEnabled}));
     if (live) {
       o.text = liveSignalLine(ctx);
       o.collected = ctx.results.buySignalOn;

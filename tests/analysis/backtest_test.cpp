@@ -22,7 +22,7 @@ Lines concat(std::initializer_list<Lines> parts) {
 // The fourth pass follows the one that brought tradedCycles to 2, and ends the strategy.
 TEST_F(EngineTest, PyramidingLogOfABreakoutStock) {
   breakoutScenario(*ctx);
-  backTest(*ctx, false, false, true, true, false);
+  backTest(*ctx, {.zorvane = true, .pyramiding = true});
   const Lines noBoxes = {"Checking for Pyramiding boxes", "Sufficient boxes not found. Not taking any action."};
   EXPECT_EQ(logLines(ctx->log),
             concat({{"Buy Mode = BoxTops", "Backtesting - TEST", "Trying with Zorvanes", "----------------------",
@@ -37,7 +37,7 @@ TEST_F(EngineTest, PyramidingLogOfABreakoutStock) {
   EXPECT_EQ(ctx->results.profitLoss, -1156);
   EXPECT_EQ(ctx->results.tradedCycles, 2);
 
-  backTest(*ctx, true, false, true, true, false);
+  backTest(*ctx, {.batch = true, .zorvane = true, .pyramiding = true});
   EXPECT_EQ(ctx->batchResults, "TEST\tPyramiding Boxes\t6\t(1,156.00)$\t\tCompleted\t\r\n");
 }
 
@@ -72,7 +72,7 @@ void pyramidScenario(AnalysisContext& ctx) {
 
 TEST_F(EngineTest, SaleOnDay40StartsTheNextSearchAtDay40) {
   pyramidScenario(*ctx);
-  backTest(*ctx, false, false, false, true, false);
+  backTest(*ctx, {.pyramiding = true});
   EXPECT_EQ(logLines(ctx->log), (Lines{
                                     "Buy Mode = BoxTops",
                                     "Backtesting - PYR",
@@ -100,7 +100,7 @@ TEST_F(EngineTest, SaleOnDay40StartsTheNextSearchAtDay40) {
   EXPECT_EQ(ctx->results.profitLoss, -34.75);
   EXPECT_EQ(ctx->results.tradedCycles, 2);
 
-  backTest(*ctx, true, false, false, true, false);
+  backTest(*ctx, {.batch = true, .pyramiding = true});
   EXPECT_EQ(ctx->batchResults, "PYR\tPyramiding Boxes\t3\t(34.75)$\t\tOpen\t\r\n");
 }
 
@@ -113,7 +113,7 @@ TEST_F(EngineTest, UnusualVolumeStrategyRunsAtMostFivePasses) {
   ctx->series.averageVolume = 1000;
   ctx->view.dayCount = 138;
   config.useUnusualVolume = true;
-  backTest(*ctx, false, false, false, true, false);
+  backTest(*ctx, {.pyramiding = true});
 
   Lines expected = {"Buy Mode = BoxTops", "Backtesting - TEST", "Trying with Unusual Volume",
                     "--------------------------"};
@@ -127,7 +127,7 @@ TEST_F(EngineTest, SurgeNotFoundEndsTheStrategy) {
   loadFlat(*ctx, 200, {70, 70, 70, 70, 1000});
   ctx->view.dayCount = 138;
   config.useUnusualVolume = true;
-  backTest(*ctx, false, false, false, true, false);
+  backTest(*ctx, {.pyramiding = true});
   EXPECT_EQ(logLines(ctx->log), (Lines{"Buy Mode = BoxTops", "Backtesting - TEST", "Trying with Unusual Volume",
                                        "--------------------------", "Checking for Unusual Volume",
                                        "Unusual Volume Not Found"}));
@@ -137,7 +137,7 @@ TEST_F(EngineTest, ZorvaneStockIsTestedByTheZorvaneStrategyOnly) {
   breakoutScenario(*ctx);
   ctx->zorvanes.zorvaneCount = 1;
   ctx->zorvanes.zorvaneBreakoutDay[0] = 50;
-  backTest(*ctx, false, false, true, true, false);
+  backTest(*ctx, {.zorvane = true, .pyramiding = true});
   const Lines lines = logLines(ctx->log);
   EXPECT_EQ(Lines(lines.begin(), lines.begin() + 5),
             (Lines{"Buy Mode = BoxTops", "Backtesting - TEST", "Trying with Zorvanes", "----------------------",
@@ -145,7 +145,7 @@ TEST_F(EngineTest, ZorvaneStockIsTestedByTheZorvaneStrategyOnly) {
   EXPECT_EQ(countLines(ctx->log, "Trying with Unusual Volume"), 0);
   EXPECT_EQ(ctx->results.profitLoss, -578);
 
-  backTest(*ctx, true, false, true, true, false);
+  backTest(*ctx, {.batch = true, .zorvane = true, .pyramiding = true});
   EXPECT_EQ(ctx->batchResults, "TEST\tZorvane\t\t3\t(578.00)$\t\tCompleted\t\r\n");
 }
 
@@ -165,7 +165,7 @@ TEST_P(EntryRows, OneRowPerBatchStockAndNoneLive) {
   ctx->view.dayCount = 23;
   config.useUnusualVolume = c.useUnusualVolume;
   ctx->log = "earlier text\r\n";
-  backTest(*ctx, c.batch, c.live, c.zorvane, c.pyramiding, false);
+  backTest(*ctx, {.batch = c.batch, .live = c.live, .zorvane = c.zorvane, .pyramiding = c.pyramiding});
   EXPECT_EQ(ctx->batchResults, c.rowWritten ? "TEST\tPyramiding Boxes\t0\t0.00$\t\tNo Trades\t\r\n" : "");
   if (c.batch) {
     EXPECT_EQ(ctx->log, "earlier text\r\n");  // the window's text is left alone
@@ -184,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(EngineTest, NoZorvaneAndNoPyramidingLogsOnlyTheSearch) {
   loadFlat(*ctx, 30, {10, 10, 10, 10});
   config.buyMode = 2;
-  backTest(*ctx, false, false, true, false, false);
+  backTest(*ctx, {.zorvane = true});
   EXPECT_EQ(ctx->log,
             "Buy Mode = Bounce\r\nBacktesting - TEST\r\nTrying with Zorvanes\r\n----------------------\r\n"
             "Zorvane not found\r\n");
@@ -193,14 +193,14 @@ TEST_F(EngineTest, NoZorvaneAndNoPyramidingLogsOnlyTheSearch) {
 // A stock on which no pass runs reports no signal of the stock tested before it.
 TEST_F(EngineTest, EntryClearsThePreviousStocksSignals) {
   quietScenario(*ctx);
-  backTest(*ctx, true, true, false, true, false);  // live: the signal stands
+  backTest(*ctx, {.batch = true, .live = true, .pyramiding = true});  // live: the signal stands
   ASSERT_TRUE(ctx->results.buySignalOn);
   ASSERT_NE(ctx->results.lastStopBuy, 0);
 
   loadFlat(*ctx, 30, {10, 10, 10, 10}, "NEXT");
   ctx->boxes.boxCount = 0;
   ctx->zorvanes.zorvaneCount = 0;
-  backTest(*ctx, true, true, true, false, false);  // Zorvane strategy only: no pass runs
+  backTest(*ctx, {.batch = true, .live = true, .zorvane = true});  // Zorvane strategy only: no pass runs
   const BackTestResults& r = ctx->results;
   EXPECT_FALSE(r.buySignalOn);
   EXPECT_FALSE(r.belowStopLoss);
@@ -214,7 +214,7 @@ TEST_F(EngineTest, EntryClearsThePreviousStocksSignals) {
 
 struct RowCase {
   const char* name;
-  int catalyst;
+  Catalyst catalyst;
   int sharesHeld, tradeCount;
   double totalSold, totalBought, profitLoss;
   int tradedCycles;
@@ -241,15 +241,15 @@ TEST_P(ResultRow, StatusAndMoney) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, ResultRow,
     ::testing::Values(
-        RowCase{"HoldingIsOpen", 1, 10, 1, 50, 100, -50, 2, "ABC\tPyramiding Boxes\t1\t(50.00)$\t\tOpen\t\r\n"},
-        RowCase{"LosingLastPassAfterTwoCyclesIsBurnt", 3, 0, 4, 90, 100, -12, 2,
+        RowCase{"HoldingIsOpen", Catalyst::UnusualVolume, 10, 1, 50, 100, -50, 2, "ABC\tPyramiding Boxes\t1\t(50.00)$\t\tOpen\t\r\n"},
+        RowCase{"LosingLastPassAfterTwoCyclesIsBurnt", Catalyst::PyramidingBoxes, 0, 4, 90, 100, -12, 2,
                 "ABC\tPyramiding Boxes\t4\t(12.00)$\t\tBurnt\t\r\n"},
-        RowCase{"GainingLastPassIsCompleted", 3, 0, 4, 110, 100, 4999.63, 2,
+        RowCase{"GainingLastPassIsCompleted", Catalyst::PyramidingBoxes, 0, 4, 110, 100, 4999.63, 2,
                 "ABC\tPyramiding Boxes\t4\t4,999.63$\t\tCompleted\t\r\n"},
-        RowCase{"LosingAfterOneCycleIsCompleted", 1, 0, 2, 90, 100, -10, 1,
+        RowCase{"LosingAfterOneCycleIsCompleted", Catalyst::UnusualVolume, 0, 2, 90, 100, -10, 1,
                 "ABC\tPyramiding Boxes\t2\t(10.00)$\t\tCompleted\t\r\n"},
-        RowCase{"NothingTraded", 2, 0, 0, 0, 0, 0, 0, "ABC\tZorvane\t\t0\t0.00$\t\tNo Trades\t\r\n"},
-        RowCase{"LargeLoss", 2, 0, 2, 0, 0, -1234567.891, 0, "ABC\tZorvane\t\t2\t(1,234,567.89)$\t\tCompleted\t\r\n"}),
+        RowCase{"NothingTraded", Catalyst::Zorvane, 0, 0, 0, 0, 0, 0, "ABC\tZorvane\t\t0\t0.00$\t\tNo Trades\t\r\n"},
+        RowCase{"LargeLoss", Catalyst::Zorvane, 0, 2, 0, 0, -1234567.891, 0, "ABC\tZorvane\t\t2\t(1,234,567.89)$\t\tCompleted\t\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EngineTest, ResultRowsAddToTheBatchTotals) {
@@ -258,7 +258,7 @@ TEST_F(EngineTest, ResultRowsAddToTheBatchTotals) {
   for (auto [profit, trades] : {std::pair{100.5, 2}, std::pair{-40.25, 3}, std::pair{0.0, 0}, std::pair{10.0, 1}}) {
     r.profitLoss = profit;
     r.tradeCount = trades;
-    writeResultRow(*ctx, 1);
+    writeResultRow(*ctx, Catalyst::UnusualVolume);
   }
   EXPECT_EQ(ctx->totals.totalGains, 111.5);
   EXPECT_EQ(ctx->totals.totalLosses, -41.25);

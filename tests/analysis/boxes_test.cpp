@@ -182,12 +182,21 @@ INSTANTIATE_TEST_SUITE_P(
                       SurgeCase{"SurgeEndingOnDay1", 138, 0, 1, 4, 11, 4, 138}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(EngineTest, ZeroSurgePercentageIsReplacedInTheSettings) {
+TEST_F(EngineTest, ZeroSurgePercentageCountsAsAQuarterAndLeavesTheSetting) {
   loadFlat(*ctx, 50, {10, 10, 10, 10, 1000});
-  config.unusualVolumePercentage = 0;
-  int lookBack = 50;
-  findUnusualVolume(*ctx, lookBack);
-  EXPECT_EQ(config.unusualVolumePercentage, 0.25);
+  // Three rising days at 1.2 times the volume: a surge at a tenth, none at a quarter.
+  for (int d = 10; d <= 12; ++d) {
+    ctx->series.volumes[d] = 1200;
+    ctx->series.closes[d] = 11;
+  }
+  ctx->series.averageVolume = 1000;
+  for (double percentage : {0.1, 0.25, 0.0}) {
+    config.unusualVolumePercentage = percentage;
+    int lookBack = 50;
+    const int found = findUnusualVolume(*ctx, lookBack);
+    EXPECT_EQ(found != 0, percentage == 0.1) << percentage;
+    EXPECT_EQ(config.unusualVolumePercentage, percentage);
+  }
 }
 
 }  // namespace

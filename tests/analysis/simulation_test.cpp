@@ -14,7 +14,7 @@ using Lines = std::vector<std::string>;
 
 TEST_F(EngineTest, BreakoutPassBuysTwoTranchesAndSellsAGapDownAtTheOpen) {
   breakoutScenario(*ctx);
-  EXPECT_EQ(simulateTrades(*ctx, 60, 1, false, false, false), 10);
+  EXPECT_EQ(simulateTrades(*ctx, 60, PassMode::Pyramiding, {}), 10);
   EXPECT_EQ(logLines(ctx->log), kBreakoutPass);
 
   const BackTestResults& r = ctx->results;
@@ -30,7 +30,7 @@ TEST_F(EngineTest, BreakoutPassBuysTwoTranchesAndSellsAGapDownAtTheOpen) {
 
 TEST_F(EngineTest, QuietPassWritesNothingAndGetsTheSameResults) {
   breakoutScenario(*ctx);
-  const int sold = simulateTrades(*ctx, 60, 1, true, false, false);
+  const int sold = simulateTrades(*ctx, 60, PassMode::Pyramiding, {.batch = true});
   EXPECT_EQ(ctx->log, "");
   EXPECT_EQ(sold, 10);
   EXPECT_EQ(ctx->results.tradeCount, 3);
@@ -52,7 +52,7 @@ TEST_P(SaleAtStopLoss, SellsEverythingOnce) {
   const SaleCase& c = GetParam();
   breakoutScenario(*ctx);
   setBar(*ctx, 10, c.day10);
-  EXPECT_EQ(simulateTrades(*ctx, 60, 1, true, false, false), c.saleDay);
+  EXPECT_EQ(simulateTrades(*ctx, 60, PassMode::Pyramiding, {.batch = true}), c.saleDay);
   EXPECT_EQ(ctx->results.totalSold, 376 * c.price);
   EXPECT_EQ(ctx->results.sharesHeld, 0);
   EXPECT_EQ(ctx->results.tradeCount, 3);
@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(EngineTest, UnsoldHoldingIsValuedAtTheLatestClose) {
   breakoutScenario(*ctx);
   for (int d = 10; d >= 0; --d) setBar(*ctx, d, {28, 29, 27, 28});
-  EXPECT_EQ(simulateTrades(*ctx, 60, 1, false, false, false), 0);
+  EXPECT_EQ(simulateTrades(*ctx, 60, PassMode::Pyramiding, {}), 0);
   const Lines lines = logLines(ctx->log);
   EXPECT_EQ(Lines(lines.end() - 2, lines.end()),
             (Lines{"Holding shares worth 10,528.00$", "Profit/Loss = 550.00$"}));
@@ -81,7 +81,8 @@ TEST_F(EngineTest, UnsoldHoldingIsValuedAtTheLatestClose) {
 // 24 (day 32), 27 (day 22); ends 48, 38, 28, 18.
 struct PickCase {
   const char* name;
-  int mode, startDay, boxCount;
+  PassMode mode;
+  int startDay, boxCount;
   double stopLossLimit, secondBottom;
   int zorvaneBreakout, secondBrokenUp;
   const char* firstLine;  // empty: no pattern
@@ -102,7 +103,7 @@ TEST_P(TradedBox, IsTheFirstThatQualifies) {
     ctx->zorvanes.zorvaneCount = 1;
     ctx->zorvanes.zorvaneBreakoutDay[0] = c.zorvaneBreakout;
   }
-  const int result = simulateTrades(*ctx, c.startDay, c.mode, false, false, false);
+  const int result = simulateTrades(*ctx, c.startDay, c.mode, {});
   const Lines lines = logLines(ctx->log);
   ASSERT_FALSE(lines.empty());
   if (*c.firstLine == 0) {
@@ -119,18 +120,18 @@ INSTANTIATE_TEST_SUITE_P(
     Picks, TradedBox,
     ::testing::Values(
         // 19.5 + 1 is above 20; 19.5 + 0.5 is not.
-        PickCase{"PairQualifies", 1, 60, 2, 1, 19.5, -1, 1, "Pyramiding boxes found on 5/4/2024 - 5/14/2024,20", -1},
-        PickCase{"PairFallsShort", 1, 60, 2, 0.5, 19.5, -1, 1, "", 0},
+        PickCase{"PairQualifies", PassMode::Pyramiding, 60, 2, 1, 19.5, -1, 1, "Pyramiding boxes found on 5/4/2024 - 5/14/2024,20", -1},
+        PickCase{"PairFallsShort", PassMode::Pyramiding, 60, 2, 0.5, 19.5, -1, 1, "", 0},
         // Boxes left after the start day do not count: box 0 ends on day 48.
-        PickCase{"OlderBoxEndsAfterStart", 1, 45, 4, 1, 20.5, -1, 1,
+        PickCase{"OlderBoxEndsAfterStart", PassMode::Pyramiding, 45, 4, 1, 20.5, -1, 1,
                  "Pyramiding boxes found on 5/14/2024 - 5/24/2024,20.5", -1},
         // No pattern returns dayCount - startDay.
-        PickCase{"NoPatternReturnsTheOffset", 1, 10, 4, 1, 20.5, -1, 1, "", 50},
-        PickCase{"ZorvaneTakesFirstBoxAfterBreakout", 2, 0, 4, 1, 20.5, 50, 1,
+        PickCase{"NoPatternReturnsTheOffset", PassMode::Pyramiding, 10, 4, 1, 20.5, -1, 1, "", 50},
+        PickCase{"ZorvaneTakesFirstBoxAfterBreakout", PassMode::Zorvane, 0, 4, 1, 20.5, 50, 1,
                  "First box found on 5/14/2024 - 25,20.5", -1},
-        PickCase{"ZorvaneSkipsABoxLeftDownward", 2, 0, 4, 1, 20.5, 50, 0,
+        PickCase{"ZorvaneSkipsABoxLeftDownward", PassMode::Zorvane, 0, 4, 1, 20.5, 50, 0,
                  "First box found on 5/24/2024 - 28,24", -1},
-        PickCase{"NoZorvaneNoPattern", 2, 0, 4, 1, 20.5, -1, 1, "", 60}),
+        PickCase{"NoZorvaneNoPattern", PassMode::Zorvane, 0, 4, 1, 20.5, -1, 1, "", 60}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EngineTest, StopLossNeverGoesBelowZero) {
@@ -138,7 +139,7 @@ TEST_F(EngineTest, StopLossNeverGoesBelowZero) {
   ctx->series.lows[42] = 0.5;
   ctx->zorvanes.zorvaneCount = 1;
   ctx->zorvanes.zorvaneBreakoutDay[0] = 50;
-  simulateTrades(*ctx, 0, 2, false, false, false);
+  simulateTrades(*ctx, 0, PassMode::Zorvane, {});
   const Lines lines = logLines(ctx->log);
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(Lines(lines.begin(), lines.begin() + 3),
@@ -168,7 +169,7 @@ TEST_P(LiveBoxTops, DecidesWhetherTheSignalStands) {
   config.rsDayCurr = 1;
   ctx->rs.rsValues.fill(1);
   ctx->results.lastStopBuy = 99;
-  EXPECT_EQ(simulateTrades(*ctx, 20, 1, false, true, c.rsCheck), 0);
+  EXPECT_EQ(simulateTrades(*ctx, 20, PassMode::Pyramiding, {.live = true, .positiveRS = c.rsCheck}), 0);
   const BackTestResults& r = ctx->results;
   EXPECT_EQ(r.buySignalOn, c.buySignalOn);
   EXPECT_EQ(r.belowStopLoss, c.belowStopLoss);
@@ -193,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(EngineTest, LiveSignalLogAnnouncesEveryBuyPosition) {
   quietScenario(*ctx);
-  simulateTrades(*ctx, 20, 1, false, true, false);
+  simulateTrades(*ctx, 20, PassMode::Pyramiding, {.live = true});
   EXPECT_EQ(logLines(ctx->log), (Lines{
                                     "Pyramiding boxes found on 6/10/2024 - 6/16/2024,10",
                                     "Buy signal set at - 13.125",
@@ -212,7 +213,7 @@ TEST_F(EngineTest, BounceBuysAtTheCloseAndNeverSells) {
   config.buyMode = 2;
   setBar(*ctx, 2, {9, 10, 5, 9});  // far below the stop-loss
   setBar(*ctx, 0, {11, 12.5, 10, 12});
-  EXPECT_EQ(simulateTrades(*ctx, 20, 1, false, false, false), 0);
+  EXPECT_EQ(simulateTrades(*ctx, 20, PassMode::Pyramiding, {}), 0);
   EXPECT_EQ(logLines(ctx->log), (Lines{
                                     "Pyramiding boxes found on 6/10/2024 - 6/16/2024,10",
                                     "Sell signal set at - 9.5",
@@ -232,7 +233,7 @@ TEST_F(EngineTest, LiveBounceEndsTheSignal) {
   quietScenario(*ctx);
   config.buyMode = 2;
   ctx->results.lastStopLoss = 99;
-  EXPECT_EQ(simulateTrades(*ctx, 20, 1, false, true, false), 0);
+  EXPECT_EQ(simulateTrades(*ctx, 20, PassMode::Pyramiding, {.live = true}), 0);
   EXPECT_EQ(logLines(ctx->log).back(), "Price above stopbuy, turning off buy on 6/20/2024");
   EXPECT_FALSE(ctx->results.buySignalOn);
   EXPECT_EQ(ctx->results.lastStopLoss, 99);
@@ -242,7 +243,7 @@ TEST_F(EngineTest, NoBounceOnADayWithoutAPositiveClose) {
   quietScenario(*ctx);
   config.buyMode = 2;
   ctx->series.closes[8] = 0;
-  simulateTrades(*ctx, 20, 1, false, false, false);
+  simulateTrades(*ctx, 20, PassMode::Pyramiding, {});
   EXPECT_EQ(countLines(ctx->log, "Found a bounce on 6/20/2024"), 0);
   EXPECT_EQ(ctx->results.tradeCount, 2);  // days 7 and 6 instead
   EXPECT_TRUE(std::isfinite(ctx->results.totalBought));
@@ -266,12 +267,12 @@ TEST_F(EngineTest, BounceTestNeverReadsPastTheLoadedDays) {
   Config freshConfig = config;
   AnalysisContext fresh(freshConfig, index);
   shortBounceStock(fresh);
-  simulateTrades(fresh, 0, 2, false, false, false);
+  simulateTrades(fresh, 0, PassMode::Zorvane, {});
 
   // A longer stock read first leaves its lows in the slots beyond the short one.
   loadFlat(*ctx, 30, {20, 21, 19, 20}, "LONG");
   shortBounceStock(*ctx);
-  simulateTrades(*ctx, 0, 2, false, false, false);
+  simulateTrades(*ctx, 0, PassMode::Zorvane, {});
 
   EXPECT_EQ(ctx->log, fresh.log);
   EXPECT_EQ(ctx->results.tradeCount, 0);
@@ -295,7 +296,7 @@ TEST_P(RSCondition, NeedsRSToHaveRisen) {
   index.indexAvailable = c.indexAvailable;
   ctx->rs.rsValues[c.day] = c.now;
   if (c.day + 10 < kMaxDays) ctx->rs.rsValues[c.day + 10] = c.before;
-  EXPECT_EQ(rsConditionMet(*ctx, c.day, c.enabled), c.met);
+  EXPECT_EQ(rsConditionMet(*ctx, c.day, c.enabled, config.rsDayCurr), c.met);
 }
 
 INSTANTIATE_TEST_SUITE_P(RS, RSCondition,

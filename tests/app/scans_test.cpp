@@ -247,7 +247,7 @@ TEST(ScanWalk, ViewWindowIsComputedWithoutGraphUpdate) {
   std::vector<std::string> shown;
   RunOptions options;
   options.threads = 1;
-  options.onStockShown = [&](AnalysisContext& ctx) {
+  options.onStockShown = [&](AnalysisContext& ctx, StockChart*) {
     dayCounts.push_back(ctx.view.dayCount);
     shown.push_back(ctx.bottomText);
   };
@@ -282,7 +282,8 @@ TEST(ScanWalk, DrawsInTheLayoutOfTheWindowsChart) {
   RecordingSurface surface(640, 400);
   Config config = lib.config;
   AnalysisContext window(config, lib.index);
-  layoutChart(window, 640, 400);
+  StockChart windowChart(window);
+  layoutChart(windowChart, 640, 400);
   RunOptions options;
   options.surface = &surface;
   auto border = [&] {
@@ -293,7 +294,7 @@ TEST(ScanWalk, DrawsInTheLayoutOfTheWindowsChart) {
   runOneBatchStep(lib, options);
   EXPECT_FALSE(border());  // a context of the run's own knows no layout
   surface.reset();
-  options.chart = &window.chart;
+  options.chart = &windowChart.state;
   runOneBatchStep(lib, options);
   EXPECT_TRUE(border());
 }

@@ -19,10 +19,9 @@ constexpr const char* kGreyHex = "#7d7d7d";
 
 class ChartTest : public ::testing::Test {
  protected:
-  ChartTest() : ctx(config, index), surface(610, 215) {
-    ctx.surface = &surface;
-    initChart(ctx);
-    layoutChart(ctx, 610, 215);
+  ChartTest() : ctx(config, index), surface(610, 215), chart(ctx, &surface) {
+    initChart(chart);
+    layoutChart(chart, 610, 215);
     // Six days loaded, newest first: open, high, low, close, volume.
     const double rows[6][4] = {{24.5, 25.5, 24.0, 25.0}, {22.5, 24.0, 22.0, 23.5}, {21.5, 23.0, 21.0, 22.0},
                                {20.5, 22.0, 20.0, 21.5}, {12.0, 21.0, 9.9, 20.0},  {15.0, 16.0, 14.0, 15.0}};
@@ -46,14 +45,21 @@ class ChartTest : public ::testing::Test {
     for (int i = 0; i < 11; ++i) ctx.view.dateLabels[i] = "L" + std::to_string(i);
   }
 
+  // The chart base of a view as ShowView draws it, with the view window's view length.
+  void drawBase(int view) {
+    config.currentView = view;
+    if (const ViewInfo* info = viewInfo(view)) ctx.viewLength = info->days + 1;
+    drawChartBase(chart, view);
+  }
+
   // The bars as the stock display draws them: oldest shown day first.
   void drawBars() {
     for (int d = ctx.view.dayCount - 1; d >= 0; --d) {
-      int p = ctx.view.dayCount - d + ctx.view.Difference;
-      drawRangeLine(ctx, ctx.series.lows[d], ctx.series.highs[d], p);
-      drawTick(ctx, ctx.series.closes[d], p, 2);
-      drawTick(ctx, ctx.series.opens[d], p, 1);
-      drawVolumeBar(ctx, ctx.series.volumes[d], p);
+      int p = dayPosition(ctx.view, d);
+      drawRangeLine(chart, ctx.series.lows[d], ctx.series.highs[d], p);
+      drawTick(chart, ctx.series.closes[d], p, Tick::Close);
+      drawTick(chart, ctx.series.opens[d], p, Tick::Open);
+      drawVolumeBar(chart, ctx.series.volumes[d], p);
     }
   }
 
@@ -66,29 +72,29 @@ class ChartTest : public ::testing::Test {
   IndexSeries index;
   AnalysisContext ctx;
   RecordingSurface surface;
+  StockChart chart;
 };
 
 TEST_F(ChartTest, LayoutFollowsTheSurfaceSize) {
   RecordingSurface big(1600, 900);
-  AnalysisContext c(config, index);
-  c.surface = &big;
+  StockChart c(ctx, &big);
   initChart(c);
-  EXPECT_EQ(c.chart.priceLeft, 10);
-  EXPECT_EQ(c.chart.volumeLeft, 10);
-  EXPECT_EQ(c.chart.priceBottom, 630);
-  EXPECT_EQ(c.chart.volumeBottom, 895);
+  EXPECT_EQ(c.state.priceLeft, 10);
+  EXPECT_EQ(c.state.volumeLeft, 10);
+  EXPECT_EQ(c.state.priceBottom, 630);
+  EXPECT_EQ(c.state.volumeBottom, 895);
   layoutChart(c, 1600, 900);
-  EXPECT_EQ(c.chart.priceLeft, 5);
-  EXPECT_EQ(c.chart.volumeLeft, 5);
-  EXPECT_DOUBLE_EQ(c.chart.priceFrame.height, 619.5);
-  EXPECT_DOUBLE_EQ(c.chart.volumeFrame.top, 629.5);
-  EXPECT_DOUBLE_EQ(c.chart.volumeFrame.height, 265.5);
-  EXPECT_EQ(c.chart.priceBottom, 624);  // 624.5 to the even neighbour
-  EXPECT_EQ(c.chart.volumeBottom, 895);
+  EXPECT_EQ(c.state.priceLeft, 5);
+  EXPECT_EQ(c.state.volumeLeft, 5);
+  EXPECT_DOUBLE_EQ(c.state.priceFrame.height, 619.5);
+  EXPECT_DOUBLE_EQ(c.state.volumeFrame.top, 629.5);
+  EXPECT_DOUBLE_EQ(c.state.volumeFrame.height, 265.5);
+  EXPECT_EQ(c.state.priceBottom, 624);  // 624.5 to the even neighbour
+  EXPECT_EQ(c.state.volumeBottom, 895);
 }
 
 TEST_F(ChartTest, ChartBaseClearsDrawsBordersThenGridWithLabels) {
-  drawChartBase(ctx, 1);
+  drawBase(1);
   std::vector<std::string> expected = {
       "clear",
       "pen 2",
@@ -120,7 +126,7 @@ TEST_F(ChartTest, ChartBaseClearsDrawsBordersThenGridWithLabels) {
       "pen 2",
   };
   EXPECT_EQ(surface.lines(), expected);
-  EXPECT_EQ(ctx.chart.statusPanel1, "Five Day View - ABC");
+  EXPECT_EQ(chart.state.statusPanel1, "Five Day View - ABC");
   EXPECT_EQ(ctx.viewLength, 6);
 }
 
@@ -141,16 +147,16 @@ TEST_F(ChartTest, ScalesFromTheSeriesExtremes) {
     ctx.series.highestHigh = c.highestHigh;
     ctx.series.lowestLow = c.lowestLow;
     ctx.series.highestVolume = c.highestVolume;
-    drawChartBase(ctx, 3);
-    EXPECT_EQ(ctx.chart.priceMax, c.priceMax) << c.highestHigh;
-    EXPECT_EQ(ctx.chart.priceMin, c.priceMin) << c.lowestLow;
-    EXPECT_EQ(ctx.chart.volumeMax, c.volumeMax) << c.highestVolume;
+    drawBase(3);
+    EXPECT_EQ(chart.state.priceMax, c.priceMax) << c.highestHigh;
+    EXPECT_EQ(chart.state.priceMin, c.priceMin) << c.lowestLow;
+    EXPECT_EQ(chart.state.volumeMax, c.volumeMax) << c.highestVolume;
   }
   // Price labels are grouped: 999 + 3 / 4 * (5001 - 999).
   ctx.series.highestHigh = 4999.6;
   ctx.series.lowestLow = 1000;
   surface.reset();
-  drawChartBase(ctx, 3);
+  drawBase(3);
   EXPECT_EQ(surface.only(Op::Text).front().text, "4,000.50");
 }
 
@@ -167,38 +173,38 @@ TEST_F(ChartTest, EachViewSetsItsSpanColumnsAndPenWidth) {
   };
   for (const Case& c : cases) {
     surface.reset();
-    drawChartBase(ctx, c.view);
+    drawBase(c.view);
     drawBars();
     EXPECT_EQ(config.currentView, c.view);
-    EXPECT_EQ(ctx.chart.statusPanel1, c.status);
+    EXPECT_EQ(chart.state.statusPanel1, c.status);
     EXPECT_EQ(ctx.viewLength, c.viewLength) << c.view;
-    EXPECT_EQ(ctx.chart.gridColumns, c.columns) << c.view;
+    EXPECT_EQ(chart.state.gridColumns, c.columns) << c.view;
     int verticalGridLines = 0;
     for (const auto& call : surface.only(Op::Line, kGrey))
       if (call.x1 == call.x2) ++verticalGridLines;
     EXPECT_EQ(verticalGridLines, c.columns - 1) << c.view;
     // Ticks and volume bars in the view's width; grid and high-low lines always thin.
-    for (const auto& call : surface.only(Op::Line, ctx.chart.closeColour)) EXPECT_EQ(call.penWidth, c.pen);
-    for (const auto& call : surface.only(Op::Line, ctx.chart.volumeColour)) EXPECT_EQ(call.penWidth, c.pen);
-    for (const auto& call : surface.only(Op::Line, ctx.chart.rangeColour)) EXPECT_EQ(call.penWidth, 1);
+    for (const auto& call : surface.only(Op::Line, chart.state.closeColour)) EXPECT_EQ(call.penWidth, c.pen);
+    for (const auto& call : surface.only(Op::Line, chart.state.volumeColour)) EXPECT_EQ(call.penWidth, c.pen);
+    for (const auto& call : surface.only(Op::Line, chart.state.rangeColour)) EXPECT_EQ(call.penWidth, 1);
     EXPECT_EQ(surface.penWidth(), c.pen) << c.view;
   }
 }
 
-TEST_F(ChartTest, ViewOutsideTheTableOnlyStoresTheSetting) {
-  drawChartBase(ctx, 4);
+TEST_F(ChartTest, ViewOutsideTheTableChangesNothing) {
+  drawBase(4);
   for (int bad : {0, 6, -1}) {
-    setView(ctx, bad);
-    EXPECT_EQ(config.currentView, bad);
+    setView(chart, bad);
+    EXPECT_EQ(config.currentView, 4);  // the chart writes no setting
     EXPECT_EQ(ctx.viewLength, 139);
-    EXPECT_EQ(ctx.chart.gridColumns, 4);
-    EXPECT_EQ(ctx.chart.statusPanel1, "Six Month View - ABC");
-    EXPECT_EQ(ctx.chart.penWidth, 1);
+    EXPECT_EQ(chart.state.gridColumns, 4);
+    EXPECT_EQ(chart.state.statusPanel1, "Six Month View - ABC");
+    EXPECT_EQ(chart.state.penWidth, 1);
   }
 }
 
 TEST_F(ChartTest, BarsOfADayInOrderAtTheirPositions) {
-  drawChartBase(ctx, 1);
+  drawBase(1);
   size_t first = surface.calls().size();
   drawBars();
   auto drawn = linesFrom(first);
@@ -214,16 +220,16 @@ TEST_F(ChartTest, BarsOfADayInOrderAtTheirPositions) {
                                               "line 503,210 503,155 #00ff00 w2"}));
 
   surface.reset();
-  drawAverageVolumeLine(ctx);
+  drawAverageVolumeLine(chart);
   EXPECT_EQ(surface.lines(), std::vector<std::string>{"line 5,187 603,187 #ffffff w2"});
 }
 
 TEST_F(ChartTest, HighLowLineTakesItsXFromTheVolumePaneWidth) {
-  drawChartBase(ctx, 1);
-  ctx.chart.volumeFrame.width = 300;
+  drawBase(1);
+  chart.state.volumeFrame.width = 300;
   surface.reset();
-  drawRangeLine(ctx, 20, 21, 3);  // 5 + N(3 / 6 * 298)
-  drawTick(ctx, 20, 3, 2);        // 5 + N(3 / 6 * 598)
+  drawRangeLine(chart, 20, 21, 3);  // 5 + N(3 / 6 * 298)
+  drawTick(chart, 20, 3, Tick::Close);        // 5 + N(3 / 6 * 598)
   ASSERT_EQ(surface.only(Op::Line).size(), 2u);
   EXPECT_EQ(surface.only(Op::Line)[0].x1, 154);
   EXPECT_EQ(surface.only(Op::Line)[1].x1, 304);
@@ -231,67 +237,66 @@ TEST_F(ChartTest, HighLowLineTakesItsXFromTheVolumePaneWidth) {
 
 TEST_F(ChartTest, NoVolumeDrawsAnEmptyVolumePane) {
   ctx.series.highestVolume = 0;
-  drawChartBase(ctx, 1);
+  drawBase(1);
   surface.reset();
   drawBars();
-  drawAverageVolumeLine(ctx);
-  EXPECT_TRUE(surface.only(Op::Line, ctx.chart.volumeColour).empty());
+  drawAverageVolumeLine(chart);
+  EXPECT_TRUE(surface.only(Op::Line, chart.state.volumeColour).empty());
   EXPECT_EQ(surface.only(Op::Line, kWhite).size(), 5u);  // the close ticks only
 }
 
 TEST_F(ChartTest, BoxesZorvanesLevelsAndMarks) {
-  drawChartBase(ctx, 1);
+  drawBase(1);
   BoxList& b = ctx.boxes;
   b.boxTopDay[0] = 3, b.boxBottomDay[0] = 2, b.boxEndDay[0] = 1;   // closed
   b.boxTopDay[1] = 3, b.boxBottomDay[1] = 2, b.boxEndDay[1] = -1;  // open
   b.boxCount = 2;
-  ctx.chart.boxColour = kYellow;
+  chart.state.boxColour = kYellow;
 
   surface.reset();
-  drawBox(ctx, 0, false);
+  drawBox(chart, 0, false);
   EXPECT_EQ(surface.lines(), (std::vector<std::string>{
                                  "line 203,43 405,43 #ffff00 w2", "line 203,51 405,51 #ffff00 w2",
                                  "line 203,43 203,51 #ffff00 w2", "line 405,43 405,51 #ffff00 w2"}));
 
   // An open box has no right side and reaches one position beyond day 0 (x 504).
   surface.reset();
-  drawBox(ctx, 1, true);
+  drawBox(chart, 1, true);
   EXPECT_EQ(surface.lines(), (std::vector<std::string>{"line 203,43 604,43 #ffff00 w2",
                                                        "line 203,51 604,51 #ffff00 w2",
                                                        "line 203,43 203,51 #ffff00 w2"}));
 
   // Its highlight stops at day 0.
   surface.reset();
-  highlightBox(ctx, 1);
+  highlightBox(chart, 1);
   EXPECT_EQ(surface.lines(), std::vector<std::string>{"line 203,51 504,51 #ffffff w2"});
 
   ZorvaneList& z = ctx.zorvanes;
   z.zorvaneStartDay[0] = 3, z.zorvaneLowDay[0] = 2, z.zorvaneBreakoutDay[0] = 1, z.zorvaneCount = 1;
-  ctx.chart.boxColour = kGreen;
+  chart.state.boxColour = kGreen;
   surface.reset();
-  drawZorvane(ctx, 0);
-  drawLevelLine(ctx, 3, -1, 21.0, kWhite);
-  drawTradeMark(ctx, 5, 1, 5);
-  drawTradeMark(ctx, 4, 2, 5);
-  drawTradeMark(ctx, 4, 3, 5);  // no such kind
+  drawZorvane(chart, 0);
+  drawLevelLine(chart, 3, -1, 21.0, kWhite);
+  drawTradeMark(chart, 5, TradeMark::Buy, 5);
+  drawTradeMark(chart, 4, TradeMark::Sell, 5);
   EXPECT_EQ(surface.lines(), (std::vector<std::string>{
                                  "rect 203,43 405,51 #00ff00 w2", "line 203,51 604,51 #ffffff w2",
                                  "line 503,145 503,140 #ff00ff w2", "line 404,145 404,140 #ffffff w2"}));
 }
 
 TEST_F(ChartTest, RelativeStrengthLineOnlyWithTheIndex) {
-  drawChartBase(ctx, 1);
+  drawBase(1);
   for (int k = 0; k <= 5; ++k) ctx.rs.rsValues[k] = 1.0 + 0.1 * k;
   ctx.rs.rsMin = 1.0;
   ctx.rs.rsMax = 1.5;
 
   surface.reset();
   index.indexAvailable = false;
-  drawRSLine(ctx);
+  drawRSLine(chart);
   EXPECT_TRUE(surface.calls().empty());
 
   index.indexAvailable = true;
-  drawRSLine(ctx);
+  drawRSLine(chart);
   auto rsLines = surface.only(Op::Line, kYellow);
   ASSERT_EQ(rsLines.size(), 5u);  // days 0..dayCount joined
   EXPECT_EQ(rsLines.front().str(), "line 503,145 404,117 #ffff00 w2");
@@ -301,7 +306,7 @@ TEST_F(ChartTest, RelativeStrengthLineOnlyWithTheIndex) {
   // A constant relative strength lies flat on the pane's bottom.
   ctx.rs.rsMin = ctx.rs.rsMax = 1.2;
   surface.reset();
-  drawRSLine(ctx);
+  drawRSLine(chart);
   for (const auto& call : surface.only(Op::Line, kYellow)) {
     EXPECT_EQ(call.y1, 145);
     EXPECT_EQ(call.y2, 145);
@@ -315,60 +320,60 @@ TEST_F(ChartTest, RelativeStrengthLineOnlyWithTheIndex) {
   ctx.rs.rsMin = 1.0;
   ctx.rs.rsMax = 1.5;
   surface.reset();
-  drawRSLine(ctx);
+  drawRSLine(chart);
   EXPECT_EQ(surface.only(Op::Line, kYellow).size(), 4u);
 }
 
 TEST_F(ChartTest, WithoutASurfaceNothingIsDrawnButTheViewIsSet) {
-  ctx.surface = nullptr;
-  drawChartBase(ctx, 2);
+  chart.surface = nullptr;
+  drawBase(2);
   EXPECT_EQ(ctx.viewLength, 24);
-  EXPECT_EQ(ctx.chart.priceMax, 27);
-  EXPECT_EQ(ctx.chart.volumeMax, 105);
+  EXPECT_EQ(chart.state.priceMax, 27);
+  EXPECT_EQ(chart.state.volumeMax, 105);
   index.indexAvailable = true;
   drawBars();
-  drawAverageVolumeLine(ctx);
-  drawRSLine(ctx);
-  drawBox(ctx, 0, true);
-  drawZorvane(ctx, 0);
-  highlightBox(ctx, 0);
-  drawLevelLine(ctx, 3, -1, 21.0, kWhite);
-  drawTradeMark(ctx, 5, 1, 5);
-  printAt(ctx, "x", 1, 1);
+  drawAverageVolumeLine(chart);
+  drawRSLine(chart);
+  drawBox(chart, 0, true);
+  drawZorvane(chart, 0);
+  highlightBox(chart, 0);
+  drawLevelLine(chart, 3, -1, 21.0, kWhite);
+  drawTradeMark(chart, 5, TradeMark::Buy, 5);
+  printAt(chart, "x", 1, 1);
   EXPECT_TRUE(surface.calls().empty());
 }
 
 TEST_F(ChartTest, BadIndexesAndAnUnsetViewDrawNothingWrong) {
   // Before any chart base: no view and no scales; the maps fall back to the pane origin.
   EXPECT_EQ(ctx.viewLength, 0);
-  EXPECT_EQ(priceX(ctx, 5), 5);
-  EXPECT_EQ(priceY(ctx, 20), 145);
+  EXPECT_EQ(priceX(chart, 5), 5);
+  EXPECT_EQ(priceY(chart, 20), 145);
   drawBars();
-  drawRSLine(ctx);
+  drawRSLine(chart);
 
-  drawChartBase(ctx, 5);
+  drawBase(5);
   // Absurd values stay on their side of the chart instead of wrapping around.
-  EXPECT_LT(priceY(ctx, 1e300), -2000000000);
-  EXPECT_GT(priceY(ctx, -1e300), 2000000000);
-  EXPECT_GT(priceX(ctx, INT_MAX), 2000000000);
+  EXPECT_LT(priceY(chart, 1e300), -2000000000);
+  EXPECT_GT(priceY(chart, -1e300), 2000000000);
+  EXPECT_GT(priceX(chart, INT_MAX), 2000000000);
   surface.reset();
   ctx.boxes.boxTopDay[0] = 5000;
   ctx.zorvanes.zorvaneLowDay[0] = -3;
-  drawBox(ctx, 0, false);
-  highlightBox(ctx, 0);
-  drawZorvane(ctx, 0);
-  drawBox(ctx, -1, false);
-  drawBox(ctx, kMaxBoxes, false);
-  drawZorvane(ctx, kMaxZorvanes);
-  highlightBox(ctx, kMaxBoxes);
+  drawBox(chart, 0, false);
+  highlightBox(chart, 0);
+  drawZorvane(chart, 0);
+  drawBox(chart, -1, false);
+  drawBox(chart, kMaxBoxes, false);
+  drawZorvane(chart, kMaxZorvanes);
+  highlightBox(chart, kMaxBoxes);
   EXPECT_TRUE(surface.calls().empty());
 
   // More columns than label slots: lines drawn, labels stop at the last slot.
-  ctx.chart.gridColumns = 20;
+  chart.state.gridColumns = 20;
   index.indexAvailable = true;
   ctx.view.dayCount = 5000;
-  drawGrid(ctx);
-  drawRSLine(ctx);
+  drawGrid(chart);
+  drawRSLine(chart);
   EXPECT_EQ(surface.only(Op::Text).back().text, "L10");
 }
 

@@ -18,10 +18,9 @@ QRgb rgbOf(Colour c) { return qRgb(redOf(c), greenOf(c), blueOf(c)); }
 // A 610 x 215 picture: price pane (5, 5) 600 x 140, volume pane (5, 150) 600 x 60.
 class ChartRenderTest : public ::testing::Test {
  protected:
-  ChartRenderTest() : ctx(config, index), surface(610, 215) {
-    ctx.surface = &surface;
-    initChart(ctx);
-    layoutChart(ctx, 610, 215);
+  ChartRenderTest() : ctx(config, index), surface(610, 215), chart(ctx, &surface) {
+    initChart(chart);
+    layoutChart(chart, 610, 215);
     PriceSeries& s = ctx.series;
     const double highs[5] = {25.5, 24.0, 23.0, 22.0, 21.0};
     for (int d = 0; d < 5; ++d) {
@@ -44,15 +43,16 @@ class ChartRenderTest : public ::testing::Test {
   }
 
   void paint() {
-    drawChartBase(ctx, 1);
+    ctx.viewLength = 6;  // as the view window of view 1 sets it
+    drawChartBase(chart, 1);
     for (int d = ctx.view.dayCount - 1; d >= 0; --d) {
-      int p = dayPosition(ctx, d);
-      drawRangeLine(ctx, ctx.series.lows[d], ctx.series.highs[d], p);
-      drawTick(ctx, ctx.series.closes[d], p, 2);
-      drawVolumeBar(ctx, ctx.series.volumes[d], p);
+      int p = dayPosition(ctx.view, d);
+      drawRangeLine(chart, ctx.series.lows[d], ctx.series.highs[d], p);
+      drawTick(chart, ctx.series.closes[d], p, Tick::Close);
+      drawVolumeBar(chart, ctx.series.volumes[d], p);
     }
-    ctx.chart.boxColour = kRed;
-    drawBox(ctx, 0, true);
+    chart.state.boxColour = kRed;
+    drawBox(chart, 0, true);
   }
 
   QRgb at(int x, int y) { return surface.image().pixel(x, y); }
@@ -61,12 +61,13 @@ class ChartRenderTest : public ::testing::Test {
   IndexSeries index;
   AnalysisContext ctx;
   QPainterSurface surface;
+  StockChart chart;
 };
 
 TEST_F(ChartRenderTest, LinesLandOnTheirPixels) {
   paint();
   // Day 0 sits at x 503: its high-low line runs from y(24) = 29 up to y(25.5) = 18.
-  EXPECT_EQ(at(503, 24), rgbOf(ctx.chart.rangeColour));
+  EXPECT_EQ(at(503, 24), rgbOf(chart.state.rangeColour));
   EXPECT_EQ(at(503, 16), qRgb(0, 0, 0));
   // Its volume bar rises from the base line 210 by N(100 / 105 * 58) = 55.
   EXPECT_EQ(at(503, 200), rgbOf(kGreen));

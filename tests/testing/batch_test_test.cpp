@@ -36,12 +36,14 @@ struct StandIn {
   bool expectLive = false;
 
   BackTestFn fn() {
-    return [this](AnalysisContext& ctx, bool batch, bool live, bool, bool, bool) {
-      EXPECT_TRUE(batch);
+    return [this](AnalysisContext& ctx, const BackTestOptions& options) {
+      const bool live = options.live;
+      EXPECT_TRUE(options.batch);
       EXPECT_EQ(live, expectLive);
       ++calls;
       const std::string& symbol = ctx.series.stockSymbol;
-      auto it = results.find({symbol, ctx.config->stopLossLimit, ctx.config->rsDayCurr});
+      auto it = results.find({symbol, options.stopLossLimit.value_or(ctx.config->stopLossLimit),
+                                options.rsDays.value_or(ctx.config->rsDayCurr)});
       Result r = it == results.end() ? Result{} : it->second;
       ctx.results.tradeCount = r.trades;
       ctx.results.buySignalOn = r.buy;
@@ -158,7 +160,7 @@ TEST(BatchReport, SweepFindsTheFirstBestCombinationAndReadsEachFileOnce) {
   int reads = 0;
   RunOptions options;
   options.backTestFn = standIn.fn();
-  options.onStockShown = [&](AnalysisContext&) { ++reads; };
+  options.onStockShown = [&](AnalysisContext&, StockChart*) { ++reads; };
   lib.config.buyMode = 2;
 
   SweepReport r =
@@ -283,8 +285,8 @@ TEST(BatchReport, SweepMemoryDoesNotGrowWithStepsTimesStocks) {
   std::atomic<long long> grown{0};
   RunOptions options;
   options.threads = 2;
-  options.backTestFn = [&](AnalysisContext& ctx, bool, bool, bool, bool, bool) {
-    if (ctx.series.stockSymbol == "S150" && ctx.config->stopLossLimit == 0 && ctx.config->rsDayCurr == 1)
+  options.backTestFn = [&](AnalysisContext& ctx, const BackTestOptions& step) {
+    if (ctx.series.stockSymbol == "S150" && step.stopLossLimit == 0.0 && step.rsDays == 1)
       grown = static_cast<long long>(mallinfo2().uordblks) - before;
   };
   SweepReport r = sweep(lib, batchRequest(symbols, SweepRanges{0, 99, 1, 1, 100, 1}), options);
@@ -338,7 +340,7 @@ TEST(LiveReport, BuyAndSkipLinesUnderTheHeadings) {
 
   // Two steps: two passes under the one run heading, each file read once.
   int reads = 0;
-  options.onStockShown = [&](AnalysisContext&) { ++reads; };
+  options.onStockShown = [&](AnalysisContext&, StockChart*) { ++reads; };
   SweepRequest twoSteps = request(SweepReportKind::Live, {"AAA", "BBB"}, SweepRanges{0.125, 0.125, 1, 10, 20, 10});
   twoSteps.incFile = "mylist";
   twoSteps.now = now;

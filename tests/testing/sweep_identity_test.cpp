@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "analysis/analysis_context.h"
-#include "app/stock_view.h"
+#include "chart/chart.h"
 #include "common/text_forms.h"
 #include "settings/config.h"
 #include "support/test_support.h"
@@ -54,7 +54,7 @@ void plainSweep(Config& config, const SweepRanges& r, PerStep perStep) {
 
 bool readPlain(AnalysisContext& ctx, const std::string& symbol) {
   if (!openSymbol(ctx, symbol)) return false;
-  ShowView(ctx);
+  ShowView(ctx, nullptr);
   analyseBoxes(ctx, false);
   ctx.bottomText += ctx.boxes.lastBoxText;
   return true;
@@ -76,7 +76,7 @@ std::string plainBatch(const Library& lib, Config config, const SweepRanges& ran
         ctx.batchResults += errorRow(symbol);
         continue;
       }
-      backTest(ctx, true, false, f.bZorvaneEnabled, f.bUnusualvolumeEnabled, f.bPositiveRSEnabled);
+      backTest(ctx, {.batch = true, .zorvane = f.bZorvaneEnabled, .pyramiding = f.bUnusualvolumeEnabled, .positiveRS = f.bPositiveRSEnabled});
       if (ctx.results.tradeCount > 0) collected += symbol + "\r\n";
     }
     text += kBatchColumnHeader + separatorLine() + ctx.batchResults +
@@ -103,7 +103,7 @@ std::string plainLive(const Library& lib, Config config, const SweepRanges& rang
         text += errorRow(symbol);
         continue;
       }
-      backTest(ctx, true, true, f.bZorvaneEnabled, f.bUnusualvolumeEnabled, f.bPositiveRSEnabled);
+      backTest(ctx, {.batch = true, .live = true, .zorvane = f.bZorvaneEnabled, .pyramiding = f.bUnusualvolumeEnabled, .positiveRS = f.bPositiveRSEnabled});
       if (ctx.results.buySignalOn)
         text += symbol + "\tBuy\t" + formatShortDate(ctx.results.signalDate) + "\t" +
                 formatGeneral(ctx.results.lastStopBuy) + "\t" + formatGeneral(ctx.results.lastStopLoss) + "\r\n";

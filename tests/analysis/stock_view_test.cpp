@@ -1,4 +1,4 @@
-#include "app/stock_view.h"
+#include "analysis/stock_view.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +40,7 @@ TEST_P(ViewWindowOfShortSeries, IsCentred) {
   loadFlat(*ctx, c.rowCount, {10, 11, 9, 10});
   config.currentView = c.view;
   ctx->viewLength = 0;
-  ShowView(*ctx);
+  ShowView(*ctx, nullptr);
   EXPECT_EQ(ctx->view.dayCount, c.dayCount);
   EXPECT_EQ(ctx->view.Difference, c.Difference);
   EXPECT_EQ(ctx->viewLength, c.viewLength);
@@ -107,14 +107,14 @@ TEST_F(EngineTest, StatusTextShowsTheLatestDayAndTheNewestBox) {
                          {9.6, 11, 9.6, 9.6}, {9.7, 11, 9.7, 9.7}, {8.5, 12.5, 8.5, 8.5}, {9, 10, 9, 9},
                          {25.5, 26, 25, 25.125, 1200}});
   config.currentView = 2;
-  showStock(*ctx, false);
+  showStock(*ctx, nullptr, false);
   EXPECT_EQ(ctx->bottomText, "Last Day - 6/28/2024: 25.5,26,25,25.125,1200, Last Box : 12,9");
 }
 
 TEST_F(EngineTest, StatusTextOfAnEmptySeries) {
   loadFlat(*ctx, 300, {10, 11, 9, 10});
   ctx->series.rowCount = 0;  // a failed read keeps the earlier stock's days
-  showStock(*ctx, false);
+  showStock(*ctx, nullptr, false);
   EXPECT_EQ(ctx->bottomText, "Last Day - : ,,,,, Last Box : ");
   EXPECT_EQ(ctx->boxes.boxCount, 0);
 }
@@ -177,14 +177,13 @@ TEST_F(EngineTest, OverlaysReachTheSurfaceOnlyWhenDrawingAndChangeNoResult) {
   CountingSurface surface;
   Config drawnConfig = config;
   AnalysisContext drawn(drawnConfig, index);
-  drawn.surface = &surface;
-  layoutChart(drawn, 800, 600);
-  for (AnalysisContext* c : {ctx.get(), &drawn}) {
-    tradingStock(*c, 300);
-    c->config->currentView = 4;
-  }
+  StockChart chart(drawn, &surface);
+  drawn.overlays = &chart;
+  layoutChart(chart, 800, 600);
+  for (AnalysisContext* c : {ctx.get(), &drawn}) tradingStock(*c, 300);
+  config.currentView = drawnConfig.currentView = 4;
 
-  ShowView(drawn);
+  ShowView(drawn, &chart);
   const int base = surface.calls;
   EXPECT_GT(base, 0);
   analyseBoxes(drawn, false);
@@ -193,11 +192,11 @@ TEST_F(EngineTest, OverlaysReachTheSurfaceOnlyWhenDrawingAndChangeNoResult) {
   EXPECT_GT(surface.calls, base);
   const int boxes = surface.calls;
   drawn.bottomText += drawn.boxes.lastBoxText;
-  backTest(drawn, false, false, true, true, false);
+  backTest(drawn, {.zorvane = true, .pyramiding = true});
   EXPECT_GT(surface.calls, boxes);
 
-  showStock(*ctx, true);  // no surface: nothing to draw on
-  backTest(*ctx, false, false, true, true, false);
+  showStock(*ctx, nullptr, true);  // no chart: nothing to draw on
+  backTest(*ctx, {.zorvane = true, .pyramiding = true});
   EXPECT_EQ(outcome(*ctx), outcome(drawn));
   EXPECT_GT(ctx->results.tradeCount, 0);
 }
@@ -249,8 +248,9 @@ TEST_P(BadSeries, EveryOperationStaysInsideTheSeries) {
   CountingSurface surface;
   Config otherConfig = config;
   AnalysisContext other(otherConfig, index);
-  other.surface = &surface;
-  layoutChart(other, 800, 600);
+  StockChart chart(other, &surface);
+  other.overlays = &chart;
+  layoutChart(chart, 800, 600);
   for (int view = 1; view <= 5; ++view)
     for (int buyMode = 1; buyMode <= 2; ++buyMode)
       for (bool live : {false, true})
@@ -260,14 +260,15 @@ TEST_P(BadSeries, EveryOperationStaysInsideTheSeries) {
                                               << ", RS " << rs << ", surge step " << surge);
             for (AnalysisContext* x : {ctx.get(), &other}) {
               fillShape(*x, c, x == ctx.get() ? 1e9 : -1e9);
-              x->config->currentView = view;
-              x->config->buyMode = buyMode;
-              x->config->useUnusualVolume = surge;
+              Config& settings = x == ctx.get() ? config : otherConfig;
+              settings.currentView = view;
+              settings.buyMode = buyMode;
+              settings.useUnusualVolume = surge;
               x->log.clear();
               x->batchResults.clear();
-              showStock(*x, true);
-              backTest(*x, false, live, true, true, rs);
-              backTest(*x, true, live, true, true, rs);
+              showStock(*x, x == &other ? &chart : nullptr, true);
+              backTest(*x, {.live = live, .zorvane = true, .pyramiding = true, .positiveRS = rs});
+              backTest(*x, {.batch = true, .live = live, .zorvane = true, .pyramiding = true, .positiveRS = rs});
             }
             ASSERT_EQ(outcome(*ctx), outcome(other));
           }

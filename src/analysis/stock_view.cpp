@@ -1,11 +1,10 @@
-// The view window, the chart of the stock in a context and its status text.
-#include "app/stock_view.h"
+// Reading a stock, its view window and its status text.
+#include "analysis/stock_view.h"
 
 #include <algorithm>
 #include <filesystem>
 
 #include "analysis/analysis_context.h"
-#include "chart/chart.h"
 #include "common/rounding.h"
 #include "common/symbol.h"
 #include "common/text_forms.h"
@@ -41,10 +40,10 @@ void computeViewWindow(AnalysisContext& ctx) {
   }
 }
 
-void ShowView(AnalysisContext& ctx) {
+void setViewWindow(AnalysisContext& ctx) {
   computeViewWindow(ctx);
   const int view = ctx.config->currentView;
-  if (const ViewDays* v = viewDays(view)) ctx.viewLength = v->days + 1;  // also set by setView when drawing
+  if (const ViewDays* v = viewDays(view)) ctx.viewLength = v->days + 1;
 
   const PriceSeries& s = ctx.series;
   const int n = std::clamp(s.rowCount, 0, kMaxDays);
@@ -74,24 +73,6 @@ void ShowView(AnalysisContext& ctx) {
     text += ": ,,,,,";  // nothing loaded: the fields stay empty
   }
   text += " Last Box : ";
-
-  if (ctx.surface == nullptr) return;
-  drawChartBase(ctx, view);
-  for (int d = std::min(ctx.view.dayCount, n) - 1; d >= 0; --d) {
-    const int x = ctx.view.dayCount - d + ctx.view.Difference;
-    drawRangeLine(ctx, s.lows[d], s.highs[d], x);
-    drawTick(ctx, s.closes[d], x, 2);
-    if (ctx.showOpen) drawTick(ctx, s.opens[d], x, 1);
-    drawVolumeBar(ctx, s.volumes[d], x);
-  }
-  drawAverageVolumeLine(ctx);
-  if (ctx.config->showRS) drawRSLine(ctx);
-}
-
-void showStock(AnalysisContext& ctx, bool draw) {
-  ShowView(ctx);
-  analyseBoxes(ctx, draw && ctx.surface != nullptr);
-  ctx.bottomText += ctx.boxes.lastBoxText;
 }
 
 bool openSymbol(AnalysisContext& ctx, const std::string& symbol) {

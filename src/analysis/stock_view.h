@@ -1,0 +1,31 @@
+// Reading a stock into a context and the view window over it: the days the chart shows, where
+// it puts them, their labels and the status text.
+#pragma once
+#include <array>
+#include <string>
+
+namespace zv {
+
+struct AnalysisContext;
+
+// The days the chart shows and where it puts them.
+struct ViewWindow {
+  int dayCount = 0;    // days shown
+  int Difference = 0;  // centring offset for a series shorter than the view
+  std::array<std::string, 11> dateLabels;
+};
+
+// The column of day (day 0 the latest) on the chart's day axis.
+inline int dayPosition(const ViewWindow& view, int day) { return view.dayCount - day + view.Difference; }
+
+// dayCount and the date labels for the setting currentView (1..5; other values change nothing).
+void computeViewWindow(AnalysisContext& ctx);
+// What ShowView computes before drawing: computeViewWindow, viewLength, Difference and dayCount
+// for short series, bottomText up to " Last Box : ".
+void setViewWindow(AnalysisContext& ctx);
+
+// Reads <StockFilePath>/<symbol>.txt into the context and, when showRS is on, its relative
+// strength. False for a missing or unreadable file or an unsafe symbol.
+bool openSymbol(AnalysisContext& ctx, const std::string& symbol);
+
+}  // namespace zv
