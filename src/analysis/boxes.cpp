@@ -13,49 +13,79 @@ int searchSpan(const AnalysisContext& ctx) {
   return std::clamp(span, 0, kMaxDays);
 }
 
+void BoxList::add(int topDay, int bottomDay, int endDay, int brokenUp) {
+  boxTopDay.push_back(topDay);
+  boxBottomDay.push_back(bottomDay);
+  boxEndDay.push_back(endDay);
+  boxBrokenUp.push_back(brokenUp);
+  boxCount = static_cast<int>(boxTopDay.size());
+}
+
+void BoxList::resize(int count) {
+  const auto n = static_cast<size_t>(std::max(count, 0));
+  boxTopDay.resize(n);
+  boxBottomDay.resize(n);
+  boxEndDay.resize(n);
+  boxBrokenUp.resize(n);
+  boxCount = static_cast<int>(n);
+}
+
+void ZorvaneList::add(int startDay, int lowDay, int breakoutDay) {
+  zorvaneStartDay.push_back(startDay);
+  zorvaneLowDay.push_back(lowDay);
+  zorvaneBreakoutDay.push_back(breakoutDay);
+  zorvaneCount = static_cast<int>(zorvaneStartDay.size());
+}
+
+void ZorvaneList::resize(int count) {
+  const auto n = static_cast<size_t>(std::max(count, 0));
+  zorvaneStartDay.resize(n);
+  zorvaneLowDay.resize(n);
+  zorvaneBreakoutDay.resize(n);
+  zorvaneCount = static_cast<int>(n);
+}
+
 void findBoxes(AnalysisContext& ctx) {
   BoxList& bl = ctx.boxes;
   const PriceSeries& s = ctx.series;
-  bl.boxCount = 0;
-  ctx.zorvanes.zorvaneCount = 0;
+  bl.clear();
+  ctx.zorvanes.clear();
 
+  // The box being formed joins the list once it is left (or, formed, at the latest day).
+  int topDay = 0, bottomDay = 0;
   bool topSet = false;    // top known, bottom sought
   bool boxFormed = false; // top and bottom known, waiting to be left
   bool canStart = true;   // a new top may be sought
   for (int i = searchSpan(ctx) - 1; i >= 0; --i) {
-    const int b = bl.boxCount;
-    if (b >= kMaxBoxes) break;  // the list is full; a 277-day span never gets here
+    if (bl.boxCount >= kMaxBoxes) break;  // the list is full; a 277-day span never gets here
     if (boxFormed) {
-      const bool below = s.lows[i] < s.lows[bl.boxBottomDay[b]];
-      if (s.highs[i] > s.highs[bl.boxTopDay[b]] || below) {
-        bl.boxEndDay[b] = i;
-        bl.boxBrokenUp[b] = below ? 0 : 1;  // crossing both edges counts as downward
-        ++bl.boxCount;
+      const bool below = s.lows[i] < s.lows[bottomDay];
+      if (s.highs[i] > s.highs[topDay] || below) {
+        bl.add(topDay, bottomDay, i, below ? 0 : 1);  // crossing both edges counts as downward
         boxFormed = false;
         canStart = true;
       }
     } else if (i >= 3 && topSet) {
       if (s.lows[i] < s.lows[i - 1] && s.lows[i] < s.lows[i - 2] && s.lows[i] < s.lows[i - 3]) {
-        bl.boxBottomDay[b] = i;
+        bottomDay = i;
         topSet = false;
         boxFormed = true;
       }
     } else if (i >= 3 && canStart) {
       if (s.highs[i] > s.highs[i - 1] && s.highs[i] > s.highs[i - 2] && s.highs[i] > s.highs[i - 3]) {
-        bl.boxTopDay[b] = i;
-        bl.boxEndDay[b] = -1;
+        topDay = i;
         canStart = false;
         topSet = true;
       }
     }
   }
-  if (boxFormed && bl.boxCount < kMaxBoxes) ++bl.boxCount;  // formed but never left: open
+  if (boxFormed && bl.boxCount < kMaxBoxes) bl.add(topDay, bottomDay, -1, 1);  // formed but never left: open
 }
 
 void findZorvanes(AnalysisContext& ctx) {
   ZorvaneList& zl = ctx.zorvanes;
   const PriceSeries& s = ctx.series;
-  zl.zorvaneCount = 0;
+  zl.clear();
   const int span = searchSpan(ctx);
   if (span <= 41) return;
 
@@ -65,12 +95,7 @@ void findZorvanes(AnalysisContext& ctx) {
   double runLow = s.lows[span - 1];
   for (int i = span - 1; i >= 41; --i) {
     if (s.highs[i] > runHigh) {
-      if (lastTopDay - i >= 42 && zl.zorvaneCount < kMaxZorvanes) {
-        const int z = zl.zorvaneCount++;
-        zl.zorvaneStartDay[z] = lastTopDay;
-        zl.zorvaneLowDay[z] = lowDay;
-        zl.zorvaneBreakoutDay[z] = i;
-      }
+      if (lastTopDay - i >= 42 && zl.zorvaneCount < kMaxZorvanes) zl.add(lastTopDay, lowDay, i);
       lowDay = i;
       runLow = s.lows[i];
       lastTopDay = i;

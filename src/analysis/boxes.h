@@ -1,7 +1,7 @@
 // Boxes, Zorvanes (long bases) and the box pass over the loaded series.
 #pragma once
-#include <array>
 #include <string>
+#include <vector>
 
 namespace zv {
 
@@ -11,20 +11,30 @@ inline constexpr int kMaxBoxes = 366;
 inline constexpr int kMaxZorvanes = 101;
 
 // Box 0 is the oldest. The box top price is highs[boxTopDay[b]], the bottom lows[boxBottomDay[b]].
+// Each list holds exactly the boxCount boxes of the stock last analysed; their capacity stays
+// for the next stock.
 struct BoxList {
-  std::array<int, kMaxBoxes> boxTopDay{};
-  std::array<int, kMaxBoxes> boxBottomDay{};
-  std::array<int, kMaxBoxes> boxEndDay{};    // -1 while open
-  std::array<int, kMaxBoxes> boxBrokenUp{};  // 1 up or open, 0 down
+  std::vector<int> boxTopDay;
+  std::vector<int> boxBottomDay;
+  std::vector<int> boxEndDay;    // -1 while open
+  std::vector<int> boxBrokenUp;  // 1 up or open, 0 down
   int boxCount = 0;
   std::string lastBoxText;  // "top,bottom" of the newest box; empty with no box
+
+  void clear() { resize(0); }
+  void add(int topDay, int bottomDay, int endDay, int brokenUp);
+  void resize(int count);  // new boxes are 0
 };
 
 struct ZorvaneList {
-  std::array<int, kMaxZorvanes> zorvaneStartDay{};
-  std::array<int, kMaxZorvanes> zorvaneLowDay{};
-  std::array<int, kMaxZorvanes> zorvaneBreakoutDay{};
-  int zorvaneCount = 0;
+  std::vector<int> zorvaneStartDay;
+  std::vector<int> zorvaneLowDay;
+  std::vector<int> zorvaneBreakoutDay;
+  int zorvaneCount = 0;  // the size of each list
+
+  void clear() { resize(0); }
+  void add(int startDay, int lowDay, int breakoutDay);
+  void resize(int count);
 };
 
 // Days covered by the searches: the smaller of viewLength and rowCount.

@@ -50,8 +50,10 @@ void computeRelativeStrength(RSSeries& rs, const PriceSeries& series, const Inde
   rs.rsAveragePartial = 0;
   rs.rsMin = 10000;
   rs.rsMax = 0;
+  rs.rsValues.clear();
   if (!index.indexAvailable) return;
   const int days = std::clamp(series.rowCount, 0, kMaxDays);
+  rs.rsValues.resize(static_cast<size_t>(days));
   const int indexRows = static_cast<int>(index.indexCloses.size());
   double sum = 0;
   for (int i = 0; i < days; ++i) {

@@ -1,6 +1,5 @@
 // The market index closes and the relative-strength series close / index close.
 #pragma once
-#include <array>
 #include <string>
 #include <vector>
 
@@ -19,7 +18,8 @@ struct IndexSeries {
 };
 
 struct RSSeries {
-  std::array<double, kMaxDays> rsValues{};  // every loaded day
+  std::vector<double> rsValues;  // one per day read (none when no index was read); capacity kept
+
   double rsAverage = 0;
   double rsAveragePartial = 0;
   double rsMin = 10000;

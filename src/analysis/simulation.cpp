@@ -343,8 +343,9 @@ bool rsConditionMet(const AnalysisContext& ctx, int day, bool enabled, int rsDay
   if (!enabled || !ctx.index->indexAvailable) return true;
   const int later = day + rsDays;
   if (!(later < ctx.series.rowCount)) return false;
-  if (day < 0 || later < 0 || day >= kMaxDays) return false;  // a negative day count setting
-  return ctx.rs.rsValues[day] > ctx.rs.rsValues[later];
+  const auto days = static_cast<int>(ctx.rs.rsValues.size());
+  if (day < 0 || later < 0 || day >= days || later >= days) return false;  // a negative day count setting
+  return ctx.rs.rsValues[static_cast<size_t>(day)] > ctx.rs.rsValues[static_cast<size_t>(later)];
 }
 
 int simulateTrades(AnalysisContext& ctx, int startDay, PassMode mode, const BackTestOptions& options) {

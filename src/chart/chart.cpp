@@ -209,13 +209,11 @@ void drawRSLine(StockChart& chart) {
   if (!(rs.rsMax >= rs.rsMin)) return;
   double range = rs.rsMax - rs.rsMin;
   const ChartState& c = chart.state;
-  // The line reaches one day past the oldest bar, but never past the days read: a slot
-  // beyond them holds an earlier stock's value.
-  int last = std::min(chart.stock.view.dayCount, chart.stock.series.rowCount - 1);
-  if (last > kMaxDays - 1) last = kMaxDays - 1;
+  // The line reaches one day past the oldest bar, but never past the days read.
+  const int last = std::min(chart.stock.view.dayCount, static_cast<int>(rs.rsValues.size()) - 1);
   int prevX = 0, prevY = 0;
   for (int k = 0; k <= last; ++k) {
-    double share = range > 0 ? (rs.rsValues[k] - rs.rsMin) / range : 0;  // flat when constant
+    double share = range > 0 ? (rs.rsValues[static_cast<size_t>(k)] - rs.rsMin) / range : 0;  // flat when constant
     int x = priceX(chart, dayPosition(chart.stock.view, k));
     int y = c.priceBottom - N(share * (c.priceFrame.height - 2));
     if (k > 0) chart.surface->line(prevX, prevY, x, y, c.rsColour);
@@ -225,7 +223,7 @@ void drawRSLine(StockChart& chart) {
 }
 
 void drawBox(StockChart& chart, int b, bool open) {
-  if (!chart.surface || b < 0 || b >= kMaxBoxes) return;
+  if (!chart.surface || b < 0 || b >= chart.stock.boxes.boxCount) return;
   const BoxList& boxes = chart.stock.boxes;
   int topDay = boxes.boxTopDay[b], bottomDay = boxes.boxBottomDay[b];
   if (!validDay(topDay) || !validDay(bottomDay)) return;
@@ -240,7 +238,7 @@ void drawBox(StockChart& chart, int b, bool open) {
 }
 
 void drawZorvane(StockChart& chart, int z) {
-  if (!chart.surface || z < 0 || z >= kMaxZorvanes) return;
+  if (!chart.surface || z < 0 || z >= chart.stock.zorvanes.zorvaneCount) return;
   const ZorvaneList& zl = chart.stock.zorvanes;
   int startDay = zl.zorvaneStartDay[z], lowDay = zl.zorvaneLowDay[z];
   if (!validDay(startDay) || !validDay(lowDay)) return;
@@ -250,7 +248,7 @@ void drawZorvane(StockChart& chart, int z) {
 }
 
 void highlightBox(StockChart& chart, int b) {
-  if (!chart.surface || b < 0 || b >= kMaxBoxes) return;
+  if (!chart.surface || b < 0 || b >= chart.stock.boxes.boxCount) return;
   const BoxList& boxes = chart.stock.boxes;
   int topDay = boxes.boxTopDay[b], bottomDay = boxes.boxBottomDay[b];
   if (!validDay(topDay) || !validDay(bottomDay)) return;
@@ -295,7 +293,7 @@ int priceY(const StockChart& chart, double v) {
 // The box pass colours a box red when it was left upwards or is still open, yellow when it was
 // left downwards, and every Zorvane green.
 void StockChart::boxOutline(int box) {
-  if (box < 0 || box >= kMaxBoxes) return;
+  if (box < 0 || box >= stock.boxes.boxCount) return;
   const bool open = stock.boxes.boxEndDay[box] == -1;
   state.boxColour = open || stock.boxes.boxBrokenUp[box] == 1 ? kRed : kYellow;
   drawBox(*this, box, open);

@@ -95,7 +95,7 @@ bool readsStock(KeyCommand command) {
 MainFrm::MainFrm(QWidget* parent) : MainFrm(MainFrmOptions{}, parent) {}
 
 MainFrm::MainFrm(MainFrmOptions options, QWidget* parent)
-    : QMainWindow(parent), configData(defaultConfig()), ctx_(configData, index_), options_(std::move(options)) {
+    : QMainWindow(parent), configData_(defaultConfig()), ctx_(configData_, index_), options_(std::move(options)) {
   setObjectName("MainFrm");
   setWindowTitle("Zorvanes");
   if (options_.prompter) {
@@ -270,23 +270,23 @@ void MainFrm::startUp() {
   store_ = std::make_unique<IniSettingsStore>(options_.settingsFile.empty() ? defaultSettingsFile()
                                                                             : options_.settingsFile);
   try {
-    configData.ReadConfig(*store_, &log_);
+    configData_.ReadConfig(*store_, &log_);
   } catch (const std::exception& e) {
     prompter_->error("Error", std::string("The settings could not be read: ") + e.what());
   }
   initChart(chart_->stockChart());
   chart_->stockChart().showOpen = true;
-  currentHotListPos = 0;
-  if (!applyStartupRules(configData, index_)) prompter_->error("Error", kIndexMissingMessage);
-  sweepRanges = defaultSweepRanges(configData);
+  currentHotListPos_ = 0;
+  if (!applyStartupRules(configData_, index_)) prompter_->error("Error", kIndexMissingMessage);
+  sweepRanges_ = defaultSweepRanges(configData_);
   RefreshIncList();
   applyStoredSize();
 }
 
 void MainFrm::applyStoredSize() {
-  int w = configData.windowWidth / kTwipsPerPixel;
-  int h = configData.windowHeight / kTwipsPerPixel;
-  const bool fresh = configData.windowWidth <= kFreshWidthTwips && configData.windowHeight <= kFreshHeightTwips;
+  int w = configData_.windowWidth / kTwipsPerPixel;
+  int h = configData_.windowHeight / kTwipsPerPixel;
+  const bool fresh = configData_.windowWidth <= kFreshWidthTwips && configData_.windowHeight <= kFreshHeightTwips;
   QRect available(0, 0, 1600, 1000);
   if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) available = s->availableGeometry();
   if (fresh) {
@@ -301,13 +301,13 @@ void MainFrm::applyStoredSize() {
 void MainFrm::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
   if (isMinimized()) return;
-  configData.windowWidth = std::min(kMaxTwips, width() * kTwipsPerPixel);
-  configData.windowHeight = std::min(kMaxTwips, height() * kTwipsPerPixel);
+  configData_.windowWidth = std::min(kMaxTwips, width() * kTwipsPerPixel);
+  configData_.windowHeight = std::min(kMaxTwips, height() * kTwipsPerPixel);
 }
 
 bool MainFrm::saveSettings() {
   try {
-    configData.WriteConfig(*store_);
+    configData_.WriteConfig(*store_);
     return true;
   } catch (const std::exception& e) {
     prompter_->error("Error", std::string("The settings could not be saved: ") + e.what());
@@ -361,8 +361,8 @@ void MainFrm::RefreshIncList() {
   {
     const QSignalBlocker block(incListBox_);
     incListBox_->clear();
-    if (!configData.IncFilePath.empty())
-      for (const std::string& name : watchListCatalogue(configData.IncFilePath)) incListBox_->addItem(qs(name));
+    if (!configData_.IncFilePath.empty())
+      for (const std::string& name : watchListCatalogue(configData_.IncFilePath)) incListBox_->addItem(qs(name));
     if (incListBox_->count() == 0) return;
     incListBox_->setCurrentIndex(0);
   }
@@ -380,7 +380,7 @@ void MainFrm::UpdateView() {
   }
   statusPanel1_->setText(qs(chart_->stockChart().state.statusPanel1));
   for (QAction* action : viewActions_->actions())
-    action->setChecked(action->data().toInt() == configData.currentView);
+    action->setChecked(action->data().toInt() == configData_.currentView);
   chart_->update();
 }
 
@@ -399,7 +399,7 @@ void MainFrm::watchListSelected() {
   const int entry = incListBox_->currentIndex();
   if (entry < 0) return;
   const std::string name = incListBox_->itemText(entry).toStdString();
-  if (!fillHotList(watchListPath(configData.IncFilePath, name))) {
+  if (!fillHotList(watchListPath(configData_.IncFilePath, name))) {
     const QSignalBlocker block(hotList_);
     hotList_->clear();
     setStatusMessage("The watch list " + name + " could not be read");
@@ -424,7 +424,7 @@ void MainFrm::selectFirstSymbol() {
 void MainFrm::symbolSelected(int row) {
   QListWidgetItem* item = hotList_->item(row);
   if (!item) return;
-  if (configData.StockFilePath.empty()) {
+  if (configData_.StockFilePath.empty()) {
     prompter_->error("Error", "Please set a default path before using this feature");
     dataLoaded_ = false;
   } else {
@@ -437,7 +437,7 @@ void MainFrm::symbolSelected(int row) {
 
 bool MainFrm::openStock(const std::string& symbol) {
   dataLoaded_ = false;
-  if (configData.StockFilePath.empty()) return false;
+  if (configData_.StockFilePath.empty()) return false;
   if (!isSafeSymbol(symbol)) {
     setStatusMessage(unsafeSymbolMessage(symbol));
     return false;
@@ -447,7 +447,7 @@ bool MainFrm::openStock(const std::string& symbol) {
 }
 
 void MainFrm::jump() {
-  if (configData.StockFilePath.empty()) {
+  if (configData_.StockFilePath.empty()) {
     prompter_->error("Error", "Please set a default path before using the jump feature");
     dataLoaded_ = false;
     return;
@@ -463,7 +463,7 @@ void MainFrm::jump() {
 
 void MainFrm::chooseView(int view) {
   setStatusMessage({});
-  configData.currentView = view;
+  configData_.currentView = view;
   dataLoaded_ = true;
   UpdateView();
 }
@@ -471,8 +471,8 @@ void MainFrm::chooseView(int view) {
 void MainFrm::stepSymbol(bool forward) {
   const int count = hotList_->count();
   if (count == 0) return;
-  currentHotListPos = stepPosition(currentHotListPos, count, forward);
-  openStock(hotList_->item(currentHotListPos)->text().toStdString());
+  currentHotListPos_ = stepPosition(currentHotListPos_, count, forward);
+  openStock(hotList_->item(currentHotListPos_)->text().toStdString());
 }
 
 void MainFrm::openListByName() {
@@ -487,11 +487,11 @@ void MainFrm::openListByName() {
     setStatusMessage("\"" + name + "\" is not a watch-list name");
     return;
   }
-  if (configData.IncFilePath.empty() || !fillHotList(watchListPath(configData.IncFilePath, name))) {
+  if (configData_.IncFilePath.empty() || !fillHotList(watchListPath(configData_.IncFilePath, name))) {
     setStatusMessage("There is no watch list named " + name);
     return;
   }
-  incFile = name;
+  incFile_ = name;
   if (hotList_->count() == 0) return;
   selectFirstSymbol();
   openStock(hotList_->item(0)->text().toStdString());
@@ -502,7 +502,7 @@ void MainFrm::runBackTest(bool live) {
     setStatusMessage("No stock has been read to back-test");
     return;
   }
-  backTest(ctx_, {.live = live, .zorvane = true, .pyramiding = true, .positiveRS = configData.rsCheckEnabled});
+  backTest(ctx_, {.live = live, .zorvane = true, .pyramiding = true, .positiveRS = configData_.rsCheckEnabled});
   if (!backTestForm_) {
     backTestForm_ = new BackTestWindow(this);
     backTestForm_->setAttribute(Qt::WA_DeleteOnClose);
@@ -516,11 +516,11 @@ void MainFrm::runBackTest(bool live) {
 
 void MainFrm::editCurrentWatchList() {
   setStatusMessage({});
-  if (incListBox_->currentIndex() < 0 || configData.IncFilePath.empty()) {
+  if (incListBox_->currentIndex() < 0 || configData_.IncFilePath.empty()) {
     setStatusMessage("No watch list is selected");
     return;
   }
-  const auto path = watchListPath(configData.IncFilePath, incListBox_->currentText().toStdString());
+  const auto path = watchListPath(configData_.IncFilePath, incListBox_->currentText().toStdString());
   std::string error;
   if (!editInNotepad(path, &error))
     prompter_->error("Error", error.empty() ? "The text editor could not be started" : error);
@@ -552,7 +552,7 @@ bool MainFrm::startListRun(std::function<void(const RunOptions& options)> work,
     return false;
   }
   ListRunSetup setup;
-  setup.draw = configData.enableGraphUpdate;
+  setup.draw = configData_.enableGraphUpdate;
   setup.chartSize = chart_->size();
   setup.chart = chart_->stockChart().state;
   setup.showOpen = chart_->stockChart().showOpen;
@@ -590,13 +590,13 @@ void MainFrm::setRunning(bool running) {
 void MainFrm::runScan(ScanKind kind) {
   setStatusMessage({});
   if (runner_->running()) return;
-  scanResults.clear();
+  scanResults_.clear();
   // The signal scans hide the chart unless it follows the walk.
   const bool hideChart =
-      !configData.enableGraphUpdate && (kind == ScanKind::BuySignal || kind == ScanKind::BelowStopLoss);
+      !configData_.enableGraphUpdate && (kind == ScanKind::BuySignal || kind == ScanKind::BelowStopLoss);
   auto result = std::make_shared<ScanResult>();
   const std::vector<std::string> symbols = hotListSymbols();
-  auto config = std::make_shared<const Config>(configData);
+  auto config = std::make_shared<const Config>(configData_);
   if (hideChart) chart_->hide();
   const bool started = startListRun(
       [=, &index = index_](const RunOptions& options) {
@@ -614,8 +614,8 @@ void MainFrm::runScan(ScanKind kind) {
                            std::to_string(symbols.size()) + " stocks");
           return;
         }
-        scanResults = result->scanResults;
-        saveScanResultAs(scanResultName(kind, configData));
+        scanResults_ = result->scanResults;
+        saveScanResultAs(scanResultName(kind, configData_));
         RefreshIncList();
       });
   if (!started && hideChart) chart_->show();
@@ -625,12 +625,12 @@ void MainFrm::saveScanResultAs(const std::string& name) {
   SaveFileRequest request;
   request.defaultSuffix = "inc";
   request.fileName = name;
-  request.folder = configData.IncFilePath;
+  request.folder = configData_.IncFilePath;
   request.filter = "inc Files (*.inc)";
   const auto file = prompter_->saveFile(request);
   if (!file || file->empty()) return;
   std::string error;
-  if (!saveScanResult(*file, scanResults, &error))
+  if (!saveScanResult(*file, scanResults_, &error))
     prompter_->error("Error", error.empty() ? "The watch list could not be written: " + *file : error);
 }
 
@@ -659,7 +659,7 @@ void MainFrm::handleKey(char32_t key) {
   }
   setStatusMessage({});
   dataLoaded_ = false;
-  Config& c = configData;
+  Config& c = configData_;
   const auto status = [this](const std::string& text) { setStatusMessage(text); };
   switch (command) {
     case KeyCommand::FiveDayView:
@@ -679,8 +679,8 @@ void MainFrm::handleKey(char32_t key) {
       if (askSetting(*prompter_, status, "RS Day Comparison ...", "Enter number of days to do RS comparison?",
                      c.rsDayCurr, rsDaysAnswer,
                      [](int d) { return "RS comparison over " + std::to_string(d) + " days"; })) {
-        sweepRanges.rsDaysStart = sweepRanges.rsDaysEnd = c.rsDayCurr;
-        sweepRanges.rsDaysStep = 1;
+        sweepRanges_.rsDaysStart = sweepRanges_.rsDaysEnd = c.rsDayCurr;
+        sweepRanges_.rsDaysStep = 1;
       }
       UpdateLights();
       break;

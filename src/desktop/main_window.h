@@ -48,12 +48,14 @@ class MainFrm : public QMainWindow {
   explicit MainFrm(MainFrmOptions options, QWidget* parent = nullptr);
   ~MainFrm() override;
 
-  // The one settings object; the context below reads it.
-  Config configData;
-  int currentHotListPos = 0;  // the step keys' cursor in the symbol list
-  std::string incFile;        // the watch list last opened by name (key F)
-  SweepRanges sweepRanges;    // of the batch back-test and the live scan; the key R sets the RS days
-  std::string scanResults;    // the symbols the last scan found, each + CR LF
+  // The one settings object; the context reads it.
+  Config& configData() { return configData_; }
+  const Config& configData() const { return configData_; }
+  int currentHotListPos() const { return currentHotListPos_; }  // the step keys' cursor in the symbol list
+  const std::string& incFile() const { return incFile_; }       // the watch list last opened by name (key F)
+  // Of the batch back-test and the live scan; the key R sets the RS days, the test windows the ranges.
+  SweepRanges& sweepRanges() { return sweepRanges_; }
+  const std::string& scanResults() const { return scanResults_; }  // the last scan's symbols, each + CR LF
 
   // Shows the progress window without blocking: prefix + stock + suffix.
   void showMessage(const std::string& stock, const std::string& prefix, const std::string& suffix);
@@ -122,6 +124,11 @@ class MainFrm : public QMainWindow {
   void setRunning(bool running);
   void saveScanResultAs(const std::string& name);
 
+  Config configData_;
+  int currentHotListPos_ = 0;
+  std::string incFile_;
+  SweepRanges sweepRanges_;
+  std::string scanResults_;
   IndexSeries index_;
   AnalysisContext ctx_;
   MainFrmOptions options_;

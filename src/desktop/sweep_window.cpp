@@ -105,7 +105,7 @@ SweepWindow::SweepWindow(MainFrm& main, const char* name, const char* caption, c
   connect(saveResultsBtn, &QPushButton::clicked, this, [this] { SaveResults(); });
 
   // Loading the window starts from the current settings, for this window and the other one.
-  main_.sweepRanges = defaultSweepRanges(main_.configData);
+  main_.sweepRanges() = defaultSweepRanges(main_.configData());
   setRunning(main_.runInProgress());
   resize(860, 600);
 }
@@ -146,14 +146,14 @@ void SweepWindow::appendText(const std::string& text) {
 void SweepWindow::setStatus(const std::string& text) { status_->setText(qs(text)); }
 
 void SweepWindow::showRanges() {
-  const SweepRanges& r = main_.sweepRanges;
+  const SweepRanges& r = main_.sweepRanges();
   setStatus("Stoploss settings starting" + stopLossRangeText(r) + "; RS settings starting" + rsDaysRangeText(r) +
             " (" + std::to_string(sweepStepCount(r)) + " steps)");
 }
 
 void SweepWindow::LevelCommand() {
   const auto answer = main_.prompter().ask(kStopLossPromptTitle, kStopLossPrompt);
-  if (auto reason = parseStopLossRange(answer, main_.sweepRanges))
+  if (auto reason = parseStopLossRange(answer, main_.sweepRanges()))
     setStatus(*reason);
   else
     showRanges();
@@ -161,7 +161,7 @@ void SweepWindow::LevelCommand() {
 
 void SweepWindow::RSLevelsBtn() {
   const auto answer = main_.prompter().ask("RS Days ...", kRSDaysPrompt);
-  if (auto reason = parseRSDaysRange(answer, main_.sweepRanges))
+  if (auto reason = parseRSDaysRange(answer, main_.sweepRanges()))
     setStatus(*reason);
   else
     showRanges();
@@ -170,7 +170,7 @@ void SweepWindow::RSLevelsBtn() {
 void SweepWindow::saveInc() {
   SaveFileRequest request;
   request.defaultSuffix = "inc";
-  request.folder = main_.configData.IncFilePath;
+  request.folder = main_.configData().IncFilePath;
   request.filter = "inc Files (*.inc)";
   const auto file = main_.prompter().saveFile(request);
   if (!file || file->empty()) return;
@@ -219,12 +219,12 @@ void SweepWindow::runSweepOf(SweepReportKind kind, bool append) {
   auto request = std::make_shared<SweepRequest>();
   request->kind = kind;
   request->symbols = main_.hotListSymbols();
-  request->ranges = main_.sweepRanges;
+  request->ranges = main_.sweepRanges();
   request->flags = flags();
-  request->incFile = main_.incFile;
+  request->incFile = main_.incFile();
   request->now = currentDateTime();
   const int count = static_cast<int>(request->symbols.size());
-  auto config = std::make_shared<const Config>(main_.configData);
+  auto config = std::make_shared<const Config>(main_.configData());
   const IndexSeries& index = main_.indexSeries();
   const int steps = sweepStepCount(request->ranges);
   auto report = std::make_shared<SweepReport>();
@@ -233,7 +233,7 @@ void SweepWindow::runSweepOf(SweepReportKind kind, bool append) {
   MainFrm* main = &main_;
   startRun([=, &index](const RunOptions& options) { *report = zv::runSweep(*request, *config, index, options); },
            [=] {
-             keepSweepSettings(*report, main->configData);
+             keepSweepSettings(*report, main->configData());
              if (!self) return;
              if (append)
                self->appendText(report->text);

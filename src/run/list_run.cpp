@@ -103,14 +103,6 @@ RunStatus runList(int count, const Config& config, const IndexSeries& index, con
 
 bool prepareStock(AnalysisContext& ctx, const std::string& symbol, StockChart* chart) {
   if (!openSymbol(ctx, symbol)) return false;
-  PriceSeries& s = ctx.series;
-  auto from = static_cast<size_t>(std::clamp(s.rowCount, 0, kMaxDays));
-  std::fill(s.dates.begin() + from, s.dates.end(), Date{});
-  std::fill(s.opens.begin() + from, s.opens.end(), 0.0);
-  std::fill(s.highs.begin() + from, s.highs.end(), 0.0);
-  std::fill(s.lows.begin() + from, s.lows.end(), 0.0);
-  std::fill(s.closes.begin() + from, s.closes.end(), 0.0);
-  std::fill(s.volumes.begin() + from, s.volumes.end(), 0);
   ShowView(ctx, chart);
   analyseBoxes(ctx, ctx.config->enableGraphUpdate);
   ctx.bottomText += ctx.boxes.lastBoxText;

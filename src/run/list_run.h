@@ -53,7 +53,8 @@ struct RunStatus {
 int runThreadCount(const RunOptions& options, int count);
 
 // Runs job(ctx, i) for i = 0 .. count - 1. Each thread owns a copy of config and a context over
-// it and index (with a chart on options.surface as its overlays when given). Stocks are handed out in list order, so a cancelled run has run a prefix of the list.
+// it and index (with a chart on options.surface as its overlays when given). Stocks are handed
+// out in list order, so a cancelled run has run a prefix of the list.
 // An exception thrown by a job stops the run and is rethrown here once every thread has ended.
 RunStatus runList(int count, const Config& config, const IndexSeries& index, const RunOptions& options,
                   const std::function<void(AnalysisContext& ctx, int i)>& job);
@@ -61,8 +62,7 @@ RunStatus runList(int count, const Config& config, const IndexSeries& index, con
 // Reads symbol into ctx the way every list walk does: openSymbol; then the view window
 // (ShowView: drawn only on a chart with a surface), the box pass (reported to ctx.overlays when
 // the setting enableGraphUpdate is on) and bottomText with lastBoxText appended.
-// Day slots beyond the days read are cleared, so nothing of the stock read before leaks into
-// the results. False when the file could not be read (nothing else was done).
+// False when the file could not be read (nothing else was done).
 bool prepareStock(AnalysisContext& ctx, const std::string& symbol, StockChart* chart = nullptr);
 
 // runList over symbols: prepareStock for each, options.onStockShown when it was read, then

@@ -62,12 +62,12 @@ void pyramidScenario(AnalysisContext& ctx) {
   setBar(ctx, 0, {25, 26.5, 24, 26});
   finishSeries(ctx.series);
   ctx.view.dayCount = 100;
-  ctx.boxes.boxCount = 0;
+  ctx.boxes.resize(0);
   addBox(ctx, 95, 92, 88, 1);
   addBox(ctx, 85, 82, 78, 1);
   addBox(ctx, 60, 55, 40, 0);
   addBox(ctx, 35, 30, -1, 1);
-  ctx.zorvanes.zorvaneCount = 0;
+  ctx.zorvanes.resize(0);
 }
 
 TEST_F(EngineTest, SaleOnDay40StartsTheNextSearchAtDay40) {
@@ -135,7 +135,7 @@ TEST_F(EngineTest, SurgeNotFoundEndsTheStrategy) {
 
 TEST_F(EngineTest, ZorvaneStockIsTestedByTheZorvaneStrategyOnly) {
   breakoutScenario(*ctx);
-  ctx->zorvanes.zorvaneCount = 1;
+  ctx->zorvanes.resize(1);
   ctx->zorvanes.zorvaneBreakoutDay[0] = 50;
   backTest(*ctx, {.zorvane = true, .pyramiding = true});
   const Lines lines = logLines(ctx->log);
@@ -198,8 +198,8 @@ TEST_F(EngineTest, EntryClearsThePreviousStocksSignals) {
   ASSERT_NE(ctx->results.lastStopBuy, 0);
 
   loadFlat(*ctx, 30, {10, 10, 10, 10}, "NEXT");
-  ctx->boxes.boxCount = 0;
-  ctx->zorvanes.zorvaneCount = 0;
+  ctx->boxes.resize(0);
+  ctx->zorvanes.resize(0);
   backTest(*ctx, {.batch = true, .live = true, .zorvane = true});  // Zorvane strategy only: no pass runs
   const BackTestResults& r = ctx->results;
   EXPECT_FALSE(r.buySignalOn);

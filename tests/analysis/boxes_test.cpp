@@ -34,7 +34,7 @@ TEST_P(BoxStateMachine, FindsTheBoxes) {
   std::vector<Bar> bars;
   for (HL d : c.days) bars.push_back({d.low, d.high, d.low, d.low});
   loadOldestFirst(*ctx, bars);
-  ctx->boxes.boxBrokenUp.fill(0);  // stale values of an earlier stock
+  ctx->boxes.resize(kMaxBoxes);  // boxes of an earlier stock, none broken up
   analyseBoxes(*ctx, true);
 
   std::vector<ExpectedBox> found;

@@ -68,12 +68,7 @@ inline void loadOldestFirst(AnalysisContext& ctx, const std::vector<Bar>& bars, 
 }
 
 inline void addBox(AnalysisContext& ctx, int top, int bottom, int end, int brokenUp) {
-  BoxList& bl = ctx.boxes;
-  const int b = bl.boxCount++;
-  bl.boxTopDay[b] = top;
-  bl.boxBottomDay[b] = bottom;
-  bl.boxEndDay[b] = end;
-  bl.boxBrokenUp[b] = brokenUp;
+  ctx.boxes.add(top, bottom, end, brokenUp);
 }
 
 inline std::vector<std::string> logLines(const std::string& log) {

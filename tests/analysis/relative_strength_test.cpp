@@ -44,6 +44,7 @@ TEST(ComputeRelativeStrength, PartialAverageLeavesOutTheOldest69Days) {
     EXPECT_DOUBLE_EQ(f.rs.rsAveragePartial, partialDays >= 1 ? 1 + (partialDays - 1) / 200.0 : 0)
         << days;
     EXPECT_DOUBLE_EQ(f.rs.rsAverage, days > 0 ? 1 + (days - 1) / 200.0 : 0) << days;
+    EXPECT_EQ(f.rs.rsValues.size(), static_cast<size_t>(days));  // exactly the days read
     if (days > 0) {
       EXPECT_DOUBLE_EQ(f.rs.rsValues[days - 1], (100.0 + days - 1) / 100) << days;
     }

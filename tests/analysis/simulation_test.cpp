@@ -95,12 +95,12 @@ class TradedBox : public EngineTest, public ::testing::WithParamInterface<PickCa
 TEST_P(TradedBox, IsTheFirstThatQualifies) {
   const PickCase& c = GetParam();
   breakoutScenario(*ctx);
-  ctx->boxes.boxCount = c.boxCount;
+  ctx->boxes.resize(c.boxCount);
   ctx->boxes.boxBrokenUp[1] = c.secondBrokenUp;
   ctx->series.lows[42] = c.secondBottom;
   config.stopLossLimit = c.stopLossLimit;
   if (c.zorvaneBreakout >= 0) {
-    ctx->zorvanes.zorvaneCount = 1;
+    ctx->zorvanes.resize(1);
     ctx->zorvanes.zorvaneBreakoutDay[0] = c.zorvaneBreakout;
   }
   const int result = simulateTrades(*ctx, c.startDay, c.mode, {});
@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(EngineTest, StopLossNeverGoesBelowZero) {
   breakoutScenario(*ctx);
   ctx->series.lows[42] = 0.5;
-  ctx->zorvanes.zorvaneCount = 1;
+  ctx->zorvanes.resize(1);
   ctx->zorvanes.zorvaneBreakoutDay[0] = 50;
   simulateTrades(*ctx, 0, PassMode::Zorvane, {});
   const Lines lines = logLines(ctx->log);
@@ -167,7 +167,7 @@ TEST_P(LiveBoxTops, DecidesWhetherTheSignalStands) {
   // RS never rises: the condition fails wherever it is applied.
   index.indexAvailable = true;
   config.rsDayCurr = 1;
-  ctx->rs.rsValues.fill(1);
+  ctx->rs.rsValues.assign(static_cast<size_t>(ctx->series.rowCount), 1.0);
   ctx->results.lastStopBuy = 99;
   EXPECT_EQ(simulateTrades(*ctx, 20, PassMode::Pyramiding, {.live = true, .positiveRS = c.rsCheck}), 0);
   const BackTestResults& r = ctx->results;
@@ -256,9 +256,9 @@ void shortBounceStock(AnalysisContext& ctx) {
                         {10, 11, 9.3, 10}, {10, 11, 9.2, 10}, {10, 11, 9.1, 10}, {10, 11, 9, 10}},
                   "SHORT");
   ctx.view.dayCount = 7;
-  ctx.boxes.boxCount = 0;
+  ctx.boxes.resize(0);
   addBox(ctx, 7, 6, -1, 1);
-  ctx.zorvanes.zorvaneCount = 1;
+  ctx.zorvanes.resize(1);
   ctx.zorvanes.zorvaneBreakoutDay[0] = 7;
 }
 
@@ -294,8 +294,9 @@ TEST_P(RSCondition, NeedsRSToHaveRisen) {
   const RSCase& c = GetParam();
   loadFlat(*ctx, 253, {10, 10, 10, 10});
   index.indexAvailable = c.indexAvailable;
+  ctx->rs.rsValues.assign(253, 0.0);  // one per day read
   ctx->rs.rsValues[c.day] = c.now;
-  if (c.day + 10 < kMaxDays) ctx->rs.rsValues[c.day + 10] = c.before;
+  if (c.day + 10 < 253) ctx->rs.rsValues[c.day + 10] = c.before;
   EXPECT_EQ(rsConditionMet(*ctx, c.day, c.enabled, config.rsDayCurr), c.met);
 }
 

@@ -217,7 +217,6 @@ void fillShape(AnalysisContext& ctx, const BadCase& c, double poison) {
     s.dates[i] = Date{static_cast<int32_t>(poison)};
     s.opens[i] = s.highs[i] = s.lows[i] = s.closes[i] = poison;
     s.volumes[i] = poison > 0 ? std::numeric_limits<int32_t>::max() : 0;
-    ctx.rs.rsValues[i] = poison;
   }
   switch (c.shape) {
     case Shape::AllEqual: loadFlat(ctx, c.rowCount, {10, 10, 10, 10}); break;
@@ -237,6 +236,7 @@ void fillShape(AnalysisContext& ctx, const BadCase& c, double poison) {
   }
   if (c.rowCount == 0) s.rowCount = 0;
   finishSeries(s);
+  ctx.rs.rsValues.resize(static_cast<size_t>(c.rowCount));  // the RS series holds the days read
   for (int i = 0; i < c.rowCount; ++i) ctx.rs.rsValues[i] = s.closes[i] / 100;
 }
 

@@ -64,7 +64,7 @@ TEST(WeekHighScan, SlotsBeyondTheDaysReadDoNotCount) {
 TEST(ZorvaneScan, OneListingPerRecentBreakout) {
   Fixture f(300);
   auto& z = f.ctx.zorvanes;
-  z.zorvaneCount = 3;
+  z.resize(3);
   z.zorvaneBreakoutDay[0] = 60;
   z.zorvaneBreakoutDay[1] = 11;
   z.zorvaneBreakoutDay[2] = 5;
@@ -73,16 +73,16 @@ TEST(ZorvaneScan, OneListingPerRecentBreakout) {
   z.zorvaneBreakoutDay[1] = 12;
   z.zorvaneBreakoutDay[2] = 12;
   EXPECT_EQ(zorvaneHits(f.ctx, 12), 0);  // day 12 is not before 12
-  z.zorvaneCount = 0;
+  z.resize(0);
   EXPECT_EQ(zorvaneHits(f.ctx, 1000), 0);
 }
 
 TEST(InBoxScan, NewestBoxMustBeOpen) {
   Fixture f(300);
   auto& b = f.ctx.boxes;
-  b.boxCount = 0;
+  b.resize(0);
   EXPECT_FALSE(inBoxPasses(f.ctx));
-  b.boxCount = 2;
+  b.resize(2);
   b.boxEndDay[0] = -1;  // an older open box does not count
   b.boxEndDay[1] = 1;   // the newest was left yesterday
   EXPECT_FALSE(inBoxPasses(f.ctx));

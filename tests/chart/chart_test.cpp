@@ -248,9 +248,8 @@ TEST_F(ChartTest, NoVolumeDrawsAnEmptyVolumePane) {
 TEST_F(ChartTest, BoxesZorvanesLevelsAndMarks) {
   drawBase(1);
   BoxList& b = ctx.boxes;
-  b.boxTopDay[0] = 3, b.boxBottomDay[0] = 2, b.boxEndDay[0] = 1;   // closed
-  b.boxTopDay[1] = 3, b.boxBottomDay[1] = 2, b.boxEndDay[1] = -1;  // open
-  b.boxCount = 2;
+  b.add(3, 2, 1, 1);   // closed
+  b.add(3, 2, -1, 1);  // open
   chart.state.boxColour = kYellow;
 
   surface.reset();
@@ -272,7 +271,7 @@ TEST_F(ChartTest, BoxesZorvanesLevelsAndMarks) {
   EXPECT_EQ(surface.lines(), std::vector<std::string>{"line 203,51 504,51 #ffffff w2"});
 
   ZorvaneList& z = ctx.zorvanes;
-  z.zorvaneStartDay[0] = 3, z.zorvaneLowDay[0] = 2, z.zorvaneBreakoutDay[0] = 1, z.zorvaneCount = 1;
+  z.add(3, 2, 1);
   chart.state.boxColour = kGreen;
   surface.reset();
   drawZorvane(chart, 0);
@@ -286,6 +285,7 @@ TEST_F(ChartTest, BoxesZorvanesLevelsAndMarks) {
 
 TEST_F(ChartTest, RelativeStrengthLineOnlyWithTheIndex) {
   drawBase(1);
+  ctx.rs.rsValues.resize(6);
   for (int k = 0; k <= 5; ++k) ctx.rs.rsValues[k] = 1.0 + 0.1 * k;
   ctx.rs.rsMin = 1.0;
   ctx.rs.rsMax = 1.5;
@@ -313,10 +313,10 @@ TEST_F(ChartTest, RelativeStrengthLineOnlyWithTheIndex) {
   }
   EXPECT_EQ(surface.only(Op::Line, kYellow).size(), 5u);
 
-  // A stock of exactly dayCount days: the point past the oldest bar would be an earlier
-  // stock's value, so the line stops at the oldest day read.
+  // A stock of exactly dayCount days: there is no point past the oldest bar, so the line stops
+  // at the oldest day read.
   ctx.series.rowCount = 5;
-  ctx.rs.rsValues[5] = 99.0;
+  ctx.rs.rsValues.resize(5);
   ctx.rs.rsMin = 1.0;
   ctx.rs.rsMax = 1.5;
   surface.reset();
@@ -357,8 +357,8 @@ TEST_F(ChartTest, BadIndexesAndAnUnsetViewDrawNothingWrong) {
   EXPECT_GT(priceY(chart, -1e300), 2000000000);
   EXPECT_GT(priceX(chart, INT_MAX), 2000000000);
   surface.reset();
-  ctx.boxes.boxTopDay[0] = 5000;
-  ctx.zorvanes.zorvaneLowDay[0] = -3;
+  ctx.boxes.add(5000, 0, 0, 0);
+  ctx.zorvanes.add(0, -3, 0);
   drawBox(chart, 0, false);
   highlightBox(chart, 0);
   drawZorvane(chart, 0);

@@ -36,10 +36,7 @@ class ChartRenderTest : public ::testing::Test {
     s.highestVolume = 100;
     s.averageVolume = 10;
     ctx.view.dayCount = 5;
-    ctx.boxes.boxTopDay[0] = 3;
-    ctx.boxes.boxBottomDay[0] = 2;
-    ctx.boxes.boxEndDay[0] = -1;
-    ctx.boxes.boxCount = 1;
+    ctx.boxes.add(3, 2, -1, 1);
   }
 
   void paint() {

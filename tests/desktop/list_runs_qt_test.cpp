@@ -142,7 +142,7 @@ TEST_F(ListRunTest, ScanSavesItsHitsAndShowsTheFirstListAgain) {
   ASSERT_EQ(incList->currentText(), "scan.inc");
   const auto saved = lib.lists / "inbox.inc";
   prompter.saveAnswers = {saved.string()};
-  w->configData.enableGraphUpdate = false;  // every core, nothing drawn
+  w->configData().enableGraphUpdate = false;  // every core, nothing drawn
 
   QAction* inBox = w->findChild<QAction*>("inboxScanMnu");
   ASSERT_NE(inBox, nullptr);
@@ -155,7 +155,7 @@ TEST_F(ListRunTest, ScanSavesItsHitsAndShowsTheFirstListAgain) {
   EXPECT_FALSE(inBox->isEnabled());
   EXPECT_FALSE(w->findChild<QAction*>("oneYearViewMnu")->isEnabled());
   w->handleKey(U'.');
-  EXPECT_EQ(w->currentHotListPos, 0);
+  EXPECT_EQ(w->currentHotListPos(), 0);
   EXPECT_TRUE(w->progressWindow()->isVisible());
   ASSERT_TRUE(waitForRun(*w));
 
@@ -167,7 +167,7 @@ TEST_F(ListRunTest, ScanSavesItsHitsAndShowsTheFirstListAgain) {
   EXPECT_EQ(request.defaultSuffix, "inc");
   EXPECT_EQ(request.folder, lib.lists.string());
   EXPECT_EQ(request.filter, "inc Files (*.inc)");
-  EXPECT_EQ(w->scanResults, "FLAT\r\n");
+  EXPECT_EQ(w->scanResults(), "FLAT\r\n");
   EXPECT_EQ(readFile(saved), "FLAT\r\n\r\n");
   // The lists again, with the new one, and the first list's first stock on screen.
   ASSERT_EQ(incList->count(), 3);
@@ -185,10 +185,10 @@ TEST_F(ListRunTest, ScanSavesItsHitsAndShowsTheFirstListAgain) {
   QTest::keyClick(incList, Qt::Key_End);
   ASSERT_EQ(incList->currentText(), "scan.inc");
   std::filesystem::remove(saved);
-  w->configData.enableGraphUpdate = true;
+  w->configData().enableGraphUpdate = true;
   w->findChild<QAction*>("inboxScanMnu")->trigger();
   ASSERT_TRUE(waitForRun(*w));
-  EXPECT_EQ(w->scanResults, "FLAT\r\n");
+  EXPECT_EQ(w->scanResults(), "FLAT\r\n");
   EXPECT_EQ(prompter.saveRequests.size(), 2u);
   EXPECT_FALSE(std::filesystem::exists(saved));
   EXPECT_EQ(incList->currentText(), "alpha.inc");
@@ -216,7 +216,7 @@ TEST_F(ListRunTest, SignalScansHideTheChartWhileTheyRun) {
   prompter.saveRequests.clear();
 
   prompter.saveAnswers = {(lib.dir / "buy.inc").string()};
-  w->configData.enableGraphUpdate = false;
+  w->configData().enableGraphUpdate = false;
   w->findChild<QAction*>("bsScanMnu")->trigger();
   EXPECT_TRUE(chart->isHidden());
   ASSERT_TRUE(waitForRun(*w));
@@ -226,7 +226,7 @@ TEST_F(ListRunTest, SignalScansHideTheChartWhileTheyRun) {
   EXPECT_TRUE(std::filesystem::exists(lib.dir / "buy.inc"));
 
   // Following the walk on the chart: the chart stays, one thread draws every stock.
-  w->configData.enableGraphUpdate = true;
+  w->configData().enableGraphUpdate = true;
   w->findChild<QAction*>("belowStopLossScanmnu")->trigger();
   EXPECT_FALSE(chart->isHidden());
   ASSERT_TRUE(waitForRun(*w));
@@ -235,10 +235,10 @@ TEST_F(ListRunTest, SignalScansHideTheChartWhileTheyRun) {
 
 TEST_F(ListRunTest, ProgressCancelAndChartFramesOfARun) {
   auto w = start();
-  w->configData.enableGraphUpdate = true;
+  w->configData().enableGraphUpdate = true;
   const std::string symbol = lib.sample[0];
   const IndexSeries& index = w->indexSeries();
-  const Config config = w->configData;
+  const Config config = w->configData();
   bool finished = false;
   bool wasCancelled = false;
   std::vector<std::pair<int, int>> progress;
@@ -269,11 +269,11 @@ TEST_F(ListRunTest, ProgressCancelAndChartFramesOfARun) {
 
 TEST_F(ListRunTest, BatchWindowRunsTheListAndSavesItsResults) {
   auto w = start();
-  w->configData.stopLossLimit = 0.5;
+  w->configData().stopLossLimit = 0.5;
   prompter.answers = {"alpha"};
   w->handleKey(U'F');  // the list by name, so the report names it
-  ASSERT_EQ(w->incFile, "alpha");
-  w->sweepRanges = SweepRanges{};
+  ASSERT_EQ(w->incFile(), "alpha");
+  w->sweepRanges() = SweepRanges{};
   w->handleKey(U'B');
   BatchTestWindow* form = w->batchTestForm();
   ASSERT_NE(form, nullptr);
@@ -282,8 +282,8 @@ TEST_F(ListRunTest, BatchWindowRunsTheListAndSavesItsResults) {
   EXPECT_FALSE(w->dataLoaded());  // the key cleared the chart, as every key that shows nothing
   EXPECT_EQ(form->stepCount()->text(), "StepCount");
   EXPECT_EQ(form->stockCount()->text(), "StockCount");
-  EXPECT_DOUBLE_EQ(w->sweepRanges.stopLossStart, 0.5);  // loading resets the ranges
-  EXPECT_EQ(w->sweepRanges.rsDaysEnd, 10);
+  EXPECT_DOUBLE_EQ(w->sweepRanges().stopLossStart, 0.5);  // loading resets the ranges
+  EXPECT_EQ(w->sweepRanges().rsDaysEnd, 10);
   auto* pyramiding = child<QCheckBox>(*form, "UnusualvolumeEnabled");
   EXPECT_EQ(pyramiding->text(), "Pyramiding Boxes");
   for (const char* box : {"PositiveRSEnabled", "ZorvaneEnabled", "UnusualvolumeEnabled"})
@@ -328,13 +328,13 @@ TEST_F(ListRunTest, BatchWindowRunsTheListAndSavesItsResults) {
   click(*form, "LevelCommand");
   EXPECT_EQ(prompter.asked.back(), "Stoploss ...");
   EXPECT_EQ(prompter.prompts.back(), "Enter stop loss as Start, Stop, Step in dollars e.g 1,2,0.5?");
-  EXPECT_DOUBLE_EQ(w->sweepRanges.stopLossEnd, 0.5);
+  EXPECT_DOUBLE_EQ(w->sweepRanges().stopLossEnd, 0.5);
   EXPECT_FALSE(form->status()->text().isEmpty());
   click(*form, "LevelCommand");
   click(*form, "RSLevelsBtn");
   EXPECT_EQ(prompter.prompts.back(), "Enter the relative strength comparison days as Start, Stop, Step e.g 5,10,2?");
-  EXPECT_DOUBLE_EQ(w->sweepRanges.stopLossEnd, 2);
-  EXPECT_EQ(w->sweepRanges.rsDaysStart, 5);
+  EXPECT_DOUBLE_EQ(w->sweepRanges().stopLossEnd, 2);
+  EXPECT_EQ(w->sweepRanges().rsDaysStart, 5);
   click(*form, "GoCommand");
   ASSERT_TRUE(waitForRun(*w));
   EXPECT_EQ(form->stepCount()->text(), "Step 6 of 6");
@@ -342,8 +342,8 @@ TEST_F(ListRunTest, BatchWindowRunsTheListAndSavesItsResults) {
   EXPECT_EQ(both.substr(0, first.size()), first);  // the report only grows
   EXPECT_NE(both.find("Stoploss settings starting from 1 to 2 with a step of 0.5", first.size()), std::string::npos);
   EXPECT_NE(both.find("Maximum profit = ", first.size()), std::string::npos);
-  EXPECT_DOUBLE_EQ(w->configData.stopLossLimit, 2);  // the last step's values stay
-  EXPECT_EQ(w->configData.rsDayCurr, 10);
+  EXPECT_DOUBLE_EQ(w->configData().stopLossLimit, 2);  // the last step's values stay
+  EXPECT_EQ(w->configData().rsDayCurr, 10);
 
   const auto inc = lib.lists / "traded.inc";
   const auto report = lib.dir / "report.txt";
@@ -363,9 +363,9 @@ TEST_F(ListRunTest, BatchWindowRunsTheListAndSavesItsResults) {
   // The live window shares the ranges: loading it resets them to the settings.
   w->handleKey(U'D');
   ASSERT_NE(w->liveTradingForm(), nullptr);
-  EXPECT_DOUBLE_EQ(w->sweepRanges.stopLossStart, 2);
-  EXPECT_DOUBLE_EQ(w->sweepRanges.stopLossEnd, 2);
-  EXPECT_EQ(sweepStepCount(w->sweepRanges), 1);
+  EXPECT_DOUBLE_EQ(w->sweepRanges().stopLossStart, 2);
+  EXPECT_DOUBLE_EQ(w->sweepRanges().stopLossEnd, 2);
+  EXPECT_EQ(sweepStepCount(w->sweepRanges()), 1);
   EXPECT_TRUE(prompter.errors.empty());
 }
 
@@ -423,7 +423,7 @@ TEST_F(ListRunTest, ClosingTheMainWindowDuringARunEndsIt) {
 // sanitizer build).
 TEST_F(ListRunTest, ExitAfterARunDestroysTheWindowsInASafeOrder) {
   auto w = start();
-  w->configData.enableGraphUpdate = false;
+  w->configData().enableGraphUpdate = false;
   prompter.saveAnswers = {""};
   w->findChild<QAction*>("inboxScanMnu")->trigger();
   ASSERT_TRUE(waitForRun(*w));

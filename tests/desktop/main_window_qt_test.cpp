@@ -121,7 +121,7 @@ TEST_F(MainWindowTest, StartsOnTheFirstSymbolOfTheFirstList) {
   EXPECT_EQ(child<QLineEdit>(*w, "EPSRank")->text(), "0");
   EXPECT_EQ(text(*w, "companyName"), "");
   EXPECT_TRUE(prompter.errors.empty());
-  EXPECT_TRUE(w->configData.showRS);
+  EXPECT_TRUE(w->configData().showRS);
 }
 
 TEST_F(MainWindowTest, ChoosingAListAndASymbol) {
@@ -151,10 +151,10 @@ TEST_F(MainWindowTest, StepKeysWrapWithoutMovingTheSelection) {
   auto w = start();
   auto* hot = child<QListWidget>(*w, "HotList");
   key(*w, ',');  // from 0 back to the last symbol, DDD, which has no price file
-  EXPECT_EQ(w->currentHotListPos, 3);
+  EXPECT_EQ(w->currentHotListPos(), 3);
   EXPECT_TRUE(noticeShown(*w));
   key(*w, '.');
-  EXPECT_EQ(w->currentHotListPos, 0);
+  EXPECT_EQ(w->currentHotListPos(), 0);
   EXPECT_EQ(w->context().series.stockSymbol, "AAA");
   EXPECT_FALSE(noticeShown(*w));
   key(*w, ' ');
@@ -165,10 +165,10 @@ TEST_F(MainWindowTest, StepKeysWrapWithoutMovingTheSelection) {
 TEST_F(MainWindowTest, ViewKeysAndTheViewMenu) {
   auto w = start();
   key(*w, '6');
-  EXPECT_EQ(w->configData.currentView, 4);
+  EXPECT_EQ(w->configData().currentView, 4);
   EXPECT_TRUE(text(*w, "statusPanel1").startsWith("Six Month View - AAA")) << text(*w, "statusPanel1").toStdString();
   w->findChild<QAction*>("oneYearViewMnu")->trigger();
-  EXPECT_EQ(w->configData.currentView, 5);
+  EXPECT_EQ(w->configData().currentView, 5);
   EXPECT_TRUE(w->findChild<QAction*>("oneYearViewMnu")->isChecked());
   EXPECT_FALSE(surfaceBlank(*w));
   // An unassigned key clears the chart and shows the notice.
@@ -181,7 +181,7 @@ TEST_F(MainWindowTest, ViewKeysAndTheViewMenu) {
 
 TEST_F(MainWindowTest, SwitchKeysSayTheNewStateAndLeaveTheChartBlank) {
   auto w = start();
-  w->configData.useUnusualVolume = true;
+  w->configData().useUnusualVolume = true;
   // Sent to the chart, which passes keys on to its parents: still one action per key.
   QTest::keyClick(w->chart(), 'o');
   QTest::keyClick(w->chart(), 'O');
@@ -189,18 +189,18 @@ TEST_F(MainWindowTest, SwitchKeysSayTheNewStateAndLeaveTheChartBlank) {
   EXPECT_EQ(prompter.informs[0], std::make_pair(std::string("Use Unusual Volume Status"),
                                                 std::string("Use Unusual Volume Disabled")));
   EXPECT_EQ(prompter.informs[1].second, "Use Unusual Volume Enabled");
-  EXPECT_TRUE(w->configData.useUnusualVolume);
+  EXPECT_TRUE(w->configData().useUnusualVolume);
   EXPECT_TRUE(noticeShown(*w));
   EXPECT_TRUE(surfaceBlank(*w));
 
   key(*w, 'e');
   EXPECT_EQ(prompter.informs.back(), std::make_pair(std::string("RS Check Status"), std::string("RS Check Disabled")));
-  EXPECT_FALSE(w->configData.rsCheckEnabled);
+  EXPECT_FALSE(w->configData().rsCheckEnabled);
 }
 
 TEST_F(MainWindowTest, InputBoxAnswersChangeSettingsOrSayWhyNot) {
   auto w = start();
-  Config& c = w->configData;
+  Config& c = w->configData();
   c.unusualVolumePercentage = 0.2;
   c.buyMode = 1;
   c.stopLossLimit = 5;
@@ -218,9 +218,9 @@ TEST_F(MainWindowTest, InputBoxAnswersChangeSettingsOrSayWhyNot) {
   EXPECT_NE(text(*w, "statusMessage").indexOf("abc"), -1);
   key(*w, 'R');
   EXPECT_EQ(c.rsDayCurr, 15);
-  EXPECT_EQ(w->sweepRanges.rsDaysStart, 15);
-  EXPECT_EQ(w->sweepRanges.rsDaysEnd, 15);
-  EXPECT_EQ(w->sweepRanges.rsDaysStep, 1);
+  EXPECT_EQ(w->sweepRanges().rsDaysStart, 15);
+  EXPECT_EQ(w->sweepRanges().rsDaysEnd, 15);
+  EXPECT_EQ(w->sweepRanges().rsDaysStep, 1);
   // Upper-case V and U ask nothing.
   const size_t asked = prompter.asked.size();
   key(*w, 'V');
@@ -237,9 +237,9 @@ TEST_F(MainWindowTest, OpenAListByNameAndJumpToASymbol) {
   QTest::keyClick(w->chart(), 'f');
   EXPECT_EQ(hot->count(), 4);  // unchanged
   EXPECT_NE(text(*w, "statusMessage").indexOf("nolist"), -1);
-  EXPECT_EQ(w->incFile, "");
+  EXPECT_EQ(w->incFile(), "");
   QTest::keyClick(w->chart(), 'F');
-  EXPECT_EQ(w->incFile, "beta");
+  EXPECT_EQ(w->incFile(), "beta");
   ASSERT_EQ(hot->count(), 2);
   EXPECT_EQ(w->context().series.stockSymbol, "CCC");
   EXPECT_TRUE(w->dataLoaded());
@@ -319,24 +319,24 @@ TEST_F(MainWindowTest, ProgressWindowShowsWithoutBlockingAndCanBeCancelled) {
 TEST_F(MainWindowTest, ClosingSavesTheSettingsExitAndQDoNotWait) {
   {
     auto w = start();
-    w->configData.currentView = 2;
+    w->configData().currentView = 2;
     w->findChild<QAction*>("exitMnuItem")->trigger();
     EXPECT_EQ(endCalls, 1);
   }
-  EXPECT_NE(start()->configData.currentView, 2);  // Exit saved nothing
+  EXPECT_NE(start()->configData().currentView, 2);  // Exit saved nothing
   {
     auto w = start();
-    w->configData.currentView = 3;
+    w->configData().currentView = 3;
     w->close();
   }
-  EXPECT_EQ(start()->configData.currentView, 3);
+  EXPECT_EQ(start()->configData().currentView, 3);
   {
     auto w = start();
-    w->configData.currentView = 1;
+    w->configData().currentView = 1;
     key(*w, 'q');
     EXPECT_EQ(endCalls, 2);
   }
-  EXPECT_EQ(start()->configData.currentView, 1);
+  EXPECT_EQ(start()->configData().currentView, 1);
   EXPECT_TRUE(prompter.errors.empty());
 }
 
@@ -346,11 +346,11 @@ TEST_F(MainWindowTest, WindowSizeInTwipsFromAndToTheSettings) {
   auto w = start();
   EXPECT_EQ(w->size(), QSize(825, 500));
   w->resize(825, 540);
-  EXPECT_EQ(w->configData.windowWidth, 825 * 15);
-  EXPECT_EQ(w->configData.windowHeight, 540 * 15);
+  EXPECT_EQ(w->configData().windowWidth, 825 * 15);
+  EXPECT_EQ(w->configData().windowHeight, 540 * 15);
   w->resize(200, 100);  // below the smallest window
-  EXPECT_EQ(w->configData.windowWidth, 12375);
-  EXPECT_EQ(w->configData.windowHeight, 5760);
+  EXPECT_EQ(w->configData().windowWidth, 12375);
+  EXPECT_EQ(w->configData().windowHeight, 5760);
 }
 
 TEST_F(MainWindowTest, AFailedSaveIsShownNotThrown) {
@@ -378,7 +378,7 @@ TEST_F(MainWindowTest, MissingIndexAndMissingFolders) {
   ASSERT_GE(prompter.errors.size(), 2u);
   EXPECT_EQ(prompter.errors[0], std::make_pair(std::string("Error"), std::string(kIndexMissingMessage)));
   EXPECT_EQ(prompter.errors[1].second, "Please set a default path before using this feature");
-  EXPECT_FALSE(w->configData.showRS);
+  EXPECT_FALSE(w->configData().showRS);
   EXPECT_FALSE(w->dataLoaded());
   QTest::keyClick(w->chart(), 'j');
   EXPECT_EQ(prompter.errors.back().second, "Please set a default path before using the jump feature");
