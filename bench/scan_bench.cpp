@@ -14,7 +14,8 @@
 #include "bench/bench_library.h"
 #include "platform/file_system.h"
 #include "settings/config.h"
-#include "testing/batch_test.h"
+#include "platform/cpu_count.h"
+#include "testing/sweep_run.h"
 
 namespace zv::bench {
 namespace {
@@ -108,34 +109,39 @@ void measure(benchmark::State& state, F f, bool againstScan) {
   state.counters["stocks"] = static_cast<double>(setup().lib.symbols.size());
 }
 
+SweepRequest batchRequest(const SweepRanges& ranges) {
+  SweepRequest request;
+  request.symbols = setup().lib.symbols;
+  request.ranges = ranges;
+  request.flags = BatchFlags{true, true, true};
+  request.incFile = "all";
+  return request;
+}
+
 void BM_ReadFiles(benchmark::State& state) { measure(state, readAll, false); }
 void BM_CatPipe(benchmark::State& state) { measure(state, catPipe, false); }
 void BM_BuyScanOneThread(benchmark::State& state) {
   measure(state, [] { return buyScan(1); }, true);
 }
 void BM_BuyScanAllCores(benchmark::State& state) {
-  state.counters["threads"] = static_cast<double>(std::thread::hardware_concurrency());
+  state.counters["threads"] = static_cast<double>(usableCpuCount());
   measure(state, [] { return buyScan(0); }, true);
 }
 void BM_Sweep3x2AllCores(benchmark::State& state) {
+  const SweepRequest request = batchRequest(SweepRanges{0.125, 1.125, 0.5, 5, 15, 10});
   measure(
       state,
-      [] {
-        Config config = setup().config;
-        SweepRanges ranges{0.125, 1.125, 0.5, 5, 15, 10};
-        return runBatchSweep(setup().lib.symbols, config, setup().index, ranges, BatchFlags{true, true, true}, "all")
-            .text.size();
+      [&] {
+        return runSweep(request, setup().config, setup().index).text.size();
       },
       true);
 }
 void BM_BatchOneStepAllCores(benchmark::State& state) {
+  const SweepRequest request = batchRequest(defaultSweepRanges(setup().config));
   measure(
       state,
-      [] {
-        Config config = setup().config;
-        return runBatchSweep(setup().lib.symbols, config, setup().index, defaultSweepRanges(config),
-                             BatchFlags{true, true, true}, "all")
-            .text.size();
+      [&] {
+        return runSweep(request, setup().config, setup().index).text.size();
       },
       true);
 }

@@ -4,7 +4,7 @@ include(GNUInstallDirs)
 # Programs installed to bin/, and helpers the programs load (a renderer library or executable)
 # installed to lib/zorvanes. A new target is one more name here, or a list(APPEND) before this file.
 list(APPEND ZORVANES_INSTALL_PROGRAMS zorvanes zorvanes-cli)
-list(APPEND ZORVANES_INSTALL_HELPERS)
+list(APPEND ZORVANES_INSTALL_HELPERS zorvanes-cli-chart)
 set(ZORVANES_HELPER_DIR ${CMAKE_INSTALL_LIBDIR}/zorvanes)
 set(ZORVANES_SAMPLE_DIR ${CMAKE_INSTALL_DATADIR}/zorvanes/sample)
 set(ZORVANES_APP_ID com.quillmark.Zorvanes)

@@ -87,14 +87,20 @@ ScanResult walkScan(const std::vector<std::string>& symbols, const Config& confi
   if (!config.enableGraphUpdate) walk.surface = nullptr;
   std::vector<int> hits(symbols.size(), 0);
   std::vector<std::string> names(symbols.size());
+  std::vector<char> unread(symbols.size(), 0);
   ScanResult result;
   result.status = walkList(symbols, config, index, walk, [&](AnalysisContext& ctx, int i, bool read) {
-    if (!read) return;
+    if (!read) {
+      unread[static_cast<size_t>(i)] = 1;
+      return;
+    }
     hits[static_cast<size_t>(i)] = test(ctx);
     names[static_cast<size_t>(i)] = ctx.series.stockSymbol;
   });
-  for (size_t i = 0; i < symbols.size(); ++i)
+  for (size_t i = 0; i < symbols.size(); ++i) {
+    if (unread[i]) result.unreadSymbols.push_back(symbols[i]);
     for (int h = 0; h < hits[i]; ++h) result.scanResults += names[i] + "\r\n";
+  }
   return result;
 }
 

@@ -37,6 +37,7 @@ std::string showProgress(int current, int last);
 struct ScanResult {
   std::string scanResults;  // each passing symbol + CR LF, in list order
   RunStatus status;
+  std::vector<std::string> unreadSymbols;  // the stocks whose files could not be read, in list order
 };
 
 // What saveScanResult writes: scanResults and one more CR LF.

@@ -1,5 +1,10 @@
 // zorvanes-cli chart: the chart of one stock rendered to a PNG file.
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
+#include <cstring>
+#include <filesystem>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -27,6 +32,7 @@ struct ChartArgs {
   std::string size = "1600x900";
 };
 
+#ifdef ZORVANES_HAVE_QT
 constexpr int kMinSide = 50;
 constexpr int kMaxSide = 10000;
 
@@ -44,7 +50,6 @@ void parseSize(const std::string& text, int& width, int& height) {
                      std::to_string(kMaxSide) + ", not \"" + text + "\"");
 }
 
-#ifdef ZORVANES_HAVE_QT
 int runChart(CliSession& s, const ChartArgs& args) {
   int width = 0, height = 0;
   parseSize(args.size, width, height);
@@ -84,6 +89,21 @@ int runChart(CliSession&, const ChartArgs&) {
 #endif
 
 }  // namespace
+
+#ifndef ZORVANES_HAVE_QT
+int handOverToChartRenderer(char** argv) {
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  // Beside this program in a build folder; in lib/zorvanes of an installation.
+  std::filesystem::path renderer = self.parent_path() / kChartRendererProgram;
+  if (!ec && !std::filesystem::exists(renderer))
+    renderer = self.parent_path().parent_path() / "lib" / "zorvanes" / kChartRendererProgram;
+  if (!ec) execv(renderer.c_str(), argv);
+  std::cerr << "zorvanes-cli: cannot start the chart renderer " << renderer.string() << ": "
+            << (ec ? ec.message() : std::string(std::strerror(errno))) << "\n";
+  return kExitUserMustAct;
+}
+#endif
 
 void registerChartCommands(CLI::App& app, std::vector<Command>& commands) {
   auto* chart = app.add_subcommand("chart", "Render a stock's chart to a PNG file");

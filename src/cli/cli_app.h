@@ -11,6 +11,7 @@
 #include "analysis/analysis_context.h"
 #include "platform/debug_log.h"
 #include "platform/settings_store.h"
+#include "run/list_run.h"
 #include "settings/config.h"
 
 namespace zv::cli {
@@ -34,6 +35,14 @@ struct CliSession {
   IndexSeries index;
   DebugLog log;
   std::unique_ptr<SettingsStore> store;
+  int threads = 0;          // --threads; 0: one per CPU this process may run on
+
+  // The options of a run over a list: this session's worker count.
+  RunOptions runOptions() const {
+    RunOptions options;
+    options.threads = threads;
+    return options;
+  }
 
   // A context over this session's settings and index, with no surface.
   std::unique_ptr<AnalysisContext> makeContext() {
@@ -58,9 +67,20 @@ void registerCompanyCommands(CLI::App& app, std::vector<Command>& commands);
 // The rank scans of "scan" (topeps, toprs, inceps, incrs): nullopt when kind is none of them.
 std::optional<int> runRankScanCommand(CliSession& s, const std::string& kind, const std::string& out);
 
+// The folders of the settings StockFilePath and IncFilePath; throw UserError naming the folder
+// and how to set it when it does not exist.
+std::filesystem::path stockFolderOrFail(const CliSession& s);
+std::filesystem::path listFolderOrFail(const CliSession& s);
+
 // The symbols of a watch list given by name in the list folder (with or without ".inc"), or by
 // path when it holds a "/". Throws UserError when the folder is missing or the list unreadable.
 std::vector<std::string> readListOrFail(const CliSession& s, const std::string& name);
+
+// Painting a chart needs Qt, which zorvanes-cli does not load (so that every other command starts
+// quickly): its chart command hands the whole command line over to this program beside it, the
+// same commands built with the renderer. Returns only when that fails.
+inline constexpr const char* kChartRendererProgram = "zorvanes-cli-chart";
+int handOverToChartRenderer(char** argv);
 
 // Prints text whose lines end in CR LF with LF line ends.
 void printReport(const std::string& text);

@@ -20,10 +20,7 @@ std::unique_ptr<AnalysisContext> loadStock(CliSession& session, const std::strin
     std::cerr << unsafeSymbolMessage(symbol) << "\n";
     return nullptr;
   }
-  const std::string& folder = session.config.StockFilePath;
-  std::error_code ec;
-  if (folder.empty() || !std::filesystem::is_directory(folder, ec))
-    throw UserError("the stock folder \"" + folder + "\" does not exist; set StockFilePath or use --stock-dir");
+  stockFolderOrFail(session);
   auto ctx = session.makeContext();
   if (!openSymbol(*ctx, symbol)) {
     std::cerr << symbol << ": " << priceFileProblemText(ctx->series) << "\n";

@@ -15,24 +15,6 @@ namespace zv::cli {
 
 namespace {
 
-std::filesystem::path listFolderOrFail(const CliSession& s) {
-  const std::filesystem::path folder = s.config.IncFilePath;
-  std::error_code ec;
-  if (folder.empty() || !std::filesystem::is_directory(folder, ec))
-    throw UserError("the watch-list folder \"" + folder.string() +
-                    "\" does not exist; set it with --list-dir or the setting IncFilePath");
-  return folder;
-}
-
-std::filesystem::path stockFolderOrFail(const CliSession& s) {
-  const std::filesystem::path folder = s.config.StockFilePath;
-  std::error_code ec;
-  if (folder.empty() || !std::filesystem::is_directory(folder, ec))
-    throw UserError("the stock-file folder \"" + folder.string() +
-                    "\" does not exist; set it with --stock-dir or the setting StockFilePath");
-  return folder;
-}
-
 // A list argument: a name in the watch-list folder (with or without ".inc"), or a path when it
 // holds a folder separator.
 std::filesystem::path listArgument(const CliSession& s, const std::string& name) {
@@ -112,6 +94,28 @@ int runInfo(CliSession& s, const std::string& symbol) {
 }
 
 }  // namespace
+
+namespace {
+
+// The folder a path setting names; what it holds and how to set it go into the message.
+std::filesystem::path existingFolderOrFail(const std::filesystem::path& folder, const char* what, const char* option,
+                                           const char* setting) {
+  std::error_code ec;
+  if (folder.empty() || !std::filesystem::is_directory(folder, ec))
+    throw UserError(std::string("the ") + what + " folder \"" + folder.string() + "\" does not exist; set it with " +
+                    option + " or the setting " + setting);
+  return folder;
+}
+
+}  // namespace
+
+std::filesystem::path listFolderOrFail(const CliSession& s) {
+  return existingFolderOrFail(s.config.IncFilePath, "watch-list", "--list-dir", "IncFilePath");
+}
+
+std::filesystem::path stockFolderOrFail(const CliSession& s) {
+  return existingFolderOrFail(s.config.StockFilePath, "stock-file", "--stock-dir", "StockFilePath");
+}
 
 std::vector<std::string> readListOrFail(const CliSession& s, const std::string& name) {
   const auto file = listArgument(s, name);

@@ -37,6 +37,7 @@ struct GlobalOptions {
   std::string listDir;
   std::string settingsFile;
   std::vector<std::string> sets;
+  int threads = 0;
 };
 
 // Lines of a price file that were not taken are worth a word, whichever command read it.
@@ -50,6 +51,7 @@ void warnOfSkippedLines(const std::string& path, int skippedLines) {
 // (a missing one turns the RS display off), then this run's --set values.
 void startUp(CliSession& s, const GlobalOptions& g) {
   zv::setSkippedLinesReport(warnOfSkippedLines);
+  s.threads = g.threads;
   s.log.open(defaultDebugLogFile());
   std::filesystem::path file = g.settingsFile.empty() ? defaultSettingsFile() : std::filesystem::path(g.settingsFile);
   s.store = std::make_unique<IniSettingsStore>(file);
@@ -91,6 +93,8 @@ int main(int argc, char** argv) {
   app.add_option("--settings", g.settingsFile, "Settings file to use instead of the user's");
   app.add_option("--set", g.sets, "NAME=VALUE: a setting by its property name, for this run only");
   app.set_version_flag("--version", std::string("zorvanes-cli ") + zv::programVersion(), "Print the version and exit");
+  app.add_option("--threads", g.threads, "Worker threads of the runs over a list (default: one per CPU this process may use)")
+      ->check(CLI::Range(1, 1024));
 
   std::vector<Command> commands;
   registerFoundationCommands(app, commands);
@@ -115,6 +119,9 @@ int main(int argc, char** argv) {
   }
 
   std::string doing = "starting up";  // what an internal failure interrupted
+#ifndef ZORVANES_HAVE_QT
+  if (app.got_subcommand("chart")) return handOverToChartRenderer(argv);
+#endif
   try {
     CliSession session;
     startUp(session, g);

@@ -1,6 +1,7 @@
 // The scans, the batch back-test and the live scan on the command line.
 #include <cctype>
 #include <ctime>
+#include <iostream>
 #include <map>
 #include <memory>
 
@@ -8,8 +9,8 @@
 #include "cli/cli_app.h"
 #include "common/date.h"
 #include "testing/batch_test.h"
-#include "testing/live_trading.h"
 #include "testing/sweep.h"
+#include "testing/sweep_run.h"
 #include "watchlists/watch_list.h"
 
 namespace zv::cli {
@@ -30,6 +31,14 @@ const std::map<std::string, ScanKind>& scanKinds() {
 void writeOrFail(const std::string& file, const std::string& text) {
   std::string error;
   if (!saveReportFile(file, text, &error)) throw UserError(error.empty() ? "cannot write " + file : error);
+}
+
+// The stocks a scan could not read, on stderr: stdout stays the list of hits.
+void reportUnread(const std::vector<std::string>& unread, size_t count) {
+  if (unread.empty()) return;
+  std::string names;
+  for (const std::string& symbol : unread) names += (names.empty() ? "" : ", ") + symbol;
+  std::cerr << "Could not read " << unread.size() << " of " << count << " stocks: " << names << "\n";
 }
 
 // The options the batch and live commands share: the window's check boxes and ranges.
@@ -71,6 +80,27 @@ struct TestOptions {
     return r;
   }
 
+  // The request of a batch or live run over the list, the folders checked first.
+  SweepRequest request(const CliSession& s, SweepReportKind kind) const {
+    SweepRequest r;
+    r.kind = kind;
+    r.flags = flags(s.config);
+    r.ranges = ranges(s.config);
+    stockFolderOrFail(s);
+    r.symbols = readListOrFail(s, list);
+    r.incFile = watchListName(list);
+    r.now = currentDateTime();
+    return r;
+  }
+
+  int run(CliSession& s, SweepReportKind kind) const {
+    SweepReport report = runSweep(request(s, kind), s.config, s.index, s.runOptions());
+    keepSweepSettings(report, s.config);
+    printReport(report.text);
+    save(report.text, report.collectedSymbols);
+    return kExitOk;
+  }
+
   void save(const std::string& text, const std::string& collected) const {
     if (!saveInc.empty()) writeOrFail(saveInc, saveIncText(collected));
     if (!saveReport.empty()) writeOrFail(saveReport, saveResultsText(text));
@@ -95,8 +125,10 @@ void registerScanCommands(CLI::App& app, std::vector<Command>& commands) {
                           if (list->empty()) throw UsageError("scan " + *kind + " needs --list");
                           auto it = scanKinds().find(*kind);
                           if (it == scanKinds().end()) throw UsageError("no scan named \"" + *kind + "\"");
+                          stockFolderOrFail(s);
                           auto symbols = readListOrFail(s, *list);
-                          ScanResult result = runPriceScan(it->second, symbols, s.config, s.index);
+                          ScanResult result = runPriceScan(it->second, symbols, s.config, s.index, s.runOptions());
+                          reportUnread(result.unreadSymbols, symbols.size());
                           if (out->empty()) {
                             printReport(result.scanResults);
                           } else {
@@ -110,31 +142,13 @@ void registerScanCommands(CLI::App& app, std::vector<Command>& commands) {
     auto options = std::make_shared<TestOptions>();
     CLI::App* sub = app.add_subcommand("batch", "Back-test a watch list, optionally sweeping stop loss and RS days");
     options->add(sub);
-    commands.push_back({sub, [options](CliSession& s) {
-                          BatchFlags flags = options->flags(s.config);
-                          SweepRanges ranges = options->ranges(s.config);
-                          auto symbols = readListOrFail(s, options->list);
-                          BatchReport report =
-                              runBatchSweep(symbols, s.config, s.index, ranges, flags, watchListName(options->list));
-                          printReport(report.text);
-                          options->save(report.text, report.collectedSymbols);
-                          return kExitOk;
-                        }});
+    commands.push_back({sub, [options](CliSession& s) { return options->run(s, SweepReportKind::Batch); }});
   }
   {
     auto options = std::make_shared<TestOptions>();
     CLI::App* sub = app.add_subcommand("live", "List today's buy signals of a watch list");
     options->add(sub);
-    commands.push_back({sub, [options](CliSession& s) {
-                          BatchFlags flags = options->flags(s.config);
-                          SweepRanges ranges = options->ranges(s.config);
-                          auto symbols = readListOrFail(s, options->list);
-                          LiveReport report = runLiveSweep(symbols, s.config, s.index, ranges, flags,
-                                                           watchListName(options->list), currentDateTime());
-                          printReport(report.text);
-                          options->save(report.text, report.collectedSymbols);
-                          return kExitOk;
-                        }});
+    commands.push_back({sub, [options](CliSession& s) { return options->run(s, SweepReportKind::Live); }});
   }
 }
 

@@ -124,6 +124,9 @@ MainFrm::MainFrm(MainFrmOptions options, QWidget* parent)
 
 MainFrm::~MainFrm() {
   qApp->removeEventFilter(this);
+  // The child windows go before the run controller they call (children die in the order they
+  // were made, and the controller was made first).
+  delete progressWindow_.data();
   // The run reads this window's index series: it ends before the members go.
   runner_->runningChanged = nullptr;
   runner_->stop();
@@ -430,8 +433,10 @@ ProgressWindow* MainFrm::shownProgressWindow() {
     progressWindow_ = new ProgressWindow(this);
     progressWindow_->setAttribute(Qt::WA_DeleteOnClose);
     // Cancel, or closing the window, stops the run over the list.
-    connect(progressWindow_, &ProgressWindow::cancelled, this, [this] { runner_->cancel(); });
-    connect(progressWindow_, &QObject::destroyed, this, [this] { runner_->cancel(); });
+    // The controller is the receiver, so a window outliving it calls nothing.
+    ListRunController* runner = runner_;
+    connect(progressWindow_, &ProgressWindow::cancelled, runner, [runner] { runner->cancel(); });
+    connect(progressWindow_, &QObject::destroyed, runner, [runner] { runner->cancel(); });
   }
   if (!progressWindow_->isVisible()) progressWindow_->show();
   return progressWindow_;

@@ -13,7 +13,7 @@
 #include "desktop/backtest_window.h"
 #include "desktop/main_window.h"
 #include "settings/config.h"
-#include "testing/live_trading.h"
+#include "testing/sweep_run.h"
 
 namespace zv {
 
@@ -213,41 +213,36 @@ bool SweepWindow::startRun(std::function<void(const RunOptions& options)> work, 
   return started;
 }
 
-// One sweep over HotList on the run controller. sweep(symbols, config, index, ranges, flags,
-// incFile, options) runs on the worker with a copy of the settings; at the end the last step's
-// values go back into the main window's settings and the text is shown.
-template <class Report, class Sweep>
-void SweepWindow::runSweepWith(Sweep sweep, bool append, int Report::*stepsDone) {
-  const std::vector<std::string> symbols = main_.hotListSymbols();
-  const int count = static_cast<int>(symbols.size());
-  auto config = std::make_shared<Config>(main_.configData());
-  const SweepRanges ranges = main_.sweepRanges();
-  const BatchFlags f = flags();
-  const std::string incFile = main_.incFile();
+// One sweep over HotList on the run controller, on a copy of the settings; at the end the last
+// step's values go back into the main window's settings and the text is shown.
+void SweepWindow::runSweepOf(SweepReportKind kind, bool append) {
+  auto request = std::make_shared<SweepRequest>();
+  request->kind = kind;
+  request->symbols = main_.hotListSymbols();
+  request->ranges = main_.sweepRanges();
+  request->flags = flags();
+  request->incFile = main_.incFile();
+  request->now = currentDateTime();
+  const int count = static_cast<int>(request->symbols.size());
+  auto config = std::make_shared<const Config>(main_.configData());
   const IndexSeries& index = main_.indexSeries();
-  const int steps = sweepStepCount(ranges);
-  auto report = std::make_shared<Report>();
+  const int steps = sweepStepCount(request->ranges);
+  auto report = std::make_shared<SweepReport>();
   stepCount()->setText(qs(stepCountCaption(0, steps)));
   QPointer<SweepWindow> self(this);
   MainFrm* main = &main_;
-  startRun(
-      [=, &index](const RunOptions& options) {
-        *report = sweep(symbols, *config, index, ranges, f, incFile, options);
-      },
-      [=] {
-        if (!report->status.cancelled) {
-          main->configData().stopLossLimit = config->stopLossLimit;
-          main->configData().rsDayCurr = config->rsDayCurr;
-        }
-        if (!self) return;
-        if (append)
-          self->appendText(report->text);
-        else
-          self->setText(report->text);
-        self->collectedSymbols_ = report->collectedSymbols;
-        self->stepCount()->setText(qs(stepCountCaption((*report).*stepsDone, steps)));
-        if (report->status.cancelled) self->setStatus(cancelledText(report->status, count));
-      });
+  startRun([=, &index](const RunOptions& options) { *report = zv::runSweep(*request, *config, index, options); },
+           [=] {
+             keepSweepSettings(*report, main->configData());
+             if (!self) return;
+             if (append)
+               self->appendText(report->text);
+             else
+               self->setText(report->text);
+             self->collectedSymbols_ = report->collectedSymbols;
+             self->stepCount()->setText(qs(stepCountCaption(report->stepsRun, steps)));
+             if (report->status.cancelled) self->setStatus(cancelledText(report->status, count));
+           });
 }
 
 // ---- BatchTest ----
@@ -257,7 +252,7 @@ BatchTestWindow::BatchTestWindow(MainFrm& main, QWidget*)
 
 void BatchTestWindow::runSweep() {
   // The report only grows between runs.
-  runSweepWith<BatchReport>(runBatchSweep, true, &BatchReport::stepsRun);
+  runSweepOf(SweepReportKind::Batch, true);
 }
 
 // ---- LiveTradingForm ----
@@ -265,14 +260,6 @@ void BatchTestWindow::runSweep() {
 LiveTradingWindow::LiveTradingWindow(MainFrm& main, QWidget*)
     : SweepWindow(main, "LiveTradingForm", "Scan", "LiveResults", "GoBtn", 8) {}
 
-void LiveTradingWindow::runSweep() {
-  const DateTime now = currentDateTime();
-  runSweepWith<LiveReport>(
-      [now](const std::vector<std::string>& symbols, Config& config, const IndexSeries& index,
-            const SweepRanges& ranges, const BatchFlags& f, const std::string& incFile, const RunOptions& options) {
-        return runLiveSweep(symbols, config, index, ranges, f, incFile, now, options);
-      },
-      false, &LiveReport::passes);
-}
+void LiveTradingWindow::runSweep() { runSweepOf(SweepReportKind::Live, false); }
 
 }  // namespace zv

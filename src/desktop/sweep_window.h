@@ -11,6 +11,7 @@
 #include <string>
 
 #include "testing/batch_test.h"
+#include "testing/sweep_run.h"
 
 namespace zv {
 
@@ -49,8 +50,8 @@ class SweepWindow : public QWidget {
   void setText(const std::string& text);
   void appendText(const std::string& text);
   void setStatus(const std::string& text);
-  template <class Report, class Sweep>
-  void runSweepWith(Sweep sweep, bool append, int Report::*stepsDone);
+  // A run of runSweep of this kind over HotList; its text is appended or replaces the old.
+  void runSweepOf(SweepReportKind kind, bool append);
 
   MainFrm& main_;
   std::string collectedSymbols_;
@@ -72,7 +73,7 @@ class SweepWindow : public QWidget {
   bool ownRun_ = false;  // the run going is this window's
 };
 
-// BatchTest, caption "Back Testing": a run appends the report of runBatchSweep.
+// BatchTest, caption "Back Testing": a run appends the report of a batch sweep.
 class BatchTestWindow : public SweepWindow {
   Q_OBJECT
  public:
@@ -83,7 +84,7 @@ class BatchTestWindow : public SweepWindow {
   void runSweep() override;
 };
 
-// LiveTradingForm, caption "Scan": a run replaces the text by runLiveSweep's.
+// LiveTradingForm, caption "Scan": a run replaces the text by a live sweep's.
 class LiveTradingWindow : public SweepWindow {
   Q_OBJECT
  public:

@@ -10,6 +10,7 @@
 #include "analysis/analysis_context.h"
 #include "analysis/backtest.h"
 #include "chart/chart.h"
+#include "platform/cpu_count.h"
 
 namespace zv {
 
@@ -17,7 +18,7 @@ int runThreadCount(const RunOptions& options, int count) {
   if (count < 1) return 0;
   if (options.surface) return 1;
   int threads = options.threads;
-  if (threads < 1) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  if (threads < 1) threads = usableCpuCount();
   return std::min(threads, count);
 }
 

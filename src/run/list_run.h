@@ -22,7 +22,7 @@ class Surface;
 using BackTestFn = std::function<void(AnalysisContext& ctx, const BackTestOptions& options)>;
 
 struct RunOptions {
-  // Threads to use; 0 or less: one per core. A run never uses more threads than stocks, and a
+  // Threads to use; 0 or less: one per CPU the process may run on. A run never uses more threads than stocks, and a
   // run with a surface uses one.
   int threads = 0;
   // Called before stock i (0-based) of count is started: in increasing i, one call at a time,

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "analysis/analysis_context.h"
 #include "common/rounding.h"
 #include "common/text_forms.h"
 #include "settings/config.h"
@@ -10,9 +9,6 @@
 namespace zv {
 
 namespace {
-
-// More steps than this in one range is taken for a typing error (and would not finish).
-constexpr int kMaxRangeSteps = 10000;
 
 std::vector<std::string_view> splitAtComma(std::string_view text) {
   std::vector<std::string_view> parts;
@@ -38,7 +34,7 @@ bool isBlank(std::string_view text) {
 std::optional<std::string> threeNumbers(std::optional<std::string_view> answer, double (&values)[3]) {
   if (!answer || isBlank(*answer)) return std::string("No range was entered; the previous range is kept.");
   auto parts = splitAtComma(*answer);
-  if (parts.size() < 3)
+  if (parts.size() != 3)
     return std::string("Enter three numbers separated by commas: start, stop and step.");
   for (int p = 0; p < 3; ++p) {
     auto v = parseDouble(parts[static_cast<size_t>(p)]);
@@ -55,6 +51,16 @@ std::optional<std::string> checkLeads(double start, double end, double step) {
   if (rangeStepCount(start, end, step) > kMaxRangeSteps)
     return "The range gives more than " + std::to_string(kMaxRangeSteps) + " steps.";
   return std::nullopt;
+}
+
+// The whole sweep with a range changed: its steps are the product of the two ranges' steps.
+std::optional<std::string> checkSweepSize(const SweepRanges& candidate) {
+  const long long steps =
+      static_cast<long long>(rangeStepCount(candidate.stopLossStart, candidate.stopLossEnd, candidate.stopLossStep)) *
+      rangeStepCount(candidate.rsDaysStart, candidate.rsDaysEnd, candidate.rsDaysStep);
+  if (steps <= kMaxSweepSteps) return std::nullopt;
+  return "The sweep would have " + std::to_string(steps) + " steps (stop-loss steps times RS-days steps); at most " +
+         std::to_string(kMaxSweepSteps) + " are allowed.";
 }
 
 }  // namespace
@@ -101,9 +107,12 @@ std::optional<std::string> parseStopLossRange(std::optional<std::string_view> an
   double v[3];
   if (auto why = threeNumbers(answer, v)) return why;
   if (auto why = checkLeads(v[0], v[1], v[2])) return why;
-  ranges.stopLossStart = v[0];
-  ranges.stopLossEnd = v[1];
-  ranges.stopLossStep = v[2];
+  SweepRanges candidate = ranges;
+  candidate.stopLossStart = v[0];
+  candidate.stopLossEnd = v[1];
+  candidate.stopLossStep = v[2];
+  if (auto why = checkSweepSize(candidate)) return why;
+  ranges = candidate;
   return std::nullopt;
 }
 
@@ -117,33 +126,13 @@ std::optional<std::string> parseRSDaysRange(std::optional<std::string_view> answ
     days[p] = static_cast<int>(r);
   }
   if (auto why = checkLeads(days[0], days[1], days[2])) return why;
-  ranges.rsDaysStart = days[0];
-  ranges.rsDaysEnd = days[1];
-  ranges.rsDaysStep = days[2];
+  SweepRanges candidate = ranges;
+  candidate.rsDaysStart = days[0];
+  candidate.rsDaysEnd = days[1];
+  candidate.rsDaysStep = days[2];
+  if (auto why = checkSweepSize(candidate)) return why;
+  ranges = candidate;
   return std::nullopt;
-}
-
-std::vector<StepOutcome> runSweepStockMajor(const std::vector<std::string>& symbols, const Config& config,
-                                            const IndexSeries& index, const std::vector<SweepStep>& steps,
-                                            const RunOptions& options,
-                                            const std::function<void(AnalysisContext& ctx, int i, bool read,
-                                                                     const SweepStep& step,
-                                                                     StepOutcome& outcome)>& test,
-                                            RunStatus& status) {
-  const size_t stepCount = steps.size();
-  std::vector<StepOutcome> outcomes(symbols.size() * stepCount);
-  if (stepCount == 0) {
-    status = {};
-    return outcomes;
-  }
-  status = walkList(symbols, config, index, options, [&](AnalysisContext& ctx, int i, bool read) {
-    for (size_t s = 0; s < stepCount; ++s) {
-      ctx.totals = BatchTotals{};
-      ctx.batchResults.clear();
-      test(ctx, i, read, steps[s], outcomes[static_cast<size_t>(i) * stepCount + s]);
-    }
-  });
-  return outcomes;
 }
 
 BackTestOptions stepOptions(const SweepStep& step, BackTestOptions flags) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "analysis/backtest.h"
-#include "run/list_run.h"
+
 
 namespace zv {
 
@@ -41,9 +41,15 @@ struct SweepStep {
 // a step of 0 gives no step.
 std::vector<SweepStep> sweepSteps(const SweepRanges& ranges);
 
+// More steps than these in one range, or in a whole sweep (stop-loss steps times RS-days steps),
+// are taken for a typing error: such a sweep would not finish.
+inline constexpr int kMaxRangeSteps = 10000;
+inline constexpr int kMaxSweepSteps = 10000;
+
 // The "&Levels" prompt: "start,end,step" in dollars into the stop-loss range. On success the
-// range is set and nothing is returned; otherwise the ranges are left as they were and the reason
-// is returned. A cancelled prompt is nullopt (or an empty answer).
+// range is set and nothing is returned; otherwise (not three numbers, a step that does not lead
+// to the end, too many steps in the range or in the sweep with the other range) the ranges are
+// left as they were and the reason is returned. A cancelled prompt is nullopt (or an empty answer).
 inline constexpr const char* kStopLossPrompt = "Enter stop loss as Start, Stop, Step in dollars e.g 1,2,0.5?";
 inline constexpr const char* kStopLossPromptTitle = "Stoploss ...";
 std::optional<std::string> parseStopLossRange(std::optional<std::string_view> answer, SweepRanges& ranges);
@@ -52,25 +58,6 @@ std::optional<std::string> parseStopLossRange(std::optional<std::string_view> an
 inline constexpr const char* kRSDaysPrompt =
     "Enter the relative strength comparison days as Start, Stop, Step e.g 5,10,2?";
 std::optional<std::string> parseRSDaysRange(std::optional<std::string_view> answer, SweepRanges& ranges);
-
-// What one stock gives at one step of a sweep.
-struct StepOutcome {
-  std::string text;      // the stock's lines of this step (CR LF line ends)
-  BatchTotals totals;    // its contribution to the step's totals
-  bool collected = false;
-};
-
-// Runs steps stock-major: each stock is read and prepared once (prepareStock); then for each
-// step, test(ctx, i, read, step, outcome) fills outcome (ctx.totals and ctx.batchResults are
-// emptied before each step). The step's values go to backTest in its options (stepOptions). The
-// outcomes are indexed [stock * steps.size() + step]; only stocks below status.stocksDone ran.
-std::vector<StepOutcome> runSweepStockMajor(const std::vector<std::string>& symbols, const Config& config,
-                                            const IndexSeries& index, const std::vector<SweepStep>& steps,
-                                            const RunOptions& options,
-                                            const std::function<void(AnalysisContext& ctx, int i, bool read,
-                                                                     const SweepStep& step,
-                                                                     StepOutcome& outcome)>& test,
-                                            RunStatus& status);
 
 // The back-test options of a step: flags, the step's stop loss and RS days.
 BackTestOptions stepOptions(const SweepStep& step, BackTestOptions flags);

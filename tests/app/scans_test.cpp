@@ -8,7 +8,7 @@
 #include "analysis/analysis_context.h"
 #include "chart/chart.h"
 #include "chart/recording_surface.h"
-#include "testing/batch_test.h"
+#include "testing/sweep_run.h"
 #include "settings/config.h"
 #include "support/test_support.h"
 #include "tools/sample_library.h"
@@ -180,6 +180,14 @@ struct Library {
   }
 };
 
+// One batch step of AAA at the current settings, as the back-test window runs it.
+void runOneBatchStep(const Library& lib, const RunOptions& options) {
+  SweepRequest request;
+  request.symbols = {"AAA"};
+  request.ranges = defaultSweepRanges(lib.config);
+  runSweep(request, lib.config, lib.index, options);
+}
+
 std::vector<double> flatWithHigh(int days, int day, double high) {
   std::vector<double> highs(static_cast<size_t>(days), 10.0);
   highs[static_cast<size_t>(day)] = high;
@@ -259,7 +267,7 @@ TEST(ScanWalk, ScansDrawOnlyWithGraphUpdateTheTestRunsAlways) {
 
   scanInBox({"AAA"}, lib.config, lib.index, options);
   EXPECT_TRUE(surface.calls().empty());
-  RunBatch({"AAA"}, lib.config, lib.index, false, {}, "L", options);
+  runOneBatchStep(lib, options);
   EXPECT_FALSE(surface.calls().empty());  // the test windows always show the stock
 
   surface.reset();
@@ -283,11 +291,11 @@ TEST(ScanWalk, DrawsInTheLayoutOfTheWindowsChart) {
       if (c.x1 == 5 && c.y1 == 5 && c.x2 == 635) return true;  // the price pane of that layout
     return false;
   };
-  RunBatch({"AAA"}, lib.config, lib.index, false, {}, "L", options);
+  runOneBatchStep(lib, options);
   EXPECT_FALSE(border());  // a context of the run's own knows no layout
   surface.reset();
   options.chart = &windowChart.state;
-  RunBatch({"AAA"}, lib.config, lib.index, false, {}, "L", options);
+  runOneBatchStep(lib, options);
   EXPECT_TRUE(border());
 }
 

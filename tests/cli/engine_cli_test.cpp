@@ -66,7 +66,7 @@ TEST_F(EngineCliTest, StocksThatCannotBeShownExitWithAMessage) {
 
   CliRun noFolder = cli("--stock-dir " + shellQuote((dir / "missing").string()) + " boxes ABCD");
   EXPECT_EQ(noFolder.exitCode, 1);
-  EXPECT_NE(noFolder.err.find("stock folder"), std::string::npos);
+  EXPECT_NE(noFolder.err.find("the stock-file folder"), std::string::npos);
 
   EXPECT_EQ(cli("backtest ABCD --rs maybe").exitCode, 2);
 }

@@ -41,6 +41,9 @@ TEST_F(ScanCommands, ExitCodes) {
       {"live --list c --stoploss 2,1,1", 2, "does not lead"},
       {"batch --list c --zorvane maybe", 2, "--zorvane"},
       {"live --list nosuch.inc", 1, "nosuch.inc"},
+      {"batch --list c --stoploss 1,2,1,5", 2, "three numbers"},
+      {"batch --list c --stoploss 0,9999,1 --rsdays 1,10000,1", 2, "100000000 steps"},
+      {"--threads 0 scan buy --list c", 2, "--threads"},
   };
   for (const Case& c : cases) {
     CliRun r = cli(c.args);
@@ -58,6 +61,25 @@ TEST_F(ScanCommands, ScanPrintsHitsOrWritesAList) {
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(readFile(dir / "hits.inc"), "ABCD\r\n\r\n");
+  // The stocks that could not be read are named on stderr, apart from the hits.
+  r = cli("--threads 1 scan 52week --list c");
+  EXPECT_EQ(r.out, "ABCD\n");
+  EXPECT_NE(r.err.find("Could not read 1 of 2 stocks: NOPE"), std::string::npos) << r.err;
+}
+
+// A stock folder that does not exist is the user's to fix, not a list without signals; every
+// command that reads stocks says so in the same words.
+TEST_F(ScanCommands, AMissingStockFolderIsAnError) {
+  const std::string folder = shellQuote((dir / "gone").string());
+  const CliRun info = cli("--stock-dir " + folder + " info ABCD");
+  EXPECT_EQ(info.exitCode, 1);
+  ASSERT_NE(info.err.find("gone"), std::string::npos) << info.err;
+  for (const char* command : {"scan buy --list c", "batch --list c", "live --list c", "show ABCD", "boxes ABCD"}) {
+    CliRun r = cli("--stock-dir " + folder + " " + command);
+    EXPECT_EQ(r.exitCode, 1) << command;
+    EXPECT_EQ(r.out, "") << command;
+    EXPECT_EQ(r.err, info.err) << command;
+  }
 }
 
 TEST_F(ScanCommands, BatchAndLivePrintTheirReportsAndSaveFiles) {

@@ -419,6 +419,22 @@ TEST_F(ListRunTest, ClosingTheMainWindowDuringARunEndsIt) {
   EXPECT_EQ(w->batchTestForm(), nullptr);
 }
 
+// After a run the progress window stays (hidden) until the main window goes; File > Exit then
+// destroys both, and nothing may call into the run controller once it is gone (shown by the
+// sanitizer build).
+TEST_F(ListRunTest, ExitAfterARunDestroysTheWindowsInASafeOrder) {
+  auto w = start();
+  w->configData().enableGraphUpdate = false;
+  prompter.saveAnswers = {""};
+  w->findChild<QAction*>("inboxScanMnu")->trigger();
+  ASSERT_TRUE(waitForRun(*w));
+  QPointer<ProgressWindow> progress = w->progressWindow();
+  ASSERT_NE(progress, nullptr);
+  w->close();
+  w.reset();
+  EXPECT_EQ(progress, nullptr);
+}
+
 // Pictures of the two windows after a run on the sample library, for people to look at.
 TEST(SweepWindowScreenshot, SampleLibrary) {
   const std::filesystem::path sample = ZORVANES_BINARY_DIR "/sample/zorvanes.ini";

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <atomic>
 #include <map>
 #include <tuple>
@@ -11,6 +13,7 @@
 #include "settings/config.h"
 #include "support/test_support.h"
 #include "testing/live_trading.h"
+#include "testing/sweep_run.h"
 
 namespace zv {
 namespace {
@@ -80,6 +83,28 @@ struct Library {
   }
 };
 
+SweepRequest request(SweepReportKind kind, std::vector<std::string> symbols, SweepRanges ranges,
+                     BatchFlags flags = {}) {
+  SweepRequest r;
+  r.kind = kind;
+  r.symbols = std::move(symbols);
+  r.ranges = ranges;
+  r.flags = flags;
+  r.incFile = "L";
+  return r;
+}
+
+// A run of the windows: the settings keep the last step afterwards.
+SweepReport sweep(Library& lib, const SweepRequest& request, const RunOptions& options) {
+  SweepReport report = runSweep(request, lib.config, lib.index, options);
+  keepSweepSettings(report, lib.config);
+  return report;
+}
+
+SweepRequest batchRequest(std::vector<std::string> symbols, SweepRanges ranges, BatchFlags flags = {}) {
+  return request(SweepReportKind::Batch, std::move(symbols), ranges, flags);
+}
+
 TEST(BatchReport, OneStepRunWithAMissingFile) {
   Library lib{"AAA", "CCC"};
   StandIn standIn;
@@ -91,8 +116,9 @@ TEST(BatchReport, OneStepRunWithAMissingFile) {
   options.progress = [&](int i, int n) { captions.push_back(stockCountCaption(i + 1, n)); };
   BatchFlags flags{true, true, true};
 
-  BatchReport r = runBatchSweep({"AAA", "BBB", "CCC"}, lib.config, lib.index, defaultSweepRanges(lib.config), flags,
-                                "mylist", options);
+  SweepRequest mine = batchRequest({"AAA", "BBB", "CCC"}, defaultSweepRanges(lib.config), flags);
+  mine.incFile = "mylist";
+  SweepReport r = sweep(lib, mine, options);
   const std::string expected =
       "Batch Testing mylist\r\n"
       "Stoploss settings starting from 0.125 to 0.125 with a step of 1\r\n"
@@ -137,8 +163,8 @@ TEST(BatchReport, SweepFindsTheFirstBestCombinationAndReadsEachFileOnce) {
   options.onStockShown = [&](AnalysisContext&, StockChart*) { ++reads; };
   lib.config.buyMode = 2;
 
-  BatchReport r = runBatchSweep({"AAA"}, lib.config, lib.index, SweepRanges{1, 2, 0.5, 5, 10, 5},
-                                BatchFlags{true, false, false}, "L", options);
+  SweepReport r =
+      sweep(lib, batchRequest({"AAA"}, SweepRanges{1, 2, 0.5, 5, 10, 5}, BatchFlags{true, false, false}), options);
   EXPECT_EQ(r.stepCount, 6);
   EXPECT_EQ(r.stepsRun, 6);
   EXPECT_EQ(reads, 1);
@@ -176,7 +202,7 @@ TEST(BatchReport, SweepFindsTheFirstBestCombinationAndReadsEachFileOnce) {
   EXPECT_EQ(saveIncText(r.collectedSymbols), "\r\n");
 }
 
-std::string maximumLine(const BatchReport& r) {
+std::string maximumLine(const SweepReport& r) {
   size_t at = r.text.find("Maximum profit = ");
   if (at == std::string::npos) return "(none)";
   return r.text.substr(at, r.text.find("\r\n", at) - at);
@@ -206,7 +232,7 @@ TEST(BatchReport, MaximumProfitForms) {
       standIn.results[{"AAA", steps[s].stopLossLimit, steps[s].rsDayCurr}] = {c.profits[s], 1};
     RunOptions options;
     options.backTestFn = standIn.fn();
-    BatchReport r = runBatchSweep({"AAA"}, lib.config, lib.index, c.ranges, {}, "L", options);
+    SweepReport r = sweep(lib, batchRequest({"AAA"}, c.ranges), options);
     EXPECT_EQ(maximumLine(r), c.line) << c.what;
   }
 }
@@ -216,10 +242,10 @@ TEST(BatchReport, EmptyListWritesHeadingsAndCountsSteps) {
   StandIn standIn;
   RunOptions options;
   options.backTestFn = standIn.fn();
-  BatchReport one = runBatchSweep({}, lib.config, lib.index, defaultSweepRanges(lib.config), {}, "L", options);
+  SweepReport one = sweep(lib, batchRequest({}, defaultSweepRanges(lib.config)), options);
   EXPECT_EQ(one.text, batchHeading(lib.config, defaultSweepRanges(lib.config), "L"));
   EXPECT_EQ(one.text.find(" Symbol "), std::string::npos);
-  BatchReport two = runBatchSweep({}, lib.config, lib.index, SweepRanges{1, 2, 1, 10, 10, 1}, {}, "L", options);
+  SweepReport two = sweep(lib, batchRequest({}, SweepRanges{1, 2, 1, 10, 10, 1}), options);
   EXPECT_EQ(two.stepsRun, 2);
   EXPECT_EQ(two.text.find(" Symbol "), std::string::npos);
   EXPECT_EQ(maximumLine(two),
@@ -237,13 +263,36 @@ TEST(BatchReport, CancelledSweepLeavesTheSettingsAndGivesNoBest) {
   options.backTestFn = standIn.fn();
   options.cancel = &cancel;
   options.progress = [&](int i, int) { cancel = i == 1; };
-  BatchReport r =
-      runBatchSweep({"AAA", "BBB", "CCC"}, lib.config, lib.index, SweepRanges{1, 2, 1, 10, 10, 1}, {}, "L", options);
+  SweepReport r = sweep(lib, batchRequest({"AAA", "BBB", "CCC"}, SweepRanges{1, 2, 1, 10, 10, 1}), options);
   EXPECT_TRUE(r.status.cancelled);
   EXPECT_EQ(r.status.stocksDone, 2);
   EXPECT_EQ(r.text.find("CCC"), std::string::npos);
   EXPECT_EQ(maximumLine(r), "(none)");
   EXPECT_EQ(lib.config.stopLossLimit, 0.125);
+}
+
+// A sweep keeps the report and not an outcome per stock and step: halfway through a sweep of
+// 10,000 steps over 200 stocks whose rows are empty, the heap holds little more than the steps.
+TEST(BatchReport, SweepMemoryDoesNotGrowWithStepsTimesStocks) {
+  Library lib{};
+  std::vector<std::string> symbols;
+  for (int i = 0; i < 200; ++i) {
+    symbols.push_back("S" + std::to_string(i));
+    test::writeFile(lib.dir / "data" / (symbols.back() + ".txt"),
+                    "Date,Open,High,Low,Close,Volume\r\n2024-06-28,10,11,9,10.5,1000\r\n");
+  }
+  const long long before = static_cast<long long>(mallinfo2().uordblks);
+  std::atomic<long long> grown{0};
+  RunOptions options;
+  options.threads = 2;
+  options.backTestFn = [&](AnalysisContext& ctx, const BackTestOptions& step) {
+    if (ctx.series.stockSymbol == "S150" && step.stopLossLimit == 0.0 && step.rsDays == 1)
+      grown = static_cast<long long>(mallinfo2().uordblks) - before;
+  };
+  SweepReport r = sweep(lib, batchRequest(symbols, SweepRanges{0, 99, 1, 1, 100, 1}), options);
+  ASSERT_EQ(r.stepsRun, 10000);
+  if (before == 0) GTEST_SKIP() << "this allocator reports no heap use";
+  EXPECT_LT(grown.load(), 24LL << 20) << "bytes on the heap in the middle of the sweep";
 }
 
 TEST(BatchFiles, SavedTextsEndWithOneMoreLine) {
@@ -268,8 +317,11 @@ TEST(LiveReport, BuyAndSkipLinesUnderTheHeadings) {
   options.backTestFn = standIn.fn();
   DateTime now = toDateTime(dateFromYmd(2024, 6, 28)) + 16.5 / 24;
 
-  LiveReport r = runLiveSweep({"AAA", "BBB", "CCC"}, lib.config, lib.index, defaultSweepRanges(lib.config),
-                              BatchFlags{true, true, false}, "mylist", now, options);
+  SweepRequest mine =
+      request(SweepReportKind::Live, {"AAA", "BBB", "CCC"}, defaultSweepRanges(lib.config), BatchFlags{true, true, false});
+  mine.incFile = "mylist";
+  mine.now = now;
+  SweepReport r = sweep(lib, mine, options);
   const std::string dash62 = std::string(62, '-') + "\r\n";
   const std::string expected =
       "Live Testing mylist for stoploss settings starting from 0.125 to 0.125 with a step of 1\r\n"
@@ -284,14 +336,16 @@ TEST(LiveReport, BuyAndSkipLinesUnderTheHeadings) {
       "CCC\tError opening stock file \r\n";
   EXPECT_EQ(r.text, expected);
   EXPECT_EQ(r.collectedSymbols, "AAA\r\n");
-  EXPECT_EQ(r.passes, 1);
+  EXPECT_EQ(r.stepsRun, 1);
 
   // Two steps: two passes under the one run heading, each file read once.
   int reads = 0;
   options.onStockShown = [&](AnalysisContext&, StockChart*) { ++reads; };
-  LiveReport two = runLiveSweep({"AAA", "BBB"}, lib.config, lib.index, SweepRanges{0.125, 0.125, 1, 10, 20, 10},
-                                {}, "mylist", now, options);
-  EXPECT_EQ(two.passes, 2);
+  SweepRequest twoSteps = request(SweepReportKind::Live, {"AAA", "BBB"}, SweepRanges{0.125, 0.125, 1, 10, 20, 10});
+  twoSteps.incFile = "mylist";
+  twoSteps.now = now;
+  SweepReport two = sweep(lib, twoSteps, options);
+  EXPECT_EQ(two.stepsRun, 2);
   EXPECT_EQ(reads, 2);
   EXPECT_EQ(two.text.find("Live Testing", 1), std::string::npos);
   size_t first = two.text.find("Starting Live Trading on");
@@ -299,8 +353,9 @@ TEST(LiveReport, BuyAndSkipLinesUnderTheHeadings) {
   EXPECT_EQ(two.collectedSymbols, "");  // the last pass (RS days 20) has no buy
   EXPECT_EQ(lib.config.rsDayCurr, 20);
 
-  LiveReport none = runLiveSweep({}, lib.config, lib.index, defaultSweepRanges(lib.config), {}, "x", now, options);
-  EXPECT_EQ(none.text, liveHeading(defaultSweepRanges(lib.config), "x"));
+  SweepReport none = sweep(lib, request(SweepReportKind::Live, {}, defaultSweepRanges(lib.config)), options);
+  EXPECT_EQ(none.text, liveHeading(defaultSweepRanges(lib.config), "L"));
+  EXPECT_EQ(none.stepsRun, 0);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "support/test_support.h"
 #include "testing/batch_test.h"
 #include "testing/live_trading.h"
+#include "testing/sweep_run.h"
 #include "tools/sample_library.h"
 
 namespace zv {
@@ -138,14 +139,21 @@ TEST(SweepIdentity, StockMajorOnAnyThreadsEqualsThePlainStepByStepRun) {
         RunOptions options;
         options.threads = threads;
         Config runConfig = config;
-        BatchReport r = runBatchSweep(lib.symbols, runConfig, lib.index, ranges, flags, "L", options);
+        SweepRequest request;
+        request.symbols = lib.symbols;
+        request.ranges = ranges;
+        request.flags = flags;
+        request.incFile = "L";
+        request.now = now;
+        SweepReport r = runSweep(request, runConfig, lib.index, options);
+        keepSweepSettings(r, runConfig);
         EXPECT_EQ(r.text, plain) << "buy mode " << buyMode << ", threads " << threads;
         EXPECT_EQ(r.collectedSymbols, plainCollected);
         EXPECT_EQ(runConfig.stopLossLimit, plainAfter.stopLossLimit);
         EXPECT_EQ(runConfig.rsDayCurr, plainAfter.rsDayCurr);
 
-        Config liveConfig = config;
-        LiveReport live = runLiveSweep(lib.symbols, liveConfig, lib.index, ranges, flags, "L", now, options);
+        request.kind = SweepReportKind::Live;
+        SweepReport live = runSweep(request, config, lib.index, options);
         EXPECT_EQ(live.text, plainLiveText) << "buy mode " << buyMode << ", threads " << threads;
       }
     }

@@ -76,7 +76,8 @@ TEST(RangePrompts, RefusedAnswersKeepTheRanges) {
       {" 1 , 2 , 0.5 ", true, 1, 2, 0.5},
       {"2,1,-0.5", true, 2, 1, -0.5},
       {"1,1,-3", true, 1, 1, -3},
-      {"1,2,0.5,7", true, 1, 2, 0.5},  // parts after the third are not read
+      {"1,2,0.5,7", false, 0.125, 0.125, 1},  // a fourth part is a typing error, not ignored
+      {"1,2,1,5", false, 0.125, 0.125, 1},
   };
   for (const Case& c : cases) {
     SweepRanges r = before;
@@ -92,6 +93,24 @@ TEST(RangePrompts, RefusedAnswersKeepTheRanges) {
     EXPECT_EQ(r.stopLossStep, c.step);
     EXPECT_EQ(r.rsDaysStart, 10);  // the other range is never touched
   }
+}
+
+// Each range may have up to 10,000 steps, the sweep (their product) no more.
+TEST(RangePrompts, TheWholeSweepIsCappedAndTheMessageGivesItsCount) {
+  SweepRanges r{0.125, 0.125, 1, 10, 10, 1};
+  ASSERT_EQ(parseStopLossRange("0,9999,1", r), std::nullopt);  // 10,000 x 1
+  auto why = parseRSDaysRange("1,10000,1", r);                  // 10,000 x 10,000
+  ASSERT_TRUE(why.has_value());
+  EXPECT_NE(why->find("100000000 steps"), std::string::npos) << *why;
+  EXPECT_EQ(r.rsDaysStart, 10);
+  EXPECT_EQ(r.rsDaysEnd, 10);
+  ASSERT_EQ(parseStopLossRange("1,100,1", r), std::nullopt);
+  EXPECT_EQ(parseRSDaysRange("1,100,1", r), std::nullopt);  // 100 x 100 = 10,000
+  why = parseStopLossRange("1,101,1", r);                   // 101 x 100
+  ASSERT_TRUE(why.has_value());
+  EXPECT_NE(why->find("10100 steps"), std::string::npos) << *why;
+  EXPECT_EQ(r.stopLossEnd, 100);
+  EXPECT_EQ(sweepStepCount(r), 10000);
 }
 
 TEST(RangePrompts, RSDaysAreRoundedHalfToEven) {

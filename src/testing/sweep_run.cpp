@@ -1,0 +1,191 @@
+#include "testing/sweep_run.h"
+
+#include <map>
+#include <mutex>
+
+#include "analysis/analysis_context.h"
+#include "common/text_forms.h"
+#include "settings/config.h"
+#include "testing/batch_test.h"
+#include "testing/live_trading.h"
+
+namespace zv {
+
+namespace {
+
+// What one stock gives at one step.
+struct StepOutcome {
+  std::string text;    // the stock's lines of this step (CR LF line ends)
+  BatchTotals totals;  // its contribution to the step's totals
+  bool collected = false;
+};
+
+// One step's lines of every stock done so far, in list order, and their totals.
+struct StepBlock {
+  std::string rows;
+  BatchTotals totals;
+};
+
+void addTotals(BatchTotals& sum, const BatchTotals& t) {
+  sum.totalGains += t.totalGains;
+  sum.totalLosses += t.totalLosses;
+  sum.winningStocks += t.winningStocks;
+  sum.losingStocks += t.losingStocks;
+  sum.totalTrades += t.totalTrades;
+}
+
+// The walk of a sweep: each stock is read once and run at every step; its outcomes go into the
+// step blocks as soon as every stock before it has gone in, so the blocks fill in list order on
+// any number of threads and nothing per stock and step is kept beyond the blocks' text.
+class SweepWalk {
+ public:
+  SweepWalk(const SweepRequest& request, const std::vector<SweepStep>& steps, const RunOptions& options)
+      : request_(request), steps_(steps), options_(options), blocks_(steps.size()) {}
+
+  RunStatus run(const Config& config, const IndexSeries& index) {
+    return walkList(request_.symbols, config, index, options_, [this](AnalysisContext& ctx, int i, bool read) {
+      std::vector<StepOutcome> outcomes(steps_.size());
+      for (size_t s = 0; s < steps_.size(); ++s) {
+        ctx.totals = BatchTotals{};
+        ctx.batchResults.clear();
+        if (read)
+          outcomes[s] = outcome(ctx, steps_[s]);
+        else
+          outcomes[s].text = errorRow(request_.symbols[static_cast<size_t>(i)]);
+      }
+      commit(i, std::move(outcomes));
+    });
+  }
+
+  const StepBlock& block(size_t s) const { return blocks_[s]; }
+  const std::string& lastCollected() const { return lastCollected_; }
+
+ private:
+  // A stock that was read, at one step.
+  StepOutcome outcome(AnalysisContext& ctx, const SweepStep& step) const {
+    StepOutcome o;
+    const BatchFlags& f = request_.flags;
+    const bool live = request_.kind == SweepReportKind::Live;
+    runBackTest(options_, ctx,
+                stepOptions(step, {.batch = true,
+                                   .live = live,
+                                   .zorvane = f.bZorvaneEnabled,
+                                   .pyramiding = f.bUnusualvolumeEnabled,
+                                   .positiveRS = f.bPositiveRSEnabled}));
+    if (live) {
+      o.text = liveSignalLine(ctx);
+      o.collected = ctx.results.buySignalOn;
+    } else {
+      o.text = ctx.batchResults;
+      o.totals = ctx.totals;
+      o.collected = ctx.results.tradeCount > 0;
+    }
+    return o;
+  }
+
+  // Stocks finish in any order; their outcomes wait until the stocks before them are in.
+  void commit(int i, std::vector<StepOutcome> outcomes) {
+    std::lock_guard<std::mutex> lock(commitLock_);
+    waiting_.emplace(i, std::move(outcomes));
+    for (auto it = waiting_.find(nextStock_); it != waiting_.end(); it = waiting_.find(nextStock_)) {
+      append(it->first, it->second);
+      waiting_.erase(it);
+      ++nextStock_;
+    }
+  }
+
+  void append(int i, const std::vector<StepOutcome>& outcomes) {
+    for (size_t s = 0; s < outcomes.size(); ++s) {
+      blocks_[s].rows += outcomes[s].text;
+      addTotals(blocks_[s].totals, outcomes[s].totals);
+    }
+    if (!outcomes.empty() && outcomes.back().collected)
+      lastCollected_ += request_.symbols[static_cast<size_t>(i)] + kCrLf;
+  }
+
+  const SweepRequest& request_;
+  const std::vector<SweepStep>& steps_;
+  const RunOptions& options_;
+  std::vector<StepBlock> blocks_;
+  std::string lastCollected_;  // only the last step's symbols are reported
+  std::mutex commitLock_;
+  std::map<int, std::vector<StepOutcome>> waiting_;
+  int nextStock_ = 0;
+};
+
+Config stepConfig(const Config& config, const SweepStep& step) {
+  Config c = config;
+  c.stopLossLimit = step.stopLossLimit;
+  c.rsDayCurr = step.rsDayCurr;
+  return c;
+}
+
+// The batch's blocks, one per step, and the best combination when there was more than one step.
+void writeBatchSteps(const SweepRequest& request, const Config& config, const SweepWalk* walk,
+                     SweepReport& report) {
+  const std::vector<SweepStep> steps = sweepSteps(request.ranges);
+  double best = 0, bestStopLoss = 0;
+  int bestDays = 0;
+  for (size_t s = 0; s < steps.size(); ++s) {
+    report.stepsRun += 1;
+    if (!walk) continue;
+    const StepBlock& block = walk->block(s);
+    const Config c = stepConfig(config, steps[s]);
+    report.text += kBatchColumnHeader + separatorLine() + block.rows +
+                   batchSummary(c, request.flags.bPositiveRSEnabled, request.incFile, block.totals);
+    report.totals = block.totals;
+    const double sum = block.totals.totalGains + block.totals.totalLosses;
+    if (sum > best) {  // a later tie keeps the earlier combination
+      best = sum;
+      bestStopLoss = c.stopLossLimit;
+      bestDays = c.rsDayCurr;
+    }
+  }
+  if (!report.status.cancelled && report.stepsRun > 1) report.text += maximumProfitBlock(best, bestStopLoss, bestDays);
+}
+
+// The live passes, one per step over a list that is not empty.
+void writeLivePasses(const SweepRequest& request, const Config& config, const SweepWalk* walk, SweepReport& report) {
+  if (!walk) return;
+  const std::vector<SweepStep> steps = sweepSteps(request.ranges);
+  for (size_t s = 0; s < steps.size(); ++s) {
+    report.text += livePassHeading(stepConfig(config, steps[s]), request.flags.bPositiveRSEnabled, request.incFile,
+                                   request.now) +
+                   walk->block(s).rows;
+    report.stepsRun += 1;
+  }
+}
+
+}  // namespace
+
+SweepReport runSweep(const SweepRequest& request, const Config& config, const IndexSeries& index,
+                     const RunOptions& options) {
+  const bool batch = request.kind == SweepReportKind::Batch;
+  SweepReport report;
+  report.text = batch ? batchHeading(config, request.ranges, request.incFile)
+                      : liveHeading(request.ranges, request.incFile);
+  report.stepCount = sweepStepCount(request.ranges);
+  const std::vector<SweepStep> steps = sweepSteps(request.ranges);
+
+  std::optional<SweepWalk> walk;
+  if (!request.symbols.empty() && !steps.empty()) {
+    walk.emplace(request, steps, options);
+    report.status = walk->run(config, index);
+    report.collectedSymbols = walk->lastCollected();
+  }
+  const SweepWalk* done = walk ? &*walk : nullptr;
+  if (batch)
+    writeBatchSteps(request, config, done, report);
+  else
+    writeLivePasses(request, config, done, report);
+  if (!report.status.cancelled && !steps.empty()) report.settingsAfter = steps.back();
+  return report;
+}
+
+void keepSweepSettings(const SweepReport& report, Config& config) {
+  if (!report.settingsAfter) return;
+  config.stopLossLimit = report.settingsAfter->stopLossLimit;
+  config.rsDayCurr = report.settingsAfter->rsDayCurr;
+}
+
+}  // namespace zv

@@ -1,0 +1,61 @@
+// The one sweep driver of the batch back-test and the live scan: a request (the list, the ranges,
+// the strategy check boxes, the list's name, the time) run over the stop-loss and RS-days steps
+// into the report of its kind.
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "analysis/backtest.h"
+#include "common/date.h"
+#include "run/list_run.h"
+#include "testing/sweep.h"
+
+namespace zv {
+
+struct Config;
+struct IndexSeries;
+
+// The three check boxes of the test windows.
+struct BatchFlags {
+  bool bZorvaneEnabled = false;        // "Zorvane"
+  bool bUnusualvolumeEnabled = false;  // "Pyramiding Boxes"
+  bool bPositiveRSEnabled = false;     // "+ve Relative Strength"
+};
+
+enum class SweepReportKind {
+  Batch,  // the back-test window: result rows, totals and the best combination
+  Live,   // the scan window: today's buy signals, one pass per step
+};
+
+struct SweepRequest {
+  SweepReportKind kind = SweepReportKind::Batch;
+  std::vector<std::string> symbols;
+  SweepRanges ranges;
+  BatchFlags flags;
+  std::string incFile;  // the list's name as the report shows it
+  DateTime now = 0;     // the time a live pass heading shows
+};
+
+struct SweepReport {
+  std::string text;              // CR LF line ends
+  std::string collectedSymbols;  // the symbols that traded (batch) or signal (live) in the last step, each + CR LF
+  BatchTotals totals;            // of the last batch step
+  int stepCount = 0;             // N of "Step k of N"
+  // Steps written: a batch counts every step even over an empty list, a live run its passes.
+  int stepsRun = 0;
+  RunStatus status;              // a cancelled run reports the stocks done, without the best combination
+  // The step values the settings keep afterwards: the last step's, unless cancelled or no step.
+  std::optional<SweepStep> settingsAfter;
+};
+
+// The window's "&Run": the heading, then one block (batch) or pass (live) per step when the list
+// is not empty; a batch of more than one step ends with the "Maximum profit" block. Each file is
+// read once for all steps, and only the report grows with the steps.
+SweepReport runSweep(const SweepRequest& request, const Config& config, const IndexSeries& index,
+                     const RunOptions& options = {});
+
+// The stop loss and RS days a sweep leaves in the settings.
+void keepSweepSettings(const SweepReport& report, Config& config);
+
+}  // namespace zv
