@@ -51,6 +51,7 @@ void registerFoundationCommands(CLI::App& app, std::vector<Command>& commands);
 void registerEngineCommands(CLI::App& app, std::vector<Command>& commands);
 void registerChartCommands(CLI::App& app, std::vector<Command>& commands);
 void registerScanCommands(CLI::App& app, std::vector<Command>& commands);
+void registerDownloadCommands(CLI::App& app, std::vector<Command>& commands);
 
 // The symbols of a watch list given by name in the list folder (with or without ".inc"), or by
 // path when it holds a "/". Throws UserError when the folder is missing or the list unreadable.

@@ -83,6 +83,7 @@ int main(int argc, char** argv) {
   registerEngineCommands(app, commands);
   registerChartCommands(app, commands);
   registerScanCommands(app, commands);
+  registerDownloadCommands(app, commands);
 
   try {
     app.parse(argc, argv);
