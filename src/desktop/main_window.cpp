@@ -23,6 +23,7 @@
 #include "analysis/backtest.h"
 #include "desktop/backtest_window.h"
 #include "desktop/chart_widget.h"
+#include "desktop/download_window.h"
 #include "desktop/info_panel_widget.h"
 #include "desktop/progress_window.h"
 #include "desktop/prompter_qt.h"
@@ -116,6 +117,7 @@ MainFrm::~MainFrm() {
   // The run reads this window's index series: it ends before the members go.
   runner_->runningChanged = nullptr;
   runner_->stop();
+  delete downloads_;  // its download reads the debug log
 }
 
 // ---- window ----
@@ -198,10 +200,15 @@ void MainFrm::buildMenus() {
   };
 
   QMenu* file = addMenu("fileMnu", "&File");
+  addItem(file, "importMnuItem", "&Import Price Files...",
+          [this] { importPriceFilesDialog(this, configData, *prompter_, &log_); });
   addItem(file, "exitMnuItem", "E&xit", [this] { endProgram(); });
 
   QMenu* lists = addMenu("filtersMnu", "&Watch Lists");
   addItem(lists, "editCurrentWatchListMnu", "&Edit Current", [this] { editCurrentWatchList(); });
+  addItem(lists, "downloaderMnu", "&Downloader", [this] {
+    if (downloads_) downloads_->showDownloader();
+  });
 
   QMenu* trade = addMenu("tradeMnu", "&Trade");
   stockActions_.push_back(addItem(trade, "backTestMnu", "&BackTest WatchList", [this] {
@@ -271,6 +278,12 @@ void MainFrm::startUp() {
   } catch (const std::exception& e) {
     prompter_->error("Error", std::string("The settings could not be read: ") + e.what());
   }
+  DownloadHooks downloadHooks;
+  downloadHooks.config = &configData;
+  downloadHooks.writeConfig = [this] { return saveSettings(); };
+  downloadHooks.log = &log_;
+  downloadHooks.prompter = prompter_;
+  downloads_ = new DownloadSchedule(std::move(downloadHooks), this);
   initChart(ctx_);
   ctx_.showOpen = true;
   currentHotListPos = 0;

@@ -29,6 +29,7 @@ class QTabWidget;
 namespace zv {
 
 class BatchTestWindow;
+class DownloadSchedule;
 class ChartWidget;
 class InfoPanelWidget;
 class ListRunController;
@@ -147,6 +148,7 @@ class MainFrm : public QMainWindow {
   QPointer<BatchTestWindow> batchTestForm_;
   QPointer<LiveTradingWindow> liveTradingForm_;
   ListRunController* runner_ = nullptr;
+  DownloadSchedule* downloads_ = nullptr;  // downloadTimer and the downloader window
   std::vector<QAction*> stockActions_;  // the menu commands that read a stock
 
   const QEvent* lastKeyEvent_ = nullptr;
