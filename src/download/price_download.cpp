@@ -155,7 +155,7 @@ std::string keptHistoryLines(std::string_view answer, int& pieceCount) {
     ++pieceCount;
     if (std::count(piece.begin(), piece.end(), ',') >= 5) {
       // (A service that ends its lines with CR LF must not leave "\r\r\n" lines.)
-      if (!piece.empty() && piece.back() == '\r') piece.remove_suffix(1);
+      while (!piece.empty() && piece.back() == '\r') piece.remove_suffix(1);
       kept.append(piece);
       kept += "\r\n";
     }

@@ -34,7 +34,7 @@ std::string ConstructChartURL(const Config& config, std::string_view symbol, Dat
 std::string requestAddressFor(const Config& config, std::string_view symbol, Date start, Date end);
 
 // The lines of a price-history answer that a price file keeps: the answer split at every LF,
-// the pieces of six or more comma-separated fields, in order, a CR at a piece's end dropped,
+// the pieces of six or more comma-separated fields, in order, the CRs at a piece's end dropped,
 // each followed by CR LF. pieceCount receives the number of pieces (a final LF yields a final
 // empty piece).
 std::string keptHistoryLines(std::string_view answer, int& pieceCount);
