@@ -69,10 +69,12 @@ LoopbackService& service() {
   return s;
 }
 
-// Milliseconds of real time per symbol: the time per iteration over the symbols of one.
-benchmark::Counter perSymbolMs(const benchmark::State& state) {
-  return benchmark::Counter(static_cast<double>(state.iterations()) * kSymbols * 1e-3,
-                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+using Clock = std::chrono::steady_clock;
+
+// Milliseconds of real time per symbol over the iterations that started at since.
+double perSymbolMs(const benchmark::State& state, Clock::time_point since) {
+  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - since).count();
+  return ms / (static_cast<double>(state.iterations()) * kSymbols);
 }
 
 const zv::Date kFrom = zv::dateFromYmd(2020, 1, 1), kTo = zv::dateFromYmd(2024, 1, 1);
@@ -81,13 +83,14 @@ void BM_DownloadWatchList(benchmark::State& state) {
   auto& s = service();
   const zv::Config config = s.config();
   auto http = zv::makeCurlHttpClient();
+  const auto since = Clock::now();
   for (auto _ : state) {
     zv::Downloader d(config, *http, nullptr);
     if (!d.DownloadWatchList(s.root / "all.inc", kFrom, kTo, false)) state.SkipWithError("a symbol failed");
   }
-  state.counters["per_symbol_ms"] = perSymbolMs(state);
+  state.counters["per_symbol_ms"] = perSymbolMs(state, since);
 }
-BENCHMARK(BM_DownloadWatchList)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_DownloadWatchList)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // The same requests, answers thrown away: the transfer alone.
 void BM_TransferOnly(benchmark::State& state) {
@@ -101,16 +104,31 @@ void BM_TransferOnly(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_TransferOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_TransferOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
-// curl started once per symbol from a shell loop, as a user's script would.
+// A new connection for every request.
+void BM_TransferNewConnection(benchmark::State& state) {
+  auto& s = service();
+  const zv::Config config = s.config();
+  for (auto _ : state) {
+    for (const auto& symbol : s.symbols) {
+      auto http = zv::makeCurlHttpClient();
+      const auto r = http->get({zv::ConstructHistoryURL(config, symbol, kFrom, kTo), "", 60});
+      benchmark::DoNotOptimize(r.body.data());
+    }
+  }
+}
+BENCHMARK(BM_TransferNewConnection)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// curl started once per symbol from a shell loop, as a user's script would, asking for a
+// compressed answer as the download does (the server then compresses each answer).
 void BM_CurlShellLoop(benchmark::State& state) {
   auto& s = service();
   const zv::Config config = s.config();
   const auto script = s.root / "curl_loop.sh";
   {
     std::ofstream out(script);
-    out << "while read -r url; do curl -s -o /dev/null \"$url\" || exit 1; done <<'EOF'\n";
+    out << "while read -r url; do curl -s --compressed -o /dev/null \"$url\" || exit 1; done <<'EOF'\n";
     for (const auto& symbol : s.symbols) out << zv::ConstructHistoryURL(config, symbol, kFrom, kTo) << "\n";
     out << "EOF\n";
   }
@@ -118,7 +136,7 @@ void BM_CurlShellLoop(benchmark::State& state) {
   for (auto _ : state)
     if (std::system(command.c_str()) != 0) state.SkipWithError("curl failed");
 }
-BENCHMARK(BM_CurlShellLoop)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_CurlShellLoop)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // The work beyond the transfer, on the answers already in memory: the 12-piece test, the
 // kept lines, the day-line check and the atomic replacement of the file.
@@ -127,10 +145,11 @@ void BM_WriteHistory(benchmark::State& state) {
   const zv::Config config = s.config();
   auto http = zv::makeCurlHttpClient();  // not used
   zv::Downloader d(config, *http, nullptr);
+  const auto since = Clock::now();
   for (auto _ : state)
     for (const auto& symbol : s.symbols)
       if (!d.writeHistory(s.root / "data" / (symbol + ".txt"), s.answers[symbol])) state.SkipWithError("refused");
-  state.counters["per_symbol_ms"] = perSymbolMs(state);
+  state.counters["per_symbol_ms"] = perSymbolMs(state, since);
 }
 BENCHMARK(BM_WriteHistory)->Unit(benchmark::kMillisecond)->UseRealTime();
 
