@@ -1,7 +1,9 @@
 // The downloader window and the daily download, against a test server on 127.0.0.1.
 #include "desktop/download_window.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -228,6 +230,29 @@ TEST_F(DownloadWindowTest, TheDailyDownloadRunsOnceAtTheFirstTickAfterTheSetTime
   schedule.tick();
   EXPECT_FALSE(schedule.window()->running());
   EXPECT_EQ(server.requests(), 3);
+}
+
+TEST_F(DownloadWindowTest, ATickWhileAnotherWindowIsModalWaitsForTheNextTick) {
+  known = {"AAA"};
+  config.enableAutoDownload = true;
+  config.downloadTime = 16 / 24.0;
+  config.autoDownloadLists = "beta.inc";
+  now = at(2024, 3, 31, 17, 0);
+  QWidget mainWindow;
+  DownloadSchedule schedule(hooks(), &mainWindow);
+  {
+    QDialog other(&mainWindow);
+    other.setModal(true);
+    other.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &other);
+    schedule.tick();
+    EXPECT_EQ(schedule.window(), nullptr);
+  }
+  schedule.tick();
+  ASSERT_NE(schedule.window(), nullptr);
+  ASSERT_TRUE(waitUntil([&] { return !schedule.window()->running(); }));
+  EXPECT_EQ(server.requests(), 1);
+  EXPECT_EQ(datePart(config.downloadDate), dateFromYmd(2024, 3, 31));
 }
 
 }  // namespace
