@@ -41,6 +41,9 @@ find_package(CURL REQUIRED)
 target_link_libraries(zorvanes_platform PRIVATE CURL::libcurl)
 find_package(SQLite3 REQUIRED)
 target_link_libraries(zorvanes_platform PRIVATE SQLite::SQLite3)
+# The chart service answers in JSON.
+find_package(nlohmann_json 3 CONFIG REQUIRED)
+target_link_libraries(zorvanes_download PRIVATE nlohmann_json::nlohmann_json)
 set_property(SOURCE ${CMAKE_SOURCE_DIR}/src/common/version.cpp APPEND PROPERTY
              COMPILE_DEFINITIONS ZORVANES_VERSION="${PROJECT_VERSION}")
 

@@ -71,6 +71,7 @@ std::optional<int> runRankScanCommand(CliSession& s, const std::string& kind, co
 // and how to set it when it does not exist.
 std::filesystem::path stockFolderOrFail(const CliSession& s);
 std::filesystem::path listFolderOrFail(const CliSession& s);
+void registerDownloadCommands(CLI::App& app, std::vector<Command>& commands);
 
 // The symbols of a watch list given by name in the list folder (with or without ".inc"), or by
 // path when it holds a "/". Throws UserError when the folder is missing or the list unreadable.

@@ -104,6 +104,7 @@ int main(int argc, char** argv) {
   registerScreenerCommands(app, commands);
   registerBoolCommands(app, commands);
   registerCompanyCommands(app, commands);
+  registerDownloadCommands(app, commands);
 
   try {
     app.parse(argc, argv);

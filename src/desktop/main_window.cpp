@@ -25,6 +25,7 @@
 #include "desktop/backtest_window.h"
 #include "desktop/boolean_window.h"
 #include "desktop/chart_widget.h"
+#include "desktop/download_window.h"
 #include "desktop/info_panel_widget.h"
 #include "desktop/options_dialog.h"
 #include "desktop/progress_window.h"
@@ -130,6 +131,7 @@ MainFrm::~MainFrm() {
   // The run reads this window's index series: it ends before the members go.
   runner_->runningChanged = nullptr;
   runner_->stop();
+  delete downloads_;  // its download reads the debug log
 }
 
 // ---- window ----
@@ -213,12 +215,14 @@ void MainFrm::buildMenus() {
   };
 
   QMenu* file = addMenu("fileMnu", "&File");
+  addItem(file, "importMnuItem", "&Import Price Files...", [this] { importPriceFiles(); });
   addItem(file, "exitMnuItem", "E&xit", [this] { endProgram(); });
 
   QMenu* lists = addMenu("filtersMnu", "&Watch Lists");
   addItem(lists, "screenerMnu", "Sc&reener", [this] { showScreener(*this); });
   stockActions_.push_back(addItem(lists, "boolOpMnu", "&Boolean Operations", [this] { showBooleanOperations(); }));
   addItem(lists, "editCurrentWatchListMnu", "&Edit Current", [this] { editCurrentWatchList(); });
+  addItem(lists, "downloaderMnu", "&Downloader", [this] { showDownloader(); });
 
   QMenu* trade = addMenu("tradeMnu", "&Trade");
   stockActions_.push_back(addItem(trade, "backTestMnu", "&BackTest WatchList", [this] {
@@ -296,6 +300,12 @@ void MainFrm::startUp() {
     prompter_->error("Error", std::string("The settings could not be read: ") + e.what());
   }
   openCompanyData();
+  DownloadHooks downloadHooks;
+  downloadHooks.config = &configData_;
+  downloadHooks.writeConfig = [this] { return saveSettings(); };
+  downloadHooks.log = &log_;
+  downloadHooks.prompter = prompter_;
+  downloads_ = new DownloadSchedule(std::move(downloadHooks), this);
   initChart(chart_->stockChart());
   chart_->stockChart().showOpen = true;
   currentHotListPos_ = 0;
@@ -371,10 +381,12 @@ void MainFrm::buildStartPage() {
   startPage_->hide();
   connect(startPage_, &StartPageWidget::openSampleRequested, this, [this] { openSampleLibrary(); });
   connect(startPage_, &StartPageWidget::importRequested, this, [this] {
-    startPageCommand("importPriceFiles()", "Import Price Files", "Importing price files is not available in this version.");
+    importPriceFiles();
+    updateStartPage();
   });
   connect(startPage_, &StartPageWidget::downloadRequested, this, [this] {
-    startPageCommand("showDownloader()", "Download a Watch List", "Downloading is not available in this version.");
+    showDownloader();
+    updateStartPage();
   });
   connect(startPage_, &StartPageWidget::libraryMayHaveChanged, this, [this] { updateStartPage(); });
 }
@@ -415,15 +427,10 @@ void MainFrm::openSampleLibrary() {
   updateStartPage();
 }
 
-// Import and download belong to the main window; a build without them says so.
-void MainFrm::startPageCommand(const char* slot, const std::string& title, const std::string& unavailable) {
-  const QByteArray signature = QMetaObject::normalizedSignature(slot);
-  if (metaObject()->indexOfMethod(signature) < 0) {
-    prompter_->inform(title, unavailable);
-    return;
-  }
-  QMetaObject::invokeMethod(this, signature.left(signature.indexOf('(')).constData());
-  updateStartPage();
+void MainFrm::importPriceFiles() { importPriceFilesDialog(this, configData_, *prompter_, &log_); }
+
+void MainFrm::showDownloader() {
+  if (downloads_) downloads_->showDownloader();
 }
 
 // ---- public operations ----

@@ -32,6 +32,7 @@ class QTabWidget;
 namespace zv {
 
 class BatchTestWindow;
+class DownloadSchedule;
 class ChartWidget;
 class InfoPanelWidget;
 class ListRunController;
@@ -52,6 +53,13 @@ class MainFrm : public QMainWindow {
   explicit MainFrm(QWidget* parent = nullptr);
   explicit MainFrm(MainFrmOptions options, QWidget* parent = nullptr);
   ~MainFrm() override;
+
+ public slots:
+  // "&Import Price Files..." and "&Downloader"; also the start page's ways on.
+  virtual void importPriceFiles();
+  virtual void showDownloader();
+
+ public:
 
   // The one settings object; the context reads it.
   Config& configData() { return configData_; }
@@ -149,7 +157,6 @@ class MainFrm : public QMainWindow {
   void buildStartPage();
   void updateStartPage();
   void openSampleLibrary();
-  void startPageCommand(const char* slot, const std::string& title, const std::string& unavailable);
   void openCompanyData();
   void addCompanyMenuItems(QMenu* tools);
   void showCompanyInfo();
@@ -188,6 +195,7 @@ class MainFrm : public QMainWindow {
   QPointer<BatchTestWindow> batchTestForm_;
   QPointer<LiveTradingWindow> liveTradingForm_;
   ListRunController* runner_ = nullptr;
+  DownloadSchedule* downloads_ = nullptr;  // downloadTimer and the downloader window
   std::vector<QAction*> stockActions_;  // the menu commands that read a stock
   StartPageWidget* startPage_ = nullptr;
   std::string infoSymbol_;               // the symbol the information panel shows

@@ -1,0 +1,165 @@
+// Commands that fill the price library: download a watch list, show a request address, import
+// price files the user already has.
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+
+#include "cli/cli_app.h"
+#include "common/date.h"
+#include "download/price_download.h"
+#include "download/price_import.h"
+#include "platform/http_client.h"
+#include "watchlists/watch_list.h"
+
+namespace zv::cli {
+
+namespace {
+
+struct RangeArgs {
+  std::string from, to;
+};
+
+Date dayArgument(const std::string& text, const char* option) {
+  int y = 0, m = 0, d = 0;
+  char tail = 0;
+  if (text.size() != 10 || std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail) != 3 || !isValidYmd(y, m, d))
+    throw UsageError(std::string(option) + " takes a date YYYY-MM-DD, not \"" + text + "\"");
+  return dateFromYmd(y, m, d);
+}
+
+// The range of the options; by default the last twelve months to today.
+std::pair<Date, Date> rangeOf(const RangeArgs& a) {
+  const Date today = datePart(currentDateTime());
+  const Date to = a.to.empty() ? today : dayArgument(a.to, "--to");
+  const Date from = a.from.empty() ? monthsBefore(to, 12) : dayArgument(a.from, "--from");
+  if (from > to) throw UsageError("--from " + a.from + " lies after the end of the range");
+  return {from, to};
+}
+
+std::filesystem::path stockFolderOrFail(const CliSession& s) {
+  const std::filesystem::path folder = s.config.StockFilePath;
+  std::error_code ec;
+  if (folder.empty() || !std::filesystem::is_directory(folder, ec))
+    throw UserError("the stock-file folder \"" + folder.string() +
+                    "\" does not exist; set it with --stock-dir or the setting StockFilePath");
+  return folder;
+}
+
+// A progress line redrawn in place, on a terminal only.
+class ProgressLine {
+ public:
+  ProgressLine() : shown_(isatty(fileno(stderr)) != 0) {}
+  ~ProgressLine() { clear(); }
+  void show(const std::string& symbol, int i, int count) {
+    if (!shown_) return;
+    std::fprintf(stderr, "\r\033[K%d/%d %s", i + 1, count, symbol.c_str());
+    std::fflush(stderr);
+    drawn_ = true;
+  }
+  void clear() {
+    if (!drawn_) return;
+    std::fputs("\r\033[K", stderr);
+    std::fflush(stderr);
+    drawn_ = false;
+  }
+
+ private:
+  bool shown_;
+  bool drawn_ = false;
+};
+
+struct DownloadArgs {
+  std::string list;
+  RangeArgs range;
+  bool skipExisting = false;
+};
+
+int runDownload(CliSession& s, const DownloadArgs& a) {
+  const auto [from, to] = rangeOf(a.range);
+  stockFolderOrFail(s);
+  const std::filesystem::path list = a.list.find('/') != std::string::npos
+                                         ? std::filesystem::path(a.list)
+                                         : watchListPath(s.config.IncFilePath, a.list);
+  if (!readWatchList(list)) throw UserError("cannot read the watch list \"" + list.string() + "\"");
+  auto http = makeCurlHttpClient();
+  ProgressLine progress;
+  DownloaderOptions options;
+  options.onSymbol = [&progress](const std::string& symbol, int i, int count) { progress.show(symbol, i, count); };
+  Downloader downloader(s.config, *http, &s.log, options);
+  const bool ok = downloader.DownloadWatchList(list, from, to, a.skipExisting);
+  progress.clear();
+  printReport(downloader.downloadLog);
+  const DownloadCounts& c = downloader.counts;
+  std::cout << "Fetched " << c.fetched << ", skipped " << c.skipped << ", failed " << c.failed << "\n";
+  return ok ? kExitOk : kExitUserMustAct;
+}
+
+struct ImportArgs {
+  std::vector<std::string> inputs;
+  std::string symbol;
+};
+
+int runImport(CliSession& s, const ImportArgs& a) {
+  const std::filesystem::path folder = stockFolderOrFail(s);
+  std::vector<std::filesystem::path> files;
+  std::error_code ec;
+  for (const std::string& input : a.inputs) {
+    if (std::filesystem::is_directory(input, ec)) {
+      for (auto& f : importCandidates(input)) files.push_back(std::move(f));
+    } else {
+      files.emplace_back(input);
+    }
+  }
+  if (!a.symbol.empty() && files.size() != 1) throw UsageError("--symbol names the stock of a single file");
+  int failed = 0;
+  for (const auto& file : files) {
+    const ImportResult r = importPriceFile(file, folder, a.symbol);
+    if (r.ok) {
+      std::cout << "Imported " << r.symbol << ": " << r.days << " days\n";
+    } else {
+      ++failed;
+      std::cerr << "zorvanes-cli: " << r.error << "\n";
+    }
+  }
+  if (files.empty()) std::cerr << "zorvanes-cli: no .csv or .txt file to import\n";
+  return failed == 0 && !files.empty() ? kExitOk : kExitUserMustAct;
+}
+
+void addRange(CLI::App* app, RangeArgs& range) {
+  app->add_option("--from", range.from, "First day, YYYY-MM-DD (default: twelve months before the end)");
+  app->add_option("--to", range.to, "Last day, YYYY-MM-DD (default: today)");
+}
+
+}  // namespace
+
+void registerDownloadCommands(CLI::App& app, std::vector<Command>& commands) {
+  auto* download = app.add_subcommand("download", "Download the price files of a watch list");
+  auto args = std::make_shared<DownloadArgs>();
+  download->add_option("--list", args->list, "Watch list, with or without .inc, or a path")->required();
+  addRange(download, args->range);
+  download->add_flag("--skip-existing", args->skipExisting, "Leave the price files that exist alone");
+  commands.push_back({download, [args](CliSession& s) { return runDownload(s, *args); }});
+
+  auto* url = app.add_subcommand("download-url", "The address a download would ask for one symbol (not sent)");
+  struct UrlArgs {
+    std::string symbol;
+    RangeArgs range;
+  };
+  auto urlArgs = std::make_shared<UrlArgs>();
+  url->add_option("SYMBOL", urlArgs->symbol, "Ticker symbol")->required();
+  addRange(url, urlArgs->range);
+  commands.push_back({url, [urlArgs](CliSession& s) {
+                        const auto [from, to] = rangeOf(urlArgs->range);
+                        std::cout << requestAddressFor(s.config, urlArgs->symbol, from, to) << "\n";
+                        return kExitOk;
+                      }});
+
+  auto* import = app.add_subcommand("import", "Import CSV files of daily prices into the price library");
+  auto importArgs = std::make_shared<ImportArgs>();
+  import->add_option("FILE", importArgs->inputs, "Price files, or folders of .csv and .txt files")->required();
+  import->add_option("--symbol", importArgs->symbol, "Symbol of the single file (default: the file name)");
+  commands.push_back({import, [importArgs](CliSession& s) { return runImport(s, *importArgs); }});
+}
+
+}  // namespace zv::cli

@@ -1,0 +1,370 @@
+#include "download/price_download.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <cstdio>
+#include <limits>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "common/symbol.h"
+#include "platform/file_system.h"
+#include "watchlists/watch_list.h"
+
+namespace zv {
+
+namespace {
+
+constexpr int kMinPieces = 12;  // about a header, ten days and the empty piece after the last LF
+constexpr int32_t kUnixEpochSerial = 25569;  // 1 January 1970
+constexpr auto kChartSpacing = std::chrono::milliseconds(500);
+constexpr int kChartRetries = 2;
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return (x | 0x20) == (y | 0x20);
+         });
+}
+
+long long unixSeconds(Date d) { return (static_cast<long long>(d.serial) - kUnixEpochSerial) * 86400; }
+
+void appendNumber(std::string& out, long long v) {
+  char buf[24];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, r.ptr);
+}
+
+// A price as the service's float values are meant: about seven significant digits, at least
+// two decimals, no trailing zeros; never an exponent (the price-file reader takes none).
+void appendPrice(std::string& out, double v) {
+  char buf[64];
+  int decimals = 2;
+  if (v != 0) decimals = std::clamp(6 - static_cast<int>(std::floor(std::log10(std::fabs(v)))), 2, 10);
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+  if (r.ec != std::errc()) {
+    out += '0';
+    return;
+  }
+  char* end = r.ptr;
+  while (end > buf && end[-1] == '0') --end;
+  if (end > buf && end[-1] == '.') --end;
+  out.append(buf, end);
+}
+
+void appendIsoDate(std::string& out, Date d) {
+  const YearMonthDay ymd = ymdFromDate(d);
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", ymd.year, ymd.month, ymd.day);
+  out += buf;
+}
+
+using nlohmann::json;
+
+// The number at index i of a JSON array, or nothing (missing, null, not a number).
+std::optional<double> numberAt(const json* array, size_t i) {
+  if (!array || !array->is_array() || i >= array->size()) return std::nullopt;
+  const json& v = (*array)[i];
+  if (!v.is_number()) return std::nullopt;
+  const double d = v.get<double>();
+  if (!std::isfinite(d)) return std::nullopt;
+  return d;
+}
+
+const json* member(const json& object, const char* name) {
+  if (!object.is_object()) return nullptr;
+  auto it = object.find(name);
+  return it == object.end() ? nullptr : &*it;
+}
+
+const json* firstOf(const json* array) {
+  if (!array || !array->is_array() || array->empty()) return nullptr;
+  return &(*array)[0];
+}
+
+std::string chartErrorText(const json& error) {
+  if (const json* d = member(error, "description"); d && d->is_string()) return d->get<std::string>();
+  if (const json* c = member(error, "code"); c && c->is_string()) return c->get<std::string>();
+  return "the chart service reported an error";
+}
+
+}  // namespace
+
+PriceSource priceSourceOf(const Config& config) {
+  return equalsIgnoringCase(config.priceSource, "classic") ? PriceSource::Classic : PriceSource::Chart;
+}
+
+Date monthsBefore(Date date, int months) {
+  const YearMonthDay ymd = ymdFromDate(date);
+  const int total = ymd.year * 12 + (ymd.month - 1) - months;
+  const int year = total >= 0 ? total / 12 : -((-total + 11) / 12);
+  const int month = total - year * 12 + 1;
+  int day = ymd.day;
+  while (day > 28 && !isValidYmd(year, month, day)) --day;
+  return dateFromYmd(year, month, day);
+}
+
+std::string ConstructHistoryURL(const Config& config, std::string_view symbol, Date start, Date end) {
+  const YearMonthDay s = ymdFromDate(start), e = ymdFromDate(end);
+  std::string url = config.priceHistoryAddress;
+  url += "table.csv?a=";
+  appendNumber(url, s.month - 1);
+  url += "&b=";
+  appendNumber(url, s.day);
+  url += "&c=";
+  appendNumber(url, s.year);
+  url += "&d=";
+  appendNumber(url, e.month - 1);
+  url += "&e=";
+  appendNumber(url, e.day);
+  url += "&f=";
+  appendNumber(url, e.year);
+  url += "&g=d&y=0&ignore=.csv&s=";
+  url += percentEncode(symbol);
+  return url;
+}
+
+std::string ConstructChartURL(const Config& config, std::string_view symbol, Date start, Date end) {
+  std::string url = config.chartAddress;
+  url += percentEncode(symbol);
+  url += "?period1=";
+  appendNumber(url, unixSeconds(start));
+  url += "&period2=";
+  appendNumber(url, unixSeconds(Date{end.serial + 1}));
+  url += "&interval=1d&events=history&includeAdjustedClose=true";
+  return url;
+}
+
+std::string requestAddressFor(const Config& config, std::string_view symbol, Date start, Date end) {
+  return priceSourceOf(config) == PriceSource::Classic ? ConstructHistoryURL(config, symbol, start, end)
+                                                       : ConstructChartURL(config, symbol, start, end);
+}
+
+std::string keptHistoryLines(std::string_view answer, int& pieceCount) {
+  std::string kept;
+  kept.reserve(answer.size() + answer.size() / 32);
+  pieceCount = 0;
+  size_t from = 0;
+  while (true) {
+    const size_t lf = answer.find('\n', from);
+    std::string_view piece = answer.substr(from, lf == std::string_view::npos ? std::string_view::npos : lf - from);
+    ++pieceCount;
+    if (std::count(piece.begin(), piece.end(), ',') >= 5) {
+      // (A service that ends its lines with CR LF must not leave "\r\r\n" lines.)
+      while (!piece.empty() && piece.back() == '\r') piece.remove_suffix(1);
+      kept.append(piece);
+      kept += "\r\n";
+    }
+    if (lf == std::string_view::npos) break;
+    from = lf + 1;
+  }
+  return kept;
+}
+
+ChartConversion chartAnswerToHistory(std::string_view text) {
+  ChartConversion out;
+  const json doc = json::parse(text.begin(), text.end(), nullptr, false);
+  const json* chart = doc.is_discarded() ? nullptr : member(doc, "chart");
+  if (!chart || !chart->is_object()) {
+    out.error = "the answer is not a chart";
+    return out;
+  }
+  if (const json* error = member(*chart, "error"); error && !error->is_null()) {
+    out.error = chartErrorText(*error);
+    return out;
+  }
+  const json* result = firstOf(member(*chart, "result"));
+  if (!result || !result->is_object()) {
+    out.error = "the chart holds no result";
+    return out;
+  }
+  double gmtoffset = 0;
+  if (const json* meta = member(*result, "meta"))
+    if (const json* g = member(*meta, "gmtoffset"); g && g->is_number()) gmtoffset = g->get<double>();
+  const json* timestamps = member(*result, "timestamp");
+  const json* indicators = member(*result, "indicators");
+  const json* quote = indicators ? firstOf(member(*indicators, "quote")) : nullptr;
+  const json* adj = indicators ? firstOf(member(*indicators, "adjclose")) : nullptr;
+  const json* adjclose = adj ? member(*adj, "adjclose") : nullptr;
+  const json* opens = quote ? member(*quote, "open") : nullptr;
+  const json* highs = quote ? member(*quote, "high") : nullptr;
+  const json* lows = quote ? member(*quote, "low") : nullptr;
+  const json* closes = quote ? member(*quote, "close") : nullptr;
+  const json* volumes = quote ? member(*quote, "volume") : nullptr;
+
+  struct Row {
+    Date date;
+    size_t index;
+    double open, high, low, close, adjClose;
+    long long volume;
+  };
+  std::vector<Row> rows;
+  const size_t count = timestamps && timestamps->is_array() ? timestamps->size() : 0;
+  rows.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    const auto ts = numberAt(timestamps, i);
+    const auto o = numberAt(opens, i), h = numberAt(highs, i), l = numberAt(lows, i), c = numberAt(closes, i);
+    const auto v = numberAt(volumes, i);
+    if (!ts || !o || !h || !l || !c || !v) continue;
+    // The exchange's own date: its offset from UTC added before the day is taken.
+    const double day = std::floor((*ts + gmtoffset) / 86400.0);
+    if (std::fabs(day) > 2.0e6) continue;  // beyond any calendar a price file holds
+    const Date date{static_cast<int32_t>(day) + kUnixEpochSerial};
+    double adjusted = *c;
+    if (adjclose) {
+      const auto a = numberAt(adjclose, i);
+      if (!a) continue;
+      adjusted = *a;
+    }
+    // Price-file volumes are 32-bit.
+    const double vol = std::clamp(std::round(*v), 0.0, static_cast<double>(std::numeric_limits<int32_t>::max()));
+    rows.push_back({date, i, *o, *h, *l, *c, adjusted, static_cast<long long>(vol)});
+  }
+  // Newest first; of two bars on one date (a live bar after the day's) the later one stays.
+  std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+    return a.date != b.date ? a.date > b.date : a.index > b.index;
+  });
+  out.text.reserve(48 + rows.size() * 64);
+  out.text = "Date,Open,High,Low,Close,Volume,Adj Close\n";
+  for (size_t r = 0; r < rows.size(); ++r) {
+    if (r > 0 && rows[r].date == rows[r - 1].date) continue;
+    const Row& row = rows[r];
+    appendIsoDate(out.text, row.date);
+    for (double p : {row.open, row.high, row.low, row.close}) {
+      out.text += ',';
+      appendPrice(out.text, p);
+    }
+    out.text += ',';
+    appendNumber(out.text, row.volume);
+    out.text += ',';
+    appendPrice(out.text, row.adjClose);
+    out.text += '\n';
+  }
+  out.ok = true;
+  return out;
+}
+
+Downloader::Downloader(const Config& config, HttpClient& http, EventLog* log, DownloaderOptions options)
+    : config_(config), http_(http), log_(log), options_(std::move(options)) {}
+
+void Downloader::logEvent(LogKind kind, std::string_view text) {
+  if (log_) log_->logEvent(kind, text);
+}
+
+HttpResponse Downloader::fetch(const std::string& url, PriceSource source) {
+  const HttpRequest request{url, config_.userAgent, config_.requestTimeout};
+  if (source == PriceSource::Classic) return http_.get(request);
+  const auto pause = [this](std::chrono::milliseconds wait) {
+    if (wait <= std::chrono::milliseconds(0)) return;
+    if (options_.pause) options_.pause(wait);
+    else std::this_thread::sleep_for(wait);
+  };
+  const auto now = [this] { return options_.now ? options_.now() : std::chrono::steady_clock::now(); };
+  HttpResponse response;
+  bool retried = false;
+  for (int attempt = 0;; ++attempt) {
+    // The chart service turns away clients that ask too often (a retry has waited longer).
+    if (chartRequested_ && !retried)
+      pause(std::chrono::duration_cast<std::chrono::milliseconds>(kChartSpacing - (now() - lastChartRequest_)));
+    chartRequested_ = true;
+    lastChartRequest_ = now();
+    response = http_.get(request);
+    const bool busy =
+        response.error.empty() && (response.status == 429 || (response.status >= 500 && response.status < 600));
+    if (!busy || attempt == kChartRetries) return response;
+    pause(std::chrono::milliseconds(1000 * (attempt + 1)));
+    retried = true;
+  }
+}
+
+bool Downloader::writeHistory(const std::filesystem::path& target, std::string_view answer) {
+  int pieces = 0;
+  kept_ = keptHistoryLines(answer, pieces);
+  if (pieces < kMinPieces) {
+    logEvent(LogKind::Information, answer);
+    return false;
+  }
+  // (An error page of twelve lines or more must not replace a price history.)
+  if (!parseStockText(check_, kept_)) {
+    logEvent(LogKind::Information, answer);
+    return false;
+  }
+  std::string error;
+  if (!writeFileAtomic(target, kept_, &error)) {
+    logEvent(LogKind::Error, error.empty() ? "The price file " + target.string() + " could not be written" : error);
+    return false;
+  }
+  return true;
+}
+
+StockOutcome Downloader::downloadStockOutcome(const std::string& symbol, Date start, Date end, bool skipExisting) {
+  if (!isSafeSymbol(symbol)) {
+    logEvent(LogKind::Error, unsafeSymbolMessage(symbol));
+    return StockOutcome::Failed;
+  }
+  if (config_.StockFilePath.empty()) {
+    logEvent(LogKind::Error, "No stock-file folder is set");
+    return StockOutcome::Failed;
+  }
+  const std::filesystem::path target = *stockFilePathFor(config_.StockFilePath, symbol);
+  if (skipExisting && fileExists(target)) return StockOutcome::Skipped;
+
+  const PriceSource source = priceSourceOf(config_);
+  const std::string url = requestAddressFor(config_, symbol, start, end);
+  const HttpResponse response = fetch(url, source);
+  if (!response.ok()) {
+    std::string text = symbol + ": " + response.failureText() + " from " + url;
+    if (source == PriceSource::Chart && !response.body.empty()) {
+      if (const ChartConversion c = chartAnswerToHistory(response.body); !c.ok) text += " (" + c.error + ")";
+    }
+    logEvent(LogKind::Error, text);
+    return StockOutcome::Failed;
+  }
+  if (source == PriceSource::Classic) return writeHistory(target, response.body) ? StockOutcome::Fetched : StockOutcome::Failed;
+  const ChartConversion converted = chartAnswerToHistory(response.body);
+  if (!converted.ok) {
+    logEvent(LogKind::Error, symbol + ": " + converted.error);
+    return StockOutcome::Failed;
+  }
+  return writeHistory(target, converted.text) ? StockOutcome::Fetched : StockOutcome::Failed;
+}
+
+bool Downloader::DownloadStock(const std::string& symbol, Date start, Date end, bool skipExisting) {
+  return downloadStockOutcome(symbol, start, end, skipExisting) != StockOutcome::Failed;
+}
+
+bool Downloader::DownloadWatchList(const std::filesystem::path& watchList, Date start, Date end, bool skipExisting) {
+  downloadLog.clear();
+  counts = {};
+  cancelled = false;
+  const auto symbols = readWatchList(watchList);
+  if (!symbols) {
+    logEvent(LogKind::Error, "The watch list " + watchList.string() + " could not be read");
+    return false;
+  }
+  const int count = static_cast<int>(symbols->size());
+  for (int i = 0; i < count; ++i) {
+    if (options_.cancel && options_.cancel->load()) {
+      cancelled = true;
+      break;
+    }
+    const std::string& symbol = (*symbols)[static_cast<size_t>(i)];
+    if (options_.onSymbol) options_.onSymbol(symbol, i, count);
+    switch (downloadStockOutcome(symbol, start, end, skipExisting)) {
+      case StockOutcome::Fetched: ++counts.fetched; break;
+      case StockOutcome::Skipped: ++counts.skipped; break;
+      case StockOutcome::Failed:
+        ++counts.failed;
+        downloadLog += "Failed to download " + symbol + "\r\n";
+        logEvent(LogKind::Error, "Failed to download " + symbol);
+        break;
+    }
+  }
+  return downloadLog.empty() && !cancelled;
+}
+
+}  // namespace zv

@@ -1,0 +1,108 @@
+// The price-history download: one symbol, or every symbol of a watch list, from the price
+// service of the settings into the stock-file folder.
+#pragma once
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "analysis/price_series.h"
+#include "common/date.h"
+#include "common/event_log.h"
+#include "platform/http_client.h"
+#include "settings/config.h"
+
+namespace zv {
+
+// Where prices come from: the setting priceSource, "chart" (the default) or "classic".
+enum class PriceSource { Chart, Classic };
+PriceSource priceSourceOf(const Config& config);
+
+// The date moved back by a number of calendar months, the day of the month clipped to the
+// last day of the target month (31 March back one month: the last day of February).
+Date monthsBefore(Date date, int months);
+
+// priceHistoryAddress + "table.csv?a=..&b=..&c=..&d=..&e=..&f=..&g=d&y=0&ignore=.csv&s=" + symbol,
+// the symbol percent-encoded.
+std::string ConstructHistoryURL(const Config& config, std::string_view symbol, Date start, Date end);
+// chartAddress + symbol + "?period1=" + start + "&period2=" + the day after end (Unix seconds,
+// midnight UTC) + "&interval=1d&events=history&includeAdjustedClose=true".
+std::string ConstructChartURL(const Config& config, std::string_view symbol, Date start, Date end);
+// The address the source of the settings asks for this symbol.
+std::string requestAddressFor(const Config& config, std::string_view symbol, Date start, Date end);
+
+// The lines of a price-history answer that a price file keeps: the answer split at every LF,
+// the pieces of six or more comma-separated fields, in order, the CRs at a piece's end dropped,
+// each followed by CR LF. pieceCount receives the number of pieces (a final LF yields a final
+// empty piece).
+std::string keptHistoryLines(std::string_view answer, int& pieceCount);
+
+// The chart service's JSON answer in the classic layout: the header
+// "Date,Open,High,Low,Close,Volume,Adj Close", then one LF-ended row per day in the exchange's
+// own date, newest first; days with a null field are left out.
+struct ChartConversion {
+  bool ok = false;
+  std::string text;   // the rows, when ok
+  std::string error;  // why not: an unknown symbol, an answer that is not a chart
+};
+ChartConversion chartAnswerToHistory(std::string_view json);
+
+// How one symbol went.
+enum class StockOutcome { Fetched, Skipped, Failed };
+
+struct DownloadCounts {
+  int fetched = 0, skipped = 0, failed = 0;
+};
+
+struct DownloaderOptions {
+  // Waits this long; null: the calling thread sleeps. Tests put a recorder here.
+  std::function<void(std::chrono::milliseconds)> pause;
+  // The clock the spacing of requests is measured on; null: the steady clock.
+  std::function<std::chrono::steady_clock::time_point()> now;
+  // Before each symbol of a watch list (the status bar's panel 2, a progress line).
+  std::function<void(const std::string& symbol, int i, int count)> onSymbol;
+  // Read before each symbol; once true the run ends before the next one.
+  const std::atomic<bool>* cancel = nullptr;
+};
+
+// The Downloader of one run: its settings, its HTTP client (one connection reused between
+// requests) and the debug log. Not thread-safe: one downloader per thread.
+class Downloader {
+ public:
+  Downloader(const Config& config, HttpClient& http, EventLog* log, DownloaderOptions options = {});
+
+  // Emptied by every watch-list run; "Failed to download " + symbol + CR LF per failed symbol.
+  std::string downloadLog;
+  // The symbols of the last watch-list run, by outcome.
+  DownloadCounts counts;
+  // Set when the last watch-list run was cancelled before its end.
+  bool cancelled = false;
+
+  // True when the file was written or skipped (skipExisting and the file exists).
+  bool DownloadStock(const std::string& symbol, Date start, Date end, bool skipExisting);
+  StockOutcome downloadStockOutcome(const std::string& symbol, Date start, Date end, bool skipExisting);
+  // Every symbol of the list; true exactly when none failed and the list could be read.
+  bool DownloadWatchList(const std::filesystem::path& watchList, Date start, Date end, bool skipExisting);
+
+  // The checks and the writing of an answer in the classic layout: at least 12 pieces, at
+  // least one day line besides the header, then the kept lines replace the file atomically.
+  // False (the file untouched, the reason in the debug log) otherwise.
+  bool writeHistory(const std::filesystem::path& target, std::string_view answer);
+
+ private:
+  HttpResponse fetch(const std::string& url, PriceSource source);
+  void logEvent(LogKind kind, std::string_view text);
+
+  const Config& config_;
+  HttpClient& http_;
+  EventLog* log_;
+  DownloaderOptions options_;
+  PriceSeries check_;  // the day-line check of an answer, reused
+  std::string kept_;
+  std::chrono::steady_clock::time_point lastChartRequest_{};
+  bool chartRequested_ = false;
+};
+
+}  // namespace zv

@@ -1,0 +1,92 @@
+// The download, download-url and import commands end to end, against a test server.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "support/test_http_server.h"
+#include "support/test_support.h"
+
+namespace zv::test {
+namespace {
+
+std::string answer(int days) {
+  std::string text = "Date,Open,High,Low,Close,Volume,Adj Close\n";
+  for (int i = 0; i < days; ++i) text += "2024-02-" + std::to_string(28 - i) + ",10,11,9,10.5,1000,10.5\n";
+  return text;
+}
+
+class DownloadCliTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+  EnvScope state{"XDG_STATE_HOME", dir.path().c_str()};
+  TestHttpServer server{50, std::chrono::seconds(30)};
+  std::set<std::string> known{"AAA", "CCC"};
+  std::string base;
+
+  void SetUp() override {
+    server.server().Get("/table.csv", [this](const httplib::Request& req, httplib::Response& res) {
+      if (known.count(req.get_param_value("s"))) res.set_content(answer(15), "text/csv");
+      else res.status = 404;
+    });
+    base = server.start();
+    std::filesystem::create_directories(dir / "data");
+    writeFile(dir / "lists" / "mix.inc", "AAA\r\n\r\n BBB \r\nCCC\r\n");
+    writeFile(dir / "s.ini", "[Paths]\nStock File Path=" + (dir / "data").string() + "\nInc File Path=" +
+                                 (dir / "lists").string() + "\n[Services]\nPrice Source=classic\n" +
+                                 "Price History Address=" + base + "\n");
+  }
+  CliRun cli(const std::string& args) { return runCli(dir / "s.ini", args, dir.path()); }
+};
+
+TEST_F(DownloadCliTest, DownloadPrintsFailuresAndASummary) {
+  writeFile(dir / "data" / "CCC.txt", "kept");
+  CliRun r = cli("download --list mix --from 2024-01-01 --to 2024-02-28 --skip-existing");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out, "Failed to download BBB\nFetched 1, skipped 1, failed 1\n");
+  EXPECT_EQ(r.err.find('\r'), std::string::npos);  // no progress line in a pipe
+  EXPECT_EQ(readFile(dir / "data" / "CCC.txt"), "kept");
+  EXPECT_EQ(server.requests(), 2);
+
+  known.insert("BBB");
+  r = cli("download --list mix");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "Fetched 3, skipped 0, failed 0\n");
+
+  EXPECT_EQ(cli("download --list mix --from 2024-13-01").exitCode, 2);
+  EXPECT_EQ(cli("download --list mix --from 2024-03-01 --to 2024-02-01").exitCode, 2);
+  EXPECT_EQ(cli("download --list nosuch").exitCode, 1);
+}
+
+TEST_F(DownloadCliTest, DownloadUrlPrintsTheAddressWithoutSendingIt) {
+  CliRun r = cli("download-url IBM --from 2003-01-15 --to 2003-07-14");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, base + "table.csv?a=0&b=15&c=2003&d=6&e=14&f=2003&g=d&y=0&ignore=.csv&s=IBM\n");
+  r = cli("--set priceSource=chart --set chartAddress=http://c.example/ download-url ^IXIC --from 2024-01-01 --to "
+          "2024-01-02");
+  EXPECT_EQ(r.out,
+            "http://c.example/%5EIXIC?period1=1704067200&period2=1704240000&interval=1d&events=history"
+            "&includeAdjustedClose=true\n");
+  EXPECT_EQ(server.requests(), 0);
+}
+
+TEST_F(DownloadCliTest, ImportTakesFilesAndFoldersAndRefusesFilesWithoutDays) {
+  writeFile(dir / "in" / "IBM.csv", "Date,Open,High,Low,Close,Volume\n1/2/2024,1,2,0.5,1.5,100\n");
+  writeFile(dir / "in" / "bad.csv", "Date,Open,High,Low,Close,Volume\n");
+  writeFile(dir / "data" / "bad.txt", "old bad");
+  CliRun r = cli("import " + shellQuote((dir / "in").string()));
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out, "Imported IBM: 1 days\n");
+  EXPECT_NE(r.err.find("bad.csv: no line reads as a day of prices"), std::string::npos) << r.err;
+  EXPECT_EQ(readFile(dir / "data" / "bad.txt"), "old bad");
+  EXPECT_EQ(readFile(dir / "data" / "IBM.txt"),
+            "Date,Open,High,Low,Close,Volume,Adj Close\r\n2024-01-02,1,2,0.5,1.5,100,1.5\r\n");
+
+  r = cli("import " + shellQuote((dir / "in" / "IBM.csv").string()) + " --symbol MSFT");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::exists(dir / "data" / "MSFT.txt"));
+  EXPECT_EQ(cli("import " + shellQuote((dir / "in").string()) + " --symbol X").exitCode, 2);
+}
+
+}  // namespace
+}  // namespace zv::test

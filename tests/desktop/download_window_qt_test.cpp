@@ -1,0 +1,259 @@
+// The downloader window and the daily download, against a test server on 127.0.0.1.
+#include "desktop/download_window.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <mutex>
+#include <set>
+
+#include "settings/config.h"
+#include "support/scripted_prompter.h"
+#include "support/test_http_server.h"
+#include "support/test_support.h"
+
+namespace zv {
+namespace {
+
+using test::readFile;
+using test::ScriptedPrompter;
+using test::TempDir;
+using test::TestHttpServer;
+using test::writeFile;
+
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = 30000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > timeoutMs) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(1);
+  }
+  return true;
+}
+
+struct RecordingLog : EventLog {
+  std::mutex mutex;
+  std::vector<std::string> texts;
+  void logEvent(LogKind, std::string_view text) override {
+    std::lock_guard lock(mutex);
+    texts.emplace_back(text);
+  }
+  int count(const std::string& text) {
+    std::lock_guard lock(mutex);
+    return static_cast<int>(std::count(texts.begin(), texts.end(), text));
+  }
+};
+
+std::string classicAnswer(int days) {
+  std::string text = "Date,Open,High,Low,Close,Volume,Adj Close\n";
+  const Date newest = dateFromYmd(2024, 3, 28);
+  for (int i = 0; i < days; ++i) {
+    const YearMonthDay d = ymdFromDate(Date{newest.serial - i});
+    char line[96];
+    std::snprintf(line, sizeof line, "%04d-%02d-%02d,10,11,9,10.5,1000,10.5\n", d.year, d.month, d.day);
+    text += line;
+  }
+  return text;
+}
+
+DateTime at(int y, int m, int d, int hour, int minute) {
+  return toDateTime(dateFromYmd(y, m, d)) + (hour * 60 + minute) / 1440.0;
+}
+
+class DownloadWindowTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+  TestHttpServer server{100, std::chrono::seconds(40)};
+  std::set<std::string> known;  // symbols the server has prices for
+  Config config = defaultConfig();
+  ScriptedPrompter prompter;
+  RecordingLog log;
+  DateTime now = at(2024, 3, 31, 10, 0);
+  int saves = 0;
+
+  void SetUp() override {
+    writeFile(dir / "lists" / "alpha.inc", "AAA\r\n BBB \r\n");
+    writeFile(dir / "lists" / "beta.inc", "AAA\r\n");
+    std::filesystem::create_directories(dir / "data");
+    server.server().Get("/table.csv", [this](const httplib::Request& req, httplib::Response& res) {
+      if (known.count(req.get_param_value("s"))) {
+        res.set_content(classicAnswer(20), "text/csv");
+      } else {
+        res.status = 404;
+      }
+    });
+    config.priceSource = "classic";
+    config.priceHistoryAddress = server.start();
+    config.StockFilePath = (dir / "data").string();
+    config.IncFilePath = (dir / "lists").string();
+    config.requestTimeout = 10;
+  }
+
+  DownloadHooks hooks() {
+    DownloadHooks h;
+    h.config = &config;
+    h.writeConfig = [this] { return ++saves > 0; };
+    h.log = &log;
+    h.prompter = &prompter;
+    h.now = [this] { return now; };
+    return h;
+  }
+};
+
+TEST_F(DownloadWindowTest, OpensWithItsControlsTheLastYearAndAnUnknownLastDownload) {
+  DownloadWindow w(hooks());
+  EXPECT_EQ(w.windowTitle(), "Downloader");
+  EXPECT_EQ(w.downloadDate()->text().toStdString(), " Data last downloaded on : \r\nUnknown");
+  EXPECT_EQ(w.statusPanel1()->text(), "Ready");
+  EXPECT_EQ(w.downloadBtn()->text(), "&Download");
+  EXPECT_EQ(w.existingFileCheck()->text(), "Skip Existing Files");
+  EXPECT_FALSE(w.existingFileCheck()->isChecked());
+  EXPECT_EQ(w.autoDownloadEnabled()->text(), "Enable Automatic Downloading ");
+  ASSERT_EQ(w.autoPickList()->count(), 4);
+  EXPECT_EQ(w.autoPickList()->itemText(3), "Last Month");
+  EXPECT_EQ(w.autoPickList()->itemData(3).toInt(), 4);
+  ASSERT_EQ(w.incList()->count(), 2);
+  EXPECT_EQ(w.incList()->item(0)->text(), "alpha.inc");
+  EXPECT_EQ(w.fromDate()->date(), QDate(2023, 3, 31));
+  EXPECT_EQ(w.toDate()->date(), QDate(2024, 3, 31));
+
+  // "Last Month" on 31 March: the last day of February; leaving the list keeps it.
+  w.autoPickList()->setCurrentIndex(3);
+  emit w.autoPickList()->activated(3);
+  EXPECT_EQ(w.fromDate()->date(), QDate(2024, 2, 29));
+  QFocusEvent out(QEvent::FocusOut);
+  QCoreApplication::sendEvent(w.autoPickList(), &out);
+  EXPECT_EQ(w.fromDate()->date(), QDate(2024, 2, 29));
+  EXPECT_EQ(w.toDate()->date(), QDate(2024, 3, 31));
+
+  config.downloadDate = toDateTime(dateFromYmd(2024, 3, 5));
+  DownloadWindow again(hooks());
+  EXPECT_EQ(again.downloadDate()->text().toStdString(), " Data last downloaded on : \r\n3/5/2024");
+}
+
+TEST_F(DownloadWindowTest, ManualDownloadReportsTheFailedSymbols) {
+  DownloadWindow w(hooks());
+  w.show();
+  w.downloadBtn()->click();
+  ASSERT_EQ(prompter.errors.size(), 1u);
+  EXPECT_EQ(prompter.errors[0].second, "Please select an inc list first");
+  EXPECT_EQ(server.requests(), 0);
+
+  known = {"AAA"};
+  writeFile(dir / "data" / "BBB.txt", "old BBB");
+  w.incList()->setCurrentRow(0);
+  w.downloadBtn()->click();
+  EXPECT_FALSE(w.downloadBtn()->isEnabled());  // while the run goes
+  EXPECT_TRUE(w.cancelBtn()->isEnabled());
+  ASSERT_TRUE(waitUntil([&] { return !w.running(); }));
+  ASSERT_EQ(prompter.errors.size(), 2u);
+  EXPECT_EQ(prompter.errors[1].second, "Error downloading inc list - Failed to download BBB\r\n");
+  EXPECT_EQ(readFile(dir / "data" / "BBB.txt"), "old BBB");
+  EXPECT_TRUE(std::filesystem::exists(dir / "data" / "AAA.txt"));
+  EXPECT_EQ(log.count("Downloading WatchList : alpha.inc"), 1);
+  EXPECT_EQ(log.count("Error Downloading WatchList : alpha.inc"), 1);
+  EXPECT_EQ(config.autoDownloadLists, "alpha.inc");  // the lists selected when it ran
+  EXPECT_TRUE(w.downloadBtn()->isEnabled());
+  EXPECT_EQ(w.statusPanel1()->text(), "Ready");
+  EXPECT_EQ(w.statusPanel2()->text(), "");
+
+  known = {"AAA", "BBB"};
+  w.downloadBtn()->click();
+  ASSERT_TRUE(waitUntil([&] { return !w.running(); }));
+  ASSERT_EQ(prompter.informs.size(), 1u);
+  EXPECT_EQ(prompter.informs[0].second, "Inc List Successfully download");
+  EXPECT_EQ(log.count("Done Downloading WatchList : alpha.inc"), 1);
+  EXPECT_NE(readFile(dir / "data" / "BBB.txt"), "old BBB");
+}
+
+TEST_F(DownloadWindowTest, TheDailyDownloadRunsOnceAtTheFirstTickAfterTheSetTime) {
+  known = {"AAA", "BBB"};
+  config.enableAutoDownload = true;
+  config.downloadTime = 16 / 24.0;
+  config.downloadDate = toDateTime(dateFromYmd(2024, 3, 30));
+  QWidget mainWindow;
+  DownloadSchedule schedule(hooks(), &mainWindow);
+  EXPECT_EQ(schedule.downloadTimer()->interval(), 60000);
+  EXPECT_TRUE(schedule.downloadTimer()->isActive());
+
+  // No lists chosen yet: nothing starts, and the log says so once that day.
+  now = at(2024, 3, 31, 16, 1);
+  schedule.tick();
+  schedule.tick();
+  EXPECT_EQ(schedule.window(), nullptr);
+  EXPECT_EQ(server.requests(), 0);
+  EXPECT_EQ(std::count_if(log.texts.begin(), log.texts.end(),
+                          [](const std::string& t) { return t.find("no watch lists") != std::string::npos; }),
+            1);
+
+  config.autoDownloadLists = "alpha.inc;beta.inc";
+  now = at(2024, 3, 31, 15, 59);
+  schedule.tick();
+  EXPECT_EQ(schedule.window(), nullptr);
+
+  now = at(2024, 3, 31, 16, 1);
+  schedule.tick();
+  ASSERT_NE(schedule.window(), nullptr);
+  EXPECT_TRUE(schedule.window()->isVisible());
+  ASSERT_TRUE(waitUntil([&] { return !schedule.window()->running(); }));
+  EXPECT_EQ(server.requests(), 3);
+  EXPECT_EQ(datePart(config.downloadDate), dateFromYmd(2024, 3, 31));
+  EXPECT_EQ(schedule.window()->downloadDate()->text().toStdString(), " Data last downloaded on : \r\n3/31/2024");
+  EXPECT_TRUE(prompter.errors.empty());
+  EXPECT_TRUE(prompter.informs.empty());
+
+  now = at(2024, 3, 31, 16, 2);
+  schedule.tick();
+  now = at(2024, 3, 31, 23, 59);
+  schedule.tick();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(schedule.window()->running());
+  EXPECT_EQ(server.requests(), 3);
+
+  // Switched off: nothing, whatever the time and date.
+  config.enableAutoDownload = false;
+  now = at(2024, 4, 1, 17, 0);
+  schedule.tick();
+  EXPECT_FALSE(schedule.window()->running());
+  EXPECT_EQ(server.requests(), 3);
+}
+
+TEST_F(DownloadWindowTest, ATickWhileAnotherWindowIsModalWaitsForTheNextTick) {
+  known = {"AAA"};
+  config.enableAutoDownload = true;
+  config.downloadTime = 16 / 24.0;
+  config.autoDownloadLists = "beta.inc";
+  now = at(2024, 3, 31, 17, 0);
+  QWidget mainWindow;
+  DownloadSchedule schedule(hooks(), &mainWindow);
+  {
+    QDialog other(&mainWindow);
+    other.setModal(true);
+    other.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &other);
+    schedule.tick();
+    EXPECT_EQ(schedule.window(), nullptr);
+  }
+  schedule.tick();
+  ASSERT_NE(schedule.window(), nullptr);
+  ASSERT_TRUE(waitUntil([&] { return !schedule.window()->running(); }));
+  EXPECT_EQ(server.requests(), 1);
+  EXPECT_EQ(datePart(config.downloadDate), dateFromYmd(2024, 3, 31));
+}
+
+}  // namespace
+}  // namespace zv

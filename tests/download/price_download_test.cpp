@@ -1,0 +1,376 @@
+#include "download/price_download.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "support/test_http_server.h"
+#include "support/test_support.h"
+
+namespace zv {
+namespace {
+
+using test::readFile;
+using test::TempDir;
+using test::TestHttpServer;
+using test::writeFile;
+
+struct RecordingLog : EventLog {
+  std::mutex mutex;
+  std::vector<std::pair<LogKind, std::string>> entries;
+  void logEvent(LogKind kind, std::string_view text) override {
+    std::lock_guard lock(mutex);
+    entries.emplace_back(kind, std::string(text));
+  }
+  bool has(LogKind kind, const std::string& part) {
+    for (auto& [k, t] : entries)
+      if (k == kind && t.find(part) != std::string::npos) return true;
+    return false;
+  }
+};
+
+// A classic answer: the header and days newest first from 28 June 2024 back, LF or CR LF ended.
+std::string classicAnswer(int days, const char* lineEnd = "\n") {
+  std::string text = std::string("Date,Open,High,Low,Close,Volume,Adj Close") + lineEnd;
+  const Date newest = dateFromYmd(2024, 6, 28);
+  for (int i = 0; i < days; ++i) {
+    const YearMonthDay d = ymdFromDate(Date{newest.serial - i});
+    char line[128];
+    std::snprintf(line, sizeof line, "%04d-%02d-%02d,%d.25,%d.75,%d.10,%d.50,%d,%d.50%s", d.year, d.month, d.day,
+                  10 + i, 11 + i, 9 + i, 10 + i, 1000 + i, 10 + i, lineEnd);
+    text += line;
+  }
+  return text;
+}
+
+const Date kStart = dateFromYmd(2003, 1, 15);
+const Date kEnd = dateFromYmd(2003, 7, 14);
+
+TEST(HistoryUrlTest, QueryKeysInOrderWithTheSymbolEncoded) {
+  Config c = defaultConfig();
+  c.priceHistoryAddress = "http://prices.example/";
+  EXPECT_EQ(ConstructHistoryURL(c, "IBM", kStart, kEnd),
+            "http://prices.example/table.csv?a=0&b=15&c=2003&d=6&e=14&f=2003&g=d&y=0&ignore=.csv&s=IBM");
+  EXPECT_EQ(ConstructHistoryURL(c, "^IXIC", dateFromYmd(2004, 1, 1), dateFromYmd(2004, 12, 31)),
+            "http://prices.example/table.csv?a=0&b=1&c=2004&d=11&e=31&f=2004&g=d&y=0&ignore=.csv&s=%5EIXIC");
+  c.chartAddress = "https://chart.example/v8/finance/chart/";
+  // 1 January 2024 is 1704067200; the end is the day after 2 January.
+  EXPECT_EQ(ConstructChartURL(c, "BRK B", dateFromYmd(2024, 1, 1), dateFromYmd(2024, 1, 2)),
+            "https://chart.example/v8/finance/chart/BRK%20B?period1=1704067200&period2=1704240000"
+            "&interval=1d&events=history&includeAdjustedClose=true");
+  c.priceSource = "Classic";
+  EXPECT_EQ(requestAddressFor(c, "IBM", kStart, kEnd), ConstructHistoryURL(c, "IBM", kStart, kEnd));
+  c.priceSource = "chart";
+  EXPECT_EQ(requestAddressFor(c, "IBM", kStart, kEnd), ConstructChartURL(c, "IBM", kStart, kEnd));
+}
+
+TEST(MonthsBeforeTest, KeepsTheDayClippedToTheMonthEnd) {
+  const struct {
+    int y, m, d, months, ey, em, ed;
+  } cases[] = {{2024, 3, 31, 1, 2024, 2, 29}, {2023, 3, 31, 1, 2023, 2, 28}, {2024, 1, 15, 12, 2023, 1, 15},
+               {2024, 1, 31, 1, 2023, 12, 31}, {2024, 8, 31, 6, 2024, 2, 29}, {2024, 5, 31, 3, 2024, 2, 29},
+               {2024, 7, 31, 1, 2024, 6, 30}};
+  for (const auto& c : cases) {
+    const YearMonthDay r = ymdFromDate(monthsBefore(dateFromYmd(c.y, c.m, c.d), c.months));
+    EXPECT_EQ(r.year * 10000 + r.month * 100 + r.day, c.ey * 10000 + c.em * 100 + c.ed)
+        << c.y << "-" << c.m << "-" << c.d << " less " << c.months;
+  }
+}
+
+TEST(KeptHistoryLinesTest, KeepsHeaderAndDayLinesEachEndedByCrLf) {
+  int pieces = 0;
+  EXPECT_EQ(keptHistoryLines("Date,Open,High,Low,Close,Volume,Adj Close\r\n"
+                             "2024-06-28,1,2,0.5,1.5,100,1.5\r\n"
+                             "<html>,short\r\n"
+                             "2024-06-27,1,2,0.5,1.5,100\n",
+                             pieces),
+            "Date,Open,High,Low,Close,Volume,Adj Close\r\n2024-06-28,1,2,0.5,1.5,100,1.5\r\n"
+            "2024-06-27,1,2,0.5,1.5,100\r\n");
+  EXPECT_EQ(pieces, 5);  // the final LF yields an empty piece
+  EXPECT_EQ(keptHistoryLines("", pieces), "");
+  EXPECT_EQ(pieces, 1);
+}
+
+TEST(ChartAnswerTest, RowsNewestFirstInTheExchangeDateWithoutNullDays) {
+  // New York (UTC-5 in winter): bars stamped 14:30 UTC, the open. 2, 3 and 4 January 2024.
+  const std::string ny = R"({"chart":{"result":[{"meta":{"gmtoffset":-18000},
+    "timestamp":[1704205800,1704292200,1704378600],
+    "indicators":{"quote":[{"open":[10.5,null,11.25],"high":[11.0,12,12.000000476837158],
+      "low":[10.0,11,10.5],"close":[10.75,11.5,11.75],"volume":[1000,2000,3000]}],
+      "adjclose":[{"adjclose":[10.7,11.4,11.699999809265137]}]}}],"error":null}})";
+  ChartConversion c = chartAnswerToHistory(ny);
+  ASSERT_TRUE(c.ok) << c.error;
+  EXPECT_EQ(c.text,
+            "Date,Open,High,Low,Close,Volume,Adj Close\n"
+            "2024-01-04,11.25,12,10.5,11.75,3000,11.7\n"
+            "2024-01-02,10.5,11,10,10.75,1000,10.7\n");
+
+  // Tokyo (UTC+9): a bar stamped 00:00 UTC is 09:00 on the same local day, one stamped 23:00
+  // UTC falls on the next local day.
+  const std::string tokyo = R"({"chart":{"result":[{"meta":{"gmtoffset":32400},
+    "timestamp":[1704153600,1704236400],
+    "indicators":{"quote":[{"open":[1,2],"high":[1,2],"low":[1,2],"close":[1,2],"volume":[5,6]}],
+      "adjclose":[{"adjclose":[1,2]}]}}],"error":null}})";
+  c = chartAnswerToHistory(tokyo);
+  ASSERT_TRUE(c.ok) << c.error;
+  EXPECT_EQ(c.text, "Date,Open,High,Low,Close,Volume,Adj Close\n2024-01-03,2,2,2,2,6,2\n2024-01-02,1,1,1,1,5,1\n");
+}
+
+TEST(ChartAnswerTest, UnknownSymbolsAndOtherTextsAreErrors) {
+  ChartConversion c = chartAnswerToHistory(
+      R"({"chart":{"result":null,"error":{"code":"Not Found","description":"No data found, symbol may be delisted"}}})");
+  EXPECT_FALSE(c.ok);
+  EXPECT_EQ(c.error, "No data found, symbol may be delisted");
+  for (const char* text : {"", "<html>busy</html>", "[]", R"({"chart":5})", R"({"chart":{"result":[7]}})"}) {
+    EXPECT_FALSE(chartAnswerToHistory(text).ok) << text;
+  }
+  // A result without days converts to a header alone (the checks then refuse it).
+  c = chartAnswerToHistory(R"({"chart":{"result":[{"meta":{},"indicators":{"quote":[{}]}}],"error":null}})");
+  EXPECT_TRUE(c.ok);
+  EXPECT_EQ(c.text, "Date,Open,High,Low,Close,Volume,Adj Close\n");
+}
+
+// A library of two folders and settings pointing at a test server.
+class DownloadTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+  std::filesystem::path data = dir / "data";
+  std::filesystem::path lists = dir / "lists";
+  TestHttpServer server{200, std::chrono::seconds(30)};
+  std::map<std::string, std::function<void(httplib::Response&)>> answers;  // by symbol
+  Config config = defaultConfig();
+  RecordingLog log;
+  std::unique_ptr<HttpClient> http = makeCurlHttpClient();
+  std::vector<std::chrono::milliseconds> pauses;
+  std::vector<std::string> userAgents;
+
+  void SetUp() override {
+    std::filesystem::create_directories(data);
+    std::filesystem::create_directories(lists);
+    auto answer = [this](const std::string& symbol, httplib::Response& res) {
+      auto it = answers.find(symbol);
+      if (it == answers.end()) {
+        res.status = 404;
+        res.set_content("no such symbol", "text/plain");
+      } else {
+        it->second(res);
+      }
+    };
+    server.server().Get("/table.csv", [this, answer](const httplib::Request& req, httplib::Response& res) {
+      userAgents.push_back(req.get_header_value("User-Agent"));
+      answer(req.get_param_value("s"), res);
+    });
+    server.server().Get(R"(/chart/([^/?]+))", [answer](const httplib::Request& req, httplib::Response& res) {
+      answer(req.matches[1].str(), res);
+    });
+    const std::string base = server.start();
+    config.StockFilePath = data.string();
+    config.IncFilePath = lists.string();
+    config.priceSource = "classic";
+    config.priceHistoryAddress = base;
+    config.chartAddress = base + "chart/";
+    config.userAgent = "Tester/2";
+    config.requestTimeout = 10;
+  }
+
+  Downloader downloader() {
+    DownloaderOptions options;
+    options.pause = [this](std::chrono::milliseconds ms) { pauses.push_back(ms); };
+    options.now = [] { return std::chrono::steady_clock::time_point{}; };
+    return Downloader(config, *http, &log, options);
+  }
+  void serve(const std::string& symbol, std::string body, int status = 200) {
+    answers[symbol] = [body = std::move(body), status](httplib::Response& res) {
+      res.status = status;
+      res.set_content(body, "text/csv");
+    };
+  }
+};
+
+TEST_F(DownloadTest, AnAcceptedAnswerReplacesTheFileWithHeaderAndDaysInCrLfLines) {
+  writeFile(data / "IBM.txt", "old");
+  serve("IBM", classicAnswer(12, "\r\n") + "\r\n");
+  Downloader d = downloader();
+  EXPECT_TRUE(d.DownloadStock("IBM", kStart, kEnd, false));
+  EXPECT_EQ(readFile(data / "IBM.txt"), classicAnswer(12, "\r\n"));
+  EXPECT_EQ(userAgents, std::vector<std::string>{"Tester/2"});
+  // Eleven days: 13 pieces with the final empty one; a range of ten days is 12 and passes.
+  serve("IBM", classicAnswer(10));
+  EXPECT_TRUE(d.DownloadStock("IBM", kStart, kEnd, false));
+  EXPECT_EQ(readFile(data / "IBM.txt"), classicAnswer(10, "\r\n"));
+}
+
+TEST_F(DownloadTest, FailingAnswersKeepTheOldFileByteForByte) {
+  const std::string old = classicAnswer(30, "\r\n");
+  std::string errorPage = "<html>\n<head><title>Oops</title></head>\n";
+  for (int i = 0; i < 20; ++i) errorPage += "<p>Our service is busy, please come back later</p>\n";
+  const std::string full = classicAnswer(20);
+  struct Case {
+    const char* name;
+    std::function<void(httplib::Response&)> answer;
+    LogKind kind;
+    std::string logged;
+  } cases[] = {
+      {"eleven pieces", [](httplib::Response& r) { r.set_content(classicAnswer(9), "text/csv"); }, LogKind::Information,
+       classicAnswer(9)},
+      {"error page with status 200", [&](httplib::Response& r) { r.set_content(errorPage, "text/html"); },
+       LogKind::Information, errorPage},
+      {"404", [&](httplib::Response& r) { r.status = 404; r.set_content(full, "text/csv"); }, LogKind::Error,
+       "HTTP status 404"},
+      {"500", [&](httplib::Response& r) { r.status = 500; r.set_content(full, "text/csv"); }, LogKind::Error,
+       "HTTP status 500"},
+      {"body cut off mid-line",
+       [&](httplib::Response& r) {
+         r.set_content_provider(full.size(), "text/csv", [&](size_t offset, size_t, httplib::DataSink& sink) {
+           if (offset > 0) return false;  // closes the connection short of the length announced
+           sink.write(full.data(), full.size() / 2);
+           return true;
+         });
+       },
+       LogKind::Error, "MSFT: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile(data / "MSFT.txt", old);
+    answers["MSFT"] = c.answer;
+    log.entries.clear();
+    Downloader d = downloader();
+    EXPECT_FALSE(d.DownloadStock("MSFT", kStart, kEnd, false));
+    EXPECT_EQ(readFile(data / "MSFT.txt"), old);
+    EXPECT_TRUE(log.has(c.kind, c.logged));
+  }
+}
+
+TEST_F(DownloadTest, AServerThatNeverAnswersTimesOut) {
+  TestHttpServer silent(5, std::chrono::seconds(20));
+  silent.server().Get("/table.csv", [](const httplib::Request&, httplib::Response& res) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    res.set_content(classicAnswer(20), "text/csv");
+  });
+  config.priceHistoryAddress = silent.start();
+  config.requestTimeout = 1;
+  writeFile(data / "IBM.txt", "kept");
+  Downloader d = downloader();
+  EXPECT_FALSE(d.DownloadStock("IBM", kStart, kEnd, false));
+  EXPECT_EQ(readFile(data / "IBM.txt"), "kept");
+  EXPECT_TRUE(log.has(LogKind::Error, "IBM: "));
+}
+
+TEST_F(DownloadTest, WatchListRunTrimsSkipsAndCollectsFailures) {
+  serve("AAA", classicAnswer(15));
+  serve("CCC", classicAnswer(15));
+  writeFile(data / "BAD.txt", "the old history");
+  writeFile(lists / "mixed.inc", "  AAA  \r\n\r\n   \r\nBAD\r\nCCC\r\n../escape\r\n");
+  Downloader d = downloader();
+  EXPECT_FALSE(d.DownloadWatchList(lists / "mixed.inc", kStart, kEnd, false));
+  EXPECT_EQ(d.downloadLog, "Failed to download BAD\r\nFailed to download ../escape\r\n");
+  EXPECT_EQ(d.counts.fetched, 2);
+  EXPECT_EQ(d.counts.failed, 2);
+  EXPECT_EQ(server.requests(), 3);  // the unsafe symbol is never asked for
+  EXPECT_EQ(readFile(data / "AAA.txt"), classicAnswer(15, "\r\n"));
+  EXPECT_EQ(readFile(data / "BAD.txt"), "the old history");
+  EXPECT_FALSE(std::filesystem::exists(dir / "escape.txt"));
+  EXPECT_TRUE(log.has(LogKind::Error, "Failed to download BAD"));
+
+  // Skipping: files present are neither fetched nor logged, and the run succeeds.
+  writeFile(lists / "present.inc", "AAA\r\nBAD\r\n");
+  log.entries.clear();
+  const int before = server.requests();
+  EXPECT_TRUE(d.DownloadWatchList(lists / "present.inc", kStart, kEnd, true));
+  EXPECT_EQ(server.requests(), before);
+  EXPECT_EQ(d.counts.skipped, 2);
+  EXPECT_TRUE(d.downloadLog.empty());
+  EXPECT_TRUE(log.entries.empty());
+
+  // A list that cannot be read: false with an empty log.
+  EXPECT_FALSE(d.DownloadWatchList(lists / "missing.inc", kStart, kEnd, false));
+  EXPECT_TRUE(d.downloadLog.empty());
+}
+
+TEST_F(DownloadTest, CancelStopsBetweenSymbols) {
+  serve("AAA", classicAnswer(15));
+  serve("BBB", classicAnswer(15));
+  writeFile(lists / "two.inc", "AAA\r\nBBB\r\n");
+  std::atomic<bool> cancel{false};
+  DownloaderOptions options;
+  options.cancel = &cancel;
+  options.onSymbol = [&](const std::string&, int i, int) { cancel = i == 0; };
+  Downloader d(config, *http, &log, options);
+  EXPECT_FALSE(d.DownloadWatchList(lists / "two.inc", kStart, kEnd, false));
+  EXPECT_TRUE(d.cancelled);
+  EXPECT_TRUE(std::filesystem::exists(data / "AAA.txt"));
+  EXPECT_FALSE(std::filesystem::exists(data / "BBB.txt"));
+}
+
+std::string chartJson(int days) {
+  // Weekday bars at 14:30 UTC from 1 January 2024 on, New York time.
+  std::string ts, o, v;
+  for (int i = 0; i < days; ++i) {
+    const std::string sep = i ? "," : "";
+    ts += sep + std::to_string(1704119400 + i * 86400);
+    o += sep + std::to_string(20 + i) + ".5";
+    v += sep + std::to_string(100 * (i + 1));
+  }
+  return R"({"chart":{"result":[{"meta":{"gmtoffset":-18000},"timestamp":[)" + ts +
+         R"(],"indicators":{"quote":[{"open":[)" + o + "],\"high\":[" + o + "],\"low\":[" + o + "],\"close\":[" + o +
+         "],\"volume\":[" + v + "]}],\"adjclose\":[{\"adjclose\":[" + o + "]}]}}],\"error\":null}}";
+}
+
+TEST_F(DownloadTest, ChartSourceWritesTheClassicLayoutAndRetriesWhenBusy) {
+  config.priceSource = "chart";
+  int calls = 0;
+  answers["SPY"] = [&](httplib::Response& res) {
+    if (++calls <= 2) {
+      res.status = calls == 1 ? 429 : 503;
+      res.set_content("slow down", "text/plain");
+      return;
+    }
+    res.set_content(chartJson(15), "application/json");
+  };
+  Downloader d = downloader();
+  ASSERT_TRUE(d.DownloadStock("SPY", kStart, kEnd, false));
+  const std::string file = readFile(data / "SPY.txt");
+  EXPECT_EQ(file.substr(0, file.find("\r\n", 43) + 2),
+            "Date,Open,High,Low,Close,Volume,Adj Close\r\n2024-01-15,34.5,34.5,34.5,34.5,1500,34.5\r\n");
+  EXPECT_EQ(calls, 3);
+  // Growing pauses between the tries, each at least the spacing of the service.
+  EXPECT_EQ(pauses, (std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(1000),
+                                                             std::chrono::milliseconds(2000)}));
+
+  // Three busy answers in a row fail the symbol and keep the file.
+  calls = -5;
+  answers["SPY"] = [&](httplib::Response& res) {
+    ++calls;
+    res.status = 500;
+  };
+  EXPECT_FALSE(d.DownloadStock("SPY", kStart, kEnd, false));
+  EXPECT_EQ(calls, -2);
+  EXPECT_EQ(readFile(data / "SPY.txt"), file);
+
+  // An unknown symbol: the service's reason in the debug log, no file.
+  answers["NOPE"] = [](httplib::Response& res) {
+    res.status = 404;
+    res.set_content(R"({"chart":{"result":null,"error":{"code":"Not Found","description":"No data found"}}})",
+                    "application/json");
+  };
+  EXPECT_FALSE(d.DownloadStock("NOPE", kStart, kEnd, false));
+  EXPECT_TRUE(log.has(LogKind::Error, "No data found"));
+  EXPECT_FALSE(std::filesystem::exists(data / "NOPE.txt"));
+}
+
+TEST_F(DownloadTest, ChartRequestsAreSpacedHalfASecondApart) {
+  config.priceSource = "chart";
+  serve("AAA", chartJson(12));
+  serve("BBB", chartJson(12));
+  writeFile(lists / "two.inc", "AAA\r\nBBB\r\n");
+  Downloader d = downloader();
+  EXPECT_TRUE(d.DownloadWatchList(lists / "two.inc", kStart, kEnd, false));
+  EXPECT_EQ(pauses, std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(500)});
+}
+
+}  // namespace
+}  // namespace zv
