@@ -13,15 +13,6 @@ struct BoolArgs {
   int number = 0;
 };
 
-std::filesystem::path boolFolderOrFail(const CliSession& s) {
-  const std::filesystem::path folder = s.config.IncFilePath;
-  std::error_code ec;
-  if (folder.empty() || !std::filesystem::is_directory(folder, ec))
-    throw UserError("the watch-list folder \"" + folder.string() +
-                    "\" does not exist; set it with --list-dir or the setting IncFilePath");
-  return folder;
-}
-
 void writeOrFail(const BooleanDB& db) {
   std::string error;
   if (!db.WriteFile(&error)) throw UserError(error);
@@ -36,7 +27,7 @@ void selectOrFail(BooleanDB& db, int number) {
 }
 
 int runBool(CliSession& s, const std::string& action, const BoolArgs& args) {
-  const std::filesystem::path folder = boolFolderOrFail(s);
+  const std::filesystem::path folder = listFolderOrFail(s);
   BooleanDB db;
   db.ReadFile(folder / kBooleanDbFileName);
   if (db.readFailed()) throw UserError("cannot read " + (folder / kBooleanDbFileName).string());

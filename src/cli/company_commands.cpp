@@ -19,9 +19,7 @@ namespace {
 
 // The session's database, or a UserError saying why there is none.
 std::unique_ptr<StockDataStore> openStoreOrFail(CliSession& s) {
-  if (s.config.IncFilePath.empty() || !std::filesystem::is_directory(s.config.IncFilePath))
-    throw UserError("the watch-list folder \"" + s.config.IncFilePath +
-                    "\" does not exist; set it with --list-dir or the setting IncFilePath");
+  listFolderOrFail(s);
   auto store = std::make_unique<StockDataStore>();
   const auto path = stockDataPath(s.config);
   const StockDataInit result = store->Init(path, &s.log);
@@ -53,10 +51,7 @@ int downloadCompanies(CliSession& s, const std::string& list) {
   };
   CompanyWalkStatus status;
   if (list.empty()) {
-    if (s.config.StockFilePath.empty() || !std::filesystem::is_directory(s.config.StockFilePath))
-      throw UserError("the stock-file folder \"" + s.config.StockFilePath +
-                      "\" does not exist; set it with --stock-dir or the setting StockFilePath");
-    status = downloadCompanyData(*store, services, std::filesystem::path(s.config.StockFilePath), options);
+    status = downloadCompanyData(*store, services, stockFolderOrFail(s), options);
   } else {
     status = downloadCompanyData(*store, services, readListOrFail(s, list), options);
   }

@@ -37,15 +37,6 @@ std::pair<Date, Date> rangeOf(const RangeArgs& a) {
   return {from, to};
 }
 
-std::filesystem::path stockFolderOrFail(const CliSession& s) {
-  const std::filesystem::path folder = s.config.StockFilePath;
-  std::error_code ec;
-  if (folder.empty() || !std::filesystem::is_directory(folder, ec))
-    throw UserError("the stock-file folder \"" + folder.string() +
-                    "\" does not exist; set it with --stock-dir or the setting StockFilePath");
-  return folder;
-}
-
 // A progress line redrawn in place, on a terminal only.
 class ProgressLine {
  public:

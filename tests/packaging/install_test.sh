@@ -55,7 +55,8 @@ step "the manual page lists every command and exit status"
 man=$prefix/share/man/man1/zorvanes-cli.1
 commands=$("$cli" --help | awk 'toupper($0) ~ /^SUBCOMMANDS:/ {on = 1; next} on && /^  [a-z]/ {print $1}')
 [[ -n $commands ]] || fail "no commands found in zorvanes-cli --help"
-for c in $commands; do grep -q "^\\\\fB$c\\\\fR" "$man" || fail "the manual page has no entry for the command $c"; done
+plain=$(sed 's/\\-/-/g' "$man")  # "\-" is troff's minus sign in a command's name
+for c in $commands; do grep -q "^\\\\fB$c\\\\fR" <<<"$plain" || fail "the manual page has no entry for the command $c"; done
 for s in 0 1 2; do grep -A0 -x ".B $s" "$man" >/dev/null || fail "the manual page has no exit status $s"; done
 grep -q "Zorvanes $version" "$man" || fail "the manual page does not carry the version $version"
 if command -v man >/dev/null; then
@@ -85,11 +86,9 @@ done <<'TABLE'
 libQt6Core.so libqt6core6 yes
 libQt6Gui.so libqt6gui6 yes
 libQt6Widgets.so libqt6widgets6 yes
-libcurl.so libcurl4 no
-libsqlite3.so libsqlite3-0 no
+libcurl.so libcurl4 yes
+libsqlite3.so libsqlite3-0 yes
 TABLE
-# libcurl: set "yes" above once the downloads call the HTTP layer (the linker drops an unused libcurl).
-# SQLite: set "yes" above once the company database links it.
 contents=$(dpkg-deb -c "$deb")
 for f in ./usr/bin/zorvanes ./usr/bin/zorvanes-cli ./usr/share/applications/com.quillmark.Zorvanes.desktop \
          ./usr/share/zorvanes/sample/data/^ixic.txt ./usr/share/man/man1/zorvanes-cli.1; do
