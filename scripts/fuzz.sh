@@ -17,6 +17,6 @@ for target in build-fuzz/fuzz/*_fuzz; do
   seeds=(fuzz/seeds/${name%_fuzz})
   [[ -d ${seeds[0]:-/nonexistent} ]] || seeds=()
   echo "fuzz: $name for ${seconds}s"
-  "$target" -max_total_time="$seconds" -max_len=65536 -print_final_stats=0 "$corpus" "${seeds[@]}" 2>build-fuzz/$name.log \
+  "$target" -max_total_time="$seconds" -max_len=65536 -print_final_stats=0 -artifact_prefix="build-fuzz/$name-" "$corpus" "${seeds[@]}" 2>build-fuzz/$name.log \
     || { tail -50 build-fuzz/$name.log; echo "fuzz: $name found a failure"; exit 1; }
 done

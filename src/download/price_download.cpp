@@ -39,6 +39,12 @@ void appendNumber(std::string& out, long long v) {
   out.append(buf, r.ptr);
 }
 
+}  // namespace
+
+bool isStorablePrice(double price) { return price >= 1e-6 && price < 1e9; }
+
+namespace {
+
 // A price as the service's float values are meant: about seven significant digits, at least
 // two decimals, no trailing zeros; never an exponent (the price-file reader takes none).
 void appendPrice(std::string& out, double v) {
@@ -210,6 +216,7 @@ ChartConversion chartAnswerToHistory(std::string_view text) {
     const auto o = numberAt(opens, i), h = numberAt(highs, i), l = numberAt(lows, i), c = numberAt(closes, i);
     const auto v = numberAt(volumes, i);
     if (!ts || !o || !h || !l || !c || !v) continue;
+    if (!isStorablePrice(*o) || !isStorablePrice(*h) || !isStorablePrice(*l) || !isStorablePrice(*c)) continue;
     // The exchange's own date: its offset from UTC added before the day is taken.
     const double day = std::floor((*ts + gmtoffset) / 86400.0);
     if (std::fabs(day) > 2.0e6) continue;  // beyond any calendar a price file holds

@@ -39,6 +39,11 @@ std::string requestAddressFor(const Config& config, std::string_view symbol, Dat
 // empty piece).
 std::string keptHistoryLines(std::string_view answer, int& pieceCount);
 
+// Whether a price can stand in a written price file and read back as the same day: positive,
+// and within what a share ever costs (a millionth of a dollar to a billion). Days with another
+// price are left out by the conversions.
+bool isStorablePrice(double price);
+
 // The chart service's JSON answer in the classic layout: the header
 // "Date,Open,High,Low,Close,Volume,Adj Close", then one LF-ended row per day in the exchange's
 // own date, newest first; days with a null field are left out.

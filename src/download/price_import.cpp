@@ -1,5 +1,7 @@
 #include "download/price_import.h"
 
+#include "download/price_download.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -94,7 +96,7 @@ std::optional<Day> readRow(std::string_view line, const int (&at)[kColumns]) {
   for (int c = kOpen; c <= kClose; ++c) {
     const auto f = field(c);
     const auto v = f ? number(*f) : std::nullopt;
-    if (!v || *v < 0) return std::nullopt;
+    if (!v || !isStorablePrice(*v)) return std::nullopt;
     *prices[c - kOpen] = *v;
   }
   const auto vf = field(kVolume);

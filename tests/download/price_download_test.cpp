@@ -120,6 +120,17 @@ TEST(ChartAnswerTest, RowsNewestFirstInTheExchangeDateWithoutNullDays) {
   EXPECT_EQ(c.text, "Date,Open,High,Low,Close,Volume,Adj Close\n2024-01-03,2,2,2,2,6,2\n2024-01-02,1,1,1,1,5,1\n");
 }
 
+TEST(ChartAnswerTest, DaysWithPricesNoFileCanHoldAreLeftOut) {
+  // A negative low, a zero close and an absurd high: the price-file reader would skip each day.
+  const std::string answer = R"({"chart":{"result":[{"meta":{"gmtoffset":0},
+    "timestamp":[1704153600,1704240000,1704326400,1704412800],
+    "indicators":{"quote":[{"open":[1,2,3,4],"high":[1,2,1e300,4],"low":[-1,2,3,4],"close":[1,0,3,4],
+      "volume":[5,6,7,8]}]}}],"error":null}})";
+  const ChartConversion c = chartAnswerToHistory(answer);
+  ASSERT_TRUE(c.ok) << c.error;
+  EXPECT_EQ(c.text, "Date,Open,High,Low,Close,Volume,Adj Close\n2024-01-05,4,4,4,4,8,4\n");
+}
+
 TEST(ChartAnswerTest, UnknownSymbolsAndOtherTextsAreErrors) {
   ChartConversion c = chartAnswerToHistory(
       R"({"chart":{"result":null,"error":{"code":"Not Found","description":"No data found, symbol may be delisted"}}})");
