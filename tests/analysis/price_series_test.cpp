@@ -267,7 +267,8 @@ TEST(ParseStockFile, AFileThatIsNoPriceFileSaysWhy) {
   std::filesystem::create_symlink("/dev/zero", dir / "ZERO.txt");
   test::writeFile(dir / "HEAD.txt", std::string(kHeader) + "\r\n");
   test::writeFile(dir / "EMPTY.txt", "");
-  test::writeFile(dir / "BIN.txt", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\n\0\x01\x02", 16));
+  const char elf[] = "\x7f" "ELF\x02\x01\x01\0\0\0\n\0\x01\x02";
+  test::writeFile(dir / "BIN.txt", std::string(elf, sizeof elf - 1));
   test::writeFile(dir / "JUNK.txt", priceFile({"junk", "2026-12-16,1,2"}));
   struct Case {
     const char* name;
