@@ -220,9 +220,9 @@ void MainFrm::buildMenus() {
 
   QMenu* lists = addMenu("filtersMnu", "&Watch Lists");
   addItem(lists, "screenerMnu", "Sc&reener", [this] { showScreener(*this); });
+  addItem(lists, "downloaderMnu", "&Downloader", [this] { showDownloader(); });
   stockActions_.push_back(addItem(lists, "boolOpMnu", "&Boolean Operations", [this] { showBooleanOperations(); }));
   addItem(lists, "editCurrentWatchListMnu", "&Edit Current", [this] { editCurrentWatchList(); });
-  addItem(lists, "downloaderMnu", "&Downloader", [this] { showDownloader(); });
 
   QMenu* trade = addMenu("tradeMnu", "&Trade");
   stockActions_.push_back(addItem(trade, "backTestMnu", "&BackTest WatchList", [this] {
