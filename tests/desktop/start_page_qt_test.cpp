@@ -30,7 +30,7 @@ void addPriceFiles(const fs::path& data, const fs::path& lists) {
   writeFile(lists / "mine.inc", "QZAR\r\n");
 }
 
-// A main window of a build that has the import and the downloader.
+// A main window whose import and downloader stand in for the dialogs (which would wait for a user).
 class MainFrmWithImport : public MainFrm {
   Q_OBJECT
  public:
@@ -38,11 +38,11 @@ class MainFrmWithImport : public MainFrm {
   int imports = 0;
   int downloaders = 0;
  public slots:
-  void importPriceFiles() {
+  void importPriceFiles() override {
     ++imports;
     addPriceFiles(configData().StockFilePath, configData().IncFilePath);
   }
-  void showDownloader() { ++downloaders; }  // the files come later, from the downloader's window
+  void showDownloader() override { ++downloaders; }  // the files come later, from the downloader's window
 };
 
 class StartPageTest : public ::testing::Test {
@@ -140,16 +140,6 @@ TEST_F(StartPageTest, WithoutASampleItsButtonIsOff) {
   auto w = start(fs::path());  // beside the test program there is no sample
   EXPECT_TRUE(w->startPage()->isVisible());
   EXPECT_FALSE(w->startPage()->sampleButton()->isEnabled());
-}
-
-TEST_F(StartPageTest, ABuildWithoutImportAndDownloadSaysSo) {
-  auto w = start();
-  QTest::mouseClick(w->startPage()->importButton(), Qt::LeftButton);
-  QTest::mouseClick(w->startPage()->downloadButton(), Qt::LeftButton);
-  ASSERT_EQ(prompter.informs.size(), 2u);
-  EXPECT_EQ(prompter.informs[0].first, "Import Price Files");
-  EXPECT_EQ(prompter.informs[1].first, "Download a Watch List");
-  EXPECT_TRUE(w->startPage()->isVisible());
 }
 
 TEST_F(StartPageTest, TheMainWindowsImportLeadsToAChart) {
