@@ -33,9 +33,16 @@ ChartWidget::~ChartWidget() {
   if (ctx_.overlays == &chart_) ctx_.overlays = nullptr;
 }
 
-void ChartWidget::setNoticeVisible(bool visible) {
+void ChartWidget::setNoticeVisible(bool visible, const std::string& symbol) {
   // "Data Not Downloaded Yet" where the file is missing; what is wrong with it where it is not.
-  if (visible) notice_->setText(QString::fromStdString(priceFileProblemText(ctx_.series)));
+  if (visible) {
+    std::string text = priceFileProblemText(ctx_.series);
+    if (!symbol.empty())
+      text = ctx_.series.problem == PriceFileProblem::Missing || ctx_.series.problem == PriceFileProblem::None
+                 ? text + "\n" + symbol + ": there is no price file " + ctx_.series.loadedFilePath
+                 : symbol + ": " + text;
+    notice_->setText(QString::fromStdString(text));
+  }
   notice_->setVisible(visible);
   if (visible) notice_->raise();
 }

@@ -22,7 +22,8 @@ class ChartWidget : public QWidget {
   QPainterSurface& surface() { return surface_; }
   StockChart& stockChart() { return chart_; }
   QLabel* notice() const { return notice_; }
-  void setNoticeVisible(bool visible);
+  // symbol: the one that could not be read, named in the notice; empty for none.
+  void setNoticeVisible(bool visible, const std::string& symbol = {});
   // While a run draws its stocks elsewhere: show its latest picture instead of the surface.
   void showFrame(const QImage& frame);
   void endFrames();

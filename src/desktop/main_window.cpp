@@ -191,7 +191,10 @@ void MainFrm::buildWindow() {
 
   buildMenus();
 
-  connect(incListBox_, &QComboBox::activated, this, [this](int) { watchListSelected(); });
+  connect(incListBox_, &QComboBox::activated, this, [this](int) {
+    watchListSelected();
+    hotList_->setFocus();
+  });
   connect(hotList_, &QListWidget::currentRowChanged, this, [this](int row) {
     if (row >= 0 && QApplication::mouseButtons() == Qt::NoButton) symbolSelected(row);
   });
@@ -294,8 +297,9 @@ void MainFrm::startUp() {
   log_.open(options_.debugLogFile.empty() ? defaultDebugLogFile() : options_.debugLogFile);
   store_ = std::make_unique<IniSettingsStore>(options_.settingsFile.empty() ? defaultSettingsFile()
                                                                             : options_.settingsFile);
+  std::vector<std::string> fallbacks;
   try {
-    configData_.ReadConfig(*store_, &log_);
+    configData_.ReadConfig(*store_, &log_, &fallbacks);
   } catch (const std::exception& e) {
     prompter_->error("Error", std::string("The settings could not be read: ") + e.what());
   }
@@ -316,6 +320,13 @@ void MainFrm::startUp() {
   RefreshIncList();
   updateStartPage();
   applyStoredSize();
+  hotList_->setFocus();
+  // Once: which stored values gave way to their defaults, and why.
+  if (!fallbacks.empty()) {
+    std::string text = "Settings set back to their defaults: ";
+    for (size_t i = 0; i < fallbacks.size(); ++i) text += (i ? "; " : "") + fallbacks[i];
+    setStatusMessage(text);
+  }
 }
 
 void MainFrm::applyStoredSize() {
@@ -453,6 +464,18 @@ void MainFrm::showMessage(const std::string& stock, const std::string& prefix, c
   shownProgressWindow()->setMessage(qs(prefix + stock + suffix));
 }
 
+void MainFrm::showStockStatus() {
+  if (!dataLoaded_ && !failedSymbol_.empty()) {
+    // Name the symbol that could not be shown, not the stock before it.
+    const bool missing = ctx_.series.problem == PriceFileProblem::Missing;
+    statusPanel1_->setText(qs(failedSymbol_ + ": " + (missing ? "no price file" : "no day line read")));
+    statusPanel2_->clear();
+    return;
+  }
+  if (dataLoaded_) statusPanel2_->setText(qs(ctx_.bottomText + " "));
+  statusPanel1_->setText(qs(chart_->stockChart().state.statusPanel1));
+}
+
 void MainFrm::ShowView() { zv::ShowView(ctx_, &chart_->stockChart()); }
 
 void MainFrm::UpdateLights() {}
@@ -473,12 +496,11 @@ void MainFrm::UpdateView() {
   if (dataLoaded_) {
     chart_->setNoticeVisible(false);
     showStock(ctx_, &chart_->stockChart(), true);
-    statusPanel2_->setText(qs(ctx_.bottomText + " "));
   } else {
-    chart_->setNoticeVisible(true);
+    chart_->setNoticeVisible(true, failedSymbol_);
     chart_->surface().clear();
   }
-  statusPanel1_->setText(qs(chart_->stockChart().state.statusPanel1));
+  showStockStatus();
   for (QAction* action : viewActions_->actions())
     action->setChecked(action->data().toInt() == configData_.currentView);
   chart_->update();
@@ -491,6 +513,7 @@ bool MainFrm::fillHotList(const std::filesystem::path& file) {
   if (!symbols) return false;
   const QSignalBlocker block(hotList_);
   hotList_->clear();
+  markedRow_ = -1;
   for (const std::string& symbol : *symbols) hotList_->addItem(qs(symbol));
   return true;
 }
@@ -529,6 +552,7 @@ void MainFrm::symbolSelected(int row) {
     dataLoaded_ = false;
   } else {
     openStock(item->text().toStdString());
+    markShownRow(row);
     infoSymbol_ = item->text().toStdString();
     showCompanyInfo();
   }
@@ -537,13 +561,27 @@ void MainFrm::symbolSelected(int row) {
 
 bool MainFrm::openStock(const std::string& symbol) {
   dataLoaded_ = false;
+  failedSymbol_.clear();
   if (configData_.StockFilePath.empty()) return false;
   if (!isSafeSymbol(symbol)) {
     setStatusMessage(unsafeSymbolMessage(symbol));
     return false;
   }
   dataLoaded_ = openSymbol(ctx_, symbol);
+  if (!dataLoaded_) failedSymbol_ = symbol;
   return dataLoaded_;
+}
+
+void MainFrm::markShownRow(int row) {
+  // The stock on screen is bold in the list; the selection stays where the user put it.
+  for (int r : {markedRow_, row}) {
+    if (QListWidgetItem* item = hotList_->item(r)) {
+      QFont font = item->font();
+      font.setBold(r == row);
+      item->setFont(font);
+    }
+  }
+  markedRow_ = row;
 }
 
 void MainFrm::jump() {
@@ -559,6 +597,7 @@ void MainFrm::jump() {
     return;
   }
   openStock(*answer);
+  markShownRow(-1);
 }
 
 void MainFrm::chooseView(int view) {
@@ -573,6 +612,7 @@ void MainFrm::stepSymbol(bool forward) {
   if (count == 0) return;
   currentHotListPos_ = stepPosition(currentHotListPos_, count, forward);
   openStock(hotList_->item(currentHotListPos_)->text().toStdString());
+  markShownRow(currentHotListPos_);
 }
 
 void MainFrm::openListByName() {
@@ -695,10 +735,8 @@ bool MainFrm::startListRun(std::function<void(const RunOptions& options)> work,
     if (progressWindow_) progressWindow_->setMessage(qs(zv::showProgress(i, count - 1)));
     if (progress) progress(i, count);
   };
-  setup.shown = [this](const QImage& frame, const std::string& bottomText) {
-    chart_->showFrame(frame);
-    statusPanel2_->setText(qs(bottomText + " "));
-  };
+  // The status bar stays with the stock on screen; the progress window tells of the run.
+  setup.shown = [this](const QImage& frame, const std::string&) { chart_->showFrame(frame); };
   // (A run over no stock ends at once: no progress to show.)
   if (const int count = hotList_->count(); count > 0) {
     ProgressWindow* window = shownProgressWindow();
@@ -709,6 +747,7 @@ bool MainFrm::startListRun(std::function<void(const RunOptions& options)> work,
                         [this, finished = std::move(finished)](const std::string& error) {
                           if (progressWindow_) progressWindow_->hide();
                           chart_->endFrames();
+                          showStockStatus();
                           if (!error.empty()) prompter_->error("Error", error);
                           if (finished) finished(error);
                         });
@@ -859,6 +898,8 @@ void MainFrm::handleKey(char32_t key) {
     case KeyCommand::None: break;
   }
   UpdateView();
+  // Back from any prompt, the keys go on stepping through the symbols.
+  hotList_->setFocus();
 }
 
 bool MainFrm::eventFilter(QObject* watched, QEvent* event) {
@@ -892,7 +933,8 @@ bool MainFrm::eventFilter(QObject* watched, QEvent* event) {
   const QList<uint> text = keyEvent->text().toUcs4();
   if (text.size() != 1 || text[0] < 0x20 || text[0] == 0x7F) return false;
   handleKey(static_cast<char32_t>(text[0]));
-  return false;
+  // A command letter never reaches the drop-down's type-ahead, which would change the list.
+  return widget == incListBox_ && keyCommand(static_cast<char32_t>(text[0])) != KeyCommand::None;
 }
 
 }  // namespace zv

@@ -150,6 +150,8 @@ class MainFrm : public QMainWindow {
   bool saveSettings();
   void endProgram();
   void setStatusMessage(const std::string& text);
+  void showStockStatus();       // the two panels, of the stock on screen or the one that failed
+  void markShownRow(int row);   // -1: the stock on screen is not in the list
   ProgressWindow* shownProgressWindow();
   void setRunning(bool running);
   void saveScanResultAs(const std::string& name);
@@ -198,6 +200,8 @@ class MainFrm : public QMainWindow {
   DownloadSchedule* downloads_ = nullptr;  // downloadTimer and the downloader window
   std::vector<QAction*> stockActions_;  // the menu commands that read a stock
   StartPageWidget* startPage_ = nullptr;
+  std::string failedSymbol_;             // the symbol whose price file could not be read; empty after a read
+  int markedRow_ = -1;                   // the bold row of the symbol list
   std::string infoSymbol_;               // the symbol the information panel shows
   std::string companyDataMessage_;       // why there is no company database; empty when there is one
 

@@ -147,7 +147,7 @@ TEST_F(MainWindowTest, ChoosingAListAndASymbol) {
   hot->setCurrentRow(3);
   EXPECT_FALSE(w->dataLoaded());
   EXPECT_TRUE(noticeShown(*w));
-  EXPECT_EQ(text(*w, "notDownloadedError"), "Data Not Downloaded Yet");  // the file is missing
+  EXPECT_TRUE(text(*w, "notDownloadedError").startsWith("Data Not Downloaded Yet\nDDD: "));  // the file is missing
   EXPECT_TRUE(surfaceBlank(*w));
   EXPECT_EQ(child<QLineEdit>(*w, "Exchange")->text(), "N/A");
 }
@@ -190,7 +190,7 @@ TEST_F(MainWindowTest, TheNoticeSaysWhatIsWrongWithAFileThatExists) {
   child<QListWidget>(*w, "HotList")->setCurrentRow(3);
   EXPECT_TRUE(noticeShown(*w));
   EXPECT_EQ(text(*w, "notDownloadedError").toStdString(),
-            "the price file \"" + (lib.data / "DDD.txt").string() + "\" is a folder, not a price file");
+            "DDD: the price file \"" + (lib.data / "DDD.txt").string() + "\" is a folder, not a price file");
 }
 
 TEST_F(MainWindowTest, SwitchKeysSayTheNewStateAndLeaveTheChartBlank) {
