@@ -367,9 +367,29 @@ bool MainFrm::saveSettings() {
   }
 }
 
+bool MainFrm::saveSettingsBeforeEnd() {
+  for (;;) {
+    try {
+      configData_.WriteConfig(*store_);
+      return true;
+    } catch (const std::exception& e) {
+      const std::string text = "The settings could not be saved to " + store_->file().string() + ": " + e.what();
+      switch (prompter_->askRetry("Error", text)) {
+        case RetryAnswer::Retry: break;
+        case RetryAnswer::Discard: return true;
+        case RetryAnswer::Cancel: return false;
+      }
+    }
+  }
+}
+
 void MainFrm::closeEvent(QCloseEvent* event) {
+  // Cancel keeps the program, and its settings, open.
+  if (!saveSettingsBeforeEnd()) {
+    event->ignore();
+    return;
+  }
   runner_->stop();
-  saveSettings();
   if (liveTradingForm_) liveTradingForm_->close();
   if (backTestForm_) backTestForm_->close();
   if (batchTestForm_) batchTestForm_->close();
@@ -892,7 +912,7 @@ void MainFrm::handleKey(char32_t key) {
     case KeyCommand::BatchWindow: showBatchTest(); break;
     case KeyCommand::LiveWindow: showLiveTrading(); break;
     case KeyCommand::Quit:
-      saveSettings();
+      if (!saveSettingsBeforeEnd()) break;
       endProgram();
       return;
     case KeyCommand::None: break;

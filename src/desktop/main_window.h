@@ -148,6 +148,8 @@ class MainFrm : public QMainWindow {
   void showOptions();            // "&Options": modal
   void showAbout();              // "&About"
   bool saveSettings();
+  // At the end of the program: a failed save offers Retry, Discard and Cancel; false on Cancel.
+  bool saveSettingsBeforeEnd();
   void endProgram();
   void setStatusMessage(const std::string& text);
   void showStockStatus();       // the two panels, of the stock on screen or the one that failed

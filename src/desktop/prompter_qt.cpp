@@ -31,6 +31,15 @@ void QtPrompter::error(const std::string& title, const std::string& text) {
   QMessageBox::critical(dialogParent(), QString::fromStdString(title), QString::fromStdString(text));
 }
 
+RetryAnswer QtPrompter::askRetry(const std::string& title, const std::string& text) {
+  const auto button =
+      QMessageBox::warning(dialogParent(), QString::fromStdString(title), QString::fromStdString(text),
+                           QMessageBox::Retry | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Retry);
+  if (button == QMessageBox::Retry) return RetryAnswer::Retry;
+  if (button == QMessageBox::Discard) return RetryAnswer::Discard;
+  return RetryAnswer::Cancel;
+}
+
 std::optional<std::string> QtPrompter::saveFile(const SaveFileRequest& request) {
   QFileDialog dialog(dialogParent(), "Save As");
   dialog.setAcceptMode(QFileDialog::AcceptSave);
