@@ -38,6 +38,7 @@
 #include "app/startup.h"
 #include "analysis/stock_view.h"
 #include "desktop/sweep_window.h"
+#include "desktop/window_placement.h"
 #include "chart/chart.h"
 #include "common/symbol.h"
 #include "common/text_forms.h"
@@ -475,6 +476,7 @@ ProgressWindow* MainFrm::shownProgressWindow() {
     ListRunController* runner = runner_;
     connect(progressWindow_, &ProgressWindow::cancelled, runner, [runner] { runner->cancel(); });
     connect(progressWindow_, &QObject::destroyed, runner, [runner] { runner->cancel(); });
+    placeOverOwner(progressWindow_, this);
   }
   if (!progressWindow_->isVisible()) progressWindow_->show();
   return progressWindow_;
@@ -510,6 +512,19 @@ void MainFrm::RefreshIncList() {
     incListBox_->setCurrentIndex(0);
   }
   watchListSelected();
+}
+
+void MainFrm::offerNewWatchLists() {
+  const QString current = incListBox_->currentText();
+  {
+    const QSignalBlocker block(incListBox_);
+    incListBox_->clear();
+    if (!configData_.IncFilePath.empty())
+      for (const std::string& name : watchListCatalogue(configData_.IncFilePath)) incListBox_->addItem(qs(name));
+    incListBox_->setCurrentIndex(incListBox_->findText(current));
+  }
+  // With no list chosen before, the new one is read as a start would.
+  if (incListBox_->currentIndex() < 0 && incListBox_->count() > 0) RefreshIncList();
 }
 
 void MainFrm::UpdateView() {
@@ -668,9 +683,12 @@ void MainFrm::runBackTest(bool live) {
     backTestForm_->setAttribute(Qt::WA_DeleteOnClose);
     // The user goes on typing keys in the main window.
     backTestForm_->setAttribute(Qt::WA_ShowWithoutActivating);
+    placeOverOwner(backTestForm_, this);
   }
   backTestForm_->setLog(ctx_.log);
   backTestForm_->show();
+  // Refilled, it comes up over the main window, still without taking the keys.
+  backTestForm_->raise();
   chart_->update();
 }
 
@@ -836,6 +854,7 @@ void MainFrm::showTestWindow(QPointer<Window>& window) {
   if (!window) {
     window = new Window(*this);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    placeOverOwner(window, this);
   }
   window->show();
   window->raise();

@@ -77,6 +77,9 @@ class MainFrm : public QMainWindow {
   void ShowView();
   void UpdateLights();
   void RefreshIncList();
+  // After the program wrote a watch list: the drop-down offers it at once, and the list and
+  // stock chosen stay.
+  void offerNewWatchLists();
   void UpdateView();
 
   // The character-key handler (fed by the application's key events while this window is active).

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -196,6 +197,63 @@ TEST_F(TraderDesktopTest, SettingsThatFellBackAreToldAtStartUp) {
   EXPECT_TRUE(message.contains("Batch/Stop Loss Limit (a number is expected)")) << message.toStdString();
   const std::string log = test::readFile(lib.dir / "debug.log");
   EXPECT_NE(log.find("Setting View/Current: the stored text \"9\" is out of range"), std::string::npos) << log;
+}
+
+TEST_F(TraderDesktopTest, ASavedListIsOfferedAtOnce) {
+  auto w = start();
+  auto* lists = child<QComboBox>(*w, "IncListBox");
+  QTest::keyClick(child<QListWidget>(*w, "HotList"), '.');
+  QTest::keyClick(child<QListWidget>(*w, "HotList"), '.');  // BBB on screen
+  w->showLiveTrading();
+  w->liveTradingForm()->GoBtn();
+  ASSERT_TRUE(waitUntil([&] { return !w->runInProgress(); }));
+  prompter.saveAnswers = {(lib.lists / "fresh.inc").string()};
+  w->liveTradingForm()->saveInc();
+  EXPECT_NE(lists->findText("fresh.inc"), -1);
+  EXPECT_EQ(lists->currentText(), "alpha.inc");  // the list and the stock chosen stay
+  EXPECT_EQ(w->context().series.stockSymbol, "BBB");
+}
+
+// Counts the times a window is brought to the front.
+struct RaiseCounter : QObject {
+  int raised = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::ZOrderChange) ++raised;
+    return false;
+  }
+};
+
+TEST_F(TraderDesktopTest, TheBackTestWindowComesUpWhenRefilled) {
+  auto w = start();
+  auto* hot = child<QListWidget>(*w, "HotList");
+  QTest::keyClick(hot, 'm');
+  ASSERT_NE(w->backTestForm(), nullptr);
+  RaiseCounter counter;
+  w->backTestForm()->installEventFilter(&counter);
+  QTest::keyClick(hot, 'g');
+  EXPECT_GE(counter.raised, 1);
+  EXPECT_EQ(w->focusWidget(), hot);
+}
+
+TEST_F(TraderDesktopTest, WindowsOpenOverTheMainWindowInsideTheScreen) {
+  auto w = start();
+  const QRect screen = w->screen()->availableGeometry();
+  w->resize(400, 300);
+  w->move(screen.right() - 450, screen.bottom() - 280);  // near the bottom right corner
+  QTest::keyClick(child<QListWidget>(*w, "HotList"), 'm');
+  w->showMessage("AAA", "Reading ", "");
+  for (QWidget* window : {static_cast<QWidget*>(w->backTestForm()), static_cast<QWidget*>(w->progressWindow())}) {
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(screen.contains(window->frameGeometry())) << window->objectName().toStdString();
+  }
+  // Where there is room, it stands over the middle of the main window (the smallest main window
+  // is wider than this test screen: only the height has room).
+  w->move(screen.center() - QPoint(w->width() / 2, w->height() / 2));
+  w->backTestForm()->close();
+  delete w->backTestForm();
+  QTest::keyClick(child<QListWidget>(*w, "HotList"), 'm');
+  const QPoint offset = w->backTestForm()->frameGeometry().center() - w->frameGeometry().center();
+  EXPECT_LE(std::abs(offset.y()), 2) << offset.y();
 }
 
 }  // namespace
