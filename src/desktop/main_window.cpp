@@ -486,7 +486,20 @@ void MainFrm::showMessage(const std::string& stock, const std::string& prefix, c
   shownProgressWindow()->setMessage(qs(prefix + stock + suffix));
 }
 
+// "QZAR — Six Month View — Zorvanes" while a stock is drawn, "Zorvanes" otherwise.
+void MainFrm::showWindowTitle() {
+  std::string title = "Zorvanes";
+  const ViewInfo* view = viewInfo(configData_.currentView);
+  if (dataLoaded_ && view && !ctx_.series.stockSymbol.empty()) {
+    std::string name = view->statusPrefix;
+    if (name.size() >= 3 && name.ends_with(" - ")) name.resize(name.size() - 3);
+    title = ctx_.series.stockSymbol + " \u2014 " + name + " \u2014 " + title;
+  }
+  setWindowTitle(qs(title));
+}
+
 void MainFrm::showStockStatus() {
+  showWindowTitle();
   if (!dataLoaded_ && !failedSymbol_.empty()) {
     // Name the symbol that could not be shown, not the stock before it.
     const bool missing = ctx_.series.problem == PriceFileProblem::Missing;

@@ -155,7 +155,8 @@ class MainFrm : public QMainWindow {
   bool saveSettingsBeforeEnd();
   void endProgram();
   void setStatusMessage(const std::string& text);
-  void showStockStatus();       // the two panels, of the stock on screen or the one that failed
+  void showStockStatus();
+  void showWindowTitle();       // the two panels, of the stock on screen or the one that failed
   void markShownRow(int row);   // -1: the stock on screen is not in the list
   ProgressWindow* shownProgressWindow();
   void setRunning(bool running);

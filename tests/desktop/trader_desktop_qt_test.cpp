@@ -256,5 +256,15 @@ TEST_F(TraderDesktopTest, WindowsOpenOverTheMainWindowInsideTheScreen) {
   EXPECT_LE(std::abs(offset.y()), 2) << offset.y();
 }
 
+TEST_F(TraderDesktopTest, TheTitleNamesTheStockAndTheView) {
+  auto w = start();
+  EXPECT_EQ(w->windowTitle(), QString::fromUtf8("AAA \u2014 Six Month View \u2014 Zorvanes"));
+  auto* hot = child<QListWidget>(*w, "HotList");
+  QTest::keyClick(hot, 'y');
+  EXPECT_EQ(w->windowTitle(), QString::fromUtf8("AAA \u2014 One Year View \u2014 Zorvanes"));
+  QTest::keyClick(hot, '.');  // DDD cannot be drawn
+  EXPECT_EQ(w->windowTitle(), "Zorvanes");
+}
+
 }  // namespace
 }  // namespace zv
