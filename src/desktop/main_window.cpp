@@ -203,6 +203,8 @@ void MainFrm::buildWindow() {
   // is already current chooses it again.
   hotList_->viewport()->installEventFilter(this);
   connect(chart_, &ChartWidget::resized, this, [this] { UpdateView(); });
+  connect(chart_, &ChartWidget::dayHovered, this, [this](int day) { showDayValues(day); });
+  connect(chart_, &ChartWidget::hoverEnded, this, [this] { showStockStatus(); });
 }
 
 void MainFrm::buildMenus() {
@@ -496,6 +498,17 @@ void MainFrm::showWindowTitle() {
     title = ctx_.series.stockSymbol + " \u2014 " + name + " \u2014 " + title;
   }
   setWindowTitle(qs(title));
+}
+
+void MainFrm::showDayValues(int day) {
+  const PriceSeries& s = ctx_.series;
+  if (!dataLoaded_ || day < 0 || day >= s.rowCount) return;
+  const auto at = static_cast<size_t>(day);
+  std::string text = formatShortDate(s.dates[at]) + "  Open " + formatGeneral(s.opens[at]) + "  High " +
+                     formatGeneral(s.highs[at]) + "  Low " + formatGeneral(s.lows[at]) + "  Close " +
+                     formatGeneral(s.closes[at]) + "  Volume " + std::to_string(s.volumes[at]);
+  if (at < ctx_.rs.rsValues.size()) text += "  RS " + formatGeneral(ctx_.rs.rsValues[at]);
+  statusPanel2_->setText(qs(text));
 }
 
 void MainFrm::showStockStatus() {

@@ -156,7 +156,8 @@ class MainFrm : public QMainWindow {
   void endProgram();
   void setStatusMessage(const std::string& text);
   void showStockStatus();
-  void showWindowTitle();       // the two panels, of the stock on screen or the one that failed
+  void showWindowTitle();
+  void showDayValues(int day);  // panel 2 while the mouse is over the chart       // the two panels, of the stock on screen or the one that failed
   void markShownRow(int row);   // -1: the stock on screen is not in the list
   ProgressWindow* shownProgressWindow();
   void setRunning(bool running);

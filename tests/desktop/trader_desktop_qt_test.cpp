@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
@@ -17,6 +18,8 @@
 #include <cstdio>
 #include <functional>
 
+#include "analysis/stock_view.h"
+#include "common/text_forms.h"
 #include "desktop/chart_widget.h"
 #include "desktop/main_window.h"
 #include "desktop/sweep_window.h"
@@ -264,6 +267,30 @@ TEST_F(TraderDesktopTest, TheTitleNamesTheStockAndTheView) {
   EXPECT_EQ(w->windowTitle(), QString::fromUtf8("AAA \u2014 One Year View \u2014 Zorvanes"));
   QTest::keyClick(hot, '.');  // DDD cannot be drawn
   EXPECT_EQ(w->windowTitle(), "Zorvanes");
+}
+
+TEST_F(TraderDesktopTest, TheValuesOfTheDayUnderTheMouse) {
+  auto w = start();
+  ChartWidget* chart = w->chart();
+  const QString stockText = text(*w, "statusPanel2");
+  const auto& s = w->context().series;
+  const QImage before = chart->surface().image();
+  // Over the bar of the day before the last one.
+  const int x = priceX(chart->stockChart(), dayPosition(w->context().view, 1));
+  EXPECT_EQ(chart->dayAt(x), 1);
+  QMouseEvent move(QEvent::MouseMove, QPointF(x, 50), chart->mapToGlobal(QPointF(x, 50)), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QCoreApplication::sendEvent(chart, &move);
+  const QString values = text(*w, "statusPanel2");
+  EXPECT_TRUE(values.startsWith(QString::fromStdString(formatShortDate(s.dates[1])))) << values.toStdString();
+  for (const std::string& part : {"Open " + formatGeneral(s.opens[1]), "High " + formatGeneral(s.highs[1]),
+                                  "Low " + formatGeneral(s.lows[1]), "Close " + formatGeneral(s.closes[1]),
+                                  "Volume " + std::to_string(s.volumes[1]), std::string("RS ")})
+    EXPECT_TRUE(values.contains(QString::fromStdString(part))) << part << " in " << values.toStdString();
+  EXPECT_EQ(chart->surface().image(), before);  // the cross-hair is not drawn into the chart
+  QEvent leave(QEvent::Leave);
+  QCoreApplication::sendEvent(chart, &leave);
+  EXPECT_EQ(text(*w, "statusPanel2"), stockText);
 }
 
 }  // namespace
