@@ -730,7 +730,10 @@ void MainFrm::editCurrentWatchList() {
     prompter_->error("Error", error.empty() ? "The text editor could not be started" : error);
 }
 
-void MainFrm::setStatusMessage(const std::string& text) { statusMessage_->setText(qs(text)); }
+void MainFrm::setStatusMessage(const std::string& text) {
+  statusMessage_->setText(qs(text));
+  statusMessage_->setToolTip(qs(text));  // a long message is cut at the window edge
+}
 
 // ---- the dialogs of the menus ----
 
