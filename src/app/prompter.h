@@ -14,6 +14,9 @@ struct SaveFileRequest {
   std::string filter;         // "inc Files (*.inc)"
 };
 
+// The answers to a file that could not be written.
+enum class RetryAnswer { Retry, Discard, Cancel };
+
 class Prompter {
  public:
   virtual ~Prompter() = default;
@@ -28,6 +31,12 @@ class Prompter {
   virtual std::optional<std::string> saveFile(const SaveFileRequest& request) {
     (void)request;
     return std::nullopt;
+  }
+  // A modal warning with Retry, Discard and Cancel; a prompter that offers no choice shows the
+  // error and discards.
+  virtual RetryAnswer askRetry(const std::string& title, const std::string& text) {
+    error(title, text);
+    return RetryAnswer::Discard;
   }
   // A modal open dialog (title, filter): the file chosen, or nothing when it was cancelled.
   virtual std::optional<std::string> openFile(const std::string& title, const std::string& filter) {

@@ -1,10 +1,12 @@
 #include "desktop/chart_widget.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <algorithm>
 
 #include "analysis/analysis_context.h"
+#include "analysis/stock_view.h"
 
 namespace zv {
 
@@ -14,6 +16,7 @@ ChartWidget::ChartWidget(AnalysisContext& ctx, QWidget* parent)
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMinimumSize(400, 240);
   setFocusPolicy(Qt::ClickFocus);
+  setMouseTracking(true);
   ctx_.overlays = &chart_;
 
   notice_ = new QLabel("Data Not Downloaded Yet", this);
@@ -33,9 +36,16 @@ ChartWidget::~ChartWidget() {
   if (ctx_.overlays == &chart_) ctx_.overlays = nullptr;
 }
 
-void ChartWidget::setNoticeVisible(bool visible) {
+void ChartWidget::setNoticeVisible(bool visible, const std::string& symbol) {
   // "Data Not Downloaded Yet" where the file is missing; what is wrong with it where it is not.
-  if (visible) notice_->setText(QString::fromStdString(priceFileProblemText(ctx_.series)));
+  if (visible) {
+    std::string text = priceFileProblemText(ctx_.series);
+    if (!symbol.empty())
+      text = ctx_.series.problem == PriceFileProblem::Missing || ctx_.series.problem == PriceFileProblem::None
+                 ? text + "\n" + symbol + ": there is no price file " + ctx_.series.loadedFilePath
+                 : symbol + ": " + text;
+    notice_->setText(QString::fromStdString(text));
+  }
   notice_->setVisible(visible);
   if (visible) notice_->raise();
 }
@@ -56,6 +66,43 @@ void ChartWidget::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
   painter.fillRect(rect(), Qt::black);
   painter.drawImage(QPoint(0, 0), frame_.isNull() ? surface_.image() : frame_);
+  // Over the picture, not in it: the surface stays as the chart drew it.
+  if (crossX_ >= 0 && frame_.isNull()) {
+    painter.setPen(QColor(160, 160, 160));
+    painter.drawLine(crossX_, 0, crossX_, height() - 1);
+  }
+}
+
+int ChartWidget::dayAt(int x) const {
+  const int shown = std::min(ctx_.view.dayCount, std::clamp(ctx_.series.rowCount, 0, kMaxDays));
+  int best = -1;
+  int bestDistance = 0;
+  for (int d = 0; d < shown; ++d) {
+    const int distance = std::abs(priceX(chart_, dayPosition(ctx_.view, d)) - x);
+    if (best < 0 || distance < bestDistance) {
+      best = d;
+      bestDistance = distance;
+    }
+  }
+  return best;
+}
+
+void ChartWidget::mouseMoveEvent(QMouseEvent* event) {
+  QWidget::mouseMoveEvent(event);
+  const int day = notice_->isVisible() || !frame_.isNull() ? -1 : dayAt(event->position().toPoint().x());
+  crossX_ = day < 0 ? -1 : priceX(chart_, dayPosition(ctx_.view, day));
+  update();
+  if (day >= 0)
+    emit dayHovered(day);
+  else
+    emit hoverEnded();
+}
+
+void ChartWidget::leaveEvent(QEvent* event) {
+  QWidget::leaveEvent(event);
+  crossX_ = -1;
+  update();
+  emit hoverEnded();
 }
 
 void ChartWidget::resizeEvent(QResizeEvent* event) {

@@ -22,20 +22,28 @@ class ChartWidget : public QWidget {
   QPainterSurface& surface() { return surface_; }
   StockChart& stockChart() { return chart_; }
   QLabel* notice() const { return notice_; }
-  void setNoticeVisible(bool visible);
+  // symbol: the one that could not be read, named in the notice; empty for none.
+  void setNoticeVisible(bool visible, const std::string& symbol = {});
   // While a run draws its stocks elsewhere: show its latest picture instead of the surface.
   void showFrame(const QImage& frame);
   void endFrames();
   bool showingFrames() const { return !frame_.isNull(); }
   QSize sizeHint() const override { return {900, 560}; }
+  // The shown day nearest to x in the panes (0 = the newest); -1 when no day is shown.
+  int dayAt(int x) const;
 
  signals:
+  // The mouse moved over the day shown (dayAt), or left the chart.
+  void dayHovered(int day);
+  void hoverEnded();
   // The surface has the new size and the chart layout follows it: redraw now.
   void resized();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
 
  private:
   AnalysisContext& ctx_;
@@ -43,6 +51,7 @@ class ChartWidget : public QWidget {
   StockChart chart_;
   QLabel* notice_;
   QImage frame_;
+  int crossX_ = -1;  // the cross-hair over the day under the mouse; -1: none
 };
 
 }  // namespace zv

@@ -38,6 +38,7 @@
 #include "app/startup.h"
 #include "analysis/stock_view.h"
 #include "desktop/sweep_window.h"
+#include "desktop/window_placement.h"
 #include "chart/chart.h"
 #include "common/symbol.h"
 #include "common/text_forms.h"
@@ -191,7 +192,10 @@ void MainFrm::buildWindow() {
 
   buildMenus();
 
-  connect(incListBox_, &QComboBox::activated, this, [this](int) { watchListSelected(); });
+  connect(incListBox_, &QComboBox::activated, this, [this](int) {
+    watchListSelected();
+    hotList_->setFocus();
+  });
   connect(hotList_, &QListWidget::currentRowChanged, this, [this](int row) {
     if (row >= 0 && QApplication::mouseButtons() == Qt::NoButton) symbolSelected(row);
   });
@@ -199,6 +203,8 @@ void MainFrm::buildWindow() {
   // is already current chooses it again.
   hotList_->viewport()->installEventFilter(this);
   connect(chart_, &ChartWidget::resized, this, [this] { UpdateView(); });
+  connect(chart_, &ChartWidget::dayHovered, this, [this](int day) { showDayValues(day); });
+  connect(chart_, &ChartWidget::hoverEnded, this, [this] { showStockStatus(); });
 }
 
 void MainFrm::buildMenus() {
@@ -294,8 +300,9 @@ void MainFrm::startUp() {
   log_.open(options_.debugLogFile.empty() ? defaultDebugLogFile() : options_.debugLogFile);
   store_ = std::make_unique<IniSettingsStore>(options_.settingsFile.empty() ? defaultSettingsFile()
                                                                             : options_.settingsFile);
+  std::vector<std::string> fallbacks;
   try {
-    configData_.ReadConfig(*store_, &log_);
+    configData_.ReadConfig(*store_, &log_, &fallbacks);
   } catch (const std::exception& e) {
     prompter_->error("Error", std::string("The settings could not be read: ") + e.what());
   }
@@ -316,6 +323,13 @@ void MainFrm::startUp() {
   RefreshIncList();
   updateStartPage();
   applyStoredSize();
+  hotList_->setFocus();
+  // Once: which stored values gave way to their defaults, and why.
+  if (!fallbacks.empty()) {
+    std::string text = "Settings set back to their defaults: ";
+    for (size_t i = 0; i < fallbacks.size(); ++i) text += (i ? "; " : "") + fallbacks[i];
+    setStatusMessage(text);
+  }
 }
 
 void MainFrm::applyStoredSize() {
@@ -356,9 +370,29 @@ bool MainFrm::saveSettings() {
   }
 }
 
+bool MainFrm::saveSettingsBeforeEnd() {
+  for (;;) {
+    try {
+      configData_.WriteConfig(*store_);
+      return true;
+    } catch (const std::exception& e) {
+      const std::string text = "The settings could not be saved to " + store_->file().string() + ": " + e.what();
+      switch (prompter_->askRetry("Error", text)) {
+        case RetryAnswer::Retry: break;
+        case RetryAnswer::Discard: return true;
+        case RetryAnswer::Cancel: return false;
+      }
+    }
+  }
+}
+
 void MainFrm::closeEvent(QCloseEvent* event) {
+  // Cancel keeps the program, and its settings, open.
+  if (!saveSettingsBeforeEnd()) {
+    event->ignore();
+    return;
+  }
   runner_->stop();
-  saveSettings();
   if (liveTradingForm_) liveTradingForm_->close();
   if (backTestForm_) backTestForm_->close();
   if (batchTestForm_) batchTestForm_->close();
@@ -444,6 +478,7 @@ ProgressWindow* MainFrm::shownProgressWindow() {
     ListRunController* runner = runner_;
     connect(progressWindow_, &ProgressWindow::cancelled, runner, [runner] { runner->cancel(); });
     connect(progressWindow_, &QObject::destroyed, runner, [runner] { runner->cancel(); });
+    placeOverOwner(progressWindow_, this);
   }
   if (!progressWindow_->isVisible()) progressWindow_->show();
   return progressWindow_;
@@ -451,6 +486,42 @@ ProgressWindow* MainFrm::shownProgressWindow() {
 
 void MainFrm::showMessage(const std::string& stock, const std::string& prefix, const std::string& suffix) {
   shownProgressWindow()->setMessage(qs(prefix + stock + suffix));
+}
+
+// "QZAR — Six Month View — Zorvanes" while a stock is drawn, "Zorvanes" otherwise.
+void MainFrm::showWindowTitle() {
+  std::string title = "Zorvanes";
+  const ViewInfo* view = viewInfo(configData_.currentView);
+  if (dataLoaded_ && view && !ctx_.series.stockSymbol.empty()) {
+    std::string name = view->statusPrefix;
+    if (name.size() >= 3 && name.ends_with(" - ")) name.resize(name.size() - 3);
+    title = ctx_.series.stockSymbol + " \u2014 " + name + " \u2014 " + title;
+  }
+  setWindowTitle(qs(title));
+}
+
+void MainFrm::showDayValues(int day) {
+  const PriceSeries& s = ctx_.series;
+  if (!dataLoaded_ || day < 0 || day >= s.rowCount) return;
+  const auto at = static_cast<size_t>(day);
+  std::string text = formatShortDate(s.dates[at]) + "  Open " + formatGeneral(s.opens[at]) + "  High " +
+                     formatGeneral(s.highs[at]) + "  Low " + formatGeneral(s.lows[at]) + "  Close " +
+                     formatGeneral(s.closes[at]) + "  Volume " + std::to_string(s.volumes[at]);
+  if (at < ctx_.rs.rsValues.size()) text += "  RS " + formatGeneral(ctx_.rs.rsValues[at]);
+  statusPanel2_->setText(qs(text));
+}
+
+void MainFrm::showStockStatus() {
+  showWindowTitle();
+  if (!dataLoaded_ && !failedSymbol_.empty()) {
+    // Name the symbol that could not be shown, not the stock before it.
+    const bool missing = ctx_.series.problem == PriceFileProblem::Missing;
+    statusPanel1_->setText(qs(failedSymbol_ + ": " + (missing ? "no price file" : "no day line read")));
+    statusPanel2_->clear();
+    return;
+  }
+  if (dataLoaded_) statusPanel2_->setText(qs(ctx_.bottomText + " "));
+  statusPanel1_->setText(qs(chart_->stockChart().state.statusPanel1));
 }
 
 void MainFrm::ShowView() { zv::ShowView(ctx_, &chart_->stockChart()); }
@@ -469,16 +540,28 @@ void MainFrm::RefreshIncList() {
   watchListSelected();
 }
 
+void MainFrm::offerNewWatchLists() {
+  const QString current = incListBox_->currentText();
+  {
+    const QSignalBlocker block(incListBox_);
+    incListBox_->clear();
+    if (!configData_.IncFilePath.empty())
+      for (const std::string& name : watchListCatalogue(configData_.IncFilePath)) incListBox_->addItem(qs(name));
+    incListBox_->setCurrentIndex(incListBox_->findText(current));
+  }
+  // With no list chosen before, the new one is read as a start would.
+  if (incListBox_->currentIndex() < 0 && incListBox_->count() > 0) RefreshIncList();
+}
+
 void MainFrm::UpdateView() {
   if (dataLoaded_) {
     chart_->setNoticeVisible(false);
     showStock(ctx_, &chart_->stockChart(), true);
-    statusPanel2_->setText(qs(ctx_.bottomText + " "));
   } else {
-    chart_->setNoticeVisible(true);
+    chart_->setNoticeVisible(true, failedSymbol_);
     chart_->surface().clear();
   }
-  statusPanel1_->setText(qs(chart_->stockChart().state.statusPanel1));
+  showStockStatus();
   for (QAction* action : viewActions_->actions())
     action->setChecked(action->data().toInt() == configData_.currentView);
   chart_->update();
@@ -491,6 +574,7 @@ bool MainFrm::fillHotList(const std::filesystem::path& file) {
   if (!symbols) return false;
   const QSignalBlocker block(hotList_);
   hotList_->clear();
+  markedRow_ = -1;
   for (const std::string& symbol : *symbols) hotList_->addItem(qs(symbol));
   return true;
 }
@@ -529,6 +613,7 @@ void MainFrm::symbolSelected(int row) {
     dataLoaded_ = false;
   } else {
     openStock(item->text().toStdString());
+    markShownRow(row);
     infoSymbol_ = item->text().toStdString();
     showCompanyInfo();
   }
@@ -537,13 +622,27 @@ void MainFrm::symbolSelected(int row) {
 
 bool MainFrm::openStock(const std::string& symbol) {
   dataLoaded_ = false;
+  failedSymbol_.clear();
   if (configData_.StockFilePath.empty()) return false;
   if (!isSafeSymbol(symbol)) {
     setStatusMessage(unsafeSymbolMessage(symbol));
     return false;
   }
   dataLoaded_ = openSymbol(ctx_, symbol);
+  if (!dataLoaded_) failedSymbol_ = symbol;
   return dataLoaded_;
+}
+
+void MainFrm::markShownRow(int row) {
+  // The stock on screen is bold in the list; the selection stays where the user put it.
+  for (int r : {markedRow_, row}) {
+    if (QListWidgetItem* item = hotList_->item(r)) {
+      QFont font = item->font();
+      font.setBold(r == row);
+      item->setFont(font);
+    }
+  }
+  markedRow_ = row;
 }
 
 void MainFrm::jump() {
@@ -559,6 +658,7 @@ void MainFrm::jump() {
     return;
   }
   openStock(*answer);
+  markShownRow(-1);
 }
 
 void MainFrm::chooseView(int view) {
@@ -573,6 +673,7 @@ void MainFrm::stepSymbol(bool forward) {
   if (count == 0) return;
   currentHotListPos_ = stepPosition(currentHotListPos_, count, forward);
   openStock(hotList_->item(currentHotListPos_)->text().toStdString());
+  markShownRow(currentHotListPos_);
 }
 
 void MainFrm::openListByName() {
@@ -608,9 +709,12 @@ void MainFrm::runBackTest(bool live) {
     backTestForm_->setAttribute(Qt::WA_DeleteOnClose);
     // The user goes on typing keys in the main window.
     backTestForm_->setAttribute(Qt::WA_ShowWithoutActivating);
+    placeOverOwner(backTestForm_, this);
   }
   backTestForm_->setLog(ctx_.log);
   backTestForm_->show();
+  // Refilled, it comes up over the main window, still without taking the keys.
+  backTestForm_->raise();
   chart_->update();
 }
 
@@ -626,7 +730,10 @@ void MainFrm::editCurrentWatchList() {
     prompter_->error("Error", error.empty() ? "The text editor could not be started" : error);
 }
 
-void MainFrm::setStatusMessage(const std::string& text) { statusMessage_->setText(qs(text)); }
+void MainFrm::setStatusMessage(const std::string& text) {
+  statusMessage_->setText(qs(text));
+  statusMessage_->setToolTip(qs(text));  // a long message is cut at the window edge
+}
 
 // ---- the dialogs of the menus ----
 
@@ -695,10 +802,8 @@ bool MainFrm::startListRun(std::function<void(const RunOptions& options)> work,
     if (progressWindow_) progressWindow_->setMessage(qs(zv::showProgress(i, count - 1)));
     if (progress) progress(i, count);
   };
-  setup.shown = [this](const QImage& frame, const std::string& bottomText) {
-    chart_->showFrame(frame);
-    statusPanel2_->setText(qs(bottomText + " "));
-  };
+  // The status bar stays with the stock on screen; the progress window tells of the run.
+  setup.shown = [this](const QImage& frame, const std::string&) { chart_->showFrame(frame); };
   // (A run over no stock ends at once: no progress to show.)
   if (const int count = hotList_->count(); count > 0) {
     ProgressWindow* window = shownProgressWindow();
@@ -709,6 +814,7 @@ bool MainFrm::startListRun(std::function<void(const RunOptions& options)> work,
                         [this, finished = std::move(finished)](const std::string& error) {
                           if (progressWindow_) progressWindow_->hide();
                           chart_->endFrames();
+                          showStockStatus();
                           if (!error.empty()) prompter_->error("Error", error);
                           if (finished) finished(error);
                         });
@@ -777,6 +883,7 @@ void MainFrm::showTestWindow(QPointer<Window>& window) {
   if (!window) {
     window = new Window(*this);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    placeOverOwner(window, this);
   }
   window->show();
   window->raise();
@@ -853,12 +960,14 @@ void MainFrm::handleKey(char32_t key) {
     case KeyCommand::BatchWindow: showBatchTest(); break;
     case KeyCommand::LiveWindow: showLiveTrading(); break;
     case KeyCommand::Quit:
-      saveSettings();
+      if (!saveSettingsBeforeEnd()) break;
       endProgram();
       return;
     case KeyCommand::None: break;
   }
   UpdateView();
+  // Back from any prompt, the keys go on stepping through the symbols.
+  hotList_->setFocus();
 }
 
 bool MainFrm::eventFilter(QObject* watched, QEvent* event) {
@@ -892,7 +1001,8 @@ bool MainFrm::eventFilter(QObject* watched, QEvent* event) {
   const QList<uint> text = keyEvent->text().toUcs4();
   if (text.size() != 1 || text[0] < 0x20 || text[0] == 0x7F) return false;
   handleKey(static_cast<char32_t>(text[0]));
-  return false;
+  // A command letter never reaches the drop-down's type-ahead, which would change the list.
+  return widget == incListBox_ && keyCommand(static_cast<char32_t>(text[0])) != KeyCommand::None;
 }
 
 }  // namespace zv

@@ -77,6 +77,9 @@ class MainFrm : public QMainWindow {
   void ShowView();
   void UpdateLights();
   void RefreshIncList();
+  // After the program wrote a watch list: the drop-down offers it at once, and the list and
+  // stock chosen stay.
+  void offerNewWatchLists();
   void UpdateView();
 
   // The character-key handler (fed by the application's key events while this window is active).
@@ -148,8 +151,14 @@ class MainFrm : public QMainWindow {
   void showOptions();            // "&Options": modal
   void showAbout();              // "&About"
   bool saveSettings();
+  // At the end of the program: a failed save offers Retry, Discard and Cancel; false on Cancel.
+  bool saveSettingsBeforeEnd();
   void endProgram();
   void setStatusMessage(const std::string& text);
+  void showStockStatus();
+  void showWindowTitle();
+  void showDayValues(int day);  // panel 2 while the mouse is over the chart       // the two panels, of the stock on screen or the one that failed
+  void markShownRow(int row);   // -1: the stock on screen is not in the list
   ProgressWindow* shownProgressWindow();
   void setRunning(bool running);
   void saveScanResultAs(const std::string& name);
@@ -198,6 +207,8 @@ class MainFrm : public QMainWindow {
   DownloadSchedule* downloads_ = nullptr;  // downloadTimer and the downloader window
   std::vector<QAction*> stockActions_;  // the menu commands that read a stock
   StartPageWidget* startPage_ = nullptr;
+  std::string failedSymbol_;             // the symbol whose price file could not be read; empty after a read
+  int markedRow_ = -1;                   // the bold row of the symbol list
   std::string infoSymbol_;               // the symbol the information panel shows
   std::string companyDataMessage_;       // why there is no company database; empty when there is one
 

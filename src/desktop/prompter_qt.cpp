@@ -1,5 +1,6 @@
 #include "desktop/prompter_qt.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -7,9 +8,15 @@
 
 namespace zv {
 
+QWidget* QtPrompter::dialogParent() const {
+  // A dialog belongs to the window that asked for it, so that closing it brings that window back.
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  return parent_;
+}
+
 std::optional<std::string> QtPrompter::ask(const std::string& title, const std::string& prompt) {
   bool ok = false;
-  const QString answer = QInputDialog::getText(parent_, QString::fromStdString(title),
+  const QString answer = QInputDialog::getText(dialogParent(), QString::fromStdString(title),
                                                QString::fromStdString(prompt), QLineEdit::Normal,
                                                QString(), &ok);
   if (!ok) return std::nullopt;
@@ -17,15 +24,24 @@ std::optional<std::string> QtPrompter::ask(const std::string& title, const std::
 }
 
 void QtPrompter::inform(const std::string& title, const std::string& text) {
-  QMessageBox::information(parent_, QString::fromStdString(title), QString::fromStdString(text));
+  QMessageBox::information(dialogParent(), QString::fromStdString(title), QString::fromStdString(text));
 }
 
 void QtPrompter::error(const std::string& title, const std::string& text) {
-  QMessageBox::critical(parent_, QString::fromStdString(title), QString::fromStdString(text));
+  QMessageBox::critical(dialogParent(), QString::fromStdString(title), QString::fromStdString(text));
+}
+
+RetryAnswer QtPrompter::askRetry(const std::string& title, const std::string& text) {
+  const auto button =
+      QMessageBox::warning(dialogParent(), QString::fromStdString(title), QString::fromStdString(text),
+                           QMessageBox::Retry | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Retry);
+  if (button == QMessageBox::Retry) return RetryAnswer::Retry;
+  if (button == QMessageBox::Discard) return RetryAnswer::Discard;
+  return RetryAnswer::Cancel;
 }
 
 std::optional<std::string> QtPrompter::saveFile(const SaveFileRequest& request) {
-  QFileDialog dialog(parent_, "Save As");
+  QFileDialog dialog(dialogParent(), "Save As");
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setDefaultSuffix(QString::fromStdString(request.defaultSuffix));
@@ -41,7 +57,7 @@ std::optional<std::string> QtPrompter::saveFile(const SaveFileRequest& request) 
 }
 
 std::optional<std::string> QtPrompter::openFile(const std::string& title, const std::string& filter) {
-  const QString file = QFileDialog::getOpenFileName(parent_, QString::fromStdString(title), lastFolder_,
+  const QString file = QFileDialog::getOpenFileName(dialogParent(), QString::fromStdString(title), lastFolder_,
                                                     QString::fromStdString(filter));
   if (file.isEmpty()) return std::nullopt;
   return file.toStdString();

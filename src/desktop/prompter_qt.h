@@ -16,6 +16,9 @@ class QtPrompter : public Prompter {
   void error(const std::string& title, const std::string& text) override;
   std::optional<std::string> saveFile(const SaveFileRequest& request) override;
   std::optional<std::string> openFile(const std::string& title, const std::string& filter) override;
+  RetryAnswer askRetry(const std::string& title, const std::string& text) override;
+  // The active window of the program, or the parent given.
+  QWidget* dialogParent() const;
 
  private:
   QPointer<QWidget> parent_;

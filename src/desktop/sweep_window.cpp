@@ -175,9 +175,10 @@ void SweepWindow::saveInc() {
   const auto file = main_.prompter().saveFile(request);
   if (!file || file->empty()) return;
   std::string error;
-  if (saveReportFile(*file, saveIncText(collectedSymbols_), &error))
+  if (saveReportFile(*file, saveIncText(collectedSymbols_), &error)) {
     setStatus("Saved the watch list " + *file);
-  else
+    main_.offerNewWatchLists();
+  } else
     main_.prompter().error("Error", error.empty() ? "The watch list could not be written: " + *file : error);
 }
 

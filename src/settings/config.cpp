@@ -257,7 +257,7 @@ std::optional<std::string> settingValueError(const SettingInfo& setting, std::st
          formatGeneral(range->max) + " is expected";
 }
 
-void Config::ReadConfig(SettingsStore& store, EventLog* log) {
+void Config::ReadConfig(SettingsStore& store, EventLog* log, std::vector<std::string>* fallbacks) {
   for (size_t row = 0; row < kSettings.size(); ++row) {
     const SettingInfo& s = kSettings[row];
     const std::string fallback = settingDefaultText(s);
@@ -268,6 +268,7 @@ void Config::ReadConfig(SettingsStore& store, EventLog* log) {
     } else {
       setSettingFromText(*this, s, fallback);
       if (log) log->logEvent(LogKind::Error, fallbackMessage(s, text, *why, fallback));
+      if (fallbacks) fallbacks->push_back(std::string(s.section) + "/" + s.key + " (" + *why + ")");
     }
     applyClamps(*this, row);
   }

@@ -3,6 +3,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "common/date.h"
@@ -53,8 +54,9 @@ struct Config {
   // Loads every setting in the documented order. A stored text that does not convert or lies
   // outside the setting's range (settingValueError) falls back to that setting's default, writes
   // one error entry to log (when given; the text cut to 200 characters) and the load goes on.
-  // Store errors (SettingsStoreError) reach the caller.
-  void ReadConfig(SettingsStore& store, EventLog* log = nullptr);
+  // Store errors (SettingsStoreError) reach the caller. fallbacks (when given) gets one entry
+  // per setting that fell back: "View/Current (out of range: ...)".
+  void ReadConfig(SettingsStore& store, EventLog* log = nullptr, std::vector<std::string>* fallbacks = nullptr);
   // Saves every setting in the documented order, then flushes the store.
   void WriteConfig(SettingsStore& store) const;
 };

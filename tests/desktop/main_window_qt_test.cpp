@@ -147,7 +147,7 @@ TEST_F(MainWindowTest, ChoosingAListAndASymbol) {
   hot->setCurrentRow(3);
   EXPECT_FALSE(w->dataLoaded());
   EXPECT_TRUE(noticeShown(*w));
-  EXPECT_EQ(text(*w, "notDownloadedError"), "Data Not Downloaded Yet");  // the file is missing
+  EXPECT_TRUE(text(*w, "notDownloadedError").startsWith("Data Not Downloaded Yet\nDDD: "));  // the file is missing
   EXPECT_TRUE(surfaceBlank(*w));
   EXPECT_EQ(child<QLineEdit>(*w, "Exchange")->text(), "N/A");
 }
@@ -190,7 +190,7 @@ TEST_F(MainWindowTest, TheNoticeSaysWhatIsWrongWithAFileThatExists) {
   child<QListWidget>(*w, "HotList")->setCurrentRow(3);
   EXPECT_TRUE(noticeShown(*w));
   EXPECT_EQ(text(*w, "notDownloadedError").toStdString(),
-            "the price file \"" + (lib.data / "DDD.txt").string() + "\" is a folder, not a price file");
+            "DDD: the price file \"" + (lib.data / "DDD.txt").string() + "\" is a folder, not a price file");
 }
 
 TEST_F(MainWindowTest, SwitchKeysSayTheNewStateAndLeaveTheChartBlank) {
@@ -463,9 +463,34 @@ TEST_F(MainWindowTest, AFailedSaveIsShownNotThrown) {
   MainFrm other(options);
   std::filesystem::remove_all(folder);
   writeFile(folder, "not a folder");
-  other.close();
-  ASSERT_EQ(prompter.errors.size(), 1u);
-  EXPECT_EQ(prompter.errors[0].first, "Error");
+  // Cancel keeps the program open; the message names the file and the reason.
+  prompter.retryAnswers = {RetryAnswer::Cancel};
+  EXPECT_FALSE(other.close());
+  ASSERT_EQ(prompter.retryTexts.size(), 1u);
+  EXPECT_NE(prompter.retryTexts[0].find("The settings could not be saved to " + (folder / "zorvanes.ini").string()),
+            std::string::npos)
+      << prompter.retryTexts[0];
+  // Retry tries again; Discard ends without the file.
+  prompter.retryAnswers = {RetryAnswer::Retry, RetryAnswer::Discard};
+  EXPECT_TRUE(other.close());
+  EXPECT_EQ(prompter.retryTexts.size(), 3u);
+  EXPECT_TRUE(prompter.errors.empty());
+}
+
+TEST_F(MainWindowTest, QuitRetriesAFailedSaveUntilItWorks) {
+  auto w = start();
+  key(*w, '1');  // a setting to save
+  std::filesystem::remove(lib.settings);
+  std::filesystem::create_directories(lib.settings);  // the file turned into a folder
+  prompter.retryAnswers = {RetryAnswer::Cancel};
+  key(*w, 'q');
+  EXPECT_EQ(endCalls, 0);
+  ASSERT_EQ(prompter.retryTexts.size(), 1u);
+  std::filesystem::remove(lib.settings);
+  key(*w, 'q');
+  EXPECT_EQ(endCalls, 1);
+  EXPECT_EQ(prompter.retryTexts.size(), 1u);
+  EXPECT_NE(test::readFile(lib.settings).find("Current=2"), std::string::npos);
 }
 
 TEST_F(MainWindowTest, MissingIndexAndMissingFolders) {

@@ -35,6 +35,15 @@ class ScriptedPrompter : public Prompter {
     saveRequests.push_back(request);
     return next(saveAnswers);
   }
+  std::deque<RetryAnswer> retryAnswers;  // empty: Discard
+  std::vector<std::string> retryTexts;
+  RetryAnswer askRetry(const std::string&, const std::string& text) override {
+    retryTexts.push_back(text);
+    if (retryAnswers.empty()) return RetryAnswer::Discard;
+    const RetryAnswer answer = retryAnswers.front();
+    retryAnswers.pop_front();
+    return answer;
+  }
   std::deque<std::optional<std::string>> openAnswers;  // files chosen in the open dialogs
   std::optional<std::string> openFile(const std::string&, const std::string&) override { return next(openAnswers); }
 
