@@ -15,7 +15,7 @@ run() { # NAME ARGS...: stdout, stderr and exit status of one command
 }
 for lib in sample gen300; do
   s=(--settings build/$lib/zorvanes.ini)
-  lists=$(ls build/$lib/watchlists | sed 's/\.inc$//')
+  lists=$(cd build/$lib/watchlists && ls *.inc | sed 's/\.inc$//')
   syms=$(ls build/$lib/data | sed 's/\.txt$//' | head -40)
   for sym in $syms; do
     run "$lib-show-$sym" "${s[@]}" show "$sym"
