@@ -1,9 +1,10 @@
 // Writing the trades and the step grid of a batch sweep as CSV.
 #include "testing/trade_tables.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
 
-#include "common/text_forms.h"
 
 namespace zv {
 
@@ -29,8 +30,17 @@ std::string cents(double v) {
   return s == "-0.00" ? "0.00" : s;
 }
 
+// Numbers the way spreadsheets read them in any locale; 15 digits show every figure a price or a
+// tranche's profit has, so the profit column adds up to the report's totals.
+std::string plainNumber(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.15g", v);
+  std::string s = buf;
+  return s == "-0" ? "0" : s;
+}
+
 std::string stepFields(size_t s, const SweepStep& step) {
-  return std::to_string(s + 1) + "," + formatGeneral(step.stopLossLimit) + "," + std::to_string(step.rsDayCurr) + ",";
+  return std::to_string(s + 1) + "," + plainNumber(step.stopLossLimit) + "," + std::to_string(step.rsDayCurr) + ",";
 }
 
 }  // namespace
@@ -51,8 +61,8 @@ std::string tradesCsv(const SweepReport& report) {
     for (const Trade& t : report.steps[s].trades) {
       if (sweep) csv += stepFields(s, report.steps[s].step);
       csv += csvField(t.symbol) + "," + csvField(t.catalyst) + "," + isoDate(t.buyDate) + "," +
-             formatGeneral(t.buyPrice) + "," + std::to_string(t.shares) + "," + (t.open() ? "" : isoDate(t.sellDate)) +
-             "," + formatGeneral(t.sellPrice) + "," + cents(t.profitLoss()) + "," + tradeEndText(t.end) + kRowEnd;
+             plainNumber(t.buyPrice) + "," + std::to_string(t.shares) + "," + (t.open() ? "" : isoDate(t.sellDate)) +
+             "," + plainNumber(t.sellPrice) + "," + plainNumber(t.profitLoss()) + "," + tradeEndText(t.end) + kRowEnd;
     }
   return csv;
 }
@@ -66,6 +76,32 @@ std::string gridCsv(const SweepReport& report) {
            cents(t.totalLosses) + "," + cents(t.totalGains + t.totalLosses) + kRowEnd;
   }
   return csv;
+}
+
+HeatMap heatMapOf(const SweepReport& report) {
+  HeatMap map;
+  for (const SweepStepResult& step : report.steps) {
+    auto column = std::find(map.stopLosses.begin(), map.stopLosses.end(), step.step.stopLossLimit);
+    if (column == map.stopLosses.end()) column = map.stopLosses.insert(column, step.step.stopLossLimit);
+    auto row = std::find(map.rsDays.begin(), map.rsDays.end(), step.step.rsDayCurr);
+    if (row == map.rsDays.end()) row = map.rsDays.insert(row, step.step.rsDayCurr);
+    map.cells.push_back({static_cast<int>(column - map.stopLosses.begin()), static_cast<int>(row - map.rsDays.begin()),
+                         step.totals.totalGains + step.totals.totalLosses});
+  }
+  map.best = report.bestStep;
+  return map;
+}
+
+std::vector<EquityPoint> equityOf(const std::vector<Trade>& trades) {
+  std::map<int, double> byDay;
+  for (const Trade& t : trades) byDay[t.sellDate.serial] += t.profitLoss();
+  std::vector<EquityPoint> points;
+  double total = 0;
+  for (const auto& [serial, profit] : byDay) {
+    total += profit;
+    points.push_back({Date{serial}, total});
+  }
+  return points;
 }
 
 }  // namespace zv
