@@ -35,6 +35,7 @@ class ResultsTabs : public QTabWidget {
   // The step the Trades and Equity tabs show (the last one after a run).
   void selectStep(int step);
   int selectedStep() const { return step_; }
+  const SweepReport* report() const { return report_.get(); }
   QTableWidget* trades() const { return trades_; }
   ResultsPicture* heatMap() const { return heatMap_; }
   ResultsPicture* equity() const { return equity_; }
