@@ -104,6 +104,11 @@ void drawHeatMap(Surface& s, const HeatMap& map, const ResultsColours& colours) 
     s.rectangle(x + 1, y + 1, x + l.cellWidth - 2, y + l.cellHeight - 2, colours.text);
     s.setPenWidth(1);
   }
+  if (map.selected >= 0 && map.selected < static_cast<int>(map.cells.size())) {
+    const auto& cell = map.cells[static_cast<size_t>(map.selected)];
+    const int x = l.left + cell.column * l.cellWidth, y = l.top + cell.row * l.cellHeight;
+    s.rectangle(x + 6, y + 6, x + l.cellWidth - 7, y + l.cellHeight - 7, colours.text);
+  }
   const int gridBottom = l.top + static_cast<int>(map.rsDays.size()) * l.cellHeight;
   for (size_t c = 0; c < map.stopLosses.size(); ++c)
     centredText(s, l.left + static_cast<int>(c) * l.cellWidth + l.cellWidth / 2, gridBottom + 6,

@@ -25,6 +25,7 @@ struct HeatMap {
   };
   std::vector<Cell> cells;  // index = the step
   int best = -1;            // the cell outlined; -1: none
+  int selected = -1;        // the cell marked by a thin inner frame; -1: none
 };
 
 // Where the grid lies on a surface of the size given.

@@ -65,7 +65,10 @@ ResultsTabs::ResultsTabs(QWidget* report, QWidget* parent) : QTabWidget(parent) 
   addTab(equity_, "Equity");
 
   heatMap_->draw = [this](Surface& s, const ResultsColours& c) {
-    if (report_) drawHeatMap(s, heatMapOf(*report_), c);
+    if (!report_) return;
+    HeatMap map = heatMapOf(*report_);
+    map.selected = step_;
+    drawHeatMap(s, map, c);
   };
   heatMap_->clicked = [this](int x, int y) {
     if (!report_) return;
