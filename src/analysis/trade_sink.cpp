@@ -14,10 +14,12 @@ const char* tradeEndText(TradeEnd end) {
   return "";
 }
 
+const char* catalystText(PassMode pass) { return pass == PassMode::Zorvane ? "Zorvane" : "Pyramiding Boxes"; }
+
 void TradeRecorder::tradeBought(int, Date date, double price, int shares, PassMode pass) {
   Trade t;
   t.symbol = symbol_;
-  t.catalyst = pass == PassMode::Zorvane ? "Zorvane" : "Pyramiding Boxes";
+  t.pass = pass;
   t.position = position_;
   t.buyDate = date;
   t.buyPrice = price;

@@ -30,7 +30,7 @@ class TradeSink {
 // One tranche from its buy to the end of its holding.
 struct Trade {
   std::string symbol;
-  std::string catalyst;  // as the result row names it
+  PassMode pass{};       // the strategy that bought
   int step = 0;          // the sweep step, from 0
   int position = 0;      // the stock's holdings, counted from 0: tranches of one holding share it
   Date buyDate{};
@@ -45,6 +45,8 @@ struct Trade {
 
 // The text of an end for tables and files: "Stop loss", "Gap down", "Open".
 const char* tradeEndText(TradeEnd end);
+// The strategy as the result row names it: "Zorvane" or "Pyramiding Boxes".
+const char* catalystText(PassMode pass);
 
 // Collects the trades of one stock's back-test; the catalyst is the pass that bought.
 class TradeRecorder : public TradeSink {

@@ -120,7 +120,7 @@ void ResultsTabs::fillTrades() {
     auto* symbol = new QTableWidgetItem(qs(t.symbol));
     symbol->setData(Qt::UserRole, r);  // the trade, whatever the sorting
     trades_->setItem(r, 0, symbol);
-    trades_->setItem(r, 1, new QTableWidgetItem(qs(t.catalyst)));
+    trades_->setItem(r, 1, new QTableWidgetItem(catalystText(t.pass)));
     trades_->setItem(r, 2, new NumberItem(qs(isoDate(t.buyDate)), t.buyDate.serial));
     trades_->setItem(r, 3, new NumberItem(qs(formatGeneral(t.buyPrice)), t.buyPrice));
     trades_->setItem(r, 4, new NumberItem(QString::number(t.shares), t.shares));

@@ -60,7 +60,7 @@ std::string tradesCsv(const SweepReport& report) {
   for (size_t s = 0; s < report.steps.size(); ++s)
     for (const Trade& t : report.steps[s].trades) {
       if (sweep) csv += stepFields(s, report.steps[s].step);
-      csv += csvField(t.symbol) + "," + csvField(t.catalyst) + "," + isoDate(t.buyDate) + "," +
+      csv += csvField(t.symbol) + "," + catalystText(t.pass) + "," + isoDate(t.buyDate) + "," +
              plainNumber(t.buyPrice) + "," + std::to_string(t.shares) + "," + (t.open() ? "" : isoDate(t.sellDate)) +
              "," + plainNumber(t.sellPrice) + "," + plainNumber(t.profitLoss()) + "," + tradeEndText(t.end) + kRowEnd;
     }

@@ -114,7 +114,7 @@ TEST(SweepTrades, EveryStockAndStepAddsUpToItsResultRowOnAnyThreads) {
           std::map<std::string, std::set<int>> sales;
           for (const Trade& t : r.steps[s].trades) {
             EXPECT_EQ(t.step, static_cast<int>(s));
-            EXPECT_EQ(t.catalyst, rows[s].at(t.symbol).catalyst);
+            EXPECT_EQ(catalystText(t.pass), rows[s].at(t.symbol).catalyst);
             profit[t.symbol] += t.profitLoss();
             count[t.symbol] += 1;
             if (t.open()) {
