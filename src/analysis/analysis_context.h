@@ -10,6 +10,7 @@
 #include "analysis/relative_strength.h"
 #include "analysis/simulation.h"
 #include "analysis/stock_view.h"
+#include "analysis/trade_sink.h"
 #include "settings/config.h"
 
 namespace zv {
@@ -20,6 +21,7 @@ struct AnalysisContext {
   const Config* config;            // the settings this context reads
   const IndexSeries* index;        // read once at start-up, shared read-only
   OverlaySink* overlays = nullptr; // where the overlays go (a chart); null: nothing is shown
+  TradeSink* trades = nullptr;     // where the trades go as they happen; null: none are recorded
 
   PriceSeries series;
   RSSeries rs;

@@ -64,7 +64,7 @@ class TradePass {
   int finish(int day);
 
   void buy(int day, double price);
-  void sell(int day, double price);
+  void sell(int day, double price, TradeEnd end);
   void turnSignalOn(int day);
   void switchOff(int day);
   bool rsRising(int day) const { return rsConditionMet(ctx_, day, rsCheck_, rsDays_); }
@@ -231,11 +231,11 @@ DayEnd TradePass::boxTopsStep(int day) {
   }
   if (r_.sharesHeld <= 0) return DayEnd::Next;
   if (s_.opens[day] < stopLoss_) {
-    sell(day, s_.opens[day]);  // a gap down sells at the open
+    sell(day, s_.opens[day], TradeEnd::GapDown);  // a gap down sells at the open
     return DayEnd::Sold;
   }
   if (s_.lows[day] < stopLoss_) {
-    sell(day, stopLoss_);
+    sell(day, stopLoss_, TradeEnd::StopLoss);
     return DayEnd::Sold;
   }
   return DayEnd::Next;
@@ -272,6 +272,7 @@ void TradePass::settle() {
     const double worth = s_.rowCount > 0 ? r_.sharesHeld * s_.closes[0] : 0;
     say("Holding shares worth ", Money{worth});
     r_.totalSold = worth;
+    if (ctx_.trades && s_.rowCount > 0) ctx_.trades->holdingEnded(0, s_.dates[0], s_.closes[0], TradeEnd::EndOfData);
   }
   say("Profit/Loss = ", Money{r_.totalSold - r_.totalBought});
 }
@@ -295,10 +296,12 @@ void TradePass::buy(int day, double price) {
   r_.totalBought += shares * price;
   r_.tradeCount += 1;
   tradeMark(day, TradeMark::Buy);
+  if (ctx_.trades) ctx_.trades->tradeBought(day, s_.dates[day], price, shares, mode_);
 }
 
-void TradePass::sell(int day, double price) {
+void TradePass::sell(int day, double price, TradeEnd end) {
   say("Sold ", Whole{r_.sharesHeld}, " at ", Num{price}, " on ", DayDate{s_.dates[day]});
+  if (ctx_.trades) ctx_.trades->holdingEnded(day, s_.dates[day], price, end);
   r_.totalSold += r_.sharesHeld * price;
   r_.sharesHeld = 0;
   tradeMark(day, TradeMark::Sell);

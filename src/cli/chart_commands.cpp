@@ -32,7 +32,6 @@ struct ChartArgs {
   std::string size = "1600x900";
 };
 
-#ifdef ZORVANES_HAVE_QT
 constexpr int kMinSide = 50;
 constexpr int kMaxSide = 10000;
 
@@ -50,6 +49,7 @@ void parseSize(const std::string& text, int& width, int& height) {
                      std::to_string(kMaxSide) + ", not \"" + text + "\"");
 }
 
+#ifdef ZORVANES_HAVE_QT
 int runChart(CliSession& s, const ChartArgs& args) {
   int width = 0, height = 0;
   parseSize(args.size, width, height);
@@ -89,6 +89,8 @@ int runChart(CliSession&, const ChartArgs&) {
 #endif
 
 }  // namespace
+
+void parsePictureSize(const std::string& text, int& width, int& height) { parseSize(text, width, height); }
 
 #ifndef ZORVANES_HAVE_QT
 int handOverToChartRenderer(char** argv) {

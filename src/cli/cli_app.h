@@ -82,6 +82,10 @@ std::vector<std::string> readListOrFail(const CliSession& s, const std::string& 
 // same commands built with the renderer. Returns only when that fails.
 inline constexpr const char* kChartRendererProgram = "zorvanes-cli-chart";
 int handOverToChartRenderer(char** argv);
+// Whether the command line asks for a picture only the renderer can paint (batch --heatmap, --equity).
+bool batchNeedsChartRenderer(const CLI::App& app);
+// "WxH", each side 50..10000; a UsageError otherwise.
+void parsePictureSize(const std::string& text, int& width, int& height);
 
 // Prints text whose lines end in CR LF with LF line ends.
 void printReport(const std::string& text);

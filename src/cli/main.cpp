@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
 
   std::string doing = "starting up";  // what an internal failure interrupted
 #ifndef ZORVANES_HAVE_QT
-  if (app.got_subcommand("chart")) return handOverToChartRenderer(argv);
+  if (app.got_subcommand("chart") || batchNeedsChartRenderer(app)) return handOverToChartRenderer(argv);
 #endif
   try {
     CliSession session;

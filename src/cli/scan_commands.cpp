@@ -1,5 +1,6 @@
 // The scans, the batch back-test and the live scan on the command line.
 #include <cctype>
+#include <cstdlib>
 #include <ctime>
 #include <iostream>
 #include <map>
@@ -11,7 +12,14 @@
 #include "testing/batch_test.h"
 #include "testing/sweep.h"
 #include "testing/sweep_run.h"
+#include "testing/trade_tables.h"
 #include "watchlists/watch_list.h"
+
+#ifdef ZORVANES_HAVE_QT
+#include <QGuiApplication>
+
+#include "desktop/qpainter_surface_qt.h"
+#endif
 
 namespace zv::cli {
 
@@ -42,6 +50,67 @@ void reportUnread(const std::vector<std::string>& unread, size_t count) {
 }
 
 // The options the batch and live commands share: the window's check boxes and ranges.
+// The batch's results to take away: the trades, the step grid and their pictures.
+struct ResultFiles {
+  std::string tradesCsv;
+  std::string gridCsv;
+  std::string heatmap;
+  std::string equity;
+  std::string size = "1200x800";
+
+  void add(CLI::App* sub) {
+    sub->add_option("--trades-csv", tradesCsv, "Write every trade as CSV (a step column in a sweep)");
+    sub->add_option("--grid-csv", gridCsv, "Write the steps' totals as CSV");
+    sub->add_option("--heatmap", heatmap, "Draw the sweep's totals as a PNG heat map");
+    sub->add_option("--equity", equity, "Draw the running profit and loss of the last step as a PNG");
+    sub->add_option("--size", size, "WIDTHxHEIGHT of the pictures in pixels (default 1200x800)");
+  }
+  bool needTrades() const { return !tradesCsv.empty() || !equity.empty(); }
+  bool needPictures() const { return !heatmap.empty() || !equity.empty(); }
+
+  // Before the run, so that a bad size costs no run.
+  void checkSize() const {
+    int width = 0, height = 0;
+    if (needPictures()) parsePictureSize(size, width, height);
+  }
+
+  void save(const SweepReport& report) const {
+    int width = 0, height = 0;
+    if (needPictures()) parsePictureSize(size, width, height);
+    if (!tradesCsv.empty()) writeOrFail(tradesCsv, tradesCsv_(report));
+    if (!gridCsv.empty()) writeOrFail(gridCsv, zv::gridCsv(report));
+    if (!heatmap.empty()) drawPng(heatmap, width, height, [&](Surface& s) { drawHeatMap(s, heatMapOf(report), {}); });
+    if (!equity.empty()) {
+      const std::vector<Trade> none;
+      const auto& trades = report.steps.empty() ? none : report.steps.back().trades;
+      drawPng(equity, width, height, [&](Surface& s) { drawEquityCurve(s, equityOf(trades), {}); });
+    }
+  }
+
+ private:
+  static std::string tradesCsv_(const SweepReport& report) { return zv::tradesCsv(report); }
+
+  template <class Draw>
+  static void drawPng(const std::string& file, int width, int height, Draw draw) {
+#ifdef ZORVANES_HAVE_QT
+    // Painting text needs a GUI application; the pictures never need a screen.
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int argc = 1;
+    static char name[] = "zorvanes-cli";
+    static char* argv[] = {name, nullptr};
+    std::unique_ptr<QGuiApplication> app;
+    if (!QGuiApplication::instance()) app = std::make_unique<QGuiApplication>(argc, argv);
+    QPainterSurface surface(width, height);
+    draw(surface);
+    std::string error;
+    if (!savePng(surface.image(), file, &error)) throw UserError("cannot write " + file + ": " + error);
+#else
+    (void)width, (void)height, (void)draw;
+    throw UserError("this zorvanes-cli was built without Qt and cannot draw " + file);
+#endif
+  }
+};
+
 struct TestOptions {
   std::string list;
   std::string zorvane = "on";
@@ -93,11 +162,15 @@ struct TestOptions {
     return r;
   }
 
-  int run(CliSession& s, SweepReportKind kind) const {
-    SweepReport report = runSweep(request(s, kind), s.config, s.index, s.runOptions());
+  int run(CliSession& s, SweepReportKind kind, const ResultFiles* files = nullptr) const {
+    if (files) files->checkSize();
+    SweepRequest r = request(s, kind);
+    r.collectTrades = files && files->needTrades();
+    SweepReport report = runSweep(r, s.config, s.index, s.runOptions());
     keepSweepSettings(report, s.config);
     printReport(report.text);
     save(report.text, report.collectedSymbols);
+    if (files) files->save(report);
     return kExitOk;
   }
 
@@ -108,6 +181,12 @@ struct TestOptions {
 };
 
 }  // namespace
+
+bool batchNeedsChartRenderer(const CLI::App& app) {
+  if (!app.got_subcommand("batch")) return false;
+  const CLI::App* batch = app.get_subcommand("batch");
+  return batch->count("--heatmap") > 0 || batch->count("--equity") > 0;
+}
 
 void registerScanCommands(CLI::App& app, std::vector<Command>& commands) {
   {
@@ -140,9 +219,12 @@ void registerScanCommands(CLI::App& app, std::vector<Command>& commands) {
   }
   {
     auto options = std::make_shared<TestOptions>();
+    auto files = std::make_shared<ResultFiles>();
     CLI::App* sub = app.add_subcommand("batch", "Back-test a watch list, optionally sweeping stop loss and RS days");
     options->add(sub);
-    commands.push_back({sub, [options](CliSession& s) { return options->run(s, SweepReportKind::Batch); }});
+    files->add(sub);
+    commands.push_back(
+        {sub, [options, files](CliSession& s) { return options->run(s, SweepReportKind::Batch, files.get()); }});
   }
   {
     auto options = std::make_shared<TestOptions>();

@@ -661,6 +661,23 @@ void MainFrm::jump() {
   markShownRow(-1);
 }
 
+void MainFrm::showTrade(const std::string& symbol, Date bought) {
+  if (!openStock(symbol)) return;
+  // The views' lengths in trading days, shortest first: five days, a month, three, six, a year.
+  constexpr int kViewDays[] = {5, 23, 69, 138, 276};
+  int ago = 0;
+  while (ago < ctx_.series.rowCount && ctx_.series.dates[static_cast<size_t>(ago)] > bought) ++ago;
+  int view = 5;
+  for (int v = 1; v <= 5; ++v)
+    if (ago < kViewDays[v - 1]) {
+      view = v;
+      break;
+    }
+  chooseView(view);
+  raise();
+  activateWindow();
+}
+
 void MainFrm::chooseView(int view) {
   setStatusMessage({});
   configData_.currentView = view;

@@ -75,6 +75,8 @@ class MainFrm : public QMainWindow {
   // Shows the progress window without blocking: prefix + stock + suffix.
   void showMessage(const std::string& stock, const std::string& prefix, const std::string& suffix);
   void ShowView();
+  // Opens symbol in the shortest view that reaches back to the day bought (a trade of a run).
+  void showTrade(const std::string& symbol, Date bought);
   void UpdateLights();
   void RefreshIncList();
   // After the program wrote a watch list: the drop-down offers it at once, and the list and

@@ -12,6 +12,7 @@
 
 #include "desktop/backtest_window.h"
 #include "desktop/main_window.h"
+#include "desktop/results_tabs.h"
 #include "settings/config.h"
 #include "testing/sweep_run.h"
 
@@ -224,6 +225,7 @@ void SweepWindow::runSweepOf(SweepReportKind kind, bool append) {
   request->flags = flags();
   request->incFile = main_.incFile();
   request->now = currentDateTime();
+  request->collectTrades = kind == SweepReportKind::Batch;
   const int count = static_cast<int>(request->symbols.size());
   auto config = std::make_shared<const Config>(main_.configData());
   const IndexSeries& index = main_.indexSeries();
@@ -243,13 +245,22 @@ void SweepWindow::runSweepOf(SweepReportKind kind, bool append) {
              self->collectedSymbols_ = report->collectedSymbols;
              self->stepCount()->setText(qs(stepCountCaption(report->stepsRun, steps)));
              if (report->status.cancelled) self->setStatus(cancelledText(report->status, count));
+             self->showReport(report);
            });
 }
 
 // ---- BatchTest ----
 
 BatchTestWindow::BatchTestWindow(MainFrm& main, QWidget*)
-    : SweepWindow(main, "BatchTest", "Back Testing", "Results", "GoCommand", 16) {}  // rows line up
+    : SweepWindow(main, "BatchTest", "Back Testing", "Results", "GoCommand", 16) {  // rows line up
+  auto* box = static_cast<QVBoxLayout*>(layout());
+  box->removeWidget(results());
+  tabs_ = new ResultsTabs(results(), this);
+  box->insertWidget(0, tabs_, 1);
+  tabs_->tradeOpened = [this](const Trade& trade) { main_.showTrade(trade.symbol, trade.buyDate); };
+}
+
+void BatchTestWindow::showReport(std::shared_ptr<const SweepReport> report) { tabs_->setReport(std::move(report)); }
 
 void BatchTestWindow::runSweep() {
   // The report only grows between runs.

@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QWidget>
+#include <memory>
 #include <string>
 
 #include "testing/batch_test.h"
@@ -16,6 +17,7 @@
 namespace zv {
 
 class MainFrm;
+class ResultsTabs;
 
 class SweepWindow : public QWidget {
   Q_OBJECT
@@ -52,6 +54,8 @@ class SweepWindow : public QWidget {
   void setStatus(const std::string& text);
   // A run of runSweep of this kind over HotList; its text is appended or replaces the old.
   void runSweepOf(SweepReportKind kind, bool append);
+  // The finished run's report as data (a batch keeps its trades).
+  virtual void showReport(std::shared_ptr<const SweepReport>) {}
 
   MainFrm& main_;
   std::string collectedSymbols_;
@@ -79,9 +83,14 @@ class BatchTestWindow : public SweepWindow {
  public:
   explicit BatchTestWindow(MainFrm& main, QWidget* parent = nullptr);
   void GoCommand() { runSweep(); }
+  ResultsTabs* resultsTabs() const { return tabs_; }
 
  protected:
   void runSweep() override;
+  void showReport(std::shared_ptr<const SweepReport> report) override;
+
+ private:
+  ResultsTabs* tabs_;
 };
 
 // LiveTradingForm, caption "Scan": a run replaces the text by a live sweep's.

@@ -1,7 +1,9 @@
 #include "testing/sweep_run.h"
 
+#include <iterator>
 #include <map>
 #include <mutex>
+#include <optional>
 
 #include "analysis/analysis_context.h"
 #include "common/text_forms.h"
@@ -18,12 +20,14 @@ struct StepOutcome {
   std::string text;    // the stock's lines of this step (CR LF line ends)
   BatchTotals totals;  // its contribution to the step's totals
   bool collected = false;
+  std::vector<Trade> trades;
 };
 
 // One step's lines of every stock done so far, in list order, and their totals.
 struct StepBlock {
   std::string rows;
   BatchTotals totals;
+  std::vector<Trade> trades;
 };
 
 void addTotals(BatchTotals& sum, const BatchTotals& t) {
@@ -49,7 +53,7 @@ class SweepWalk {
         ctx.totals = BatchTotals{};
         ctx.batchResults.clear();
         if (read)
-          outcomes[s] = outcome(ctx, steps_[s]);
+          outcomes[s] = outcome(ctx, steps_[s], static_cast<int>(s));
         else
           outcomes[s].text = errorRow(request_.symbols[static_cast<size_t>(i)]);
       }
@@ -58,20 +62,28 @@ class SweepWalk {
   }
 
   const StepBlock& block(size_t s) const { return blocks_[s]; }
+  std::vector<Trade> takeTrades(size_t s) { return std::move(blocks_[s].trades); }
   const std::string& lastCollected() const { return lastCollected_; }
 
  private:
   // A stock that was read, at one step.
-  StepOutcome outcome(AnalysisContext& ctx, const SweepStep& step) const {
+  StepOutcome outcome(AnalysisContext& ctx, const SweepStep& step, int stepIndex) const {
     StepOutcome o;
     const BatchFlags& f = request_.flags;
     const bool live = request_.kind == SweepReportKind::Live;
+    std::optional<TradeRecorder> recorder;
+    if (request_.collectTrades && !live) ctx.trades = &recorder.emplace(ctx.series.stockSymbol);
     runBackTest(options_, ctx,
                 stepOptions(step, {.batch = true,
                                    .live = live,
                                    .zorvane = f.bZorvaneEnabled,
                                    .pyramiding = f.bUnusualvolumeEnabled,
                                    .positiveRS = f.bPositiveRSEnabled}));
+    if (recorder) {
+      ctx.trades = nullptr;
+      o.trades = recorder->take();
+      for (Trade& t : o.trades) t.step = stepIndex;
+    }
     if (live) {
       o.text = liveSignalLine(ctx);
       o.collected = ctx.results.buySignalOn;
@@ -94,10 +106,13 @@ class SweepWalk {
     }
   }
 
-  void append(int i, const std::vector<StepOutcome>& outcomes) {
+  void append(int i, std::vector<StepOutcome>& outcomes) {
     for (size_t s = 0; s < outcomes.size(); ++s) {
       blocks_[s].rows += outcomes[s].text;
       addTotals(blocks_[s].totals, outcomes[s].totals);
+      auto& trades = blocks_[s].trades;
+      trades.insert(trades.end(), std::make_move_iterator(outcomes[s].trades.begin()),
+                    std::make_move_iterator(outcomes[s].trades.end()));
     }
     if (!outcomes.empty() && outcomes.back().collected)
       lastCollected_ += request_.symbols[static_cast<size_t>(i)] + kCrLf;
@@ -121,11 +136,10 @@ Config stepConfig(const Config& config, const SweepStep& step) {
 }
 
 // The batch's blocks, one per step, and the best combination when there was more than one step.
-void writeBatchSteps(const SweepRequest& request, const Config& config, const SweepWalk* walk,
-                     SweepReport& report) {
+void writeBatchSteps(const SweepRequest& request, const Config& config, SweepWalk* walk, SweepReport& report) {
   const std::vector<SweepStep> steps = sweepSteps(request.ranges);
   double best = 0, bestStopLoss = 0;
-  int bestDays = 0;
+  int bestDays = 0, bestStep = -1;
   for (size_t s = 0; s < steps.size(); ++s) {
     report.stepsRun += 1;
     if (!walk) continue;
@@ -134,14 +148,19 @@ void writeBatchSteps(const SweepRequest& request, const Config& config, const Sw
     report.text += kBatchColumnHeader + separatorLine() + block.rows +
                    batchSummary(c, request.flags.bPositiveRSEnabled, request.incFile, block.totals);
     report.totals = block.totals;
+    report.steps.push_back({steps[s], block.totals, walk->takeTrades(s)});
     const double sum = block.totals.totalGains + block.totals.totalLosses;
     if (sum > best) {  // a later tie keeps the earlier combination
       best = sum;
       bestStopLoss = c.stopLossLimit;
       bestDays = c.rsDayCurr;
+      bestStep = static_cast<int>(s);
     }
   }
-  if (!report.status.cancelled && report.stepsRun > 1) report.text += maximumProfitBlock(best, bestStopLoss, bestDays);
+  if (!report.status.cancelled && report.stepsRun > 1) {
+    report.text += maximumProfitBlock(best, bestStopLoss, bestDays);
+    report.bestStep = bestStep;
+  }
 }
 
 // The live passes, one per step over a list that is not empty.
@@ -173,7 +192,7 @@ SweepReport runSweep(const SweepRequest& request, const Config& config, const In
     report.status = walk->run(config, index);
     report.collectedSymbols = walk->lastCollected();
   }
-  const SweepWalk* done = walk ? &*walk : nullptr;
+  SweepWalk* done = walk ? &*walk : nullptr;
   if (batch)
     writeBatchSteps(request, config, done, report);
   else

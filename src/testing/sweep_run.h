@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/backtest.h"
+#include "analysis/trade_sink.h"
 #include "common/date.h"
 #include "run/list_run.h"
 #include "testing/sweep.h"
@@ -35,6 +36,14 @@ struct SweepRequest {
   BatchFlags flags;
   std::string incFile;  // the list's name as the report shows it
   DateTime now = 0;     // the time a live pass heading shows
+  bool collectTrades = false;  // a batch keeps every step's trades (otherwise none are recorded)
+};
+
+// One batch step as data: its values, its totals and, when asked for, its trades in list order.
+struct SweepStepResult {
+  SweepStep step;
+  BatchTotals totals;
+  std::vector<Trade> trades;
 };
 
 struct SweepReport {
@@ -47,6 +56,10 @@ struct SweepReport {
   RunStatus status;              // a cancelled run reports the stocks done, without the best combination
   // The step values the settings keep afterwards: the last step's, unless cancelled or no step.
   std::optional<SweepStep> settingsAfter;
+  // Every batch step written (none for a live run), and the one the "Maximum profit" block names
+  // (-1 when there is no such block or it names no step: no step made a profit).
+  std::vector<SweepStepResult> steps;
+  int bestStep = -1;
 };
 
 // The window's "&Run": the heading, then one block (batch) or pass (live) per step when the list

@@ -21,7 +21,9 @@
 
 #include "desktop/chart_widget.h"
 #include "desktop/main_window.h"
+#include "desktop/results_tabs.h"
 #include "desktop/sweep_window.h"
+#include "testing/trade_tables.h"
 #include "common/text_forms.h"
 #include "support/scripted_prompter.h"
 #include "support/test_support.h"
@@ -462,6 +464,62 @@ TEST(SweepWindowScreenshot, SampleLibrary) {
   QApplication::processEvents();
   EXPECT_TRUE(w.batchTestForm()->grab().save(ZORVANES_BINARY_DIR "/screenshot-batch.png"));
   EXPECT_TRUE(w.liveTradingForm()->grab().save(ZORVANES_BINARY_DIR "/screenshot-live.png"));
+}
+
+TEST_F(ListRunTest, BatchWindowTabsShowTheTradesAndHeatMapOfTheStepClicked) {
+  auto w = start();
+  w->handleKey(U'B');
+  BatchTestWindow* form = w->batchTestForm();
+  ASSERT_NE(form, nullptr);
+  child<QCheckBox>(*form, "UnusualvolumeEnabled")->setChecked(true);
+  child<QCheckBox>(*form, "ZorvaneEnabled")->setChecked(true);
+  prompter.answers = {"0.25,1.25,1", "5,10,5"};
+  click(*form, "LevelCommand");
+  click(*form, "RSLevelsBtn");
+  click(*form, "GoCommand");
+  ASSERT_TRUE(waitForRun(*w));
+  ResultsTabs* tabs = form->resultsTabs();
+  ASSERT_EQ(tabs->count(), 4);
+  EXPECT_EQ(tabs->tabText(0), "Report");
+  EXPECT_EQ(tabs->tabText(2), "Sweep");
+  EXPECT_EQ(tabs->tabText(3), "Equity");
+  EXPECT_EQ(tabs->widget(0), form->results());
+  const SweepReport* report = tabs->report();
+  ASSERT_NE(report, nullptr);
+  ASSERT_EQ(report->steps.size(), 4u);
+  EXPECT_EQ(tabs->selectedStep(), 3);  // the last step, as the settings keep it
+  EXPECT_EQ(tabs->tabText(1), "Trades (stop loss 1.25, RS days 10)");
+
+  tabs->setCurrentWidget(tabs->heatMap());
+  form->resize(900, 700);
+  QCoreApplication::processEvents();
+  const HeatMap map = heatMapOf(*report);
+  const HeatMapLayout l = layoutHeatMap(map, tabs->heatMap()->width(), tabs->heatMap()->height());
+  size_t traded = 0;
+  for (int step : {0, 2, 1}) {
+    const auto& cell = map.cells[static_cast<size_t>(step)];
+    QTest::mouseClick(tabs->heatMap(), Qt::LeftButton, {},
+                      QPoint(l.left + cell.column * l.cellWidth + 5, l.top + cell.row * l.cellHeight + 5));
+    EXPECT_EQ(tabs->selectedStep(), step);
+    const auto& s = report->steps[static_cast<size_t>(step)];
+    EXPECT_EQ(tabs->tabText(1).toStdString(), "Trades (stop loss " + formatGeneral(s.step.stopLossLimit) +
+                                                  ", RS days " + std::to_string(s.step.rsDayCurr) + ")");
+    EXPECT_EQ(tabs->trades()->rowCount(), static_cast<int>(s.trades.size()));
+    traded += s.trades.size();
+  }
+  ASSERT_GT(traded, 0u);
+
+  // Sorted by profit, a double-click opens the row's stock, not the one first in the list.
+  int row = 0;
+  while (tabs->trades()->rowCount() == 0) {
+    QTest::mouseClick(tabs->heatMap(), Qt::LeftButton, {}, QPoint(l.left + 5, l.top + 5 + row++ * l.cellHeight));
+    ASSERT_LT(row, 3);
+  }
+  tabs->trades()->sortItems(7, Qt::DescendingOrder);
+  const std::string symbol = tabs->trades()->item(0, 0)->text().toStdString();
+  emit tabs->trades()->cellDoubleClicked(0, 3);
+  EXPECT_TRUE(w->dataLoaded());
+  EXPECT_EQ(w->context().series.stockSymbol, symbol);
 }
 
 }  // namespace

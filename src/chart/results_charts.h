@@ -1,0 +1,53 @@
+// The pictures of a back-test's results on the chart surface: the sweep's heat map and the equity
+// curve. Both fit the surface's size and draw in the colours they are given.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "chart/surface.h"
+#include "common/date.h"
+
+namespace zv {
+
+struct ResultsColours {
+  Colour background = rgb(255, 255, 255);
+  Colour text = rgb(0, 0, 0);
+  Colour axis = rgb(128, 128, 128);
+};
+
+// The sweep grid: stop losses across, RS days down; a cell per step, in the steps' order.
+struct HeatMap {
+  std::vector<double> stopLosses;  // the columns
+  std::vector<int> rsDays;         // the rows
+  struct Cell {
+    int column = 0, row = 0;
+    double total = 0;  // the step's total profit and loss
+  };
+  std::vector<Cell> cells;  // index = the step
+  int best = -1;            // the cell outlined; -1: none
+  int selected = -1;        // the cell marked by a thin inner frame; -1: none
+};
+
+// Where the grid lies on a surface of the size given.
+struct HeatMapLayout {
+  int left = 0, top = 0, cellWidth = 0, cellHeight = 0;
+  int legendLeft = 0;
+};
+HeatMapLayout layoutHeatMap(const HeatMap& map, int width, int height);
+// The step whose cell holds (x, y), or -1.
+int heatMapCellAt(const HeatMap& map, const HeatMapLayout& layout, int x, int y);
+// Red below 0, green above, fading to a neutral grey at 0; scale is the largest magnitude.
+Colour divergingColour(double value, double scale);
+void drawHeatMap(Surface& surface, const HeatMap& map, const ResultsColours& colours);
+
+// The running total of profit and loss after each day that ended a holding.
+struct EquityPoint {
+  Date date{};
+  double total = 0;
+};
+void drawEquityCurve(Surface& surface, const std::vector<EquityPoint>& points, const ResultsColours& colours);
+
+// Money as the pictures label it: whole dollars with a sign ("-1,234").
+std::string moneyLabel(double v);
+
+}  // namespace zv

@@ -1,0 +1,56 @@
+// The batch window's results beside its report: the trades of a step, the sweep's heat map and
+// the equity curve; a click on a heat-map cell selects that step for the other two.
+#pragma once
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "chart/results_charts.h"
+#include "testing/sweep_run.h"
+
+namespace zv {
+
+// A results picture drawn on the chart surface in the palette's colours, at the widget's size.
+class ResultsPicture : public QWidget {
+  Q_OBJECT
+ public:
+  explicit ResultsPicture(QWidget* parent) : QWidget(parent) {}
+  // Draws onto a surface of the widget's size.
+  std::function<void(Surface& surface, const ResultsColours& colours)> draw;
+  std::function<void(int x, int y)> clicked;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+};
+
+class ResultsTabs : public QTabWidget {
+  Q_OBJECT
+ public:
+  // report: the text report, the first tab.
+  ResultsTabs(QWidget* report, QWidget* parent);
+  void setReport(std::shared_ptr<const SweepReport> report);
+  // The step the Trades and Equity tabs show (the last one after a run).
+  void selectStep(int step);
+  int selectedStep() const { return step_; }
+  const SweepReport* report() const { return report_.get(); }
+  QTableWidget* trades() const { return trades_; }
+  ResultsPicture* heatMap() const { return heatMap_; }
+  ResultsPicture* equity() const { return equity_; }
+  // A double-clicked trade: its symbol and buy date.
+  std::function<void(const Trade& trade)> tradeOpened;
+
+ private:
+  void fillTrades();
+  const std::vector<Trade>& stepTrades() const;
+
+  std::shared_ptr<const SweepReport> report_;
+  int step_ = -1;
+  QTableWidget* trades_;
+  ResultsPicture* heatMap_;
+  ResultsPicture* equity_;
+};
+
+}  // namespace zv

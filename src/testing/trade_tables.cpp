@@ -1,0 +1,107 @@
+// Writing the trades and the step grid of a batch sweep as CSV.
+#include "testing/trade_tables.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+
+
+namespace zv {
+
+namespace {
+
+constexpr const char* kRowEnd = "\r\n";
+
+// A field quoted only when it must be.
+std::string csvField(const std::string& s) {
+  if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
+  std::string q = "\"";
+  for (char c : s) {
+    if (c == '"') q += '"';
+    q += c;
+  }
+  return q + '"';
+}
+
+std::string cents(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.2f", v);
+  std::string s = buf;
+  return s == "-0.00" ? "0.00" : s;
+}
+
+// Numbers the way spreadsheets read them in any locale; 15 digits show every figure a price or a
+// tranche's profit has, so the profit column adds up to the report's totals.
+std::string plainNumber(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.15g", v);
+  std::string s = buf;
+  return s == "-0" ? "0" : s;
+}
+
+std::string stepFields(size_t s, const SweepStep& step) {
+  return std::to_string(s + 1) + "," + plainNumber(step.stopLossLimit) + "," + std::to_string(step.rsDayCurr) + ",";
+}
+
+}  // namespace
+
+std::string isoDate(Date d) {
+  const YearMonthDay ymd = ymdFromDate(d);
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", ymd.year, ymd.month, ymd.day);
+  return buf;
+}
+
+std::string tradesCsv(const SweepReport& report) {
+  const bool sweep = report.steps.size() > 1;
+  std::string csv = sweep ? "Step,Stop loss,RS days," : "";
+  csv += "Symbol,Catalyst,Buy date,Buy price,Shares,Sell date,Sell price,Profit/Loss,End";
+  csv += kRowEnd;
+  for (size_t s = 0; s < report.steps.size(); ++s)
+    for (const Trade& t : report.steps[s].trades) {
+      if (sweep) csv += stepFields(s, report.steps[s].step);
+      csv += csvField(t.symbol) + "," + catalystText(t.pass) + "," + isoDate(t.buyDate) + "," +
+             plainNumber(t.buyPrice) + "," + std::to_string(t.shares) + "," + (t.open() ? "" : isoDate(t.sellDate)) +
+             "," + plainNumber(t.sellPrice) + "," + plainNumber(t.profitLoss()) + "," + tradeEndText(t.end) + kRowEnd;
+    }
+  return csv;
+}
+
+std::string gridCsv(const SweepReport& report) {
+  std::string csv = "Step,Stop loss,RS days,Trades,Profitable,Losing,Total";
+  csv += kRowEnd;
+  for (size_t s = 0; s < report.steps.size(); ++s) {
+    const BatchTotals& t = report.steps[s].totals;
+    csv += stepFields(s, report.steps[s].step) + std::to_string(t.totalTrades) + "," + cents(t.totalGains) + "," +
+           cents(t.totalLosses) + "," + cents(t.totalGains + t.totalLosses) + kRowEnd;
+  }
+  return csv;
+}
+
+HeatMap heatMapOf(const SweepReport& report) {
+  HeatMap map;
+  for (const SweepStepResult& step : report.steps) {
+    auto column = std::find(map.stopLosses.begin(), map.stopLosses.end(), step.step.stopLossLimit);
+    if (column == map.stopLosses.end()) column = map.stopLosses.insert(column, step.step.stopLossLimit);
+    auto row = std::find(map.rsDays.begin(), map.rsDays.end(), step.step.rsDayCurr);
+    if (row == map.rsDays.end()) row = map.rsDays.insert(row, step.step.rsDayCurr);
+    map.cells.push_back({static_cast<int>(column - map.stopLosses.begin()), static_cast<int>(row - map.rsDays.begin()),
+                         step.totals.totalGains + step.totals.totalLosses});
+  }
+  map.best = report.bestStep;
+  return map;
+}
+
+std::vector<EquityPoint> equityOf(const std::vector<Trade>& trades) {
+  std::map<int, double> byDay;
+  for (const Trade& t : trades) byDay[t.sellDate.serial] += t.profitLoss();
+  std::vector<EquityPoint> points;
+  double total = 0;
+  for (const auto& [serial, profit] : byDay) {
+    total += profit;
+    points.push_back({Date{serial}, total});
+  }
+  return points;
+}
+
+}  // namespace zv

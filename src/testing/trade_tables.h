@@ -1,0 +1,27 @@
+// A batch sweep's trades and step grid as data to take away: CSV files (RFC 4180: a header row,
+// CR LF line ends), the heat map's cells and the equity curve's points.
+#pragma once
+#include <string>
+
+#include <vector>
+
+#include "chart/results_charts.h"
+#include "common/date.h"
+#include "testing/sweep_run.h"
+
+namespace zv {
+
+std::string isoDate(Date d);  // YYYY-MM-DD
+// One row per trade in list order, step by step; a sweep of more than one step adds the step's
+// number (from 1, as "Step k of N" counts) and values. An open holding has no sell date; its sell
+// price is the latest close it is valued at.
+std::string tradesCsv(const SweepReport& report);
+// One row per step: its stop loss, RS days, trades and totals.
+std::string gridCsv(const SweepReport& report);
+
+// The steps as the heat map's cells, the best one the "Maximum profit" block names.
+HeatMap heatMapOf(const SweepReport& report);
+// The running total over the days the trades' holdings ended (an open one on the latest day).
+std::vector<EquityPoint> equityOf(const std::vector<Trade>& trades);
+
+}  // namespace zv

@@ -1,0 +1,68 @@
+// The heat map as pixels: cells on the right side of the scale, the best cell outlined, clicks
+// finding their step.
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+
+#include "chart/results_charts.h"
+#include "desktop/qpainter_surface_qt.h"
+
+namespace zv {
+namespace {
+
+// Two stop losses across, two RS days down; step 2 is the best.
+HeatMap sampleMap() {
+  HeatMap map;
+  map.stopLosses = {0.25, 0.75};
+  map.rsDays = {5, 15};
+  map.cells = {{0, 0, -900}, {0, 1, -100}, {1, 0, 1500}, {1, 1, 0}};
+  map.best = 2;
+  return map;
+}
+
+QColor pixelNear(const QImage& image, const HeatMapLayout& l, const HeatMap::Cell& cell, int dx, int dy) {
+  return image.pixelColor(l.left + cell.column * l.cellWidth + dx, l.top + cell.row * l.cellHeight + dy);
+}
+
+TEST(HeatMapPicture, CellsTakeTheirSideOfTheScaleAndTheBestIsOutlined) {
+  const HeatMap map = sampleMap();
+  QPainterSurface surface(600, 400);
+  ResultsColours colours;
+  colours.background = rgb(255, 255, 255);
+  colours.text = rgb(0, 0, 0);
+  drawHeatMap(surface, map, colours);
+  const QImage& image = surface.image();
+  const HeatMapLayout l = layoutHeatMap(map, 600, 400);
+  const int in = 10;  // inside the cell, clear of its label and outline
+  QColor loss = pixelNear(image, l, map.cells[0], in, in);
+  QColor smallLoss = pixelNear(image, l, map.cells[1], in, in);
+  QColor gain = pixelNear(image, l, map.cells[2], in, in);
+  QColor zero = pixelNear(image, l, map.cells[3], in, in);
+  EXPECT_GT(loss.red(), loss.green() + 100);
+  EXPECT_GT(gain.green(), gain.red() + 100);
+  EXPECT_GT(smallLoss.red(), smallLoss.green());
+  EXPECT_GT(smallLoss.green(), loss.green());  // paler: nearer 0
+  EXPECT_EQ(zero.red(), zero.green());         // neutral at 0
+  EXPECT_EQ(pixelNear(image, l, map.cells[2], 2, l.cellHeight / 2), QColor(0, 0, 0));      // outlined
+  EXPECT_NE(pixelNear(image, l, map.cells[0], 2, l.cellHeight / 2), QColor(0, 0, 0));      // not outlined
+  // The legend runs from gain at its top to loss at its foot.
+  const QColor top = image.pixelColor(l.legendLeft + 10, l.top + 2);
+  const QColor foot = image.pixelColor(l.legendLeft + 10, l.top + 2 * l.cellHeight - 3);
+  EXPECT_GT(top.green(), top.red());
+  EXPECT_GT(foot.red(), foot.green());
+}
+
+TEST(HeatMapPicture, AClickFindsTheStepOfItsCell) {
+  const HeatMap map = sampleMap();
+  const HeatMapLayout l = layoutHeatMap(map, 600, 400);
+  for (int step = 0; step < 4; ++step) {
+    const auto& c = map.cells[static_cast<size_t>(step)];
+    EXPECT_EQ(heatMapCellAt(map, l, l.left + c.column * l.cellWidth + 5, l.top + c.row * l.cellHeight + 5), step);
+  }
+  EXPECT_EQ(heatMapCellAt(map, l, 2, 2), -1);
+  EXPECT_EQ(heatMapCellAt(map, l, l.left + 2 * l.cellWidth + 1, l.top + 1), -1);
+}
+
+}  // namespace
+}  // namespace zv

@@ -1,0 +1,150 @@
+// batch --trades-csv, --grid-csv, --heatmap and --equity over the sample library: every figure
+// in the files is the report's.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/test_support.h"
+#include "tools/sample_library.h"
+
+namespace zv::test {
+namespace {
+
+// Width and height from a PNG header (big-endian at offsets 16 and 20).
+bool pngSize(const std::string& bytes, int& width, int& height) {
+  if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0) return false;
+  auto be = [&](size_t at) {
+    return (static_cast<unsigned char>(bytes[at]) << 24) | (static_cast<unsigned char>(bytes[at + 1]) << 16) |
+           (static_cast<unsigned char>(bytes[at + 2]) << 8) | static_cast<unsigned char>(bytes[at + 3]);
+  };
+  width = be(16);
+  height = be(20);
+  return true;
+}
+
+std::vector<std::string> splitCsvRow(const std::string& line) {
+  std::vector<std::string> fields(1);
+  bool quoted = false;
+  for (char c : line) {
+    if (c == '"') quoted = !quoted;
+    else if (c == ',' && !quoted) fields.emplace_back();
+    else fields.back() += c;
+  }
+  return fields;
+}
+
+// Rows of a CSV whose lines end in CR LF, the header first.
+std::vector<std::vector<std::string>> csvRows(const std::string& text) {
+  std::vector<std::vector<std::string>> rows;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = text.find("\r\n", at);
+    EXPECT_NE(end, std::string::npos) << "a line without CR LF";
+    if (end == std::string::npos) break;
+    rows.push_back(splitCsvRow(text.substr(at, end - at)));
+    at = end + 2;
+  }
+  return rows;
+}
+
+// "1,009.47" or "(1,101.13)" as a number.
+double reportMoney(std::string s) {
+  const bool negative = !s.empty() && s[0] == '(';
+  std::string digits;
+  for (char c : s) if ((c >= '0' && c <= '9') || c == '.') digits += c;
+  return (negative ? -1 : 1) * std::stod(digits);
+}
+
+// The value after each "label = " of the report, in order.
+std::vector<std::string> reportValues(const std::string& report, const std::string& label) {
+  std::vector<std::string> values;
+  for (size_t at = report.find(label + " = "); at != std::string::npos; at = report.find(label + " = ", at + 1)) {
+    const size_t from = at + label.size() + 3;
+    values.push_back(report.substr(from, report.find('\n', from) - from));
+  }
+  return values;
+}
+
+class ResultsFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SampleLibraryOptions opt;
+    opt.stockCount = 20;
+    opt.withCompanyData = false;
+    std::string error;
+    ASSERT_TRUE(generateSampleLibrary(dir.path(), opt, &error)) << error;
+  }
+  CliRun cli(const std::string& args) { return runCli(dir / "zorvanes.ini", args, dir.path()); }
+  std::string file(const char* name) { return shellQuote((dir / name).string()); }
+
+  TempDir dir;
+};
+
+TEST_F(ResultsFiles, TradesAndGridAddUpToEachStepOfTheReport) {
+  for (const char* sweep : {"--stoploss 0.5,0.5,1 --rsdays 10,10,1", "--stoploss 0.25,1.25,0.5 --rsdays 5,25,10"}) {
+    SCOPED_TRACE(sweep);
+    CliRun r = cli(std::string("batch --list all --rs on ") + sweep + " --trades-csv " + file("t.csv") +
+                   " --grid-csv " + file("g.csv"));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto profits = reportValues(r.out, "Total Profit/Loss");
+    const auto trades = reportValues(r.out, "Total Trades");
+    const auto tradeRows = csvRows(readFile(dir / "t.csv"));
+    const auto grid = csvRows(readFile(dir / "g.csv"));
+    ASSERT_EQ(grid.size(), profits.size() + 1);
+    const bool stepped = profits.size() > 1;
+    ASSERT_FALSE(tradeRows.empty());
+    EXPECT_EQ(tradeRows[0][0], stepped ? "Step" : "Symbol");
+    const size_t first = stepped ? 3 : 0;  // where the trade's own fields begin
+
+    std::map<int, double> profitOf;
+    std::map<int, int> rowsOf;
+    std::map<int, std::set<std::string>> salesOf;  // a holding sold counts as one more trade
+    for (size_t i = 1; i < tradeRows.size(); ++i) {
+      const auto& row = tradeRows[i];
+      ASSERT_EQ(row.size(), first + 9);
+      const int step = stepped ? std::stoi(row[0]) - 1 : 0;
+      profitOf[step] += std::stod(row[first + 7]);
+      rowsOf[step] += 1;
+      if (row[first + 8] != "Open") salesOf[step].insert(row[first] + " " + row[first + 5]);
+    }
+    for (size_t s = 0; s < profits.size(); ++s) {
+      const int step = static_cast<int>(s);
+      EXPECT_NEAR(profitOf[step], reportMoney(profits[s]), 0.005) << "step " << s + 1;
+      EXPECT_EQ(std::to_string(rowsOf[step] + static_cast<int>(salesOf[step].size())), trades[s]) << "step " << s + 1;
+      const auto& g = grid[s + 1];
+      EXPECT_EQ(g[0], std::to_string(s + 1));
+      EXPECT_EQ(g[3], trades[s]);
+      EXPECT_NEAR(std::stod(g[6]), reportMoney(profits[s]), 0.005);
+      EXPECT_NEAR(std::stod(g[4]) + std::stod(g[5]), std::stod(g[6]), 0.0101);
+    }
+    if (stepped) {
+      // The best row of the grid is the combination "Maximum profit" names.
+      size_t best = 1;
+      for (size_t i = 2; i < grid.size(); ++i)
+        if (std::stod(grid[i][6]) > std::stod(grid[best][6])) best = i;
+      const std::string named = reportValues(r.out, "Maximum profit").at(0);
+      EXPECT_NE(named.find("stoploss setting " + grid[best][1] + "$"), std::string::npos) << named;
+      EXPECT_NE(named.find("at " + grid[best][2] + " days"), std::string::npos) << named;
+    }
+  }
+}
+
+TEST_F(ResultsFiles, PicturesAreWrittenAtTheSizeAsked) {
+  CliRun r = cli("batch --list all --stoploss 0.25,1.25,0.5 --size 640x400 --heatmap " + file("h.png") +
+                 " --equity " + file("e.png"));
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  for (const char* name : {"h.png", "e.png"}) {
+    int w = 0, h = 0;
+    ASSERT_TRUE(pngSize(readFile(dir / name), w, h)) << name;
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 400);
+  }
+  EXPECT_EQ(cli("batch --list all --heatmap " + file("x.png") + " --size 10x10").exitCode, 2);
+}
+
+}  // namespace
+}  // namespace zv::test

@@ -1,0 +1,146 @@
+// The trades a batch sweep records must be the report's figures, trade by trade: per stock their
+// profit and loss is the result row's, their count the row's trades, on any number of threads.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "analysis/analysis_context.h"
+#include "common/text_forms.h"
+#include "settings/config.h"
+#include "support/test_support.h"
+#include "testing/batch_test.h"
+#include "testing/sweep_run.h"
+#include "testing/trade_tables.h"
+#include "tools/sample_library.h"
+
+namespace zv {
+namespace {
+
+struct Library {
+  test::TempDir dir;
+  Config config = defaultConfig();
+  IndexSeries index;
+  std::vector<std::string> symbols;
+  bool ok = false;
+  Library() {
+    SampleLibraryOptions opt;
+    opt.stockCount = 16;
+    opt.withSettings = false;
+    opt.withWatchLists = false;
+    std::string error;
+    ok = generateSampleLibrary(dir.path(), opt, &error);
+    EXPECT_TRUE(ok) << error;
+    config.StockFilePath = (dir / "data").string();
+    config.currentView = 5;
+    config.showRS = true;
+    config.enableGraphUpdate = false;
+    readIndexFile(index, (dir / "data" / kIndexFileName).string());
+    for (int i = 0; i < opt.stockCount; ++i) symbols.push_back(sampleSymbol(i));
+    symbols.insert(symbols.begin() + 3, "MISSING");
+  }
+};
+
+// A result row's figures, by step and symbol.
+struct Row {
+  std::string catalyst;
+  std::string trades;
+  std::string profitLoss;
+  std::string status;
+};
+
+std::vector<std::map<std::string, Row>> resultRows(const std::string& text) {
+  std::vector<std::map<std::string, Row>> steps;
+  const std::string header = std::string(kBatchColumnHeader).substr(0, std::string(kBatchColumnHeader).size() - 2);
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line == header) {
+      steps.emplace_back();
+      continue;
+    }
+    std::vector<std::string> fields;
+    std::istringstream cells(line);
+    for (std::string cell; std::getline(cells, cell, '\t');)
+      if (!cell.empty()) fields.push_back(cell);
+    if (steps.empty() || fields.size() != 5) continue;
+    steps.back()[fields[0]] = Row{fields[1], fields[2], fields[3], fields[4]};
+  }
+  return steps;
+}
+
+std::string describe(const std::vector<Trade>& trades) {
+  std::string s;
+  for (const Trade& t : trades)
+    s += t.symbol + " " + std::to_string(t.step) + " " + std::to_string(t.position) + " " + isoDate(t.buyDate) +
+         " " + formatGeneral(t.buyPrice) + " " + std::to_string(t.shares) + " " + isoDate(t.sellDate) + " " +
+         formatGeneral(t.sellPrice) + " " + tradeEndText(t.end) + "\n";
+  return s;
+}
+
+TEST(SweepTrades, EveryStockAndStepAddsUpToItsResultRowOnAnyThreads) {
+  Library lib;
+  ASSERT_TRUE(lib.ok);
+  const SweepRanges ranges{0.125, 1.125, 0.5, 5, 15, 10};  // 3 x 2 steps
+  for (int buyMode : {1, 2})
+    for (bool rs : {false, true}) {
+      SCOPED_TRACE("buy mode " + std::to_string(buyMode) + (rs ? ", +RS" : ""));
+      Config config = lib.config;
+      config.buyMode = buyMode;
+      SweepRequest request;
+      request.symbols = lib.symbols;
+      request.ranges = ranges;
+      request.flags = BatchFlags{true, true, rs};
+      request.incFile = "L";
+      RunOptions options;
+      options.threads = 1;
+      const SweepReport plain = runSweep(request, config, lib.index, options);
+      request.collectTrades = true;
+      std::string first;
+      for (int threads : {1, 4}) {
+        options.threads = threads;
+        const SweepReport r = runSweep(request, config, lib.index, options);
+        EXPECT_EQ(r.text, plain.text);  // recording changes nothing the report says
+        EXPECT_TRUE(plain.steps.size() == 6 && plain.steps[0].trades.empty());
+        const auto rows = resultRows(r.text);
+        ASSERT_EQ(rows.size(), 6u);
+        ASSERT_EQ(r.steps.size(), 6u);
+        std::string all;
+        size_t traded = 0;
+        for (size_t s = 0; s < r.steps.size(); ++s) {
+          std::map<std::string, double> profit;
+          std::map<std::string, int> count;
+          std::map<std::string, std::set<int>> sales;
+          for (const Trade& t : r.steps[s].trades) {
+            EXPECT_EQ(t.step, static_cast<int>(s));
+            EXPECT_EQ(catalystText(t.pass), rows[s].at(t.symbol).catalyst);
+            profit[t.symbol] += t.profitLoss();
+            count[t.symbol] += 1;
+            if (t.open()) {
+              EXPECT_EQ(rows[s].at(t.symbol).status, "Open");
+            } else {
+              sales[t.symbol].insert(t.position);
+            }
+          }
+          int stepTrades = 0;
+          for (const auto& [symbol, row] : rows[s]) {
+            // Each tranche is a buy; each holding sold is one more trade.
+            EXPECT_EQ(row.trades, std::to_string(count[symbol] + static_cast<int>(sales[symbol].size())))
+                << symbol << " step " << s;
+            EXPECT_EQ(row.profitLoss, formatMoney(profit[symbol])) << symbol << " step " << s;
+            stepTrades += count[symbol] + static_cast<int>(sales[symbol].size());
+          }
+          EXPECT_EQ(stepTrades, r.steps[s].totals.totalTrades);
+          traded += r.steps[s].trades.size();
+          all += describe(r.steps[s].trades);
+        }
+        EXPECT_GT(traded, 0u);  // the fixture must trade
+        if (threads == 1) first = all;
+        EXPECT_EQ(all, first);  // the same trades in the same order on any threads
+      }
+    }
+}
+
+}  // namespace
+}  // namespace zv
