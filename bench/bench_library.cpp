@@ -1,6 +1,7 @@
 #include "bench/bench_library.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <stdexcept>
 
@@ -32,6 +33,7 @@ const BenchLibrary& benchLibrary(int count) {
     options.withSettings = false;
     std::string error;
     if (!generateSampleLibrary(lib.root, options, &error)) throw std::runtime_error(error);
+    std::filesystem::create_directories(lib.listFile.parent_path());  // the library has no list folder of its own
     if (!writeWatchListFile(lib.listFile, watchListText(lib.symbols, false), &error))
       throw std::runtime_error(error);
     writeFileAtomic(marker, "ok\n");
