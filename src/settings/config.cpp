@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "common/text.h"
 #include "common/text_forms.h"
 #include "common/version.h"
 
@@ -139,14 +140,6 @@ size_t rowOf(const SettingInfo& setting) {
   return found ? static_cast<size_t>(found - kSettings.data()) : kSettings.size();
 }
 
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
-
 void applyClamps(Config& c, size_t row) {
   const std::string_view property = kSettings[row].property;
   if (property == "windowHeight" && c.windowHeight < kMinWindowHeight) c.windowHeight = kMinWindowHeight;
@@ -183,7 +176,7 @@ const SettingInfo* findSetting(std::string_view property) {
   for (const SettingInfo& s : kSettings)
     if (property == s.property) return &s;
   for (const SettingInfo& s : kSettings)
-    if (sameIgnoringCase(property, s.property)) return &s;
+    if (equalsIgnoringCase(property, s.property)) return &s;
   return nullptr;
 }
 
