@@ -69,7 +69,7 @@ constexpr ValueRange kRanges[] = {
     {"stopLossLimit", 0, kMaxMoney},
     {"period52week", 1, kFileDays},
     {"periodXweek", 1, kFileDays},
-    {"periodXQuantity", 1, kFileDays / 5},  // weeks of five days
+    {"periodXQuantity", 1, static_cast<double>(kFileDays / 5)},  // whole weeks of five days
     {"periodBoxScan", 1, kFileDays},
     {"EPSRankScanPercentage", 0, 100},
     {"RSRankScanPercentage", 0, 100},
