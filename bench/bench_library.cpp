@@ -41,4 +41,14 @@ const BenchLibrary& benchLibrary(int count) {
   return cache.emplace(count, std::move(lib)).first->second;
 }
 
+BenchSetup::BenchSetup() {
+  config.StockFilePath = lib.dataDir.string();
+  config.currentView = 5;
+  config.showRS = true;
+  config.rsCheckEnabled = true;
+  config.rsDayCurr = 10;
+  if (!readIndexFile(index, (lib.dataDir / kIndexFileName).string()))
+    throw std::runtime_error("no index file in the bench library");
+}
+
 }  // namespace zv::bench

@@ -22,20 +22,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Setup {
-  const BenchLibrary& lib = benchLibrary(5000);
-  Config config = defaultConfig();
-  IndexSeries index;
-  Setup() {
-    config.StockFilePath = lib.dataDir.string();
-    config.currentView = 5;
-    config.showRS = true;
-    config.rsCheckEnabled = true;
-    config.rsDayCurr = 10;
-    config.enableGraphUpdate = false;
-    if (!readIndexFile(index, (lib.dataDir / kIndexFileName).string()))
-      throw std::runtime_error("no index file in the bench library");
-  }
+struct Setup : BenchSetup {
+  Setup() { config.enableGraphUpdate = false; }
 };
 
 Setup& setup() {
