@@ -1,5 +1,6 @@
 #include "bench/bench_library.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -39,6 +40,17 @@ const BenchLibrary& benchLibrary(int count) {
     writeFileAtomic(marker, "ok\n");
   }
   return cache.emplace(count, std::move(lib)).first->second;
+}
+
+size_t catPriceFiles(const BenchLibrary& lib) {
+  const std::string command = "cd '" + lib.dataDir.string() + "' && cat -- *.txt";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) throw std::runtime_error("cannot start cat");
+  static char chunk[1 << 16];
+  size_t bytes = 0;
+  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) bytes += n;
+  ::pclose(pipe);
+  return bytes;
 }
 
 BenchSetup::BenchSetup() {
