@@ -60,6 +60,7 @@ struct ValueRange {
   double min, max;
 };
 constexpr int kFileDays = 1001;      // the days a price file's series holds
+constexpr int kFileWeeks = kFileDays / 5;  // whole weeks of five days
 constexpr double kMaxMoney = 1e6;    // dollars: no share trades near it
 constexpr ValueRange kRanges[] = {
     {"currentView", 1, 5},
@@ -69,7 +70,7 @@ constexpr ValueRange kRanges[] = {
     {"stopLossLimit", 0, kMaxMoney},
     {"period52week", 1, kFileDays},
     {"periodXweek", 1, kFileDays},
-    {"periodXQuantity", 1, static_cast<double>(kFileDays / 5)},  // whole weeks of five days
+    {"periodXQuantity", 1, kFileWeeks},
     {"periodBoxScan", 1, kFileDays},
     {"EPSRankScanPercentage", 0, 100},
     {"RSRankScanPercentage", 0, 100},
