@@ -1,6 +1,8 @@
 #include "bench/bench_library.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <stdexcept>
 
@@ -32,11 +34,33 @@ const BenchLibrary& benchLibrary(int count) {
     options.withSettings = false;
     std::string error;
     if (!generateSampleLibrary(lib.root, options, &error)) throw std::runtime_error(error);
+    std::filesystem::create_directories(lib.listFile.parent_path());  // the library has no list folder of its own
     if (!writeWatchListFile(lib.listFile, watchListText(lib.symbols, false), &error))
       throw std::runtime_error(error);
     writeFileAtomic(marker, "ok\n");
   }
   return cache.emplace(count, std::move(lib)).first->second;
+}
+
+size_t catPriceFiles(const BenchLibrary& lib) {
+  const std::string command = "cd '" + lib.dataDir.string() + "' && cat -- *.txt";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) throw std::runtime_error("cannot start cat");
+  static char chunk[1 << 16];
+  size_t bytes = 0;
+  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) bytes += n;
+  ::pclose(pipe);
+  return bytes;
+}
+
+BenchSetup::BenchSetup() {
+  config.StockFilePath = lib.dataDir.string();
+  config.currentView = 5;
+  config.showRS = true;
+  config.rsCheckEnabled = true;
+  config.rsDayCurr = 10;
+  if (!readIndexFile(index, (lib.dataDir / kIndexFileName).string()))
+    throw std::runtime_error("no index file in the bench library");
 }
 
 }  // namespace zv::bench

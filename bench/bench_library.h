@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "analysis/relative_strength.h"
+#include "settings/config.h"
+
 namespace zv::bench {
 
 struct BenchLibrary {
@@ -15,5 +18,17 @@ struct BenchLibrary {
 
 // Generates (once; reused while its marker file exists) a library of count stocks of 1001 days.
 const BenchLibrary& benchLibrary(int count = 5000);
+
+// The bytes of every price file of lib read by `cat` itself through a pipe: the floor of any walk.
+size_t catPriceFiles(const BenchLibrary& lib);
+
+// The 5,000-stock library with the settings every engine benchmark runs it at (five-year view,
+// relative strength shown and checked over 10 days) and its index read.
+struct BenchSetup {
+  BenchSetup();
+  const BenchLibrary& lib = benchLibrary(5000);
+  Config config = defaultConfig();
+  IndexSeries index;
+};
 
 }  // namespace zv::bench

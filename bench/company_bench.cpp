@@ -99,16 +99,7 @@ Library& library() {
   return l;
 }
 
-size_t catPipe() {
-  std::string command = "cd '" + library().lib.dataDir.string() + "' && cat -- *.txt";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) throw std::runtime_error("cannot start cat");
-  static char chunk[1 << 16];
-  size_t bytes = 0;
-  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) bytes += n;
-  ::pclose(pipe);
-  return bytes;
-}
+size_t catPipe() { return catPriceFiles(library().lib); }
 
 double catSeconds() {
   static const double seconds = [] {

@@ -24,20 +24,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Setup {
-  const BenchLibrary& lib = benchLibrary(5000);
-  Config config = defaultConfig();
-  IndexSeries index;
+struct Setup : BenchSetup {
   std::vector<PriceSeries> stocks;
 
   Setup() {
-    config.StockFilePath = lib.dataDir.string();
-    config.currentView = 5;
-    config.showRS = true;
-    config.rsCheckEnabled = true;
-    config.rsDayCurr = 10;
-    if (!readIndexFile(index, (lib.dataDir / kIndexFileName).string()))
-      throw std::runtime_error("no index file in the bench library");
     stocks.resize(lib.symbols.size());
     std::string buffer;
     for (size_t i = 0; i < stocks.size(); ++i)

@@ -22,20 +22,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Setup {
-  const BenchLibrary& lib = benchLibrary(5000);
-  Config config = defaultConfig();
-  IndexSeries index;
-  Setup() {
-    config.StockFilePath = lib.dataDir.string();
-    config.currentView = 5;
-    config.showRS = true;
-    config.rsCheckEnabled = true;
-    config.rsDayCurr = 10;
-    config.enableGraphUpdate = false;
-    if (!readIndexFile(index, (lib.dataDir / kIndexFileName).string()))
-      throw std::runtime_error("no index file in the bench library");
-  }
+struct Setup : BenchSetup {
+  Setup() { config.enableGraphUpdate = false; }
 };
 
 Setup& setup() {
@@ -52,17 +40,7 @@ size_t readAll() {
   return bytes;
 }
 
-// `cat` itself, through a pipe: every price file of the folder.
-size_t catPipe() {
-  std::string command = "cd '" + setup().lib.dataDir.string() + "' && cat -- *.txt";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) throw std::runtime_error("cannot start cat");
-  static char chunk[1 << 16];
-  size_t bytes = 0;
-  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) bytes += n;
-  ::pclose(pipe);
-  return bytes;
-}
+size_t catPipe() { return catPriceFiles(setup().lib); }
 
 std::string buyScan(int threads) {
   RunOptions options;

@@ -7,12 +7,11 @@
 #include "analysis/analysis_context.h"
 #include "chart/chart.h"
 #include "common/text_forms.h"
+#include "fuzz_check.h"
+
+using zv::fuzz::check;
 
 namespace {
-
-void check(bool ok) {
-  if (!ok) __builtin_trap();
-}
 
 class NullSurface : public zv::Surface {
  public:

@@ -11,12 +11,11 @@
 #include "analysis/price_series.h"
 #include "analysis/relative_strength.h"
 #include "common/number_parse.h"
+#include "fuzz_check.h"
+
+using zv::fuzz::check;
 
 namespace {
-
-void check(bool condition) {
-  if (!condition) std::abort();
-}
 
 bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 

@@ -13,14 +13,13 @@
 #include <string_view>
 
 #include "analysis/price_series.h"
+#include "fuzz_check.h"
+
+using zv::fuzz::check;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-void check(bool condition) {
-  if (!condition) std::abort();
-}
 
 fs::path scratchPath() { return fs::temp_directory_path() / ("zorvanes-reader-fuzz-" + std::to_string(::getpid())); }
 

@@ -8,12 +8,9 @@
 
 #include "analysis/price_series.h"
 #include "download/price_download.h"
+#include "fuzz_check.h"
 
-namespace {
-void check(bool condition) {
-  if (!condition) std::abort();
-}
-}  // namespace
+using zv::fuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<char> bytes(data, data + size);

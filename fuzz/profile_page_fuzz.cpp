@@ -5,12 +5,9 @@
 #include <string_view>
 
 #include "company/company_download.h"
+#include "fuzz_check.h"
 
-namespace {
-void check(bool ok) {
-  if (!ok) __builtin_trap();
-}
-}  // namespace
+using zv::fuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view page(reinterpret_cast<const char*>(data), size);

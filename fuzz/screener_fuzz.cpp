@@ -6,14 +6,9 @@
 
 #include "screener/results.h"
 #include "watchlists/watch_list.h"
+#include "fuzz_check.h"
 
-namespace {
-
-void check(bool ok) {
-  if (!ok) __builtin_trap();
-}
-
-}  // namespace
+using zv::fuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);

@@ -11,12 +11,11 @@
 #include <vector>
 
 #include "settings/config.h"
+#include "fuzz_check.h"
+
+using zv::fuzz::check;
 
 namespace {
-
-void check(bool ok) {
-  if (!ok) __builtin_trap();
-}
 
 struct NullLog : zv::EventLog {
   void logEvent(zv::LogKind, std::string_view) override {}

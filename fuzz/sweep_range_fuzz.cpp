@@ -5,12 +5,11 @@
 #include <string_view>
 
 #include "testing/sweep.h"
+#include "fuzz_check.h"
+
+using zv::fuzz::check;
 
 namespace {
-
-void check(bool ok) {
-  if (!ok) __builtin_trap();
-}
 
 bool same(const zv::SweepRanges& a, const zv::SweepRanges& b) {
   return a.stopLossStart == b.stopLossStart && a.stopLossEnd == b.stopLossEnd && a.stopLossStep == b.stopLossStep &&

@@ -5,12 +5,11 @@
 
 #include "watchlists/set_ops.h"
 #include "watchlists/watch_list.h"
+#include "fuzz_check.h"
+
+using zv::fuzz::check;
 
 namespace {
-
-void check(bool ok) {
-  if (!ok) __builtin_trap();
-}
 
 zv::SetOps setOf(const std::vector<std::string>& symbols) {
   zv::SetOps s;

@@ -117,6 +117,14 @@ void PriceSeries::resize(int days) {
   closes.resize(n);
   volumes.resize(n);
   rowCount = static_cast<int>(n);
+  markChanged();
+}
+
+void PriceSeries::markChanged() { readStamp = nextReadStamp(); }
+
+uint64_t nextReadStamp() {
+  static std::atomic<uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 namespace {

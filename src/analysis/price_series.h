@@ -48,10 +48,18 @@ struct PriceSeries {
   int skippedLines = 0;  // day lines of the last read that were not taken (bad fields or values)
   PriceFileProblem problem = PriceFileProblem::None;
   int systemError = 0;  // the error number behind NoPermission and ReadError
+  // New for every read and every resize, unique in the process: values derived from the days
+  // (the relative strength) remember it and are computed again only when it changed.
+  uint64_t readStamp = 0;
 
-  // Sizes every day array to days (new days are zero) and sets rowCount.
+  // Sizes every day array to days (new days are zero) and sets rowCount; a new readStamp.
   void resize(int days);
+  // A new readStamp, for code that changes days by hand after a read.
+  void markChanged();
 };
+
+// A number never handed out before in this process (never 0), for readStamp.
+uint64_t nextReadStamp();
 
 // Reads the price file into series. True when the file is a regular file holding at least one
 // day line. A day line counts when its date converts, its four prices are positive finite numbers

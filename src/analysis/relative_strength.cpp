@@ -28,6 +28,7 @@ bool readIndexFile(IndexSeries& index, const std::string& path) {
   if (!fileExists(path) || !readWholeFile(path, buffer)) return false;
   index.indexCloses.assign(kMaxIndexRows, 0.0);
   index.indexAvailable = true;
+  index.readStamp = nextReadStamp();
   const char* p = buffer.data();
   const char* const end = p + buffer.size();
   const void* headerEnd = buffer.empty() ? nullptr : std::memchr(p, '\n', buffer.size());
@@ -51,6 +52,10 @@ void computeRelativeStrength(RSSeries& rs, const PriceSeries& series, const Inde
   rs.rsMin = 10000;
   rs.rsMax = 0;
   rs.rsValues.clear();
+  rs.seriesStamp = series.readStamp;
+  rs.indexStamp = index.readStamp;
+  rs.indexAvailable = index.indexAvailable;
+  rs.computed = true;
   if (!index.indexAvailable) return;
   const int days = std::clamp(series.rowCount, 0, kMaxDays);
   rs.rsValues.resize(static_cast<size_t>(days));
@@ -72,6 +77,12 @@ void computeRelativeStrength(RSSeries& rs, const PriceSeries& series, const Inde
   rs.rsMin = rs.rsMin - rs.rsMin / 10;
   rs.rsMax = rs.rsMax + rs.rsMax / 10;
   rs.rsAverage = days > 0 ? sum / days : 0;
+}
+
+void ensureRelativeStrength(RSSeries& rs, const PriceSeries& series, const IndexSeries& index) {
+  const bool fresh = rs.computed && rs.seriesStamp == series.readStamp && rs.indexStamp == index.readStamp &&
+                     rs.indexAvailable == index.indexAvailable;
+  if (!fresh) computeRelativeStrength(rs, series, index);
 }
 
 }  // namespace zv

@@ -1,5 +1,6 @@
 // The market index closes and the relative-strength series close / index close.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ inline constexpr const char* kIndexMissingMessage =
 struct IndexSeries {
   std::vector<double> indexCloses = std::vector<double>(kMaxIndexRows, 0.0);  // row i pairs with day i
   bool indexAvailable = false;
+  uint64_t readStamp = 0;  // new for every read (see PriceSeries::readStamp)
 };
 
 struct RSSeries {
@@ -24,6 +26,13 @@ struct RSSeries {
   double rsAveragePartial = 0;
   double rsMin = 10000;
   double rsMax = 0;
+
+  // What the values were computed from: the stamps of the series and the index, and whether the
+  // index was available then (tests switch it by hand).
+  uint64_t seriesStamp = 0;
+  uint64_t indexStamp = 0;
+  bool indexAvailable = false;
+  bool computed = false;
 };
 
 // Fills indexCloses from field 4 of each day line and sets indexAvailable. Returns false when
@@ -34,5 +43,9 @@ bool readIndexFile(IndexSeries& index, const std::string& path);
 
 // rsValues, rsAverage, rsAveragePartial, rsMin, rsMax from the series and the index.
 void computeRelativeStrength(RSSeries& rs, const PriceSeries& series, const IndexSeries& index);
+
+// computeRelativeStrength unless rs already holds the values of this read of the series and this
+// index: a sweep computes them once per stock read, not once per step.
+void ensureRelativeStrength(RSSeries& rs, const PriceSeries& series, const IndexSeries& index);
 
 }  // namespace zv

@@ -77,7 +77,7 @@ int runInfo(CliSession& s, const std::string& symbol) {
     return kExitUserMustAct;
   }
   RSSeries rs;
-  if (s.config.showRS) computeRelativeStrength(rs, series, s.index);
+  if (s.config.showRS) ensureRelativeStrength(rs, series, s.index);
   auto row = [](const char* name, const std::string& value) { std::cout << name << '\t' << value << '\n'; };
   row("stockSymbol", series.stockSymbol);
   row("rowCount", std::to_string(series.rowCount));

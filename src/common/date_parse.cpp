@@ -1,6 +1,7 @@
 #include <cctype>
 
 #include "common/date.h"
+#include "common/text.h"
 
 namespace zv {
 
@@ -42,7 +43,7 @@ int monthFromName(std::string_view s, size_t& p) {
                                            "jul", "aug", "sep", "oct", "nov", "dec"};
   if (p + 3 > s.size()) return 0;
   char name[3];
-  for (int k = 0; k < 3; ++k) name[k] = static_cast<char>(std::tolower(static_cast<unsigned char>(s[p + k])));
+  for (int k = 0; k < 3; ++k) name[k] = lowerChar(s[p + k]);
   for (int m = 0; m < 12; ++m) {
     if (name[0] == kNames[m][0] && name[1] == kNames[m][1] && name[2] == kNames[m][2]) {
       p += 3;

@@ -1,5 +1,7 @@
 #include "common/text_forms.h"
 
+#include "common/text.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -18,24 +20,10 @@ TextLocale gLocale;
 
 constexpr double kSecondsPerDay = 86400.0;
 
-std::string_view trimBlanks(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
 bool allDigits(std::string_view s) {
   if (s.empty()) return false;
   for (char c : s)
     if (c < '0' || c > '9') return false;
-  return true;
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
   return true;
 }
 
@@ -348,7 +336,7 @@ std::string formatDateTime(DateTime t) {
 }
 
 std::optional<double> parseDouble(std::string_view text) {
-  text = trimBlanks(text);
+  text = trimmed(text);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   std::string s(text);
   const char point = gLocale.decimalSeparator;
@@ -369,7 +357,7 @@ std::optional<double> parseDouble(std::string_view text) {
 }
 
 std::optional<int> parseInt16(std::string_view text) {
-  text = trimBlanks(text);
+  text = trimmed(text);
   bool negative = false;
   if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
     negative = text.front() == '-';
@@ -385,7 +373,7 @@ std::optional<int> parseInt16(std::string_view text) {
 }
 
 std::optional<bool> parseBool(std::string_view text) {
-  std::string_view t = trimBlanks(text);
+  std::string_view t = trimmed(text);
   if (equalsIgnoringCase(t, "True")) return true;
   if (equalsIgnoringCase(t, "False")) return false;
   if (auto v = parseDouble(t)) return *v != 0;
@@ -399,12 +387,12 @@ std::optional<DateTime> parseDateTime(std::string_view text) {
   std::string_view timeWord;
   int ampm = 0;
   bool afterTime = false;  // the previous word was the time
-  std::string_view rest = trimBlanks(text);
+  std::string_view rest = trimmed(text);
   if (rest.empty()) return std::nullopt;
   while (!rest.empty()) {
     size_t end = rest.find_first_of(" \t");
     std::string_view w = rest.substr(0, end);
-    rest = end == std::string_view::npos ? std::string_view{} : trimBlanks(rest.substr(end));
+    rest = end == std::string_view::npos ? std::string_view{} : trimmed(rest.substr(end));
     int marker = ampmMarker(w);
     if (marker > 0) {
       if (!afterTime || ampm != 0) return std::nullopt;

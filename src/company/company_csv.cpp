@@ -1,5 +1,6 @@
 #include "company/company_csv.h"
 
+#include "common/text.h"
 #include "common/number_parse.h"
 #include "common/symbol.h"
 #include "company/eps_store.h"
@@ -28,16 +29,11 @@ CsvColumn columnNamed(std::string_view header) {
   return CsvColumn::Other;
 }
 
-std::string_view trimBlanks(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
 
 // A cell in the record, or a reason to refuse the row.
 std::optional<std::string> applyCell(CompanyRecord& r, CsvColumn column, const std::string& cell) {
   if (column == CsvColumn::Other) return std::nullopt;
-  const std::string_view value = trimBlanks(cell);
+  const std::string_view value = trimmed(cell);
   if (column == CsvColumn::Symbol) {
     r.symbol = std::string(value);
     return std::nullopt;
@@ -64,7 +60,7 @@ std::optional<std::string> applyCell(CompanyRecord& r, CsvColumn column, const s
 
 bool isBlankRecord(const CsvRecord& record) {
   for (const std::string& f : record.fields)
-    if (!trimBlanks(f).empty()) return false;
+    if (!trimmed(f).empty()) return false;
   return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/text.h"
 #include "common/number_parse.h"
 #include "company/stock_data_store.h"
 #include "platform/file_system.h"
@@ -16,12 +17,6 @@ constexpr std::string_view kSummaryMarker = "MULTEX ABRIDGED BUSINESS SUMMARY";
 constexpr std::string_view kSummaryEnd = "View Key Statistics";
 constexpr std::string_view kIndustryMarker = "Industry:";
 
-std::string_view trimBlanks(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(" \t");
-  return text.substr(first, last - first + 1);
-}
 
 // The text between the first open and the following close; nothing when either is missing.
 std::string_view between(std::string_view text, std::string_view open, std::string_view close) {
@@ -114,7 +109,7 @@ std::string parseQuoteLine(std::string_view answer, std::string& name, double& e
     const size_t field = k + 2;
     if (field >= fields.size()) return fail("the quote line has too few fields");
     double value = 0;
-    const std::string_view text = trimBlanks(fields[field]);
+    const std::string_view text = trimmed(fields[field]);
     if (!parseDecimal(text, value)) return fail("\"" + std::string(text) + "\" is not a number");
     *numbers[k] = value;
   }

@@ -22,7 +22,7 @@ std::vector<RSAverages> readRSAverages(const std::filesystem::path& stockFolder,
   const RunStatus done = runList(count, config, index, run, [&](AnalysisContext& ctx, int i) {
     const StockFileEntry& file = files[static_cast<size_t>(i)];
     if (!parseStockFile(ctx.series, (stockFolder / file.fileName).string(), ctx.readBuffer)) return;
-    computeRelativeStrength(ctx.rs, ctx.series, *ctx.index);
+    ensureRelativeStrength(ctx.rs, ctx.series, *ctx.index);
     found[static_cast<size_t>(i)] = RSAverages{file.symbol, ctx.rs.rsAverage, ctx.rs.rsAveragePartial};
   });
   status.filesDone = done.stocksDone;

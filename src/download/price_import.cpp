@@ -227,6 +227,7 @@ std::vector<std::filesystem::path> importCandidates(const std::filesystem::path&
   for (std::string& n : listFolder(folder, ".txt")) names.push_back(std::move(n));
   std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return lessIgnoringCase(a, b); });
   std::vector<std::filesystem::path> files;
+  files.reserve(names.size());
   for (const std::string& n : names) files.push_back(folder / n);
   return files;
 }

@@ -1,5 +1,7 @@
 #include "platform/file_system.h"
 
+#include "common/text.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -266,8 +268,8 @@ bool writeFileAtomic(const fs::path& path, std::string_view content, std::string
 bool lessIgnoringCase(std::string_view a, std::string_view b) {
   size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
-    int ca = std::tolower(static_cast<unsigned char>(a[i]));
-    int cb = std::tolower(static_cast<unsigned char>(b[i]));
+    const auto ca = static_cast<unsigned char>(lowerChar(a[i]));
+    const auto cb = static_cast<unsigned char>(lowerChar(b[i]));
     if (ca != cb) return ca < cb;
   }
   if (a.size() != b.size()) return a.size() < b.size();
@@ -275,12 +277,7 @@ bool lessIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 bool endsWithIgnoringCase(std::string_view name, std::string_view suffix) {
-  if (name.size() < suffix.size()) return false;
-  for (size_t i = 0; i < suffix.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(name[name.size() - suffix.size() + i])) !=
-        std::tolower(static_cast<unsigned char>(suffix[i])))
-      return false;
-  return true;
+  return name.size() >= suffix.size() && equalsIgnoringCase(name.substr(name.size() - suffix.size()), suffix);
 }
 
 std::vector<std::string> listFolder(const fs::path& folder, std::string_view extension) {

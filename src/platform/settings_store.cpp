@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "common/text.h"
 #include "platform/file_system.h"
 
 namespace zv {
@@ -22,20 +23,8 @@ constexpr const char* kOpenForReading = "Could not open registry section";
 constexpr const char* kOpenForWriting = "Could not open/create registry section";
 constexpr const char* kSetValue = "Could not set key value";
 
-std::string trimSpaces(const std::string& s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  size_t e = s.find_last_not_of(' ');
-  return s.substr(b, e - b + 1);
-}
-
-bool sameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
+// Names and section heads are trimmed of spaces only: a tab is part of the name.
+std::string trimSpaces(std::string_view s) { return std::string(trimmed(s, " ")); }
 
 // CR, LF and CR LF all end a line, so a line holds neither.
 bool fitsOneLine(const std::string& s) { return s.find_first_of("\r\n") == std::string::npos; }
@@ -128,7 +117,7 @@ void IniSettingsStore::load(const char* failureMessage) {
     Line l{true, line.substr(0, eq), line.substr(eq + 1)};
     Line* earlier = nullptr;
     for (Line& e : lines)
-      if (e.isValue && sameName(e.key, l.key)) earlier = &e;
+      if (e.isValue && equalsIgnoringCase(e.key, l.key)) earlier = &e;
     if (earlier) {
       earlier->value = std::move(l.value);  // the later value wins
     } else {
@@ -140,7 +129,7 @@ void IniSettingsStore::load(const char* failureMessage) {
 
 IniSettingsStore::Section* IniSettingsStore::findSection(const std::string& name) {
   for (Section& s : sections_)
-    if (s.hasHeader && sameName(s.name, name)) return &s;
+    if (s.hasHeader && equalsIgnoringCase(s.name, name)) return &s;
   return nullptr;
 }
 
@@ -163,7 +152,7 @@ void IniSettingsStore::SaveRegistrySetting(const std::string& appName, const std
     dirty_ = true;
   }
   for (Line& l : s->lines) {
-    if (l.isValue && sameName(l.key, key)) {
+    if (l.isValue && equalsIgnoringCase(l.key, key)) {
       if (l.value != setting) {
         l.value = setting;
         dirty_ = true;
@@ -187,7 +176,7 @@ std::string IniSettingsStore::GetRegistrySetting(const std::string& appName, con
   const Section* s = findSection(trimSpaces(section));
   if (!s) return defaultValue;
   for (const Line& l : s->lines)
-    if (l.isValue && sameName(l.key, key)) return l.value;
+    if (l.isValue && equalsIgnoringCase(l.key, key)) return l.value;
   return defaultValue;
 }
 

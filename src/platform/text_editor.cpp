@@ -62,6 +62,7 @@ bool editInNotepad(const std::filesystem::path& path, std::string* error) {
   if (program.empty()) return fail("Cannot start the editor \"" + words.front() + "\": program not found");
   words.push_back(path.string());
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
 

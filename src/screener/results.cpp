@@ -193,7 +193,7 @@ std::string withIncExtension(std::string_view name) {
 }
 
 std::filesystem::path screenerListFile(std::string_view textFileName, const std::filesystem::path& incFolder) {
-  const std::filesystem::path file = withIncExtension(textFileName);
+  std::filesystem::path file = withIncExtension(textFileName);  // not const: returned by move
   if (file.has_parent_path() || incFolder.empty()) return file;
   return incFolder / file;
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "common/text.h"
 #include "common/text_forms.h"
 #include "common/version.h"
 
@@ -59,6 +60,7 @@ struct ValueRange {
   double min, max;
 };
 constexpr int kFileDays = 1001;      // the days a price file's series holds
+constexpr int kFileWeeks = kFileDays / 5;  // whole weeks of five days
 constexpr double kMaxMoney = 1e6;    // dollars: no share trades near it
 constexpr ValueRange kRanges[] = {
     {"currentView", 1, 5},
@@ -68,7 +70,7 @@ constexpr ValueRange kRanges[] = {
     {"stopLossLimit", 0, kMaxMoney},
     {"period52week", 1, kFileDays},
     {"periodXweek", 1, kFileDays},
-    {"periodXQuantity", 1, kFileDays / 5},  // weeks of five days
+    {"periodXQuantity", 1, kFileWeeks},
     {"periodBoxScan", 1, kFileDays},
     {"EPSRankScanPercentage", 0, 100},
     {"RSRankScanPercentage", 0, 100},
@@ -139,14 +141,6 @@ size_t rowOf(const SettingInfo& setting) {
   return found ? static_cast<size_t>(found - kSettings.data()) : kSettings.size();
 }
 
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
-
 void applyClamps(Config& c, size_t row) {
   const std::string_view property = kSettings[row].property;
   if (property == "windowHeight" && c.windowHeight < kMinWindowHeight) c.windowHeight = kMinWindowHeight;
@@ -183,7 +177,7 @@ const SettingInfo* findSetting(std::string_view property) {
   for (const SettingInfo& s : kSettings)
     if (property == s.property) return &s;
   for (const SettingInfo& s : kSettings)
-    if (sameIgnoringCase(property, s.property)) return &s;
+    if (equalsIgnoringCase(property, s.property)) return &s;
   return nullptr;
 }
 

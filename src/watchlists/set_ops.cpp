@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/text.h"
 #include "watchlists/watch_list.h"
 
 namespace zv {
@@ -11,7 +12,7 @@ namespace zv {
 namespace {
 std::string keyOf(std::string_view symbol) {
   std::string key(symbol);
-  for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : key) c = lowerChar(c);
   return key;
 }
 }  // namespace

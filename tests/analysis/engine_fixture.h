@@ -22,6 +22,7 @@ inline Date dayDate(int day) { return Date{dateFromYmd(2024, 6, 28).serial - day
 
 // The values a read derives from the days, by their documented rules.
 inline void finishSeries(PriceSeries& s) {
+  s.markChanged();  // the days were set by hand: what was derived from them is stale
   const int n = s.rowCount;
   if (n == 0) return;
   s.highestHigh = *std::max_element(s.highs.begin(), s.highs.begin() + n);
@@ -52,6 +53,7 @@ inline void loadFlat(AnalysisContext& ctx, int rowCount, Bar bar, const std::str
 
 inline void setBar(AnalysisContext& ctx, int day, Bar bar) {
   PriceSeries& s = ctx.series;
+  s.markChanged();
   s.opens[day] = bar.open;
   s.highs[day] = bar.high;
   s.lows[day] = bar.low;

@@ -77,6 +77,50 @@ TEST(ComputeRelativeStrength, WithoutTheIndexStaysCleared) {
   EXPECT_EQ(f.rs.rsMax, 0);
 }
 
+// A mark in the values shows whether ensureRelativeStrength computed them again.
+TEST(EnsureRelativeStrength, ComputesOncePerReadOfTheSeriesAndOfTheIndex) {
+  test::TempDir dir;
+  const std::string stock = (dir / "ABC.txt").string();
+  const std::string indexFile = (dir / "index.txt").string();
+  test::writeFile(stock, "Date,Open,High,Low,Close,Volume\n2024-06-28,1,1,1,20,1\n2024-06-27,1,1,1,30,1\n");
+  test::writeFile(indexFile, "Date,Open,High,Low,Close,Volume\n2024-06-28,1,1,1,10,1\n2024-06-27,1,1,1,10,1\n");
+  PriceSeries series;
+  IndexSeries index;
+  RSSeries rs;
+  ASSERT_TRUE(parseStockFile(series, stock));
+  ASSERT_TRUE(readIndexFile(index, indexFile));
+  const double mark = -7;
+  auto computedAgain = [&](const auto& change) {
+    rs.rsValues[0] = mark;
+    change();
+    ensureRelativeStrength(rs, series, index);
+    return rs.rsValues.empty() || rs.rsValues[0] != mark;
+  };
+  ensureRelativeStrength(rs, series, index);
+  EXPECT_DOUBLE_EQ(rs.rsValues[0], 2.0);
+  EXPECT_FALSE(computedAgain([] {}));
+  EXPECT_TRUE(computedAgain([&] { ASSERT_TRUE(parseStockFile(series, stock)); }));
+  EXPECT_DOUBLE_EQ(rs.rsValues[0], 2.0);
+  EXPECT_TRUE(computedAgain([&] { ASSERT_TRUE(parseStockText(series, "h\n2024-06-28,1,1,1,40,1\n")); }));
+  EXPECT_DOUBLE_EQ(rs.rsValues[0], 4.0);
+  EXPECT_TRUE(computedAgain([&] { ASSERT_TRUE(readIndexFile(index, indexFile)); }));
+  EXPECT_TRUE(computedAgain([&] { series.closes[0] = 50, series.markChanged(); }));
+  EXPECT_DOUBLE_EQ(rs.rsValues[0], 5.0);
+  EXPECT_TRUE(computedAgain([&] { index.indexAvailable = false; }));
+  EXPECT_TRUE(rs.rsValues.empty());
+  index.indexAvailable = true;
+  ensureRelativeStrength(rs, series, index);
+  EXPECT_DOUBLE_EQ(rs.rsValues[0], 5.0);
+
+  // Another series with the same days is another read.
+  PriceSeries other = series;
+  other.markChanged();
+  EXPECT_FALSE(computedAgain([] {}));
+  rs.rsValues[0] = mark;
+  ensureRelativeStrength(rs, other, index);
+  EXPECT_DOUBLE_EQ(rs.rsValues[0], 5.0);
+}
+
 TEST(ReadIndexFile, PairsEveryLineWithADayAndKeepsRowsItCannotRead) {
   test::TempDir dir;
   const std::string file = (dir / "^ixic.txt").string();

@@ -10,6 +10,7 @@
 #include "chart/recording_surface.h"
 #include "testing/sweep_run.h"
 #include "settings/config.h"
+#include "support/test_library.h"
 #include "support/test_support.h"
 #include "tools/sample_library.h"
 #include "watchlists/watch_list.h"
@@ -164,17 +165,8 @@ std::string priceFile(const std::vector<double>& highs) {
   return text;
 }
 
-struct Library {
-  test::TempDir dir;
-  Config config = defaultConfig();
-  IndexSeries index;
-  Library() {
-    config.StockFilePath = (dir / "data").string();
-    config.IncFilePath = (dir / "lists").string();
-    config.currentView = 5;
-    config.showRS = false;
-    config.enableGraphUpdate = false;
-  }
+struct Library : test::EngineLibrary {
+  Library() { config.currentView = 5; }
   void stock(const std::string& symbol, const std::vector<double>& highs) {
     test::writeFile(dir / "data" / (symbol + ".txt"), priceFile(highs));
   }

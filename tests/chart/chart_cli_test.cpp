@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "support/test_library.h"
 #include "support/test_support.h"
 
 namespace zv::test {
@@ -20,7 +21,7 @@ bool pngSize(const std::string& bytes, int& width, int& height) {
   return true;
 }
 
-class ChartCliTest : public ::testing::Test {
+class ChartCliTest : public LibraryTest {
  protected:
   void SetUp() override {
     std::string text = "Date,Open,High,Low,Close,Volume\r\n";
@@ -32,14 +33,10 @@ class ChartCliTest : public ::testing::Test {
               std::to_string(base + 0.5) + "," + std::to_string(1000 + 100 * d) + "\r\n";
     }
     writeFile(dir / "data" / "ABCD.txt", text);
-    writeFile(dir / "s.ini", "[Paths]\nStock File Path=" + (dir / "data").string() + "\n");
+    writeSettings("", false);
   }
 
-  CliRun cli(const std::string& args) { return runCli(dir / "s.ini", args, dir.path()); }
-
   std::string png(const char* name) { return shellQuote((dir / name).string()); }
-
-  TempDir dir;
 };
 
 TEST_F(ChartCliTest, BadOptionsAreUsageErrors) {

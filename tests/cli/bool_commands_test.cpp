@@ -3,24 +3,21 @@
 
 #include <string>
 
+#include "support/test_library.h"
 #include "support/test_support.h"
 
 namespace zv::test {
 namespace {
 
-class BoolCliTest : public ::testing::Test {
+class BoolCliTest : public LibraryTest {
  protected:
   void SetUp() override {
-    writeFile(dir / "data" / "^ixic.txt", "Date,Open,High,Low,Close,Volume\r\n2026-12-17,1,1,1,100,0\r\n");
-    writeFile(dir / "lists" / "tech.inc", "AAPL\r\nMSFT\r\nIBM\r\n");
-    writeFile(dir / "lists" / "growth.inc", "MSFT\r\nNVDA\r\n");
-    writeFile(dir / "s.ini", "[Paths]\nStock File Path=" + (dir / "data").string() +
-                                 "\nInc File Path=" + (dir / "lists").string() + "\n");
+    writePrices("^ixic", "2026-12-17,1,1,1,100,0\r\n");
+    writeList("tech", "AAPL\r\nMSFT\r\nIBM\r\n");
+    writeList("growth", "MSFT\r\nNVDA\r\n");
+    writeSettings();
   }
-  CliRun cli(const std::string& args) { return runCli(dir / "s.ini", args, dir.path()); }
   std::string records() { return readFile(dir / "lists" / "booldb.dat"); }
-
-  TempDir dir;
 };
 
 TEST_F(BoolCliTest, AddListDeleteAndRun) {

@@ -4,21 +4,19 @@
 #include <string>
 
 #include "support/test_http_server.h"
+#include "support/test_library.h"
 #include "support/test_support.h"
 
 namespace zv::test {
 namespace {
 
-class CompanyCommands : public ::testing::Test {
+class CompanyCommands : public LibraryTest {
  protected:
   void SetUp() override {
-    writeFile(dir / "data" / "^ixic.txt", "Date,Open,High,Low,Close,Volume\r\n2026-12-17,1,1,1,100,0\r\n");
-    writeFile(dir / "lists" / "c.inc", "QZAR\r\n");
-    writeFile(dir / "s.ini", "[Paths]\nStock File Path=" + (dir / "data").string() +
-                                 "\nInc File Path=" + (dir / "lists").string() + "\n");
+    writePrices("^ixic", "2026-12-17,1,1,1,100,0\r\n");
+    writeList("c", "QZAR\r\n");
+    writeSettings();
   }
-  CliRun cli(const std::string& args) { return runCli(dir / "s.ini", args, dir.path()); }
-  TempDir dir;
 };
 
 TEST_F(CompanyCommands, ImportRankScanShowAndExport) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "support/test_http_server.h"
+#include "support/test_library.h"
 #include "support/test_support.h"
 
 namespace zv::test {
@@ -16,9 +17,8 @@ std::string answer(int days) {
   return text;
 }
 
-class DownloadCliTest : public ::testing::Test {
+class DownloadCliTest : public LibraryTest {
  protected:
-  TempDir dir;
   EnvScope state{"XDG_STATE_HOME", dir.path().c_str()};
   TestHttpServer server{50, std::chrono::seconds(30)};
   std::set<std::string> known{"AAA", "CCC"};
@@ -31,12 +31,10 @@ class DownloadCliTest : public ::testing::Test {
     });
     base = server.start();
     std::filesystem::create_directories(dir / "data");
-    writeFile(dir / "lists" / "mix.inc", "AAA\r\n\r\n BBB \r\nCCC\r\n");
-    writeFile(dir / "s.ini", "[Paths]\nStock File Path=" + (dir / "data").string() + "\nInc File Path=" +
-                                 (dir / "lists").string() + "\n[Services]\nPrice Source=classic\n" +
+    writeList("mix", "AAA\r\n\r\n BBB \r\nCCC\r\n");
+    writeSettings(std::string("[Services]\nPrice Source=classic\n") +
                                  "Price History Address=" + base + "\n");
   }
-  CliRun cli(const std::string& args) { return runCli(dir / "s.ini", args, dir.path()); }
 };
 
 TEST_F(DownloadCliTest, DownloadPrintsFailuresAndASummary) {

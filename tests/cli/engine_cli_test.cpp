@@ -3,17 +3,17 @@
 
 #include <string>
 
+#include "support/test_library.h"
 #include "support/test_support.h"
 
 namespace zv::test {
 namespace {
 
-class EngineCliTest : public ::testing::Test {
+class EngineCliTest : public LibraryTest {
  protected:
   void SetUp() override {
     // One box in the one-month view: top 12 on day 7, bottom 9 on day 6, left downward on day 2.
-    writeFile(dir / "data" / "ABCD.txt",
-              "Date,Open,High,Low,Close,Volume\r\n"
+    writePrices("ABCD",
               "2026-12-17,25.5,26,25,25.125,1200\r\n"
               "2026-12-16,9,10,9,9,1000\r\n"
               "2026-12-15,8.5,12.5,8.5,8.5,1000\r\n"
@@ -23,15 +23,12 @@ class EngineCliTest : public ::testing::Test {
               "2026-12-11,9,11,9,9,1000\r\n"
               "2026-12-10,10,12,10,10,1000\r\n"
               "2026-12-09,9.5,10,9.5,9.5,1000\r\n");
-    writeFile(dir / "s.ini", "[Paths]\nStock File Path=" + (dir / "data").string() +
-                                 "\nInc File Path=" + (dir / "lists").string() + "\n");
+    writeSettings();
   }
 
   CliRun cli(const std::string& args) {
     return runCli(dir / "s.ini", "--set currentView=2 --set useUnusualVolume=False " + args, dir.path());
   }
-
-  TempDir dir;
 };
 
 TEST_F(EngineCliTest, PrintsTheStatusLineTheBoxesAndTheBackTestLog) {

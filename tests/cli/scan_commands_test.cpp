@@ -3,28 +3,23 @@
 
 #include <string>
 
+#include "support/test_library.h"
 #include "support/test_support.h"
 
 namespace zv::test {
 namespace {
 
-class ScanCommands : public ::testing::Test {
+class ScanCommands : public LibraryTest {
  protected:
   void SetUp() override {
-    writeFile(dir / "data" / "ABCD.txt",
-              "Date,Open,High,Low,Close,Volume\r\n"
+    writePrices("ABCD",
               "2026-12-17,10,12,9,11,1000\r\n"
               "2026-12-16,9,10.5,8.5,10,2000\r\n"
               "2026-12-15,9.5,10,9,9.25,1500\r\n");
-    writeFile(dir / "data" / "^ixic.txt", "Date,Open,High,Low,Close,Volume\r\n2026-12-17,1,1,1,100,0\r\n");
-    writeFile(dir / "lists" / "c.inc", "ABCD\r\nNOPE\r\n");
-    writeFile(dir / "s.ini", "[Paths]\nStock File Path=" + (dir / "data").string() +
-                                 "\nInc File Path=" + (dir / "lists").string() + "\n");
+    writePrices("^ixic", "2026-12-17,1,1,1,100,0\r\n");
+    writeList("c", "ABCD\r\nNOPE\r\n");
+    writeSettings();
   }
-
-  CliRun cli(const std::string& args) { return runCli(dir / "s.ini", args, dir.path()); }
-
-  TempDir dir;
 };
 
 TEST_F(ScanCommands, ExitCodes) {

@@ -4,22 +4,20 @@
 #include <string>
 
 #include "screener/fake_screener.h"
+#include "support/test_library.h"
 #include "support/test_support.h"
 
 namespace zv::test {
 namespace {
 
-class ScreenerCommand : public ::testing::Test {
+class ScreenerCommand : public LibraryTest {
  protected:
   void SetUp() override {
-    writeFile(dir / "s.ini", "[Paths]\nStock File Path=" + (dir / "data").string() + "\nInc File Path=" +
-                                 (dir / "lists").string() + "\n[Services]\nScreener Address=" + screener.base() +
+    writeSettings(std::string("[Services]\nScreener Address=") + screener.base() +
                                  "\nQuote Page Address=" + screener.base() + "\nRequest Timeout=20\n");
   }
-  CliRun cli(const std::string& args) { return runCli(dir / "s.ini", args, dir.path()); }
 
   FakeScreener screener;
-  TempDir dir;
 };
 
 TEST_F(ScreenerCommand, WritesTheListOfARequest) {

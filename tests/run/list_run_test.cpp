@@ -9,20 +9,17 @@
 
 #include "analysis/analysis_context.h"
 #include "settings/config.h"
+#include "support/test_library.h"
 #include "support/test_support.h"
 
 namespace zv {
 namespace {
 
 TEST(WalkList, AStockThatFailsInAnyWayIsUnreadAndTheRunGoesOn) {
-  test::TempDir dir;
-  Config config = defaultConfig();
-  config.StockFilePath = (dir / "data").string();
-  config.showRS = false;
-  for (const char* s : {"AAA", "BBB", "CCC"})
-    test::writeFile(dir / "data" / (std::string(s) + ".txt"),
-                    "Date,Open,High,Low,Close,Volume\r\n2024-06-28,10,11,9,10.5,1000\r\n");
-  IndexSeries index;
+  test::EngineLibrary lib;
+  for (const char* s : {"AAA", "BBB", "CCC"}) lib.writePrices(s, "2024-06-28,10,11,9,10.5,1000\r\n");
+  const Config& config = lib.config;
+  const IndexSeries& index = lib.index;
   for (int threads : {1, 3}) {
     std::vector<int> read(4, -1);
     RunOptions options;

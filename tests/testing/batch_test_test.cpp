@@ -11,6 +11,7 @@
 
 #include "analysis/analysis_context.h"
 #include "settings/config.h"
+#include "support/test_library.h"
 #include "support/test_support.h"
 #include "testing/live_trading.h"
 #include "testing/sweep_run.h"
@@ -64,22 +65,14 @@ struct StandIn {
   }
 };
 
-struct Library {
-  test::TempDir dir;
-  Config config = defaultConfig();
-  IndexSeries index;
+struct Library : test::EngineLibrary {
   Library(std::initializer_list<const char*> symbols) {
-    config.StockFilePath = (dir / "data").string();
     config.currentView = 5;
-    config.showRS = false;
     config.buyMode = 1;
     config.useUnusualVolume = false;
     config.stopLossLimit = 0.125;
     config.rsDayCurr = 10;
-    for (const char* s : symbols)
-      test::writeFile(dir / "data" / (std::string(s) + ".txt"),
-                      "Date,Open,High,Low,Close,Volume\r\n2024-06-28,10,11,9,10.5,1000\r\n"
-                      "2024-06-27,10,11,9,10.5,1000\r\n");
+    for (const char* s : symbols) writePrices(s, "2024-06-28,10,11,9,10.5,1000\r\n2024-06-27,10,11,9,10.5,1000\r\n");
   }
 };
 

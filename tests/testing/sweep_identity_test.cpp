@@ -6,6 +6,7 @@
 #include "chart/chart.h"
 #include "common/text_forms.h"
 #include "settings/config.h"
+#include "support/test_library.h"
 #include "support/test_support.h"
 #include "testing/batch_test.h"
 #include "testing/live_trading.h"
@@ -15,10 +16,7 @@
 namespace zv {
 namespace {
 
-struct Library {
-  test::TempDir dir;
-  Config config = defaultConfig();
-  IndexSeries index;
+struct Library : test::EngineLibrary {
   std::vector<std::string> symbols;
   Library() {
     SampleLibraryOptions opt;

@@ -1,0 +1,26 @@
+// Small text helpers shared by every layer: case-blind comparison and trimming.
+#pragma once
+#include <cctype>
+#include <string_view>
+
+namespace zv {
+
+// c in lower case, as the C locale folds it.
+inline char lowerChar(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+
+// Same text when case is ignored.
+inline bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (lowerChar(a[i]) != lowerChar(b[i])) return false;
+  return true;
+}
+
+// s without the leading and trailing characters found in blanks (a view into s).
+inline std::string_view trimmed(std::string_view s, std::string_view blanks = " \t") {
+  const size_t first = s.find_first_not_of(blanks);
+  if (first == std::string_view::npos) return {};
+  return s.substr(first, s.find_last_not_of(blanks) - first + 1);
+}
+
+}  // namespace zv
