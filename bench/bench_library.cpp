@@ -35,8 +35,7 @@ const BenchLibrary& benchLibrary(int count) {
     std::string error;
     if (!generateSampleLibrary(lib.root, options, &error)) throw std::runtime_error(error);
     std::filesystem::create_directories(lib.listFile.parent_path());  // the library has no list folder of its own
-    if (!writeWatchListFile(lib.listFile, watchListText(lib.symbols, false), &error))
-      throw std::runtime_error(error);
+    if (!writeWatchListFile(lib.listFile, watchListText(lib.symbols, false), &error)) throw std::runtime_error(error);
     writeFileAtomic(marker, "ok\n");
   }
   return cache.emplace(count, std::move(lib)).first->second;

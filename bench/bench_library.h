@@ -10,10 +10,10 @@
 namespace zv::bench {
 
 struct BenchLibrary {
-  std::filesystem::path root;       // <root>/data, <root>/watchlists
+  std::filesystem::path root;  // <root>/data, <root>/watchlists
   std::filesystem::path dataDir;
-  std::vector<std::string> symbols; // in list order
-  std::filesystem::path listFile;   // <root>/watchlists/all.inc
+  std::vector<std::string> symbols;  // in list order
+  std::filesystem::path listFile;    // <root>/watchlists/all.inc
 };
 
 // Generates (once; reused while its marker file exists) a library of count stocks of 1001 days.

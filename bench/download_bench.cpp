@@ -43,8 +43,10 @@ struct LoopbackService {
     }
     server.server().Get("/table.csv", [this](const httplib::Request& req, httplib::Response& res) {
       auto it = answers.find(req.get_param_value("s"));
-      if (it == answers.end()) res.status = 404;
-      else res.set_content(it->second, "text/csv");
+      if (it == answers.end())
+        res.status = 404;
+      else
+        res.set_content(it->second, "text/csv");
     });
     // (Without it the server's small last segment waits for the client's delayed ACK.)
     server.server().set_tcp_nodelay(true);

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "analysis/analysis_context.h"
-#include "chart/chart.h"
 #include "bench/bench_library.h"
+#include "chart/chart.h"
 #include "platform/file_system.h"
 #include "settings/config.h"
 

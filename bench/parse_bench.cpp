@@ -24,9 +24,7 @@ std::vector<std::string> libraryFiles() {
   return paths;
 }
 
-double seconds(Clock::time_point since) {
-  return std::chrono::duration<double>(Clock::now() - since).count();
-}
+double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
 // Each file is read twice in a row: its bytes only, then parseStockFile, each timed. MB/s is
 // parseStockFile's; "parse/read" is how many times the cost of the bare read a parse takes.

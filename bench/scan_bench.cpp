@@ -12,9 +12,9 @@
 #include "analysis/relative_strength.h"
 #include "app/scans.h"
 #include "bench/bench_library.h"
+#include "platform/cpu_count.h"
 #include "platform/file_system.h"
 #include "settings/config.h"
-#include "platform/cpu_count.h"
 #include "testing/sweep_run.h"
 
 namespace zv::bench {
@@ -99,29 +99,23 @@ SweepRequest batchRequest(const SweepRanges& ranges) {
 void BM_ReadFiles(benchmark::State& state) { measure(state, readAll, false); }
 void BM_CatPipe(benchmark::State& state) { measure(state, catPipe, false); }
 void BM_BuyScanOneThread(benchmark::State& state) {
-  measure(state, [] { return buyScan(1); }, true);
+  measure(
+      state, [] { return buyScan(1); }, true);
 }
 void BM_BuyScanAllCores(benchmark::State& state) {
   state.counters["threads"] = static_cast<double>(usableCpuCount());
-  measure(state, [] { return buyScan(0); }, true);
+  measure(
+      state, [] { return buyScan(0); }, true);
 }
 void BM_Sweep3x2AllCores(benchmark::State& state) {
   const SweepRequest request = batchRequest(SweepRanges{0.125, 1.125, 0.5, 5, 15, 10});
   measure(
-      state,
-      [&] {
-        return runSweep(request, setup().config, setup().index).text.size();
-      },
-      true);
+      state, [&] { return runSweep(request, setup().config, setup().index).text.size(); }, true);
 }
 void BM_BatchOneStepAllCores(benchmark::State& state) {
   const SweepRequest request = batchRequest(defaultSweepRanges(setup().config));
   measure(
-      state,
-      [&] {
-        return runSweep(request, setup().config, setup().index).text.size();
-      },
-      true);
+      state, [&] { return runSweep(request, setup().config, setup().index).text.size(); }, true);
 }
 
 BENCHMARK(BM_ReadFiles)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -17,8 +17,8 @@ std::string resultPage() {
   for (int i = 0; i < 200; ++i) page += "<td class=nav>&nbsp;Menu&nbsp;entry&nbsp;" + std::to_string(i) + "</td>\n";
   page += "<b>Stock Screener Search Results</b>&nbsp;(21 - 40 of 345)\n<table>\n";
   for (int k = 0; k < 20; ++k)
-    page += "<tr><td><font face=arial size=-1><a href=\"" + kQuote + "q?s=SYM" + std::to_string(k) +
-            "&d=t\">SYM" + std::to_string(k) +
+    page += "<tr><td><font face=arial size=-1><a href=\"" + kQuote + "q?s=SYM" + std::to_string(k) + "&d=t\">SYM" +
+            std::to_string(k) +
             "</a></font></td><td><font face=arial size=-1>Company&nbsp;Name&nbsp;Incorporated</font></td>"
             "<td align=right>12.34</td><td align=right>1,234,567</td><td align=right>56.7B</td></tr>\n";
   for (int i = 0; i < 200; ++i) page += "<td class=foot>&nbsp;Footer&nbsp;link&nbsp;" + std::to_string(i) + "</td>\n";

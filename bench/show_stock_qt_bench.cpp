@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "analysis/analysis_context.h"
-#include "app/startup.h"
 #include "analysis/stock_view.h"
+#include "app/startup.h"
 #include "bench/bench_library.h"
 #include "chart/chart.h"
-#include "platform/file_system.h"
 #include "desktop/qpainter_surface_qt.h"
+#include "platform/file_system.h"
 
 namespace zv {
 namespace {

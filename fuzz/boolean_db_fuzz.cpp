@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "watchlists/boolean_db.h"
 #include "fuzz_check.h"
+#include "watchlists/boolean_db.h"
 
 using zv::fuzz::check;
 

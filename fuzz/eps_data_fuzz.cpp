@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     written += line + "\r\n";
     const std::string key = line.substr(0, line.find(','));
     check(store.CheckExists(key.size() >= 2 && key.front() == '"' && key.back() == '"' ? key.substr(1, key.size() - 2)
-                                                                                        : key));
+                                                                                       : key));
   }
   // What the cache writes reads back the same, unless a line kept a carriage return of its own.
   if (written.find("\r\r") == std::string::npos) {

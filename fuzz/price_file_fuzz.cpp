@@ -74,8 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t n = std::min<size_t>(size, 40);
   double whole = 0, field = 0;
   const bool okWhole = zv::parseDecimal(std::string_view(bytes.data(), n), whole);
-  const char* end = zv::parseDecimalField(bytes.data(), bytes.data() + n,
-                                          bytes.data() + bytes.size(), '\x01', field);
+  const char* end = zv::parseDecimalField(bytes.data(), bytes.data() + n, bytes.data() + bytes.size(), '\x01', field);
   if (n == 0 || std::memchr(bytes.data(), '\x01', n) == nullptr) {
     check(okWhole == (end != nullptr && end == bytes.data() + n));
     if (okWhole) check(sameBits(whole, field));

@@ -56,16 +56,22 @@ bool sameDays(const zv::PriceSeries& a, const zv::PriceSeries& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
-  const unsigned kind = data[0] % 8;          // mostly regular files
-  const size_t piece = 1 + data[1] % 97;      // pieces of 1..97 bytes
+  const unsigned kind = data[0] % 8;      // mostly regular files
+  const size_t piece = 1 + data[1] % 97;  // pieces of 1..97 bytes
   const std::string_view text(reinterpret_cast<const char*>(data + 2), size - 2);
   const fs::path file = scratch() / "STOCK.txt";
   std::error_code ec;
   fs::remove_all(file, ec);
   switch (kind) {
-    case 0: check(::mkfifo(file.c_str(), 0600) == 0); break;
-    case 1: fs::create_directories(file); break;
-    case 2: fs::create_symlink("/dev/zero", file); break;
+    case 0:
+      check(::mkfifo(file.c_str(), 0600) == 0);
+      break;
+    case 1:
+      fs::create_directories(file);
+      break;
+    case 2:
+      fs::create_symlink("/dev/zero", file);
+      break;
     default: {
       FILE* f = std::fopen(file.c_str(), "wb");
       check(f != nullptr);

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_check.h"
 #include "screener/results.h"
 #include "watchlists/watch_list.h"
-#include "fuzz_check.h"
 
 using zv::fuzz::check;
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "settings/config.h"
 #include "fuzz_check.h"
+#include "settings/config.h"
 
 using zv::fuzz::check;
 
@@ -23,7 +23,8 @@ struct NullLog : zv::EventLog {
 
 const std::filesystem::path& scratch() {
   static const std::filesystem::path dir = [] {
-    std::string base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path().string();
+    std::string base =
+        std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path().string();
     std::string pattern = base + "/zorvanes-settings-fuzz-XXXXXX";
     char* made = mkdtemp(pattern.data());
     if (!made) abort();

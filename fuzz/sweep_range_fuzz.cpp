@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "testing/sweep.h"
 #include "fuzz_check.h"
+#include "testing/sweep.h"
 
 using zv::fuzz::check;
 

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "fuzz_check.h"
 #include "watchlists/set_ops.h"
 #include "watchlists/watch_list.h"
-#include "fuzz_check.h"
 
 using zv::fuzz::check;
 
@@ -41,9 +41,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   i.Intersect(setB);
   d.Difference(setB);
   check(i.mvardataSet.size() + d.mvardataSet.size() == setA.mvardataSet.size());
-  for (const std::string& s : i.mvardataSet.members()) check(setB.mvardataSet.contains(s) && setA.mvardataSet.contains(s));
+  for (const std::string& s : i.mvardataSet.members())
+    check(setB.mvardataSet.contains(s) && setA.mvardataSet.contains(s));
   for (const std::string& s : d.mvardataSet.members()) check(!setB.mvardataSet.contains(s));
-  for (size_t k = 0; k < setA.mvardataSet.size(); ++k) check(u.mvardataSet.members()[k] == setA.mvardataSet.members()[k]);
+  for (size_t k = 0; k < setA.mvardataSet.size(); ++k)
+    check(u.mvardataSet.members()[k] == setA.mvardataSet.members()[k]);
   for (const std::string& s : setB.mvardataSet.members()) check(zv::SetOps::CheckExists(u.mvardataSet, s));
   size_t missing = 0;
   for (const std::string& s : setB.mvardataSet.members()) missing += !setA.mvardataSet.contains(s);

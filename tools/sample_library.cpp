@@ -36,9 +36,7 @@ struct Rng {
   double between(double lo, double hi) { return lo + (hi - lo) * uniform(); }
   int below(int n) { return static_cast<int>(next() % static_cast<uint64_t>(n)); }
   // Roughly normal with mean 0 and deviation 1 (a sum of four uniforms).
-  double normal() {
-    return (uniform() + uniform() + uniform() + uniform() - 2.0) * 1.7320508075688772;
-  }
+  double normal() { return (uniform() + uniform() + uniform() + uniform() - 2.0) * 1.7320508075688772; }
 };
 
 uint64_t mix(uint64_t a, uint64_t b) {
@@ -51,45 +49,30 @@ enum class Style { Growth, Ranging, Decline, Cyclic, Volatile, Showcase };
 struct Profile {
   const char* symbol;
   Style style;
-  int days;          // length of the history in the bundled sample
-  double price;      // rough price level at the start
-  double volume;     // typical daily volume
-  int decimals;      // decimals the price service writes for it
+  int days;       // length of the history in the bundled sample
+  double price;   // rough price level at the start
+  double volume;  // typical daily volume
+  int decimals;   // decimals the price service writes for it
 };
 
 // The bundled sample: invented symbols. QZAR is the one to look at first: long bases, a
 // breakout and boxes in every view.
 constexpr std::array<Profile, 30> kNamed = {{
-    {"QZAR", Style::Showcase, 1001, 38.0, 2400000, 2},
-    {"JQEL", Style::Growth, 1001, 22.0, 1800000, 2},
-    {"ZVOT", Style::Ranging, 1001, 61.0, 900000, 2},
-    {"KXUR", Style::Growth, 1001, 14.5, 5200000, 2},
-    {"QOVJ", Style::Ranging, 1001, 112.0, 650000, 2},
-    {"YZIM", Style::Decline, 1001, 74.0, 1300000, 2},
-    {"WQAX", Style::Cyclic, 1001, 45.0, 2100000, 2},
-    {"VJOR", Style::Growth, 800, 9.8, 7400000, 2},
-    {"ZYQE", Style::Ranging, 1001, 33.0, 1500000, 2},
-    {"OQTX", Style::Volatile, 1001, 3.2, 14000000, 4},
-    {"JUZK", Style::Growth, 1001, 57.0, 1100000, 2},
-    {"QIBX", Style::Ranging, 600, 27.0, 800000, 2},
-    {"ZUKQ", Style::Cyclic, 1001, 88.0, 700000, 2},
-    {"EVJX", Style::Decline, 1001, 19.0, 3300000, 2},
-    {"HQOZ", Style::Growth, 260, 41.0, 2600000, 2},
-    {"BZXU", Style::Ranging, 1001, 150.0, 420000, 2},
-    {"FQUY", Style::Volatile, 1001, 7.4, 9100000, 3},
-    {"GXOQ", Style::Growth, 1001, 31.0, 2900000, 2},
-    {"VQIZ", Style::Ranging, 200, 16.0, 1200000, 2},
-    {"JZUR", Style::Cyclic, 1001, 52.0, 1600000, 2},
-    {"QAXV", Style::Growth, 100, 24.0, 3800000, 2},
-    {"ZOJX", Style::Ranging, 1001, 67.0, 980000, 2},
-    {"IQUX", Style::Decline, 450, 12.0, 4500000, 2},
-    {"KQZE", Style::Growth, 1001, 95.0, 760000, 2},
-    {"UZQO", Style::Ranging, 1001, 43.0, 1400000, 2},
-    {"WXEJ", Style::Cyclic, 150, 29.0, 2000000, 2},
-    {"YQUZ", Style::Growth, 1001, 18.0, 6100000, 2},
-    {"JXAZ", Style::Ranging, 1001, 81.0, 560000, 2},
-    {"QEZB", Style::Volatile, 1001, 11.0, 8300000, 2},
-    {"MUXQ", Style::Growth, 1001, 36.0, 2200000, 2},
+    {"QZAR", Style::Showcase, 1001, 38.0, 2400000, 2}, {"JQEL", Style::Growth, 1001, 22.0, 1800000, 2},
+    {"ZVOT", Style::Ranging, 1001, 61.0, 900000, 2},   {"KXUR", Style::Growth, 1001, 14.5, 5200000, 2},
+    {"QOVJ", Style::Ranging, 1001, 112.0, 650000, 2},  {"YZIM", Style::Decline, 1001, 74.0, 1300000, 2},
+    {"WQAX", Style::Cyclic, 1001, 45.0, 2100000, 2},   {"VJOR", Style::Growth, 800, 9.8, 7400000, 2},
+    {"ZYQE", Style::Ranging, 1001, 33.0, 1500000, 2},  {"OQTX", Style::Volatile, 1001, 3.2, 14000000, 4},
+    {"JUZK", Style::Growth, 1001, 57.0, 1100000, 2},   {"QIBX", Style::Ranging, 600, 27.0, 800000, 2},
+    {"ZUKQ", Style::Cyclic, 1001, 88.0, 700000, 2},    {"EVJX", Style::Decline, 1001, 19.0, 3300000, 2},
+    {"HQOZ", Style::Growth, 260, 41.0, 2600000, 2},    {"BZXU", Style::Ranging, 1001, 150.0, 420000, 2},
+    {"FQUY", Style::Volatile, 1001, 7.4, 9100000, 3},  {"GXOQ", Style::Growth, 1001, 31.0, 2900000, 2},
+    {"VQIZ", Style::Ranging, 200, 16.0, 1200000, 2},   {"JZUR", Style::Cyclic, 1001, 52.0, 1600000, 2},
+    {"QAXV", Style::Growth, 100, 24.0, 3800000, 2},    {"ZOJX", Style::Ranging, 1001, 67.0, 980000, 2},
+    {"IQUX", Style::Decline, 450, 12.0, 4500000, 2},   {"KQZE", Style::Growth, 1001, 95.0, 760000, 2},
+    {"UZQO", Style::Ranging, 1001, 43.0, 1400000, 2},  {"WXEJ", Style::Cyclic, 150, 29.0, 2000000, 2},
+    {"YQUZ", Style::Growth, 1001, 18.0, 6100000, 2},   {"JXAZ", Style::Ranging, 1001, 81.0, 560000, 2},
+    {"QEZB", Style::Volatile, 1001, 11.0, 8300000, 2}, {"MUXQ", Style::Growth, 1001, 36.0, 2200000, 2},
 }};
 
 enum class Kind { Up, Down, Range };
@@ -175,8 +158,7 @@ int64_t pow10i(int n) {
 }
 
 // Bars oldest first. indexReturns are the market's daily returns over the same days.
-std::vector<Bar> generateBars(const Profile& profile, int days, const std::vector<double>& indexReturns,
-                              Rng& rng) {
+std::vector<Bar> generateBars(const Profile& profile, int days, const std::vector<double>& indexReturns, Rng& rng) {
   const double scale = static_cast<double>(pow10i(profile.decimals));
   const double baseVol = profile.style == Style::Volatile ? 0.03 : 0.017;
   const double beta = rng.between(0.5, 1.3);
@@ -277,8 +259,8 @@ std::vector<Bar> generateIndex(int days, std::vector<double>& returns, Rng& rng)
     close *= 1 + r;
     double high = std::max(open, close) * (1 + 0.004 * rng.uniform());
     double low = std::min(open, close) * (1 - 0.004 * rng.uniform());
-    Bar bar{ticks(open * 100), ticks(high * 100), ticks(low * 100),
-            ticks(close * 100), static_cast<int32_t>(1.5e9 * rng.between(0.7, 1.3))};
+    Bar bar{ticks(open * 100), ticks(high * 100), ticks(low * 100), ticks(close * 100),
+            static_cast<int32_t>(1.5e9 * rng.between(0.7, 1.3))};
     bar.high = std::max({bar.high, bar.open, bar.close});
     bar.low = std::min({bar.low, bar.open, bar.close});
     close = static_cast<double>(bar.close) / 100;
@@ -333,8 +315,7 @@ void appendPrice(std::string& out, int64_t ticks, int decimals) {
   out.append(digits, static_cast<size_t>(n));
 }
 
-std::string priceFileText(const std::vector<Bar>& bars, const std::vector<std::string>& dates,
-                          int decimals) {
+std::string priceFileText(const std::vector<Bar>& bars, const std::vector<std::string>& dates, int decimals) {
   std::string out;
   out.reserve(64 + bars.size() * 64);
   out += "Date,Open,High,Low,Close,Volume,Adj Close\r\n";
@@ -362,8 +343,7 @@ Profile profileFor(int i, const SampleLibraryOptions& options, Rng& rng) {
   if (i < static_cast<int>(kNamed.size())) {
     p = kNamed[static_cast<size_t>(i)];
   } else {
-    static constexpr Style kStyles[] = {Style::Growth, Style::Ranging, Style::Decline,
-                                        Style::Cyclic, Style::Volatile};
+    static constexpr Style kStyles[] = {Style::Growth, Style::Ranging, Style::Decline, Style::Cyclic, Style::Volatile};
     p.symbol = nullptr;
     p.style = kStyles[rng.below(5)];
     p.days = rng.uniform() < 0.1 ? rng.below(900) + 100 : options.days;
@@ -389,13 +369,13 @@ struct SampleCompany {
 };
 
 SampleCompany sampleCompany(int i, uint64_t seed) {
-  static constexpr const char* kFirst[] = {"Qua", "Belv", "Tor", "Marr", "Vint", "Sol", "Drav", "Kell", "Norv", "Pell",
-                                           "Zan", "Orv", "Trel", "Hask", "Ulm", "Wend"};
+  static constexpr const char* kFirst[] = {"Qua",  "Belv", "Tor", "Marr", "Vint", "Sol",  "Drav", "Kell",
+                                           "Norv", "Pell", "Zan", "Orv",  "Trel", "Hask", "Ulm",  "Wend"};
   static constexpr const char* kSecond[] = {"ara", "ont", "ix", "elle", "wick", "ome", "andel", "usk"};
   static constexpr const char* kKind[] = {"Tools", "Mills", "Foods", "Systems", "Holdings", "Works", "Labs", "Energy"};
-  static constexpr const char* kIndustry[] = {"Machine Tools & Accessories", "Textile Industrial", "Processed Foods",
-                                              "Application Software", "Diversified Investments", "Building Materials",
-                                              "Biotechnology", "Oil & Gas Refining"};
+  static constexpr const char* kIndustry[] = {
+      "Machine Tools & Accessories", "Textile Industrial", "Processed Foods", "Application Software",
+      "Diversified Investments",     "Building Materials", "Biotechnology",   "Oil & Gas Refining"};
   static constexpr const char* kExchange[] = {"NasdaqNM", "NYSE", "AMEX"};
   Rng rng{mix(seed, 0xC0FFEEull + static_cast<uint64_t>(i))};
   SampleCompany c;
@@ -425,8 +405,8 @@ bool writeCompanyData(const fs::path& file, int count, uint64_t seed, std::strin
   const bool stored = store.inTransaction([&] {
     for (int i = 0; i < count; ++i) {
       const SampleCompany c = sampleCompany(i, seed);
-      if (!store.SetStockData(sampleSymbol(i), c.summary, 0, 0, c.industry, c.exchange, c.name, c.eps,
-                              c.yearEstimate, c.nextYearEstimate))
+      if (!store.SetStockData(sampleSymbol(i), c.summary, 0, 0, c.industry, c.exchange, c.name, c.eps, c.yearEstimate,
+                              c.nextYearEstimate))
         return false;
     }
     return true;
@@ -452,8 +432,7 @@ std::string sampleSymbol(int i) {
   return s + tail;
 }
 
-bool generateSampleLibrary(const fs::path& root, const SampleLibraryOptions& options,
-                           std::string* error) {
+bool generateSampleLibrary(const fs::path& root, const SampleLibraryOptions& options, std::string* error) {
   auto fail = [&](const std::string& message) {
     if (error) *error = message;
     return false;
@@ -469,8 +448,7 @@ bool generateSampleLibrary(const fs::path& root, const SampleLibraryOptions& opt
   std::vector<double> indexReturns;
   std::vector<Bar> indexBars = generateIndex(options.days, indexReturns, indexRng);
   std::string message;
-  if (!writeFileAtomic(dataDir / "^ixic.txt", priceFileText(indexBars, dates, 2), &message))
-    return fail(message);
+  if (!writeFileAtomic(dataDir / "^ixic.txt", priceFileText(indexBars, dates, 2), &message)) return fail(message);
 
   const int count = options.stockCount;
   std::vector<Style> styles(static_cast<size_t>(count));
@@ -510,8 +488,8 @@ bool generateSampleLibrary(const fs::path& root, const SampleLibraryOptions& opt
     }
     const fs::path lists = root / "watchlists";
     fs::create_directories(lists, ec);
-    for (auto& [name, symbols] : {std::pair{"all.inc", &all}, std::pair{"growth.inc", &growth},
-                                  std::pair{"ranging.inc", &ranging}}) {
+    for (auto& [name, symbols] :
+         {std::pair{"all.inc", &all}, std::pair{"growth.inc", &growth}, std::pair{"ranging.inc", &ranging}}) {
       if (!writeFileAtomic(lists / name, listText(*symbols), &message)) return fail(message);
     }
     if (options.withCompanyData && !writeCompanyData(lists / kStockDataFileName, count, options.seed, message))
@@ -522,8 +500,7 @@ bool generateSampleLibrary(const fs::path& root, const SampleLibraryOptions& opt
     if (ec) return fail("Cannot resolve " + root.string() + ": " + ec.message());
     std::string base = absolute.string();
     while (base.size() > 1 && base.back() == '/') base.pop_back();
-    std::string ini = "[Paths]\r\nStock File Path=" + base + "/data\r\nInc File Path=" + base +
-                      "/watchlists\r\n";
+    std::string ini = "[Paths]\r\nStock File Path=" + base + "/data\r\nInc File Path=" + base + "/watchlists\r\n";
     if (!writeFileAtomic(root / "zorvanes.ini", ini, &message)) return fail(message);
   }
   return true;

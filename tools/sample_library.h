@@ -8,12 +8,12 @@
 namespace zv {
 
 struct SampleLibraryOptions {
-  int stockCount = 30;          // price files besides the index
-  int days = 1001;              // longest history; the sample varies lengths below it
+  int stockCount = 30;  // price files besides the index
+  int days = 1001;      // longest history; the sample varies lengths below it
   uint64_t seed = 20261218;
-  bool varyLengths = true;      // some stocks shorter than the one-year view
-  bool withWatchLists = true;   // a few .inc files in <root>/watchlists
-  bool withSettings = true;     // <root>/zorvanes.ini pointing at <root>/data and <root>/watchlists
+  bool varyLengths = true;     // some stocks shorter than the one-year view
+  bool withWatchLists = true;  // a few .inc files in <root>/watchlists
+  bool withSettings = true;    // <root>/zorvanes.ini pointing at <root>/data and <root>/watchlists
   // <root>/watchlists/stockdata.mdb: invented names, exchanges, industries, EPS and estimates of
   // every stock (with the watch lists only).
   bool withCompanyData = true;

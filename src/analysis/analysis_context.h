@@ -18,10 +18,10 @@ namespace zv {
 struct AnalysisContext {
   AnalysisContext(const Config& config, const IndexSeries& index) : config(&config), index(&index) {}
 
-  const Config* config;            // the settings this context reads
-  const IndexSeries* index;        // read once at start-up, shared read-only
-  OverlaySink* overlays = nullptr; // where the overlays go (a chart); null: nothing is shown
-  TradeSink* trades = nullptr;     // where the trades go as they happen; null: none are recorded
+  const Config* config;             // the settings this context reads
+  const IndexSeries* index;         // read once at start-up, shared read-only
+  OverlaySink* overlays = nullptr;  // where the overlays go (a chart); null: nothing is shown
+  TradeSink* trades = nullptr;      // where the trades go as they happen; null: none are recorded
 
   PriceSeries series;
   RSSeries rs;
@@ -38,7 +38,7 @@ struct AnalysisContext {
   std::string log;           // the back-test window's text (CR LF line ends)
   std::string batchResults;  // result rows appended by writeResultRow (CR LF line ends)
 
-  std::string readBuffer;    // reused by every file read of this context
+  std::string readBuffer;  // reused by every file read of this context
 };
 
 }  // namespace zv

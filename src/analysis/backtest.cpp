@@ -27,7 +27,8 @@ void backTest(AnalysisContext& ctx, const BackTestOptions& options) {
   r.lastStopLoss = 0;
   if (options.positiveRS) ensureRelativeStrength(ctx.rs, ctx.series, *ctx.index);
 
-  if (!batch) ctx.log = buyModeOf(ctx.config->buyMode) == BuyMode::BoxTops ? "Buy Mode = BoxTops\r\n" : "Buy Mode = Bounce\r\n";
+  if (!batch)
+    ctx.log = buyModeOf(ctx.config->buyMode) == BuyMode::BoxTops ? "Buy Mode = BoxTops\r\n" : "Buy Mode = Bounce\r\n";
   say(ctx, batch, "Backtesting - ", ctx.series.stockSymbol);
 
   const bool resultRow = batch && !options.live;

@@ -19,13 +19,13 @@ struct BatchTotals {
 // What one back-test runs and how. A sweep puts its step's stop loss and RS days here instead
 // of into the settings.
 struct BackTestOptions {
-  bool batch = false;       // quiet: no log; a result row unless live
-  bool live = false;        // signal mode: report today's buy signal instead of trading
-  bool zorvane = false;     // try the Zorvane strategy ("Zorvane")
-  bool pyramiding = false;  // try the pyramiding-boxes strategy (the setting bUnusualvolumeEnabled)
-  bool positiveRS = false;  // buy only on a rising relative strength ("+ve Relative Strength")
+  bool batch = false;                     // quiet: no log; a result row unless live
+  bool live = false;                      // signal mode: report today's buy signal instead of trading
+  bool zorvane = false;                   // try the Zorvane strategy ("Zorvane")
+  bool pyramiding = false;                // try the pyramiding-boxes strategy (the setting bUnusualvolumeEnabled)
+  bool positiveRS = false;                // buy only on a rising relative strength ("+ve Relative Strength")
   std::optional<double> stopLossLimit{};  // dollars below a box bottom; empty: the setting stopLossLimit
-  std::optional<int> rsDays{};          // RS comparison days; empty: the setting rsDayCurr
+  std::optional<int> rsDays{};            // RS comparison days; empty: the setting rsDayCurr
 };
 
 // Which strategy a result row names.

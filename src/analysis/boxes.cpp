@@ -53,9 +53,9 @@ void findBoxes(AnalysisContext& ctx) {
 
   // The box being formed joins the list once it is left (or, formed, at the latest day).
   int topDay = 0, bottomDay = 0;
-  bool topSet = false;    // top known, bottom sought
-  bool boxFormed = false; // top and bottom known, waiting to be left
-  bool canStart = true;   // a new top may be sought
+  bool topSet = false;     // top known, bottom sought
+  bool boxFormed = false;  // top and bottom known, waiting to be left
+  bool canStart = true;    // a new top may be sought
   for (int i = searchSpan(ctx) - 1; i >= 0; --i) {
     if (bl.boxCount >= kMaxBoxes) break;  // the list is full; a 277-day span never gets here
     if (boxFormed) {
@@ -144,8 +144,7 @@ int findUnusualVolume(AnalysisContext& ctx, int& lookBack) {
     sum += s.volumes[i];
     n += 1;
     const double threshold = (sum / n) * (1 + percentage);
-    if (!(s.volumes[i - 1] > threshold && s.volumes[i - 2] > threshold && s.volumes[i - 3] > threshold))
-      continue;
+    if (!(s.volumes[i - 1] > threshold && s.volumes[i - 2] > threshold && s.volumes[i - 3] > threshold)) continue;
     const double surgeClose = (s.closes[i - 1] + s.closes[i - 2] + s.closes[i - 3]) / 3;
     const int priorEnd = std::min(i + 4, rowCount - 1);
     double priorSum = 0;

@@ -11,10 +11,18 @@
 
 namespace zv::logtext {
 
-struct Num { double v; };      // a price or level: general number
-struct Whole { long long v; }; // a share count
-struct Money { double v; };    // a money total
-struct DayDate { Date d; };    // short date
+struct Num {
+  double v;
+};  // a price or level: general number
+struct Whole {
+  long long v;
+};  // a share count
+struct Money {
+  double v;
+};  // a money total
+struct DayDate {
+  Date d;
+};  // short date
 
 inline void put(std::string& t, std::string_view s) { t += s; }
 inline void put(std::string& t, Num n) { t += formatGeneral(n.v); }

@@ -30,8 +30,7 @@ class DateCache {
     const uint64_t nonDigit = nonDigitMask(t);
     const unsigned d0 = static_cast<unsigned char>(p[8] - '0'), d1 = static_cast<unsigned char>(p[9] - '0');
     if ((nonDigit | (t & 0xFF0000FF00000000ull)) != 0 || d0 > 9 || d1 > 9) return false;
-    const int year = static_cast<int>(byteAt(t, 0) * 1000 + byteAt(t, 1) * 100 + byteAt(t, 2) * 10 +
-                                      byteAt(t, 3));
+    const int year = static_cast<int>(byteAt(t, 0) * 1000 + byteAt(t, 1) * 100 + byteAt(t, 2) * 10 + byteAt(t, 3));
     const int month = static_cast<int>(byteAt(t, 5) * 10 + byteAt(t, 6));
     const int day = static_cast<int>(d0 * 10 + d1);
     if (year != year_ || month != month_) {
@@ -54,8 +53,7 @@ class DateCache {
 
 // One day line without its line end: "date,open,high,low,close,volume[,...]". Bytes up to
 // readEnd may be looked at ahead of the line's end.
-bool parseDayLine(const char* p, const char* end, const char* readEnd, DateCache& dates,
-                  DayRow& row) {
+bool parseDayLine(const char* p, const char* end, const char* readEnd, DateCache& dates, DayRow& row) {
   const char* c;
   if (number_detail::kWordwise && end - p > 10 && p[10] == ',' && dates.isoDate(p, row.date)) {
     c = p + 10;
@@ -258,13 +256,19 @@ void fail(PriceSeries& series, PriceFileProblem problem, int error = 0) {
 
 PriceFileProblem problemOfRead(ReadProblem p) {
   switch (p) {
-    case ReadProblem::None: return PriceFileProblem::None;
-    case ReadProblem::Missing: return PriceFileProblem::Missing;
-    case ReadProblem::Folder: return PriceFileProblem::Folder;
-    case ReadProblem::NotRegularFile: return PriceFileProblem::NotRegularFile;
-    case ReadProblem::NoPermission: return PriceFileProblem::NoPermission;
+    case ReadProblem::None:
+      return PriceFileProblem::None;
+    case ReadProblem::Missing:
+      return PriceFileProblem::Missing;
+    case ReadProblem::Folder:
+      return PriceFileProblem::Folder;
+    case ReadProblem::NotRegularFile:
+      return PriceFileProblem::NotRegularFile;
+    case ReadProblem::NoPermission:
+      return PriceFileProblem::NoPermission;
     case ReadProblem::TooLarge:
-    case ReadProblem::ReadError: return PriceFileProblem::ReadError;
+    case ReadProblem::ReadError:
+      return PriceFileProblem::ReadError;
   }
   return PriceFileProblem::ReadError;
 }
@@ -281,7 +285,7 @@ bool readDays(InputFile& file, std::string& buffer, size_t pieceBytes, DayCollec
   // The buffer keeps its size between reads (no clearing and zero-filling); room is what this read uses.
   size_t room = chunk;
   if (buffer.size() < room) buffer.resize(room);
-  size_t kept = 0;         // bytes of an unfinished line at the front of buffer
+  size_t kept = 0;          // bytes of an unfinished line at the front of buffer
   bool discarding = false;  // inside a line too long to keep
   sawHeader = false;
   sawNul = false;
@@ -391,15 +395,21 @@ std::string priceFileProblemText(const PriceSeries& series) {
   const std::string file = "the price file \"" + series.loadedFilePath + "\" ";
   switch (series.problem) {
     case PriceFileProblem::None:  // no read failed: the stock was not even looked for
-    case PriceFileProblem::Missing: return "Data Not Downloaded Yet";
-    case PriceFileProblem::Folder: return file + "is a folder, not a price file";
-    case PriceFileProblem::NotRegularFile: return file + "is a FIFO, device or socket, not a price file";
+    case PriceFileProblem::Missing:
+      return "Data Not Downloaded Yet";
+    case PriceFileProblem::Folder:
+      return file + "is a folder, not a price file";
+    case PriceFileProblem::NotRegularFile:
+      return file + "is a FIFO, device or socket, not a price file";
     case PriceFileProblem::NoPermission:
     case PriceFileProblem::ReadError:
       return file + "cannot be read: " + std::strerror(series.systemError ? series.systemError : EIO);
-    case PriceFileProblem::Empty: return file + "is empty";
-    case PriceFileProblem::HeaderOnly: return file + "holds a header line but no day lines";
-    case PriceFileProblem::Binary: return file + "holds binary data, not price lines";
+    case PriceFileProblem::Empty:
+      return file + "is empty";
+    case PriceFileProblem::HeaderOnly:
+      return file + "holds a header line but no day lines";
+    case PriceFileProblem::Binary:
+      return file + "holds binary data, not price lines";
     case PriceFileProblem::NoDayLine:
       return file + "holds no readable day line (" + std::to_string(series.skippedLines) + " lines skipped)";
   }
@@ -408,16 +418,10 @@ std::string priceFileProblemText(const PriceSeries& series) {
 
 void setSkippedLinesReport(SkippedLinesReport report) { skippedLinesReport.store(report); }
 
-std::string stockNameFromPath(std::string_view path) {
-  return std::string(fileNameWithoutExtension(path));
-}
+std::string stockNameFromPath(std::string_view path) { return std::string(fileNameWithoutExtension(path)); }
 
-double highestValue(const double* values, int count, int& dayIndex) {
-  return highestOf(values, count, dayIndex);
-}
-double highestValue(const int32_t* values, int count, int& dayIndex) {
-  return highestOf(values, count, dayIndex);
-}
+double highestValue(const double* values, int count, int& dayIndex) { return highestOf(values, count, dayIndex); }
+double highestValue(const int32_t* values, int count, int& dayIndex) { return highestOf(values, count, dayIndex); }
 double lowestValue(const double* values, int count) { return lowestOf(values, count); }
 double lowestValue(const int32_t* values, int count) { return lowestOf(values, count); }
 

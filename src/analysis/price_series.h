@@ -20,11 +20,11 @@ enum class PriceFileProblem {
   Folder,          // the name is a folder
   NotRegularFile,  // a FIFO, device or socket
   NoPermission,
-  ReadError,       // the system failed the read (the error number is kept)
-  Empty,           // not even a header line
-  HeaderOnly,      // a header line and no day lines
-  Binary,          // bytes that are not text
-  NoDayLine,       // lines, none of which is a day line
+  ReadError,   // the system failed the read (the error number is kept)
+  Empty,       // not even a header line
+  HeaderOnly,  // a header line and no day lines
+  Binary,      // bytes that are not text
+  NoDayLine,   // lines, none of which is a day line
 };
 
 // Day index: day 0 is the latest day, day rowCount - 1 the oldest. Each day array holds exactly

@@ -10,8 +10,7 @@ namespace zv {
 
 inline constexpr int kMaxIndexRows = 31001;
 inline constexpr const char* kIndexFileName = "^ixic.txt";
-inline constexpr const char* kIndexMissingMessage =
-    "Unable to read ^IXIC.txt, Relative Strength Not Available";
+inline constexpr const char* kIndexMissingMessage = "Unable to read ^IXIC.txt, Relative Strength Not Available";
 
 struct IndexSeries {
   std::vector<double> indexCloses = std::vector<double>(kMaxIndexRows, 0.0);  // row i pairs with day i

@@ -86,12 +86,12 @@ class TradePass {
   const int rsDays_;
   const int dayCount_;
 
-  int box_ = 0;         // the traded box, then the next box the days reach
+  int box_ = 0;  // the traded box, then the next box the days reach
   int cash_ = kStartCash;
   bool canBuy_ = true;  // one box-tops buy per box
   double stopBuy_ = 0;
   double stopLoss_ = 0;
-  int lineStart_;       // the stop-buy line a live pass draws
+  int lineStart_;  // the stop-buy line a live pass draws
   int lineEnd_ = -1;
 };
 
@@ -139,8 +139,8 @@ bool TradePass::findTradedBox(int startDay) {
   if (ctx_.zorvanes.zorvaneCount < 1) return false;
   for (int k = 0; k < boxCount; ++k) {
     if (bl_.boxTopDay[k] <= ctx_.zorvanes.zorvaneBreakoutDay[0] && bl_.boxBrokenUp[k] == 1) {
-      say("First box found on ", DayDate{s_.dates[bl_.boxTopDay[k]]}, " - ", Num{s_.highs[bl_.boxTopDay[k]]},
-          ",", Num{s_.lows[bl_.boxBottomDay[k]]});
+      say("First box found on ", DayDate{s_.dates[bl_.boxTopDay[k]]}, " - ", Num{s_.highs[bl_.boxTopDay[k]]}, ",",
+          Num{s_.lows[bl_.boxBottomDay[k]]});
       if (ctx_.overlays) ctx_.overlays->boxHighlight(k);
       box_ = k;
       return true;

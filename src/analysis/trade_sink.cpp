@@ -7,9 +7,12 @@ namespace zv {
 
 const char* tradeEndText(TradeEnd end) {
   switch (end) {
-    case TradeEnd::StopLoss: return "Stop loss";
-    case TradeEnd::GapDown: return "Gap down";
-    case TradeEnd::EndOfData: return "Open";
+    case TradeEnd::StopLoss:
+      return "Stop loss";
+    case TradeEnd::GapDown:
+      return "Gap down";
+    case TradeEnd::EndOfData:
+      return "Open";
   }
   return "";
 }

@@ -30,9 +30,9 @@ class TradeSink {
 // One tranche from its buy to the end of its holding.
 struct Trade {
   std::string symbol;
-  PassMode pass{};       // the strategy that bought
-  int step = 0;          // the sweep step, from 0
-  int position = 0;      // the stock's holdings, counted from 0: tranches of one holding share it
+  PassMode pass{};   // the strategy that bought
+  int step = 0;      // the sweep step, from 0
+  int position = 0;  // the stock's holdings, counted from 0: tranches of one holding share it
   Date buyDate{};
   double buyPrice = 0;
   int shares = 0;

@@ -21,8 +21,7 @@ std::filesystem::path sampleCopyFolder();
 
 // Copies the sample's data/*.txt and watchlists/*.inc into target, keeping any file target
 // already holds (the user may have edited a list). False with a message on failure.
-bool copySampleLibrary(const std::filesystem::path& sample, const std::filesystem::path& target,
-                       std::string* error);
+bool copySampleLibrary(const std::filesystem::path& sample, const std::filesystem::path& target, std::string* error);
 
 // Points the stock and watch-list folders at root/data and root/watchlists.
 void useLibrary(Config& config, const std::filesystem::path& root);

@@ -8,40 +8,84 @@ namespace zv {
 
 KeyCommand keyCommand(char32_t key) {
   switch (key) {
-    case U'5': return KeyCommand::FiveDayView;
-    case U'1': return KeyCommand::OneMonthView;
-    case U'3': return KeyCommand::ThreeMonthView;
-    case U'6': return KeyCommand::SixMonthView;
-    case U'y': case U'Y': return KeyCommand::OneYearView;
-    case U' ': case U'.': return KeyCommand::NextSymbol;
-    case U',': return KeyCommand::PreviousSymbol;
-    case U'j': case U'J': return KeyCommand::Jump;
-    case U'f': case U'F': return KeyCommand::OpenList;
-    case U't': case U'T': return KeyCommand::Redraw;
-    case U'r': case U'R': return KeyCommand::RsDays;
-    case U'o': case U'O': return KeyCommand::ToggleUnusualVolume;
-    case U'u': return KeyCommand::BuyMode;
-    case U'e': case U'E': return KeyCommand::ToggleRsCheck;
-    case U'v': return KeyCommand::UnusualVolumePercentage;
-    case U'l': case U'L': return KeyCommand::StopLoss;
-    case U'm': case U'M': return KeyCommand::BackTestShown;
-    case U'a': case U'A': return KeyCommand::BackTestHidden;
-    case U'g': case U'G': return KeyCommand::BackTestLive;
-    case U'b': case U'B': return KeyCommand::BatchWindow;
-    case U'd': case U'D': return KeyCommand::LiveWindow;
-    case U'q': case U'Q': return KeyCommand::Quit;
-    default: return KeyCommand::None;
+    case U'5':
+      return KeyCommand::FiveDayView;
+    case U'1':
+      return KeyCommand::OneMonthView;
+    case U'3':
+      return KeyCommand::ThreeMonthView;
+    case U'6':
+      return KeyCommand::SixMonthView;
+    case U'y':
+    case U'Y':
+      return KeyCommand::OneYearView;
+    case U' ':
+    case U'.':
+      return KeyCommand::NextSymbol;
+    case U',':
+      return KeyCommand::PreviousSymbol;
+    case U'j':
+    case U'J':
+      return KeyCommand::Jump;
+    case U'f':
+    case U'F':
+      return KeyCommand::OpenList;
+    case U't':
+    case U'T':
+      return KeyCommand::Redraw;
+    case U'r':
+    case U'R':
+      return KeyCommand::RsDays;
+    case U'o':
+    case U'O':
+      return KeyCommand::ToggleUnusualVolume;
+    case U'u':
+      return KeyCommand::BuyMode;
+    case U'e':
+    case U'E':
+      return KeyCommand::ToggleRsCheck;
+    case U'v':
+      return KeyCommand::UnusualVolumePercentage;
+    case U'l':
+    case U'L':
+      return KeyCommand::StopLoss;
+    case U'm':
+    case U'M':
+      return KeyCommand::BackTestShown;
+    case U'a':
+    case U'A':
+      return KeyCommand::BackTestHidden;
+    case U'g':
+    case U'G':
+      return KeyCommand::BackTestLive;
+    case U'b':
+    case U'B':
+      return KeyCommand::BatchWindow;
+    case U'd':
+    case U'D':
+      return KeyCommand::LiveWindow;
+    case U'q':
+    case U'Q':
+      return KeyCommand::Quit;
+    default:
+      return KeyCommand::None;
   }
 }
 
 int viewOfCommand(KeyCommand command) {
   switch (command) {
-    case KeyCommand::FiveDayView: return 1;
-    case KeyCommand::OneMonthView: return 2;
-    case KeyCommand::ThreeMonthView: return 3;
-    case KeyCommand::SixMonthView: return 4;
-    case KeyCommand::OneYearView: return 5;
-    default: return 0;
+    case KeyCommand::FiveDayView:
+      return 1;
+    case KeyCommand::OneMonthView:
+      return 2;
+    case KeyCommand::ThreeMonthView:
+      return 3;
+    case KeyCommand::SixMonthView:
+      return 4;
+    case KeyCommand::OneYearView:
+      return 5;
+    default:
+      return 0;
   }
 }
 
@@ -75,8 +119,8 @@ std::optional<double> finiteNumber(std::string_view text) {
 
 Answer<int> rsDaysAnswer(std::string_view text, int current) {
   if (auto days = parseInt16(text)) return {*days, {}};
-  return {std::nullopt, notConverted(text, "a whole number") + ": the RS comparison stays at " +
-                            std::to_string(current) + " days"};
+  return {std::nullopt,
+          notConverted(text, "a whole number") + ": the RS comparison stays at " + std::to_string(current) + " days"};
 }
 
 Answer<int> buyModeAnswer(std::string_view text, int current) {
@@ -94,8 +138,8 @@ Answer<double> unusualVolumeAnswer(std::string_view text, double current) {
   if (!x) return {std::nullopt, notConverted(text, "a number") + stays};
   if (*x > 0 && *x < 1) return {*x, {}};
   if (*x > 1) return {*x / 100, {}};
-  return {std::nullopt, "An unusual volume of " + formatGeneral(*x) +
-                            " is neither a fraction nor a percentage above 1" + stays};
+  return {std::nullopt,
+          "An unusual volume of " + formatGeneral(*x) + " is neither a fraction nor a percentage above 1" + stays};
 }
 
 Answer<double> stopLossAnswer(std::string_view text, double current) {

@@ -12,11 +12,16 @@ bool isRankScan(ScanKind kind) {
 
 bool runRankScan(ScanKind kind, StockDataStore& store, const Config& config, std::string& scanResults) {
   switch (kind) {
-    case ScanKind::TopEPSRank: return store.EPSRankScan(config.EPSRankScanPercentage, scanResults);
-    case ScanKind::TopRSRank: return store.RSRankScan(config.RSRankScanPercentage, scanResults);
-    case ScanKind::IncreasingEPS: return store.IncreasingEPSScan(scanResults, config.EPSRankScanPercentage);
-    case ScanKind::IncreasingRS: return store.IncreasingRSScan(scanResults, config.RSRankScanPercentage);
-    default: return false;
+    case ScanKind::TopEPSRank:
+      return store.EPSRankScan(config.EPSRankScanPercentage, scanResults);
+    case ScanKind::TopRSRank:
+      return store.RSRankScan(config.RSRankScanPercentage, scanResults);
+    case ScanKind::IncreasingEPS:
+      return store.IncreasingEPSScan(scanResults, config.EPSRankScanPercentage);
+    case ScanKind::IncreasingRS:
+      return store.IncreasingRSScan(scanResults, config.RSRankScanPercentage);
+    default:
+      return false;
   }
 }
 

@@ -12,17 +12,28 @@ namespace zv {
 
 std::string scanResultName(ScanKind kind, const Config& config) {
   switch (kind) {
-    case ScanKind::WeekHigh52: return "52WeekHigh";
-    case ScanKind::XHigh: return std::to_string(config.periodXQuantity) + "WeekHigh";
-    case ScanKind::UnusualVolume: return "Unusual";
-    case ScanKind::Zorvane: return "zorvane";
-    case ScanKind::InBox: return "inbox";
-    case ScanKind::BelowStopLoss: return "belowstoploss";
-    case ScanKind::BuySignal: return "buy";
-    case ScanKind::IncreasingEPS: return "IncreasingEPS";
-    case ScanKind::IncreasingRS: return "IncreasingRS";
-    case ScanKind::TopEPSRank: return "TopEPSRank";
-    case ScanKind::TopRSRank: return "TopRSRank";
+    case ScanKind::WeekHigh52:
+      return "52WeekHigh";
+    case ScanKind::XHigh:
+      return std::to_string(config.periodXQuantity) + "WeekHigh";
+    case ScanKind::UnusualVolume:
+      return "Unusual";
+    case ScanKind::Zorvane:
+      return "zorvane";
+    case ScanKind::InBox:
+      return "inbox";
+    case ScanKind::BelowStopLoss:
+      return "belowstoploss";
+    case ScanKind::BuySignal:
+      return "buy";
+    case ScanKind::IncreasingEPS:
+      return "IncreasingEPS";
+    case ScanKind::IncreasingRS:
+      return "IncreasingRS";
+    case ScanKind::TopEPSRank:
+      return "TopEPSRank";
+    case ScanKind::TopRSRank:
+      return "TopRSRank";
   }
   return {};
 }
@@ -112,8 +123,8 @@ ScanResult scanWeekHigh(const std::vector<std::string>& symbols, const Config& c
                   [&](AnalysisContext& ctx) { return weekHighPasses(ctx, weeks, maxDaysAgo) ? 1 : 0; });
 }
 
-ScanResult scanUnusualVolume(const std::vector<std::string>& symbols, const Config& config,
-                             const IndexSeries& index, int period, const RunOptions& options) {
+ScanResult scanUnusualVolume(const std::vector<std::string>& symbols, const Config& config, const IndexSeries& index,
+                             int period, const RunOptions& options) {
   return walkScan(symbols, config, index, options,
                   [&](AnalysisContext& ctx) { return unusualVolumePasses(ctx, period) ? 1 : 0; });
 }
@@ -145,8 +156,8 @@ ScanResult signalScan(const std::vector<std::string>& symbols, const Config& con
 
 }  // namespace
 
-ScanResult scanBelowStopLoss(const std::vector<std::string>& symbols, const Config& config,
-                             const IndexSeries& index, const RunOptions& options) {
+ScanResult scanBelowStopLoss(const std::vector<std::string>& symbols, const Config& config, const IndexSeries& index,
+                             const RunOptions& options) {
   return signalScan(symbols, config, index, options, true);
 }
 
@@ -158,14 +169,22 @@ ScanResult scanBuySignal(const std::vector<std::string>& symbols, const Config& 
 ScanResult runPriceScan(ScanKind kind, const std::vector<std::string>& symbols, const Config& config,
                         const IndexSeries& index, const RunOptions& options) {
   switch (kind) {
-    case ScanKind::WeekHigh52: return scanWeekHigh(symbols, config, index, 52, config.period52week, options);
-    case ScanKind::XHigh: return scanWeekHigh(symbols, config, index, config.periodXQuantity, 115, options);
-    case ScanKind::UnusualVolume: return scanUnusualVolume(symbols, config, index, config.periodBoxScan, options);
-    case ScanKind::Zorvane: return scanZorvane(symbols, config, index, config.periodBoxScan, options);
-    case ScanKind::InBox: return scanInBox(symbols, config, index, options);
-    case ScanKind::BelowStopLoss: return scanBelowStopLoss(symbols, config, index, options);
-    case ScanKind::BuySignal: return scanBuySignal(symbols, config, index, options);
-    default: return {};
+    case ScanKind::WeekHigh52:
+      return scanWeekHigh(symbols, config, index, 52, config.period52week, options);
+    case ScanKind::XHigh:
+      return scanWeekHigh(symbols, config, index, config.periodXQuantity, 115, options);
+    case ScanKind::UnusualVolume:
+      return scanUnusualVolume(symbols, config, index, config.periodBoxScan, options);
+    case ScanKind::Zorvane:
+      return scanZorvane(symbols, config, index, config.periodBoxScan, options);
+    case ScanKind::InBox:
+      return scanInBox(symbols, config, index, options);
+    case ScanKind::BelowStopLoss:
+      return scanBelowStopLoss(symbols, config, index, options);
+    case ScanKind::BuySignal:
+      return scanBuySignal(symbols, config, index, options);
+    default:
+      return {};
   }
 }
 

@@ -63,16 +63,16 @@ bool unusualVolumePasses(AnalysisContext& ctx, int period, const UnusualVolumeSe
 // the setting enableGraphUpdate is on; the run may use several threads otherwise.
 ScanResult scanWeekHigh(const std::vector<std::string>& symbols, const Config& config, const IndexSeries& index,
                         int weeks, int maxDaysAgo, const RunOptions& options = {});
-ScanResult scanUnusualVolume(const std::vector<std::string>& symbols, const Config& config,
-                             const IndexSeries& index, int period, const RunOptions& options = {});
+ScanResult scanUnusualVolume(const std::vector<std::string>& symbols, const Config& config, const IndexSeries& index,
+                             int period, const RunOptions& options = {});
 ScanResult scanZorvane(const std::vector<std::string>& symbols, const Config& config, const IndexSeries& index,
                        int period, const RunOptions& options = {});
 ScanResult scanInBox(const std::vector<std::string>& symbols, const Config& config, const IndexSeries& index,
                      const RunOptions& options = {});
 // backTest in batch and live mode (Zorvane on, pyramiding by useUnusualVolume, RS by
 // rsCheckEnabled); the stock passes when belowStopLoss, or buySignalOn, is set after it.
-ScanResult scanBelowStopLoss(const std::vector<std::string>& symbols, const Config& config,
-                             const IndexSeries& index, const RunOptions& options = {});
+ScanResult scanBelowStopLoss(const std::vector<std::string>& symbols, const Config& config, const IndexSeries& index,
+                             const RunOptions& options = {});
 ScanResult scanBuySignal(const std::vector<std::string>& symbols, const Config& config, const IndexSeries& index,
                          const RunOptions& options = {});
 

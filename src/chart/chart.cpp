@@ -14,11 +14,8 @@ namespace zv {
 namespace {
 
 constexpr ViewInfo kViews[5] = {
-    {"Five Day View - ", 5, 6, 2},
-    {"Thirty Day View - ", 23, 6, 2},
-    {"Ninety Day View - ", 69, 4, 2},
-    {"Six Month View - ", 138, 4, 1},
-    {"One Year View - ", 276, 6, 1},
+    {"Five Day View - ", 5, 6, 2},    {"Thirty Day View - ", 23, 6, 2}, {"Ninety Day View - ", 69, 4, 2},
+    {"Six Month View - ", 138, 4, 1}, {"One Year View - ", 276, 6, 1},
 };
 
 bool validDay(int day) { return day >= 0 && day < kMaxDays; }
@@ -134,8 +131,7 @@ void drawChartBase(StockChart& chart, int view) {
 void drawPaneBorder(StockChart& chart, const Frame& pane) {
   if (!chart.surface) return;
   chart.surface->setPenWidth(2);
-  chart.surface->rectangle(N(pane.left), N(pane.top), N(pane.left + pane.width), N(pane.top + pane.height),
-                         kWhite);
+  chart.surface->rectangle(N(pane.left), N(pane.top), N(pane.left + pane.width), N(pane.top + pane.height), kWhite);
 }
 
 void drawGrid(StockChart& chart) {
@@ -243,8 +239,8 @@ void drawZorvane(StockChart& chart, int z) {
   int startDay = zl.zorvaneStartDay[z], lowDay = zl.zorvaneLowDay[z];
   if (!validDay(startDay) || !validDay(lowDay)) return;
   chart.surface->rectangle(leftEdgeX(chart, startDay), priceY(chart, chart.stock.series.highs[startDay]),
-                         rightEdgeX(chart, zl.zorvaneBreakoutDay[z]), priceY(chart, chart.stock.series.lows[lowDay]),
-                         chart.state.boxColour);
+                           rightEdgeX(chart, zl.zorvaneBreakoutDay[z]), priceY(chart, chart.stock.series.lows[lowDay]),
+                           chart.state.boxColour);
 }
 
 void highlightBox(StockChart& chart, int b) {
@@ -315,7 +311,9 @@ void StockChart::unusualVolumeBar(int day) {
 
 void StockChart::boxHighlight(int box) { highlightBox(*this, box); }
 
-void StockChart::levelLine(int fromDay, int toDay, double price) { drawLevelLine(*this, fromDay, toDay, price, kWhite); }
+void StockChart::levelLine(int fromDay, int toDay, double price) {
+  drawLevelLine(*this, fromDay, toDay, price, kWhite);
+}
 
 // A pyramiding pass marks its trades taller than a Zorvane pass.
 void StockChart::tradeMark(int day, TradeMark kind, PassMode pass) {

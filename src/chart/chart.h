@@ -35,8 +35,8 @@ struct ChartState {
   int priceMax = 0;
   int32_t volumeMax = 0;
   int gridColumns = 0;
-  int penWidth = 1;            // the view's pen width
-  std::string statusPanel1;    // prefix + stockSymbol, set by setView
+  int penWidth = 1;          // the view's pen width
+  std::string statusPanel1;  // prefix + stockSymbol, set by setView
 };
 
 inline constexpr Colour kWhite = rgb(255, 255, 255);
@@ -52,9 +52,9 @@ class StockChart final : public OverlaySink {
   explicit StockChart(const AnalysisContext& stock, Surface* surface = nullptr) : stock(stock), surface(surface) {}
 
   const AnalysisContext& stock;
-  Surface* surface;        // null: nothing is drawn
+  Surface* surface;  // null: nothing is drawn
   ChartState state;
-  bool showOpen = true;    // draw the opening ticks
+  bool showOpen = true;  // draw the opening ticks
 
   void boxOutline(int box) override;
   void zorvaneOutline(int zorvane) override;

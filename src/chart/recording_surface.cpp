@@ -16,11 +16,16 @@ std::string point(int x, int y) { return std::to_string(x) + "," + std::to_strin
 std::string RecordedCall::str() const {
   std::string w = " w" + std::to_string(penWidth);
   switch (op) {
-    case Op::Clear: return "clear";
-    case Op::PenWidth: return "pen " + std::to_string(x1);
-    case Op::Line: return "line " + point(x1, y1) + " " + point(x2, y2) + " " + hex(colour) + w;
-    case Op::Rectangle: return "rect " + point(x1, y1) + " " + point(x2, y2) + " " + hex(colour) + w;
-    case Op::Text: return "text " + point(x1, y1) + " " + hex(colour) + " \"" + text + "\"";
+    case Op::Clear:
+      return "clear";
+    case Op::PenWidth:
+      return "pen " + std::to_string(x1);
+    case Op::Line:
+      return "line " + point(x1, y1) + " " + point(x2, y2) + " " + hex(colour) + w;
+    case Op::Rectangle:
+      return "rect " + point(x1, y1) + " " + point(x2, y2) + " " + hex(colour) + w;
+    case Op::Text:
+      return "text " + point(x1, y1) + " " + hex(colour) + " \"" + text + "\"";
   }
   return {};
 }

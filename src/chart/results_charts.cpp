@@ -37,7 +37,8 @@ Colour labelColourOn(Colour c) {
 
 void drawLegend(Surface& s, const HeatMapLayout& l, int gridHeight, double scale, const ResultsColours& colours) {
   const int x = l.legendLeft, top = l.top, h = std::max(gridHeight, 2);
-  for (int y = 0; y < h; ++y) s.line(x, top + y, x + 20, top + y, divergingColour(scale * (1 - 2.0 * y / (h - 1)), scale));
+  for (int y = 0; y < h; ++y)
+    s.line(x, top + y, x + 20, top + y, divergingColour(scale * (1 - 2.0 * y / (h - 1)), scale));
   s.rectangle(x, top, x + 20, top + h - 1, colours.axis);
   s.text(x + 26, top, moneyLabel(scale), colours.text);
   s.text(x + 26, top + h / 2 - 6, "0", colours.text);
@@ -135,8 +136,12 @@ void drawEquityCurve(Surface& s, const std::vector<EquityPoint>& points, const R
   if (high == low) high = low + 1;
   const int first = points.front().date.serial, last = points.back().date.serial;
   const int span = std::max(1, last - first);
-  auto xOf = [&](Date d) { return left + static_cast<int>(std::lround(double(d.serial - first) * (right - left) / span)); };
-  auto yOf = [&](double v) { return bottom - static_cast<int>(std::lround((v - low) * (bottom - top) / (high - low))); };
+  auto xOf = [&](Date d) {
+    return left + static_cast<int>(std::lround(double(d.serial - first) * (right - left) / span));
+  };
+  auto yOf = [&](double v) {
+    return bottom - static_cast<int>(std::lround((v - low) * (bottom - top) / (high - low)));
+  };
   s.setPenWidth(1);
   s.line(left, top, left, bottom, colours.axis);
   s.line(left, bottom, right, bottom, colours.axis);

@@ -9,8 +9,7 @@ namespace zv {
 // A colour value: red in the lowest byte, then green, then blue.
 using Colour = uint32_t;
 constexpr Colour rgb(int r, int g, int b) {
-  return static_cast<Colour>(r & 0xFF) | (static_cast<Colour>(g & 0xFF) << 8) |
-         (static_cast<Colour>(b & 0xFF) << 16);
+  return static_cast<Colour>(r & 0xFF) | (static_cast<Colour>(g & 0xFF) << 8) | (static_cast<Colour>(b & 0xFF) << 16);
 }
 constexpr int redOf(Colour c) { return static_cast<int>(c & 0xFF); }
 constexpr int greenOf(Colour c) { return static_cast<int>((c >> 8) & 0xFF); }

@@ -74,7 +74,8 @@ void registerBoolCommands(CLI::App& app, std::vector<Command>& commands) {
   auto* add = group->add_subcommand("add", "Append a record FIRST OP SECOND RESULT");
   add->add_option("FIRST", args->first, "First watch-list file, e.g. tech.inc")->required();
   add->add_option("OP", args->op, "union, intersect or difference")
-      ->required()->check(CLI::IsMember({"union", "intersect", "difference"}));
+      ->required()
+      ->check(CLI::IsMember({"union", "intersect", "difference"}));
   add->add_option("SECOND", args->second, "Second watch-list file")->required();
   add->add_option("RESULT", args->result, "Result file name, with its extension")->required();
   auto* del = group->add_subcommand("delete", "Delete record N");

@@ -30,12 +30,12 @@ struct UserError : std::runtime_error {
 };
 
 struct CliSession {
-  Config config;            // as the start-up rules leave it, --set values applied
-  Config storedConfig;      // as read and forced, before --set and the folder options
+  Config config;        // as the start-up rules leave it, --set values applied
+  Config storedConfig;  // as read and forced, before --set and the folder options
   IndexSeries index;
   DebugLog log;
   std::unique_ptr<SettingsStore> store;
-  int threads = 0;          // --threads; 0: one per CPU this process may run on
+  int threads = 0;  // --threads; 0: one per CPU this process may run on
 
   // The options of a run over a list: this session's worker count.
   RunOptions runOptions() const {
@@ -45,9 +45,7 @@ struct CliSession {
   }
 
   // A context over this session's settings and index, with no surface.
-  std::unique_ptr<AnalysisContext> makeContext() {
-    return std::make_unique<AnalysisContext>(config, index);
-  }
+  std::unique_ptr<AnalysisContext> makeContext() { return std::make_unique<AnalysisContext>(config, index); }
 };
 
 // A command: its CLI11 subcommand and what runs once start-up is done.

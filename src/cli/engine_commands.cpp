@@ -53,8 +53,8 @@ void registerEngineCommands(CLI::App& app, std::vector<Command>& commands) {
                           if (!ctx) return kExitUserMustAct;
                           const BoxList& bl = ctx->boxes;
                           for (int b = 0; b < bl.boxCount; ++b)
-                            std::cout << "box\t" << b << '\t' << bl.boxTopDay[b] << '\t' << bl.boxBottomDay[b]
-                                      << '\t' << bl.boxEndDay[b] << '\t' << bl.boxBrokenUp[b] << '\n';
+                            std::cout << "box\t" << b << '\t' << bl.boxTopDay[b] << '\t' << bl.boxBottomDay[b] << '\t'
+                                      << bl.boxEndDay[b] << '\t' << bl.boxBrokenUp[b] << '\n';
                           const ZorvaneList& zl = ctx->zorvanes;
                           for (int z = 0; z < zl.zorvaneCount; ++z)
                             std::cout << "zorvane\t" << z << '\t' << zl.zorvaneStartDay[z] << '\t'
@@ -84,7 +84,8 @@ void registerEngineCommands(CLI::App& app, std::vector<Command>& commands) {
                           const bool rs = o->rs.empty() ? session.config.rsCheckEnabled : onOff(o->rs, "--rs");
                           auto ctx = loadStock(session, o->symbol);
                           if (!ctx) return kExitUserMustAct;
-                          backTest(*ctx, {.live = o->live, .zorvane = zorvane, .pyramiding = pyramiding, .positiveRS = rs});
+                          backTest(*ctx,
+                                   {.live = o->live, .zorvane = zorvane, .pyramiding = pyramiding, .positiveRS = rs});
                           printReport(ctx->log);
                           return kExitOk;
                         }});

@@ -54,15 +54,17 @@ int runList(CliSession& s, const std::string& name) {
   return kExitOk;
 }
 
-int runSetOp(CliSession& s, const std::string& op, const std::string& a, const std::string& b,
-             const std::string& out) {
+int runSetOp(CliSession& s, const std::string& op, const std::string& a, const std::string& b, const std::string& out) {
   SetOps first, second;
   std::string error;
   if (!first.Initialize(listArgument(s, a), &error)) throw UserError(error);
   if (!second.Initialize(listArgument(s, b), &error)) throw UserError(error);
-  if (op == "union") first.Union(second);
-  else if (op == "intersect") first.Intersect(second);
-  else first.Difference(second);
+  if (op == "union")
+    first.Union(second);
+  else if (op == "intersect")
+    first.Intersect(second);
+  else
+    first.Difference(second);
   if (!first.SaveAs(listArgument(s, out), &error)) throw UserError(error);
   return kExitOk;
 }
@@ -141,10 +143,13 @@ void registerFoundationCommands(CLI::App& app, std::vector<Command>& commands) {
   commands.push_back({list, [listName](CliSession& s) { return runList(s, *listName); }});
 
   auto* setop = app.add_subcommand("setop", "Combine two watch lists into a third");
-  struct SetOpArgs { std::string op, a, b, out; };
+  struct SetOpArgs {
+    std::string op, a, b, out;
+  };
   auto args = std::make_shared<SetOpArgs>();
   setop->add_option("OP", args->op, "union, intersect or difference")
-      ->required()->check(CLI::IsMember({"union", "intersect", "difference"}));
+      ->required()
+      ->check(CLI::IsMember({"union", "intersect", "difference"}));
   setop->add_option("A", args->a, "First list")->required();
   setop->add_option("B", args->b, "Second list")->required();
   setop->add_option("-o,--output", args->out, "Result list")->required();

@@ -59,8 +59,7 @@ void startUp(CliSession& s, const GlobalOptions& g) {
   s.storedConfig = s.config;
   if (!g.stockDir.empty()) s.config.StockFilePath = g.stockDir;
   if (!g.listDir.empty()) s.config.IncFilePath = g.listDir;
-  if (!applyStartupRules(s.config, s.index))
-    std::cerr << "Error: " << kIndexMissingMessage << "\n";
+  if (!applyStartupRules(s.config, s.index)) std::cerr << "Error: " << kIndexMissingMessage << "\n";
   // What a save writes: the settings as read, with the values start-up forces.
   s.storedConfig.showRS = s.config.showRS;
   s.storedConfig.rsCheckEnabled = s.config.rsCheckEnabled;
@@ -93,7 +92,8 @@ int main(int argc, char** argv) {
   app.add_option("--settings", g.settingsFile, "Settings file to use instead of the user's");
   app.add_option("--set", g.sets, "NAME=VALUE: a setting by its property name, for this run only");
   app.set_version_flag("--version", std::string("zorvanes-cli ") + zv::programVersion(), "Print the version and exit");
-  app.add_option("--threads", g.threads, "Worker threads of the runs over a list (default: one per CPU this process may use)")
+  app.add_option("--threads", g.threads,
+                 "Worker threads of the runs over a list (default: one per CPU this process may use)")
       ->check(CLI::Range(1, 1024));
 
   std::vector<Command> commands;

@@ -27,9 +27,8 @@ namespace {
 
 const std::map<std::string, ScanKind>& scanKinds() {
   static const std::map<std::string, ScanKind> kinds{
-      {"52week", ScanKind::WeekHigh52},  {"xhigh", ScanKind::XHigh},
-      {"unusual", ScanKind::UnusualVolume}, {"zorvane", ScanKind::Zorvane},
-      {"inbox", ScanKind::InBox},        {"belowstoploss", ScanKind::BelowStopLoss},
+      {"52week", ScanKind::WeekHigh52}, {"xhigh", ScanKind::XHigh}, {"unusual", ScanKind::UnusualVolume},
+      {"zorvane", ScanKind::Zorvane},   {"inbox", ScanKind::InBox}, {"belowstoploss", ScanKind::BelowStopLoss},
       {"buy", ScanKind::BuySignal},
   };
   return kinds;
@@ -196,7 +195,8 @@ void registerScanCommands(CLI::App& app, std::vector<Command>& commands) {
     CLI::App* sub = app.add_subcommand("scan", "Scan a watch list for a price pattern");
     sub->add_option("KIND", *kind,
                     "52week, xhigh, unusual, zorvane, inbox, belowstoploss or buy; or over the company "
-                    "database topeps, toprs, inceps or incrs")->required();
+                    "database topeps, toprs, inceps or incrs")
+        ->required();
     sub->add_option("--list", *list, "Watch list (name with or without .inc); not for the rank scans");
     sub->add_option("-o,--output", *out, "Write the hits as a watch list instead of printing them");
     commands.push_back({sub, [kind, list, out](CliSession& s) {

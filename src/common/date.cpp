@@ -26,8 +26,8 @@ bool isValidYmd(int year, int month, int day) {
 }
 
 Date dateFromYmd(int year, int month, int day) {
-  return Date{static_cast<int32_t>(daysFromCivil(year, static_cast<unsigned>(month),
-                                                 static_cast<unsigned>(day)) - kSerialEpoch)};
+  return Date{static_cast<int32_t>(daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) -
+                                   kSerialEpoch)};
 }
 
 YearMonthDay ymdFromDate(Date d) {

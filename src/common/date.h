@@ -35,4 +35,3 @@ DateTime currentDateTime();
 inline Date datePart(DateTime t) { return Date{static_cast<int32_t>(std::floor(t))}; }
 
 }  // namespace zv
-

@@ -78,8 +78,8 @@ std::optional<Date> parseDate(std::string_view s) {
   int year = 0, month = 0, day = 0;
   if (p == 4) {
     // yyyy-m-d
-    if (!expect(s, p, '-') || !readNumber(s, p, 1, 2, month) || !expect(s, p, '-') ||
-        !readNumber(s, p, 1, 2, day) || p != s.size())
+    if (!expect(s, p, '-') || !readNumber(s, p, 1, 2, month) || !expect(s, p, '-') || !readNumber(s, p, 1, 2, day) ||
+        p != s.size())
       return std::nullopt;
     return make(first, month, day);
   }
@@ -88,8 +88,7 @@ std::optional<Date> parseDate(std::string_view s) {
     // M/d/yyyy or M/d/yy
     ++p;
     month = first;
-    if (!readNumber(s, p, 1, 2, day) || !expect(s, p, '/') || !readYear(s, p, year))
-      return std::nullopt;
+    if (!readNumber(s, p, 1, 2, day) || !expect(s, p, '/') || !readYear(s, p, year)) return std::nullopt;
     return make(year, month, day);
   }
   if (s[p] == '-') {

@@ -38,8 +38,8 @@ const char* slowDecimal(const char* first, const char* last, char delimiter, dou
 
 }  // namespace
 
-const char* decimalByBytes(const char* first, const char* p, const char* last, char delimiter,
-                           bool negative, double& value) {
+const char* decimalByBytes(const char* first, const char* p, const char* last, char delimiter, bool negative,
+                           double& value) {
   uint64_t mantissa = 0;
   int significant = 0;
   int digits = 0;

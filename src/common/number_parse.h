@@ -23,16 +23,14 @@ bool parseInt32(std::string_view text, int32_t& value);
 // the field is not a valid number. These are the readers' fast paths: one pass, no allocation.
 // The bytes up to readEnd (at least last) may be read, never used: with a few bytes to spare
 // the usual short number is taken eight characters at a time.
-inline const char* parseDecimalField(const char* first, const char* last, const char* readEnd,
-                                     char delimiter, double& value);
-inline const char* parseInt32Field(const char* first, const char* last, const char* readEnd,
-                                   char delimiter, int32_t& value);
-inline const char* parseDecimalField(const char* first, const char* last, char delimiter,
-                                     double& value) {
+inline const char* parseDecimalField(const char* first, const char* last, const char* readEnd, char delimiter,
+                                     double& value);
+inline const char* parseInt32Field(const char* first, const char* last, const char* readEnd, char delimiter,
+                                   int32_t& value);
+inline const char* parseDecimalField(const char* first, const char* last, char delimiter, double& value) {
   return parseDecimalField(first, last, last, delimiter, value);
 }
-inline const char* parseInt32Field(const char* first, const char* last, char delimiter,
-                                   int32_t& value) {
+inline const char* parseInt32Field(const char* first, const char* last, char delimiter, int32_t& value) {
   return parseInt32Field(first, last, last, delimiter, value);
 }
 
@@ -41,15 +39,14 @@ namespace number_detail {
 // Every power of ten up to 10^22 is exact in a double: an integer below 2^53 divided by one
 // of them is one correctly rounded division, the correctly rounded value of the decimal text,
 // which is exactly what from_chars gives.
-inline constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+inline constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 inline constexpr bool kWordwise = std::endian::native == std::endian::little;
 
 // Any decimal, a character at a time (falls back to from_chars beyond 15 digits or with an
 // exponent). p is past the sign.
-const char* decimalByBytes(const char* first, const char* p, const char* last, char delimiter,
-                           bool negative, double& value);
+const char* decimalByBytes(const char* first, const char* p, const char* last, char delimiter, bool negative,
+                           double& value);
 
 // Little-endian words: the first character is the lowest byte.
 [[gnu::always_inline]] inline uint64_t load8(const char* p) {
@@ -59,9 +56,7 @@ const char* decimalByBytes(const char* first, const char* p, const char* last, c
 }
 
 // The word with every digit byte turned into its value 0..9.
-[[gnu::always_inline]] inline uint64_t digitBytes(uint64_t word) {
-  return word ^ 0x3030303030303030ull;
-}
+[[gnu::always_inline]] inline uint64_t digitBytes(uint64_t word) { return word ^ 0x3030303030303030ull; }
 
 // The high bit of every byte of digitBytes(word) that is no digit (10 or more); masking
 // first keeps the additions from carrying into the next byte.
@@ -103,9 +98,8 @@ inline bool isSign(unsigned c) { return ((c - '+') & ~2u) == 0; }  // "+" or "-"
 }  // namespace number_detail
 
 // The delimiter is none of the characters of a number (digits, ".", "+", "-").
-[[gnu::always_inline]] inline const char* parseDecimalField(const char* first, const char* last,
-                                                           const char* readEnd, char delimiter,
-                                                           double& value) {
+[[gnu::always_inline]] inline const char* parseDecimalField(const char* first, const char* last, const char* readEnd,
+                                                            char delimiter, double& value) {
   using namespace number_detail;
   if constexpr (kWordwise) {
     // The usual price, "98.06" or "1234.5", ends inside one word: its digits are read at once
@@ -143,9 +137,8 @@ inline bool isSign(unsigned c) { return ((c - '+') & ~2u) == 0; }  // "+" or "-"
   return decimalByBytes(first, p, last, delimiter, negative, value);
 }
 
-[[gnu::always_inline]] inline const char* parseInt32Field(const char* first, const char* last,
-                                                         const char* readEnd, char delimiter,
-                                                         int32_t& value) {
+[[gnu::always_inline]] inline const char* parseInt32Field(const char* first, const char* last, const char* readEnd,
+                                                          char delimiter, int32_t& value) {
   using namespace number_detail;
   const char* p = first;
   bool negative = false;

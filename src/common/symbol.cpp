@@ -13,8 +13,7 @@ std::string unsafeSymbolMessage(std::string_view symbol) {
   return "Symbol \"" + shown + "\" cannot name a file: it may not be empty, . or .., nor contain /, \\ or NUL";
 }
 
-std::optional<std::filesystem::path> stockFilePathFor(const std::filesystem::path& folder,
-                                                      std::string_view symbol) {
+std::optional<std::filesystem::path> stockFilePathFor(const std::filesystem::path& folder, std::string_view symbol) {
   if (!isSafeSymbol(symbol)) return std::nullopt;
   return folder / (std::string(symbol) + ".txt");
 }

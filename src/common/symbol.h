@@ -14,7 +14,6 @@ bool isSafeSymbol(std::string_view symbol);
 std::string unsafeSymbolMessage(std::string_view symbol);
 
 // <folder>/<symbol>.txt, or nothing when the symbol is not safe.
-std::optional<std::filesystem::path> stockFilePathFor(const std::filesystem::path& folder,
-                                                      std::string_view symbol);
+std::optional<std::filesystem::path> stockFilePathFor(const std::filesystem::path& folder, std::string_view symbol);
 
 }  // namespace zv

@@ -67,8 +67,7 @@ void exactDigits(double v, int decimals, std::string& intPart, std::string& frac
   int needed = std::min(1074, std::max(0, 53 - exp));
   int precision = std::max(needed, decimals);
   std::vector<char> buf(static_cast<size_t>(precision) + 330);
-  auto res = std::to_chars(buf.data(), buf.data() + buf.size(), std::fabs(v), std::chars_format::fixed,
-                           precision);
+  auto res = std::to_chars(buf.data(), buf.data() + buf.size(), std::fabs(v), std::chars_format::fixed, precision);
   std::string_view text(buf.data(), static_cast<size_t>(res.ptr - buf.data()));
   size_t point = text.find('.');
   if (point == std::string_view::npos) {
@@ -139,9 +138,15 @@ std::optional<Date> parseDateWord(std::string_view w) {
     ys = f[0], m = num(f[1]), d = num(f[2]);
   } else {
     switch (localeDateOrder()) {
-      case DateOrder::DMY: d = num(f[0]), m = num(f[1]), ys = f[2]; break;
-      case DateOrder::YMD: ys = f[0], m = num(f[1]), d = num(f[2]); break;
-      default: m = num(f[0]), d = num(f[1]), ys = f[2]; break;
+      case DateOrder::DMY:
+        d = num(f[0]), m = num(f[1]), ys = f[2];
+        break;
+      case DateOrder::YMD:
+        ys = f[0], m = num(f[1]), d = num(f[2]);
+        break;
+      default:
+        m = num(f[0]), d = num(f[1]), ys = f[2];
+        break;
     }
   }
   y = num(ys);
@@ -302,8 +307,7 @@ std::string formatShortDate(Date d) {
 
 namespace {
 std::string timeText(long long seconds) {
-  int h = static_cast<int>(seconds / 3600), m = static_cast<int>(seconds / 60 % 60),
-      s = static_cast<int>(seconds % 60);
+  int h = static_cast<int>(seconds / 3600), m = static_cast<int>(seconds / 60 % 60), s = static_cast<int>(seconds % 60);
   std::string out;
   if (gLocale.twelveHourClock) {
     int h12 = h % 12 == 0 ? 12 : h % 12;

@@ -1,15 +1,25 @@
 #include "company/company_csv.h"
 
-#include "common/text.h"
 #include "common/number_parse.h"
 #include "common/symbol.h"
+#include "common/text.h"
 #include "company/eps_store.h"
 
 namespace zv {
 
 namespace {
 
-enum class CsvColumn { Symbol, Name, Exchange, Industry, EPS, YearEPSEstimate, NextYearEPSEstimate, Description, Other };
+enum class CsvColumn {
+  Symbol,
+  Name,
+  Exchange,
+  Industry,
+  EPS,
+  YearEPSEstimate,
+  NextYearEPSEstimate,
+  Description,
+  Other
+};
 
 CsvColumn columnNamed(std::string_view header) {
   static constexpr std::pair<std::string_view, CsvColumn> kNames[] = {
@@ -29,7 +39,6 @@ CsvColumn columnNamed(std::string_view header) {
   return CsvColumn::Other;
 }
 
-
 // A cell in the record, or a reason to refuse the row.
 std::optional<std::string> applyCell(CompanyRecord& r, CsvColumn column, const std::string& cell) {
   if (column == CsvColumn::Other) return std::nullopt;
@@ -46,14 +55,26 @@ std::optional<std::string> applyCell(CompanyRecord& r, CsvColumn column, const s
     return std::nullopt;
   };
   switch (column) {
-    case CsvColumn::Name: r.name = cell; break;
-    case CsvColumn::Exchange: r.exchange = cell; break;
-    case CsvColumn::Industry: r.industry = cell; break;
-    case CsvColumn::Description: r.description = cell; break;
-    case CsvColumn::EPS: return number(r.eps, "EPS");
-    case CsvColumn::YearEPSEstimate: return number(r.yearEPSEstimate, "YearEPSEstimate");
-    case CsvColumn::NextYearEPSEstimate: return number(r.nextYearEPSEstimate, "NextYearEPSEstimate");
-    default: break;
+    case CsvColumn::Name:
+      r.name = cell;
+      break;
+    case CsvColumn::Exchange:
+      r.exchange = cell;
+      break;
+    case CsvColumn::Industry:
+      r.industry = cell;
+      break;
+    case CsvColumn::Description:
+      r.description = cell;
+      break;
+    case CsvColumn::EPS:
+      return number(r.eps, "EPS");
+    case CsvColumn::YearEPSEstimate:
+      return number(r.yearEPSEstimate, "YearEPSEstimate");
+    case CsvColumn::NextYearEPSEstimate:
+      return number(r.nextYearEPSEstimate, "NextYearEPSEstimate");
+    default:
+      break;
   }
   return std::nullopt;
 }
@@ -138,9 +159,9 @@ CompanyCsv parseCompanyCsv(std::string_view text) {
   CompanyCsv out;
   const CsvText csv = parseCsv(text);
   if (csv.records.empty()) {
-    out.error = csv.unterminatedQuoteLine ? "a quoted field on line " + std::to_string(*csv.unterminatedQuoteLine) +
-                                                " never ends"
-                                          : "the file is empty: a header row naming the columns is needed";
+    out.error = csv.unterminatedQuoteLine
+                    ? "a quoted field on line " + std::to_string(*csv.unterminatedQuoteLine) + " never ends"
+                    : "the file is empty: a header row naming the columns is needed";
     return out;
   }
   std::vector<CsvColumn> columns;
@@ -196,9 +217,14 @@ CompanyImportReport importCompanyCsv(StockDataStore& store, std::string_view tex
   const bool stored = store.inTransaction([&] {
     for (const auto& [line, record] : csv.rows) {
       switch (store.MergeCompanyData(record)) {
-        case MergeOutcome::Inserted: ++report.inserted; break;
-        case MergeOutcome::Updated: ++report.updated; break;
-        case MergeOutcome::Failed: return false;
+        case MergeOutcome::Inserted:
+          ++report.inserted;
+          break;
+        case MergeOutcome::Updated:
+          ++report.updated;
+          break;
+        case MergeOutcome::Failed:
+          return false;
       }
     }
     return true;
@@ -220,9 +246,8 @@ std::optional<std::string> exportCompanyCsv(StockDataStore& store) {
   for (const CompanyRecord& r : *records) {
     out += csvField(r.symbol) + "," + csvField(r.name.value_or("")) + "," + csvField(r.exchange.value_or("")) + "," +
            csvField(r.industry.value_or("")) + "," + csvNumber(r.eps) + "," + csvNumber(r.yearEPSEstimate) + "," +
-           csvNumber(r.nextYearEPSEstimate) + "," + csvField(r.description.value_or("")) + "," +
-           csvNumber(r.epsRank) + "," + csvNumber(r.rsRank) + "," + csvNumber(r.avgRS) + "," +
-           csvNumber(r.prevAvgRS) + "\r\n";
+           csvNumber(r.nextYearEPSEstimate) + "," + csvField(r.description.value_or("")) + "," + csvNumber(r.epsRank) +
+           "," + csvNumber(r.rsRank) + "," + csvNumber(r.avgRS) + "," + csvNumber(r.prevAvgRS) + "\r\n";
   }
   return out;
 }

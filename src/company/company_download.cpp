@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "common/text.h"
 #include "common/number_parse.h"
+#include "common/text.h"
 #include "company/stock_data_store.h"
 #include "platform/file_system.h"
 #include "platform/http_client.h"
@@ -16,7 +16,6 @@ namespace {
 constexpr std::string_view kSummaryMarker = "MULTEX ABRIDGED BUSINESS SUMMARY";
 constexpr std::string_view kSummaryEnd = "View Key Statistics";
 constexpr std::string_view kIndustryMarker = "Industry:";
-
 
 // The text between the first open and the following close; nothing when either is missing.
 std::string_view between(std::string_view text, std::string_view open, std::string_view close) {
@@ -36,8 +35,7 @@ std::string withoutQuotes(std::string_view text) {
   return out;
 }
 
-void logFailure(const CompanyServices& services, std::string_view what, std::string_view symbol,
-                std::string_view why) {
+void logFailure(const CompanyServices& services, std::string_view what, std::string_view symbol, std::string_view why) {
   if (services.log)
     services.log->logEvent(LogKind::Error, "Company data for " + std::string(symbol) + ": " + std::string(what) +
                                                " failed: " + std::string(why));
@@ -154,8 +152,8 @@ void parseProfilePage(std::string_view page, std::string& summary, std::string& 
   }
 }
 
-std::string downloadExchange(const CompanyServices& services, std::string_view symbol, std::string& name,
-                             double& eps, double& yest, double& nyest) {
+std::string downloadExchange(const CompanyServices& services, std::string_view symbol, std::string& name, double& eps,
+                             double& yest, double& nyest) {
   const HttpResponse response = fetch(services, quoteRequestUrl(services, symbol, "nxee7e8"));
   if (!response.ok()) {
     logFailure(services, "the quote request", symbol, response.failureText());

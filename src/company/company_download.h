@@ -23,7 +23,7 @@ struct CompanyServices {
   std::string profilePageAddress;   // + "q/pr?s=" + symbol
   std::string userAgent;
   int timeoutSeconds = 60;
-  EventLog* log = nullptr;          // failures of the fetches; may be null
+  EventLog* log = nullptr;  // failures of the fetches; may be null
 };
 CompanyServices companyServicesFrom(const Config& config, HttpClient& http, EventLog* log);
 
@@ -50,8 +50,8 @@ std::string replaceAmpersandEntities(std::string_view text);
 
 // Fetches the quote line of symbol for the codes "nxee7e8" and parses it; a failed fetch
 // (refused, time-out, a status other than 2xx) or line is written to the log, the result empty.
-std::string downloadExchange(const CompanyServices& services, std::string_view symbol, std::string& name,
-                             double& eps, double& yest, double& nyest);
+std::string downloadExchange(const CompanyServices& services, std::string_view symbol, std::string& name, double& eps,
+                             double& yest, double& nyest);
 // Fetches the profile page of symbol and cuts out summary and industry; a failed fetch is logged
 // and leaves both as they were.
 void getSummaryInfo(const CompanyServices& services, std::string_view symbol, std::string& summary,

@@ -125,8 +125,8 @@ bool EPSStore::downloadEPS(const CompanyServices& services, std::string_view sym
   const HttpResponse response = services.http->get(request);
   if (!response.ok()) {
     if (services.log)
-      services.log->logEvent(LogKind::Error, "EPS of " + std::string(symbol) + ": the quote request failed: " +
-                                                 response.failureText());
+      services.log->logEvent(LogKind::Error,
+                             "EPS of " + std::string(symbol) + ": the quote request failed: " + response.failureText());
     return false;
   }
   // Line 0; its carriage return is dropped so that the file keeps one line per entry.

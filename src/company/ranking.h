@@ -22,10 +22,10 @@ struct RSAverageOptions {
 };
 
 struct RSAverageStatus {
-  int filesDone = 0;   // files 0 .. filesDone - 1 were read
-  int filesRead = 0;   // of those, the ones that could be read
+  int filesDone = 0;  // files 0 .. filesDone - 1 were read
+  int filesRead = 0;  // of those, the ones that could be read
   bool cancelled = false;
-  bool stored = false; // the averages were written
+  bool stored = false;  // the averages were written
 };
 
 // rsAverage and rsAveragePartial of each price file (read on all cores), computed whatever the

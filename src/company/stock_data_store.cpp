@@ -55,16 +55,19 @@ std::filesystem::path stockDataPath(const Config& config) {
 std::string stockDataInitMessage(StockDataInit result, const std::filesystem::path& dbPath) {
   switch (result) {
     case StockDataInit::NotADatabase:
-      return dbPath.string() + " is not a company database this program can read; it was left as it is and the "
-                               "program runs without company data";
+      return dbPath.string() +
+             " is not a company database this program can read; it was left as it is and the "
+             "program runs without company data";
     case StockDataInit::Failed:
       return "The company database " + dbPath.string() + " could not be opened; the program runs without company data";
-    default: return {};
+    default:
+      return {};
   }
 }
 
 bool StockDataStore::fail(std::string_view operation) {
-  if (log_) log_->logEvent(LogKind::Error, "Company database: " + std::string(operation) + " failed: " + db_.lastError());
+  if (log_)
+    log_->logEvent(LogKind::Error, "Company database: " + std::string(operation) + " failed: " + db_.lastError());
   return false;
 }
 
@@ -84,8 +87,8 @@ StockDataInit StockDataStore::Init(const std::filesystem::path& dbPath, EventLog
     if (log_) log_->logEvent(LogKind::Error, stockDataInitMessage(StockDataInit::NotADatabase, dbPath));
     return StockDataInit::NotADatabase;
   }
-  const auto mode = kind == SqliteFileKind::Missing ? SqliteDatabase::Open::CreateIfMissing
-                                                    : SqliteDatabase::Open::ExistingOnly;
+  const auto mode =
+      kind == SqliteFileKind::Missing ? SqliteDatabase::Open::CreateIfMissing : SqliteDatabase::Open::ExistingOnly;
   if (!db_.open(dbPath, mode, error)) {
     if (log_) log_->logEvent(LogKind::Error, "Company database: opening " + dbPath.string() + " failed: " + error);
     return StockDataInit::Failed;
@@ -293,8 +296,7 @@ bool StockDataStore::EPSRankScan(int percentage, std::string& result) {
 }
 
 bool StockDataStore::RSRankScan(int percentage, std::string& result) {
-  return scan("the top RS rank scan", "SELECT Symbol FROM Stocks WHERE RSRank >= ? ORDER BY rowid", percentage,
-              result);
+  return scan("the top RS rank scan", "SELECT Symbol FROM Stocks WHERE RSRank >= ? ORDER BY rowid", percentage, result);
 }
 
 bool StockDataStore::IncreasingRSScan(std::string& result, int percentage) {

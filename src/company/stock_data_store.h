@@ -119,8 +119,7 @@ class StockDataStore {
   SqliteDatabase db_;
   EventLog* log_ = nullptr;
   std::recursive_mutex lock_;
-  SqliteStatement selectRow_, updateRow_, insertRow_, updateEPSRank_, updateRSRank_, updatePrevAvg_,
-      updateAvg_;
+  SqliteStatement selectRow_, updateRow_, insertRow_, updateEPSRank_, updateRSRank_, updatePrevAvg_, updateAvg_;
 };
 
 }  // namespace zv

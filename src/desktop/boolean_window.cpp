@@ -141,8 +141,7 @@ void BooleanFrm::setVisuals(const std::string& f1, const std::string& f2, const 
   const bool damaged = db_.currentDamaged();
   damaged_->setVisible(damaged);
   if (damaged)
-    damaged_->setText("This record is damaged and Run All skips it: \"" + qs(db_.currentLine().value_or("")) +
-                      "\"");
+    damaged_->setText("This record is damaged and Run All skips it: \"" + qs(db_.currentLine().value_or("")) + "\"");
 }
 
 void BooleanFrm::showCurrent() {

@@ -55,9 +55,7 @@ void MainFrm::addCompanyMenuItems(QMenu* tools) {
   add("importCompanyDataMnuItem", "&Import Company Data...", &MainFrm::importCompanyData);
 }
 
-void MainFrm::showCompanyInfo() {
-  infoBox_->setInfo(companyInfoFor(stockData_, infoSymbol_));
-}
+void MainFrm::showCompanyInfo() { infoBox_->setInfo(companyInfoFor(stockData_, infoSymbol_)); }
 
 bool MainFrm::startCompanyRun(const std::string& firstCaption, std::function<void(const RunOptions& options)> work,
                               std::function<void(int i, int count)> progress, std::function<void()> finished) {
@@ -109,7 +107,9 @@ void MainFrm::computeEPSRank() {
   auto done = std::make_shared<bool>(false);
   startCompanyRun(
       "Computing EPS Rank", [this, done](const RunOptions&) { *done = stockData_.ComputeEPSRank(); }, {},
-      [this, done] { setStatusMessage(*done ? "EPS ranks computed" : "The EPS ranks could not be computed (see the debug log)"); });
+      [this, done] {
+        setStatusMessage(*done ? "EPS ranks computed" : "The EPS ranks could not be computed (see the debug log)");
+      });
 }
 
 void MainFrm::computeRSRank() {

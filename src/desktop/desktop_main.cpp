@@ -2,9 +2,9 @@
 #include <QApplication>
 #include <QCommandLineParser>
 
-#include "desktop/main_window.h"
 #include "common/text_forms.h"
 #include "common/version.h"
+#include "desktop/main_window.h"
 #include "platform/locale_detect.h"
 
 int main(int argc, char** argv) {

@@ -264,7 +264,8 @@ std::function<void(const RunOptions&)> downloadWork(QObject* window, QLabel* pan
     DownloaderOptions downloadOptions;
     downloadOptions.cancel = options.cancel;
     downloadOptions.onSymbol = [window, panel2](const std::string& symbol, int, int) {
-      QMetaObject::invokeMethod(window, [panel2, text = qs(symbol)] { panel2->setText(text); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          window, [panel2, text = qs(symbol)] { panel2->setText(text); }, Qt::QueuedConnection);
     };
     Downloader downloader(*config, *http, hooks.log, downloadOptions);
     for (const std::string& name : lists) {
@@ -302,8 +303,9 @@ void DownloadWindow::downloadBtnClick() {
   if (hooks_.writeConfig) hooks_.writeConfig();
   auto result = std::make_shared<RunResult>();
   auto config = std::make_shared<const Config>(*hooks_.config);
-  runner_->start({}, downloadWork(this, panel1_, panel2_, hooks_, config, {name}, dateOf(fromDate_->date()),
-                                  dateOf(toDate_->date()), existingFileCheck_->isChecked(), false, result),
+  runner_->start({},
+                 downloadWork(this, panel1_, panel2_, hooks_, config, {name}, dateOf(fromDate_->date()),
+                              dateOf(toDate_->date()), existingFileCheck_->isChecked(), false, result),
                  [this, name, result](const std::string& error) {
                    if (!error.empty()) {
                      hooks_.prompter->error(kTitle, error);
@@ -332,20 +334,20 @@ void DownloadWindow::AutoDownload() {
   const Date day = today();
   auto result = std::make_shared<RunResult>();
   auto config = std::make_shared<const Config>(*hooks_.config);
-  runner_->start({}, downloadWork(this, panel1_, panel2_, hooks_, config, lists, monthsBefore(day, 12), day, false,
-                                  true, result),
-                 [this, day, result](const std::string& error) {
-                   if (!error.empty()) logTo(hooks_.log, LogKind::Error, error);
-                   // A run that fetched nothing leaves the day open for the next tick.
-                   if (result->fetched > 0) {
-                     hooks_.config->downloadDate = toDateTime(day);
-                     if (hooks_.writeConfig) hooks_.writeConfig();
-                     showLastDownload();
-                   } else {
-                     logTo(hooks_.log, LogKind::Information, "The daily download fetched nothing");
-                   }
-                   resetStatus();
-                 });
+  runner_->start(
+      {}, downloadWork(this, panel1_, panel2_, hooks_, config, lists, monthsBefore(day, 12), day, false, true, result),
+      [this, day, result](const std::string& error) {
+        if (!error.empty()) logTo(hooks_.log, LogKind::Error, error);
+        // A run that fetched nothing leaves the day open for the next tick.
+        if (result->fetched > 0) {
+          hooks_.config->downloadDate = toDateTime(day);
+          if (hooks_.writeConfig) hooks_.writeConfig();
+          showLastDownload();
+        } else {
+          logTo(hooks_.log, LogKind::Information, "The daily download fetched nothing");
+        }
+        resetStatus();
+      });
 }
 
 void DownloadWindow::closeEvent(QCloseEvent* event) {
@@ -386,8 +388,7 @@ void DownloadSchedule::tick() {
   const Config& c = *hooks_.config;
   const DateTime now = hooks_.now ? hooks_.now() : currentDateTime();
   const Date today = datePart(now);
-  if (!(timeOfDay(now) > timeOfDay(c.downloadTime) && datePart(c.downloadDate) < today && c.enableAutoDownload))
-    return;
+  if (!(timeOfDay(now) > timeOfDay(c.downloadTime) && datePart(c.downloadDate) < today && c.enableAutoDownload)) return;
   if (window_ && window_->running()) return;
   if (autoDownloadListNames(c).empty()) {
     if (noListsLogged_ != today) logTo(hooks_.log, LogKind::Information, kNoListsMessage);
@@ -421,8 +422,11 @@ void importPriceFilesDialog(QWidget* parent, const Config& config, Prompter& pro
       logTo(log, LogKind::Error, "Import refused: " + r.error);
     }
   }
-  if (refused.empty()) prompter.inform("Import Price Files", "Imported\n" + imported);
-  else prompter.error("Import Price Files", (imported.empty() ? "" : "Imported\n" + imported + "\n") + "Refused\n" + refused);
+  if (refused.empty())
+    prompter.inform("Import Price Files", "Imported\n" + imported);
+  else
+    prompter.error("Import Price Files",
+                   (imported.empty() ? "" : "Imported\n" + imported + "\n") + "Refused\n" + refused);
 }
 
 }  // namespace zv

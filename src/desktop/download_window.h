@@ -29,11 +29,11 @@ class Prompter;
 
 // What the downloader takes from the main window.
 struct DownloadHooks {
-  Config* config = nullptr;           // the one settings object
-  std::function<bool()> writeConfig;  // WriteConfig; null: nothing is saved
-  EventLog* log = nullptr;            // the debug log
-  Prompter* prompter = nullptr;       // the message boxes
-  std::function<DateTime()> now;      // null: the local clock
+  Config* config = nullptr;                                     // the one settings object
+  std::function<bool()> writeConfig;                            // WriteConfig; null: nothing is saved
+  EventLog* log = nullptr;                                      // the debug log
+  Prompter* prompter = nullptr;                                 // the message boxes
+  std::function<DateTime()> now;                                // null: the local clock
   std::function<std::unique_ptr<HttpClient>()> makeHttpClient;  // null: libcurl
 };
 

@@ -22,6 +22,14 @@
 #include <algorithm>
 
 #include "analysis/backtest.h"
+#include "analysis/stock_view.h"
+#include "app/first_start.h"
+#include "app/rank_scans.h"
+#include "app/startup.h"
+#include "chart/chart.h"
+#include "common/symbol.h"
+#include "common/text_forms.h"
+#include "common/version.h"
 #include "desktop/backtest_window.h"
 #include "desktop/boolean_window.h"
 #include "desktop/chart_widget.h"
@@ -31,18 +39,10 @@
 #include "desktop/progress_window.h"
 #include "desktop/prompter_qt.h"
 #include "desktop/run_controller_qt.h"
-#include "desktop/start_page_widget.h"
-#include "app/first_start.h"
 #include "desktop/screener_window.h"
-#include "app/rank_scans.h"
-#include "app/startup.h"
-#include "analysis/stock_view.h"
+#include "desktop/start_page_widget.h"
 #include "desktop/sweep_window.h"
 #include "desktop/window_placement.h"
-#include "chart/chart.h"
-#include "common/symbol.h"
-#include "common/text_forms.h"
-#include "common/version.h"
 #include "platform/text_editor.h"
 #include "watchlists/watch_list.h"
 
@@ -53,8 +53,8 @@ namespace {
 // An input box for one setting: a converted answer is stored and described in the status bar;
 // any other answer (a cancelled box among them) changes nothing and the status bar says why.
 template <class T, class Convert, class Describe, class Status>
-bool askSetting(Prompter& prompter, const Status& status, const std::string& title, const std::string& prompt,
-                T& field, Convert convert, Describe describe) {
+bool askSetting(Prompter& prompter, const Status& status, const std::string& title, const std::string& prompt, T& field,
+                Convert convert, Describe describe) {
   const Answer<T> answer = convert(prompter.ask(title, prompt).value_or(""), field);
   if (!answer.value) {
     status(answer.reason);
@@ -98,8 +98,10 @@ bool readsStock(KeyCommand command) {
     case KeyCommand::BackTestHidden:
     case KeyCommand::BackTestLive:
     case KeyCommand::BatchWindow:
-    case KeyCommand::LiveWindow: return true;
-    default: return false;
+    case KeyCommand::LiveWindow:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -298,8 +300,8 @@ void MainFrm::buildMenus() {
 
 void MainFrm::startUp() {
   log_.open(options_.debugLogFile.empty() ? defaultDebugLogFile() : options_.debugLogFile);
-  store_ = std::make_unique<IniSettingsStore>(options_.settingsFile.empty() ? defaultSettingsFile()
-                                                                            : options_.settingsFile);
+  store_ =
+      std::make_unique<IniSettingsStore>(options_.settingsFile.empty() ? defaultSettingsFile() : options_.settingsFile);
   std::vector<std::string> fallbacks;
   try {
     configData_.ReadConfig(*store_, &log_, &fallbacks);
@@ -378,9 +380,12 @@ bool MainFrm::saveSettingsBeforeEnd() {
     } catch (const std::exception& e) {
       const std::string text = "The settings could not be saved to " + store_->file().string() + ": " + e.what();
       switch (prompter_->askRetry("Error", text)) {
-        case RetryAnswer::Retry: break;
-        case RetryAnswer::Discard: return true;
-        case RetryAnswer::Cancel: return false;
+        case RetryAnswer::Retry:
+          break;
+        case RetryAnswer::Discard:
+          return true;
+        case RetryAnswer::Cancel:
+          return false;
       }
     }
   }
@@ -430,8 +435,8 @@ void MainFrm::updateStartPage() {
   const bool wasShown = !startPage_->isHidden();
   if (empty) {
     startPage_->setStockFolder(qs(configData_.StockFilePath));
-    const bool haveSample = !options_.sampleLibrary.empty() ||
-                            findSampleLibrary(QCoreApplication::applicationDirPath().toStdString());
+    const bool haveSample =
+        !options_.sampleLibrary.empty() || findSampleLibrary(QCoreApplication::applicationDirPath().toStdString());
     startPage_->setSampleCopyFolder(haveSample ? qs(sampleCopyFolder().string()) : QString());
   }
   startPage_->setVisible(empty);
@@ -562,8 +567,7 @@ void MainFrm::UpdateView() {
     chart_->surface().clear();
   }
   showStockStatus();
-  for (QAction* action : viewActions_->actions())
-    action->setChecked(action->data().toInt() == configData_.currentView);
+  for (QAction* action : viewActions_->actions()) action->setChecked(action->data().toInt() == configData_.currentView);
   chart_->update();
 }
 
@@ -756,7 +760,8 @@ void MainFrm::setStatusMessage(const std::string& text) {
 
 void MainFrm::showBooleanOperations() {
   setStatusMessage({});
-  BooleanFrm dialog(configData_.IncFilePath, *prompter_, [this] { RefreshIncList(); }, this);
+  BooleanFrm dialog(
+      configData_.IncFilePath, *prompter_, [this] { RefreshIncList(); }, this);
   dialog.exec();
 }
 
@@ -773,10 +778,10 @@ void MainFrm::showOptions() {
 std::string MainFrm::aboutText() const {
   const std::filesystem::path settings = store_ ? std::filesystem::absolute(store_->file()) : defaultSettingsFile();
   const std::filesystem::path debugLog = options_.debugLogFile.empty() ? defaultDebugLogFile() : options_.debugLogFile;
-  return std::string("Zorvanes ") + programVersion() + "\n" + "Box charts, scans and back-tests of a local price library\n\n" +
-         "Qt " + qVersion() + "\n\n" + "Settings file: " + settings.string() + "\n" +
-         "Stock files: " + configData_.StockFilePath + "\n" + "Watch lists: " + configData_.IncFilePath + "\n" +
-         "Debug log: " + debugLog.string();
+  return std::string("Zorvanes ") + programVersion() + "\n" +
+         "Box charts, scans and back-tests of a local price library\n\n" + "Qt " + qVersion() + "\n\n" +
+         "Settings file: " + settings.string() + "\n" + "Stock files: " + configData_.StockFilePath + "\n" +
+         "Watch lists: " + configData_.IncFilePath + "\n" + "Debug log: " + debugLog.string();
 }
 
 void MainFrm::showAbout() {
@@ -857,26 +862,25 @@ void MainFrm::runScan(ScanKind kind) {
   const std::vector<std::string> symbols = hotListSymbols();
   auto config = std::make_shared<const Config>(configData_);
   if (hideChart) chart_->hide();
-  const bool started = startListRun(
-      [=, &index = index_](const RunOptions& options) {
-        *result = runPriceScan(kind, symbols, *config, index, options);
-      },
-      {},
-      [=, this](const std::string& error) {
-        if (hideChart) {
-          chart_->show();
-          UpdateView();
-        }
-        if (!error.empty()) return;
-        if (result->status.cancelled) {
-          setStatusMessage("Scan cancelled after " + std::to_string(result->status.stocksDone) + " of " +
-                           std::to_string(symbols.size()) + " stocks");
-          return;
-        }
-        scanResults_ = result->scanResults;
-        saveScanResultAs(scanResultName(kind, configData_));
-        RefreshIncList();
-      });
+  const bool started =
+      startListRun([=, &index = index_](
+                       const RunOptions& options) { *result = runPriceScan(kind, symbols, *config, index, options); },
+                   {},
+                   [=, this](const std::string& error) {
+                     if (hideChart) {
+                       chart_->show();
+                       UpdateView();
+                     }
+                     if (!error.empty()) return;
+                     if (result->status.cancelled) {
+                       setStatusMessage("Scan cancelled after " + std::to_string(result->status.stocksDone) + " of " +
+                                        std::to_string(symbols.size()) + " stocks");
+                       return;
+                     }
+                     scanResults_ = result->scanResults;
+                     saveScanResultAs(scanResultName(kind, configData_));
+                     RefreshIncList();
+                   });
   if (!started && hideChart) chart_->show();
 }
 
@@ -930,11 +934,21 @@ void MainFrm::handleKey(char32_t key) {
       c.currentView = viewOfCommand(command);
       dataLoaded_ = true;
       break;
-    case KeyCommand::NextSymbol: stepSymbol(true); break;
-    case KeyCommand::PreviousSymbol: stepSymbol(false); break;
-    case KeyCommand::Jump: jump(); break;
-    case KeyCommand::OpenList: openListByName(); break;
-    case KeyCommand::Redraw: dataLoaded_ = true; break;
+    case KeyCommand::NextSymbol:
+      stepSymbol(true);
+      break;
+    case KeyCommand::PreviousSymbol:
+      stepSymbol(false);
+      break;
+    case KeyCommand::Jump:
+      jump();
+      break;
+    case KeyCommand::OpenList:
+      openListByName();
+      break;
+    case KeyCommand::Redraw:
+      dataLoaded_ = true;
+      break;
     case KeyCommand::RsDays:
       if (askSetting(*prompter_, status, "RS Day Comparison ...", "Enter number of days to do RS comparison?",
                      c.rsDayCurr, rsDaysAnswer,
@@ -968,19 +982,28 @@ void MainFrm::handleKey(char32_t key) {
                  [](double x) { return "Stop loss " + formatGeneral(x); });
       UpdateLights();
       break;
-    case KeyCommand::BackTestShown: runBackTest(false); break;
+    case KeyCommand::BackTestShown:
+      runBackTest(false);
+      break;
     case KeyCommand::BackTestHidden:
       runBackTest(false);
       if (backTestForm_) backTestForm_->hide();
       break;
-    case KeyCommand::BackTestLive: runBackTest(true); break;
-    case KeyCommand::BatchWindow: showBatchTest(); break;
-    case KeyCommand::LiveWindow: showLiveTrading(); break;
+    case KeyCommand::BackTestLive:
+      runBackTest(true);
+      break;
+    case KeyCommand::BatchWindow:
+      showBatchTest();
+      break;
+    case KeyCommand::LiveWindow:
+      showLiveTrading();
+      break;
     case KeyCommand::Quit:
       if (!saveSettingsBeforeEnd()) break;
       endProgram();
       return;
-    case KeyCommand::None: break;
+    case KeyCommand::None:
+      break;
   }
   UpdateView();
   // Back from any prompt, the keys go on stepping through the symbols.

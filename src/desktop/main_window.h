@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "analysis/analysis_context.h"
-#include "desktop/backtest_window.h"
 #include "app/navigation.h"
-#include "desktop/progress_window.h"
 #include "app/prompter.h"
 #include "app/scans.h"
 #include "company/eps_store.h"
 #include "company/stock_data_store.h"
+#include "desktop/backtest_window.h"
+#include "desktop/progress_window.h"
 #include "platform/debug_log.h"
 #include "platform/settings_store.h"
 #include "settings/config.h"
@@ -40,11 +40,11 @@ class LiveTradingWindow;
 class StartPageWidget;
 
 struct MainFrmOptions {
-  std::filesystem::path settingsFile;  // empty: the user's settings file
-  std::filesystem::path debugLogFile;  // empty: the user's debug log
-  Prompter* prompter = nullptr;        // null: message boxes and input boxes over the window
-  std::function<void()> endProgram;    // null: leave the event loop at once
-  std::filesystem::path sampleLibrary; // empty: the sample that came with the program
+  std::filesystem::path settingsFile;   // empty: the user's settings file
+  std::filesystem::path debugLogFile;   // empty: the user's debug log
+  Prompter* prompter = nullptr;         // null: message boxes and input boxes over the window
+  std::function<void()> endProgram;     // null: leave the event loop at once
+  std::filesystem::path sampleLibrary;  // empty: the sample that came with the program
 };
 
 class MainFrm : public QMainWindow {
@@ -60,7 +60,6 @@ class MainFrm : public QMainWindow {
   virtual void showDownloader();
 
  public:
-
   // The one settings object; the context reads it.
   Config& configData() { return configData_; }
   const Config& configData() const { return configData_; }
@@ -69,8 +68,8 @@ class MainFrm : public QMainWindow {
   // Of the batch back-test and the live scan; the key R sets the RS days, the test windows the ranges.
   SweepRanges& sweepRanges() { return sweepRanges_; }
   const std::string& scanResults() const { return scanResults_; }  // the last scan's symbols, each + CR LF
-  EPSStore& epsData() { return epsData_; }                  // "eps.dat", read at start-up
-  StockDataStore& stockData() { return stockData_; }        // "stockdata.mdb"; may be absent
+  EPSStore& epsData() { return epsData_; }                         // "eps.dat", read at start-up
+  StockDataStore& stockData() { return stockData_; }               // "stockdata.mdb"; may be absent
 
   // Shows the progress window without blocking: prefix + stock + suffix.
   void showMessage(const std::string& stock, const std::string& prefix, const std::string& suffix);
@@ -159,7 +158,8 @@ class MainFrm : public QMainWindow {
   void setStatusMessage(const std::string& text);
   void showStockStatus();
   void showWindowTitle();
-  void showDayValues(int day);  // panel 2 while the mouse is over the chart       // the two panels, of the stock on screen or the one that failed
+  void showDayValues(int day);  // panel 2 while the mouse is over the chart       // the two panels, of the stock on
+                                // screen or the one that failed
   void markShownRow(int row);   // -1: the stock on screen is not in the list
   ProgressWindow* shownProgressWindow();
   void setRunning(bool running);
@@ -207,12 +207,12 @@ class MainFrm : public QMainWindow {
   QPointer<LiveTradingWindow> liveTradingForm_;
   ListRunController* runner_ = nullptr;
   DownloadSchedule* downloads_ = nullptr;  // downloadTimer and the downloader window
-  std::vector<QAction*> stockActions_;  // the menu commands that read a stock
+  std::vector<QAction*> stockActions_;     // the menu commands that read a stock
   StartPageWidget* startPage_ = nullptr;
-  std::string failedSymbol_;             // the symbol whose price file could not be read; empty after a read
-  int markedRow_ = -1;                   // the bold row of the symbol list
-  std::string infoSymbol_;               // the symbol the information panel shows
-  std::string companyDataMessage_;       // why there is no company database; empty when there is one
+  std::string failedSymbol_;        // the symbol whose price file could not be read; empty after a read
+  int markedRow_ = -1;              // the bold row of the symbol list
+  std::string infoSymbol_;          // the symbol the information panel shows
+  std::string companyDataMessage_;  // why there is no company database; empty when there is one
 
   const QEvent* lastKeyEvent_ = nullptr;
   QPointer<QWidget> lastKeyReceiver_;

@@ -44,9 +44,12 @@ QString numberText(int v) { return userLocale().toString(v); }
 QString boxText(const Config& c, const SettingInfo& setting) {
   const std::string stored = settingText(c, setting);
   switch (setting.type) {
-    case SettingType::Integer: return numberText(parseInt16(stored).value_or(0));
-    case SettingType::Double: return numberText(parseDouble(stored).value_or(0));
-    default: return qs(stored);
+    case SettingType::Integer:
+      return numberText(parseInt16(stored).value_or(0));
+    case SettingType::Double:
+      return numberText(parseDouble(stored).value_or(0));
+    default:
+      return qs(stored);
   }
 }
 
@@ -235,10 +238,14 @@ void frmOptions::buildDataSourcesTab() {
   const struct {
     const char* property;
     const char* label;
-  } boxes[] = {{"priceHistoryAddress", "Price History Address"}, {"chartAddress", "Chart Address"},
-               {"quoteServiceAddress", "Quote Service Address"}, {"profilePageAddress", "Profile Page Address"},
-               {"screenerAddress", "Screener Address"},          {"quotePageAddress", "Quote Page Address"},
-               {"userAgent", "User Agent"},                      {"requestTimeout", "Request Timeout (seconds)"}};
+  } boxes[] = {{"priceHistoryAddress", "Price History Address"},
+               {"chartAddress", "Chart Address"},
+               {"quoteServiceAddress", "Quote Service Address"},
+               {"profilePageAddress", "Profile Page Address"},
+               {"screenerAddress", "Screener Address"},
+               {"quotePageAddress", "Quote Page Address"},
+               {"userAgent", "User Agent"},
+               {"requestTimeout", "Request Timeout (seconds)"}};
   for (const auto& b : boxes) {
     QLineEdit* box = addSettingBox(panel, b.property, b.property, b.label, kDataSourcesTab);
     box->setMinimumWidth(360);
@@ -327,7 +334,9 @@ std::optional<std::string> frmOptions::storeText(const SettingBox& e, std::strin
       converted = formatGeneral(v);
       break;
     }
-    default: converted = e.box->text().toStdString(); break;
+    default:
+      converted = e.box->text().toStdString();
+      break;
   }
   // The values the store accepts, in its own words.
   const auto accepted = settingValueError(*e.setting, ok ? converted : std::string());

@@ -17,8 +17,7 @@ QWidget* QtPrompter::dialogParent() const {
 std::optional<std::string> QtPrompter::ask(const std::string& title, const std::string& prompt) {
   bool ok = false;
   const QString answer = QInputDialog::getText(dialogParent(), QString::fromStdString(title),
-                                               QString::fromStdString(prompt), QLineEdit::Normal,
-                                               QString(), &ok);
+                                               QString::fromStdString(prompt), QLineEdit::Normal, QString(), &ok);
   if (!ok) return std::nullopt;
   return answer.toStdString();
 }

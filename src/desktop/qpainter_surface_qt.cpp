@@ -102,8 +102,8 @@ void QPainterSurface::fillSpan(int x1, int y1, int x2, int y2, Colour colour, in
   if (x1 == x2)
     r = QRect(x1 - before, std::min(y1, y2), penWidth_, std::abs(y2 - y1) + 1);
   else
-    r = QRect(std::min(x1, x2) - extend * before, y1 - before,
-              std::abs(x2 - x1) + 1 + extend * (penWidth_ - 1), penWidth_);
+    r = QRect(std::min(x1, x2) - extend * before, y1 - before, std::abs(x2 - x1) + 1 + extend * (penWidth_ - 1),
+              penWidth_);
   painter().fillRect(r, toQColor(colour));
 }
 
@@ -129,7 +129,8 @@ void QPainterSurface::text(int x, int y, std::string_view text, Colour colour) {
   QPainter& p = painter();
   p.setPen(toQColor(colour));
   painterPenWidth_ = 0;  // the line pen must be set again
-  p.drawText(bounded(x), bounded(y) + p.fontMetrics().ascent(), QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  p.drawText(bounded(x), bounded(y) + p.fontMetrics().ascent(),
+             QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
 
 bool savePng(const QImage& image, const std::string& path, std::string* error) {

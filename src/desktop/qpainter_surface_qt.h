@@ -39,7 +39,7 @@ class QPainterSurface : public Surface {
   QImage image_;
   int penWidth_ = 1;
   QFont font_;
-  Colour penColour_ = 0;     // the pen the painter holds, to skip setting it again
+  Colour penColour_ = 0;  // the pen the painter holds, to skip setting it again
   int painterPenWidth_ = 0;
   // One painter across calls: starting a painter per line costs more than the line.
   mutable std::unique_ptr<QPainter> painter_;

@@ -30,7 +30,7 @@ class NumberItem : public QTableWidgetItem {
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
-const QStringList kTradeColumns{"Symbol", "Catalyst", "Buy date", "Buy price", "Shares",
+const QStringList kTradeColumns{"Symbol",    "Catalyst",   "Buy date",    "Buy price", "Shares",
                                 "Sell date", "Sell price", "Profit/Loss", "End"};
 
 }  // namespace

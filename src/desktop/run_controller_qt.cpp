@@ -36,15 +36,18 @@ bool ListRunController::start(ListRunSetup setup, std::function<void(const RunOp
     auto progress = std::make_shared<std::function<void(int, int)>>(std::move(setup.progress));
     options.progress = [self, run, progress](int i, int count) {
       QMetaObject::invokeMethod(
-          self, [self, run, progress, i, count] { if (self->current(run)) (*progress)(i, count); },
+          self,
+          [self, run, progress, i, count] {
+            if (self->current(run)) (*progress)(i, count);
+          },
           Qt::QueuedConnection);
     };
   }
   surface_.reset();
   auto chart = std::make_shared<ChartState>(setup.chart);
   if (setup.draw) {
-    surface_ = std::make_unique<QPainterSurface>(std::max(1, setup.chartSize.width()),
-                                                 std::max(1, setup.chartSize.height()));
+    surface_ =
+        std::make_unique<QPainterSurface>(std::max(1, setup.chartSize.width()), std::max(1, setup.chartSize.height()));
     options.surface = surface_.get();
     options.chart = chart.get();
     auto shown = std::make_shared<std::function<void(const QImage&, const std::string&)>>(std::move(setup.shown));
@@ -75,7 +78,8 @@ bool ListRunController::start(ListRunSetup setup, std::function<void(const RunOp
     } catch (...) {
       *error = "The run failed";
     }
-    QMetaObject::invokeMethod(self, [self, run] { self->finish(run); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        self, [self, run] { self->finish(run); }, Qt::QueuedConnection);
   });
   return true;
 }

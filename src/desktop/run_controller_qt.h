@@ -11,8 +11,8 @@
 #include <string>
 #include <thread>
 
-#include "run/list_run.h"
 #include "chart/chart.h"
+#include "run/list_run.h"
 
 namespace zv {
 

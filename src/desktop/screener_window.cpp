@@ -369,7 +369,11 @@ void ScreenerWindow::ProcessRequest() {
   ScreenerWindow* self = this;
   options.progress = [self, request](int bars) {
     QMetaObject::invokeMethod(
-        self, [self, request, bars] { if (request == self->request_) self->setBars(bars); }, Qt::QueuedConnection);
+        self,
+        [self, request, bars] {
+          if (request == self->request_) self->setBars(bars);
+        },
+        Qt::QueuedConnection);
   };
   const std::filesystem::path file =
       screenerListFile(textFileName_->text().toStdString(), main_.configData().IncFilePath);

@@ -53,8 +53,8 @@ StartPageWidget::StartPageWidget(QWidget* parent) : QWidget(parent) {
   ways->addWidget(import_, 1, 0, Qt::AlignTop);
   ways->addWidget(wayOnText(this, "Price files you already have: one file of daily prices for each stock."), 1, 1);
   ways->addWidget(download_, 2, 0, Qt::AlignTop);
-  ways->addWidget(wayOnText(this, "Fetch the price history of every symbol of a watch list from the price service."),
-                  2, 1);
+  ways->addWidget(wayOnText(this, "Fetch the price history of every symbol of a watch list from the price service."), 2,
+                  1);
 
   auto* column = new QVBoxLayout;
   column->setSpacing(10);
@@ -84,8 +84,8 @@ StartPageWidget::StartPageWidget(QWidget* parent) : QWidget(parent) {
 }
 
 void StartPageWidget::setStockFolder(const QString& folder) {
-  const QString where = folder.isEmpty() ? QString("No stock folder is set yet.")
-                                         : "Stock folder: " + folder.toHtmlEscaped();
+  const QString where =
+      folder.isEmpty() ? QString("No stock folder is set yet.") : "Stock folder: " + folder.toHtmlEscaped();
   folder_->setText("Your library holds no price files yet. Choose a way to begin.<br><small>" + where + "</small>");
   if (!watcher_.directories().isEmpty()) watcher_.removePaths(watcher_.directories());
   if (!folder.isEmpty() && QFileInfo(folder).isDir()) watcher_.addPath(folder);
@@ -93,10 +93,9 @@ void StartPageWidget::setStockFolder(const QString& folder) {
 
 void StartPageWidget::setSampleCopyFolder(const QString& folder) {
   sample_->setEnabled(!folder.isEmpty());
-  sampleText_->setText(folder.isEmpty()
-                              ? "No sample library was installed with this copy of the program."
-                              : "Made-up stocks and watch lists to try every command on, copied to your "
-                                "data folder.");
+  sampleText_->setText(folder.isEmpty() ? "No sample library was installed with this copy of the program."
+                                        : "Made-up stocks and watch lists to try every command on, copied to your "
+                                          "data folder.");
   sample_->setToolTip(folder.isEmpty() ? QString() : "The copy goes to " + folder);
 }
 
@@ -111,8 +110,7 @@ void StartPageWidget::showEvent(QShowEvent* event) {
 }
 
 bool StartPageWidget::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == watchedWindow_ && event->type() == QEvent::WindowActivate && isVisible())
-    emit libraryMayHaveChanged();
+  if (watched == watchedWindow_ && event->type() == QEvent::WindowActivate && isVisible()) emit libraryMayHaveChanged();
   return QWidget::eventFilter(watched, event);
 }
 

@@ -148,8 +148,8 @@ void SweepWindow::setStatus(const std::string& text) { status_->setText(qs(text)
 
 void SweepWindow::showRanges() {
   const SweepRanges& r = main_.sweepRanges();
-  setStatus("Stoploss settings starting" + stopLossRangeText(r) + "; RS settings starting" + rsDaysRangeText(r) +
-            " (" + std::to_string(sweepStepCount(r)) + " steps)");
+  setStatus("Stoploss settings starting" + stopLossRangeText(r) + "; RS settings starting" + rsDaysRangeText(r) + " (" +
+            std::to_string(sweepStepCount(r)) + " steps)");
 }
 
 void SweepWindow::LevelCommand() {

@@ -18,8 +18,10 @@ void placeOverOwner(QWidget* window, const QWidget* owner) {
   window->resize(inner);
   QRect outer(QPoint(0, 0), inner + frame);
   outer.moveCenter(owner->frameGeometry().center());
-  const int x = std::clamp(outer.left(), available.left(), std::max(available.left(), available.right() + 1 - outer.width()));
-  const int y = std::clamp(outer.top(), available.top(), std::max(available.top(), available.bottom() + 1 - outer.height()));
+  const int x =
+      std::clamp(outer.left(), available.left(), std::max(available.left(), available.right() + 1 - outer.width()));
+  const int y =
+      std::clamp(outer.top(), available.top(), std::max(available.top(), available.bottom() + 1 - outer.height()));
   window->move(x, y);  // a top-level window's position is its frame's
 }
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <thread>
@@ -20,15 +20,14 @@ namespace zv {
 
 namespace {
 
-constexpr int kMinPieces = 12;  // about a header, ten days and the empty piece after the last LF
+constexpr int kMinPieces = 12;               // about a header, ten days and the empty piece after the last LF
 constexpr int32_t kUnixEpochSerial = 25569;  // 1 January 1970
 constexpr auto kChartSpacing = std::chrono::milliseconds(500);
 constexpr int kChartRetries = 2;
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return (x | 0x20) == (y | 0x20);
-         });
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return (x | 0x20) == (y | 0x20); });
 }
 
 long long unixSeconds(Date d) { return (static_cast<long long>(d.serial) - kUnixEpochSerial) * 86400; }
@@ -232,9 +231,8 @@ ChartConversion chartAnswerToHistory(std::string_view text) {
     rows.push_back({date, i, *o, *h, *l, *c, adjusted, static_cast<long long>(vol)});
   }
   // Newest first; of two bars on one date (a live bar after the day's) the later one stays.
-  std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
-    return a.date != b.date ? a.date > b.date : a.index > b.index;
-  });
+  std::sort(rows.begin(), rows.end(),
+            [](const Row& a, const Row& b) { return a.date != b.date ? a.date > b.date : a.index > b.index; });
   out.text.reserve(48 + rows.size() * 64);
   out.text = "Date,Open,High,Low,Close,Volume,Adj Close\n";
   for (size_t r = 0; r < rows.size(); ++r) {
@@ -267,8 +265,10 @@ HttpResponse Downloader::fetch(const std::string& url, PriceSource source) {
   if (source == PriceSource::Classic) return http_.get(request);
   const auto pause = [this](std::chrono::milliseconds wait) {
     if (wait <= std::chrono::milliseconds(0)) return;
-    if (options_.pause) options_.pause(wait);
-    else std::this_thread::sleep_for(wait);
+    if (options_.pause)
+      options_.pause(wait);
+    else
+      std::this_thread::sleep_for(wait);
   };
   const auto now = [this] { return options_.now ? options_.now() : std::chrono::steady_clock::now(); };
   HttpResponse response;
@@ -331,7 +331,8 @@ StockOutcome Downloader::downloadStockOutcome(const std::string& symbol, Date st
     logEvent(LogKind::Error, text);
     return StockOutcome::Failed;
   }
-  if (source == PriceSource::Classic) return writeHistory(target, response.body) ? StockOutcome::Fetched : StockOutcome::Failed;
+  if (source == PriceSource::Classic)
+    return writeHistory(target, response.body) ? StockOutcome::Fetched : StockOutcome::Failed;
   const ChartConversion converted = chartAnswerToHistory(response.body);
   if (!converted.ok) {
     logEvent(LogKind::Error, symbol + ": " + converted.error);
@@ -362,8 +363,12 @@ bool Downloader::DownloadWatchList(const std::filesystem::path& watchList, Date 
     const std::string& symbol = (*symbols)[static_cast<size_t>(i)];
     if (options_.onSymbol) options_.onSymbol(symbol, i, count);
     switch (downloadStockOutcome(symbol, start, end, skipExisting)) {
-      case StockOutcome::Fetched: ++counts.fetched; break;
-      case StockOutcome::Skipped: ++counts.skipped; break;
+      case StockOutcome::Fetched:
+        ++counts.fetched;
+        break;
+      case StockOutcome::Skipped:
+        ++counts.skipped;
+        break;
       case StockOutcome::Failed:
         ++counts.failed;
         downloadLog += "Failed to download " + symbol + "\r\n";

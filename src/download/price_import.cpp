@@ -50,7 +50,8 @@ std::vector<std::string_view> splitFields(std::string_view line) {
   size_t from = 0;
   while (true) {
     const size_t comma = line.find(',', from);
-    fields.push_back(trimField(line.substr(from, comma == std::string_view::npos ? std::string_view::npos : comma - from)));
+    fields.push_back(
+        trimField(line.substr(from, comma == std::string_view::npos ? std::string_view::npos : comma - from)));
     if (comma == std::string_view::npos) return fields;
     from = comma + 1;
   }
@@ -148,8 +149,10 @@ ConvertedPrices convertPriceCsv(std::string_view csv) {
   std::vector<Day> days;
   while (nextLine(line)) {
     if (trimField(line).empty()) continue;
-    if (auto day = readRow(line, at)) days.push_back(*day);
-    else ++out.rowsLeftOut;
+    if (auto day = readRow(line, at))
+      days.push_back(*day);
+    else
+      ++out.rowsLeftOut;
   }
   // Newest first, whatever order the file had; a date given twice keeps its first row.
   std::stable_sort(days.begin(), days.end(), [](const Day& a, const Day& b) { return a.date > b.date; });
@@ -208,13 +211,13 @@ ImportResult importPriceFile(const std::filesystem::path& file, const std::files
     return result;
   }
   PriceSeries check;
-  const bool readBack = parseStockFile(check, staged.string()) &&
-                        check.rowCount == std::min(converted.days, kMaxDays);
+  const bool readBack = parseStockFile(check, staged.string()) && check.rowCount == std::min(converted.days, kMaxDays);
   std::error_code ec;
   if (readBack) std::filesystem::rename(staged, result.target, ec);
   if (!readBack || ec) {
     std::filesystem::remove(staged, ec);
-    result.error = name + ": the new price file did not read back; " + result.target.filename().string() + " is unchanged";
+    result.error =
+        name + ": the new price file did not read back; " + result.target.filename().string() + " is unchanged";
     return result;
   }
   result.days = converted.days;
@@ -225,7 +228,8 @@ ImportResult importPriceFile(const std::filesystem::path& file, const std::files
 std::vector<std::filesystem::path> importCandidates(const std::filesystem::path& folder) {
   std::vector<std::string> names = listFolder(folder, ".csv");
   for (std::string& n : listFolder(folder, ".txt")) names.push_back(std::move(n));
-  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return lessIgnoringCase(a, b); });
+  std::sort(names.begin(), names.end(),
+            [](const std::string& a, const std::string& b) { return lessIgnoringCase(a, b); });
   std::vector<std::filesystem::path> files;
   files.reserve(names.size());
   for (const std::string& n : names) files.push_back(folder / n);

@@ -53,11 +53,15 @@ ReadResult failure(ReadProblem problem, int error) {
 ReadProblem problemOf(int error) {
   switch (error) {
     case ENOENT:
-    case ENOTDIR: return ReadProblem::Missing;
+    case ENOTDIR:
+      return ReadProblem::Missing;
     case EACCES:
-    case EPERM: return ReadProblem::NoPermission;
-    case EISDIR: return ReadProblem::Folder;
-    default: return ReadProblem::ReadError;
+    case EPERM:
+      return ReadProblem::NoPermission;
+    case EISDIR:
+      return ReadProblem::Folder;
+    default:
+      return ReadProblem::ReadError;
   }
 }
 
@@ -86,12 +90,18 @@ ReadResult openRegular(const fs::path& path, int& fd, int64_t& size) {
 
 std::string readProblemText(const ReadResult& result) {
   switch (result.problem) {
-    case ReadProblem::None: return "was read";
-    case ReadProblem::Missing: return "does not exist";
-    case ReadProblem::Folder: return "is a folder, not a file";
-    case ReadProblem::NotRegularFile: return "is a FIFO, device or socket, not a regular file";
-    case ReadProblem::NoPermission: return std::string("cannot be read: ") + std::strerror(result.error);
-    case ReadProblem::TooLarge: return "is too large to be read";
+    case ReadProblem::None:
+      return "was read";
+    case ReadProblem::Missing:
+      return "does not exist";
+    case ReadProblem::Folder:
+      return "is a folder, not a file";
+    case ReadProblem::NotRegularFile:
+      return "is a FIFO, device or socket, not a regular file";
+    case ReadProblem::NoPermission:
+      return std::string("cannot be read: ") + std::strerror(result.error);
+    case ReadProblem::TooLarge:
+      return "is too large to be read";
     case ReadProblem::ReadError:
       return std::string("cannot be read: ") + std::strerror(result.error ? result.error : EIO);
   }
@@ -234,8 +244,7 @@ bool writeFileAtomic(const fs::path& path, std::string_view content, std::string
   removeAbandonedTemps(folder, target);
 
   std::random_device rd;
-  const fs::path temp =
-      folder / (tempPrefix(target) + std::to_string(::getpid()) + "-" + std::to_string(rd()));
+  const fs::path temp = folder / (tempPrefix(target) + std::to_string(::getpid()) + "-" + std::to_string(rd()));
   Descriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
   if (fd.get() < 0) return fail("Cannot write", errno);
   auto abandon = [&](const char* what) {

@@ -30,8 +30,7 @@ std::string readProblemText(const ReadResult& result);
 inline constexpr size_t kMaxWholeFileBytes = size_t{64} << 20;
 
 // Reads the whole regular file into buffer (reused; grows only). On failure errno is also set.
-ReadResult readWholeFile(const std::filesystem::path& path, std::string& buffer,
-                         size_t maxBytes = kMaxWholeFileBytes);
+ReadResult readWholeFile(const std::filesystem::path& path, std::string& buffer, size_t maxBytes = kMaxWholeFileBytes);
 
 // A regular file open for reading in pieces, so that a reader can stop once it has what it needs.
 class InputFile {
@@ -59,8 +58,7 @@ class InputFile {
 // A symbolic link is written through to its target; the replaced file's permissions are kept;
 // a temporary file a killed writer left for the same target is removed. The folder must exist.
 // On failure returns false and sets error (naming the file and the system's reason) and errno.
-bool writeFileAtomic(const std::filesystem::path& path, std::string_view content,
-                     std::string* error = nullptr);
+bool writeFileAtomic(const std::filesystem::path& path, std::string_view content, std::string* error = nullptr);
 
 namespace file_system_detail {
 // The sync call of writeFileAtomic (::fsync); tests put a failing one here to play a failing disk.

@@ -53,7 +53,8 @@ class CurlHttpClient final : public HttpClient {
     curl_easy_setopt(handle_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(handle_, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle_, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(handle_, CURLOPT_TIMEOUT, static_cast<long>(request.timeoutSeconds > 0 ? request.timeoutSeconds : 60));
+    curl_easy_setopt(handle_, CURLOPT_TIMEOUT,
+                     static_cast<long>(request.timeoutSeconds > 0 ? request.timeoutSeconds : 60));
     if (!request.userAgent.empty()) curl_easy_setopt(handle_, CURLOPT_USERAGENT, request.userAgent.c_str());
     curl_easy_setopt(handle_, CURLOPT_WRITEFUNCTION, appendBody);
     curl_easy_setopt(handle_, CURLOPT_WRITEDATA, &response.body);
@@ -93,8 +94,8 @@ std::string percentEncode(std::string_view text) {
   out.reserve(text.size());
   for (const char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
-    const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                            c == '-' || c == '.' || c == '_' || c == '~';
+    const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                            c == '.' || c == '_' || c == '~';
     if (unreserved) {
       out += ch;
     } else {

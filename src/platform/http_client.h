@@ -10,8 +10,8 @@ namespace zv {
 
 struct HttpRequest {
   std::string url;
-  std::string userAgent;   // empty: none sent
-  int timeoutSeconds = 60; // the whole request, connection included
+  std::string userAgent;                      // empty: none sent
+  int timeoutSeconds = 60;                    // the whole request, connection included
   const std::atomic<bool>* cancel = nullptr;  // when set, the request ends within a second or so
 };
 

@@ -24,9 +24,7 @@ bool isPlain(const std::string& name) {
   return name.empty() || name == "C" || name == "POSIX" || name.rfind("C.", 0) == 0;
 }
 
-bool asciiChar(std::string_view s) {
-  return s.size() == 1 && static_cast<unsigned char>(s[0]) < 0x80 && s[0] != '\0';
-}
+bool asciiChar(std::string_view s) { return s.size() == 1 && static_cast<unsigned char>(s[0]) < 0x80 && s[0] != '\0'; }
 
 }  // namespace
 

@@ -140,8 +140,7 @@ void IniSettingsStore::SaveRegistrySetting(const std::string& appName, const std
   if (!fitsOneLine(sectionName)) throw SettingsStoreError(systemError(EINVAL), kOpenForWriting);
   // What one line cannot hold, or would read back as something else.
   size_t firstNonBlank = key.find_first_not_of(' ');
-  if (!fitsOneLine(key) || key.find('=') != std::string::npos || key[firstNonBlank] == '[' ||
-      !fitsOneLine(setting))
+  if (!fitsOneLine(key) || key.find('=') != std::string::npos || key[firstNonBlank] == '[' || !fitsOneLine(setting))
     throw SettingsStoreError(systemError(EINVAL), kSetValue);
   load(kOpenForWriting);
 
@@ -207,9 +206,7 @@ void IniSettingsStore::flush() {
 
 fs::path defaultSettingsFile() { return xdgFolder("XDG_CONFIG_HOME", ".config") / "Quillmark" / "Zorvanes.ini"; }
 fs::path defaultStockFolder() { return xdgFolder("XDG_DATA_HOME", ".local/share") / "zorvanes" / "data"; }
-fs::path defaultWatchListFolder() {
-  return xdgFolder("XDG_DATA_HOME", ".local/share") / "zorvanes" / "watchlists";
-}
+fs::path defaultWatchListFolder() { return xdgFolder("XDG_DATA_HOME", ".local/share") / "zorvanes" / "watchlists"; }
 fs::path defaultDebugLogFile() { return xdgFolder("XDG_STATE_HOME", ".local/state") / "zorvanes" / "debug.log"; }
 
 }  // namespace zv

@@ -13,8 +13,7 @@ namespace zv {
 // An error of the store: a number and a message (the message is the whole text).
 class SettingsStoreError : public std::runtime_error {
  public:
-  SettingsStoreError(uint32_t number, const std::string& message)
-      : std::runtime_error(message), number_(number) {}
+  SettingsStoreError(uint32_t number, const std::string& message) : std::runtime_error(message), number_(number) {}
   uint32_t number() const { return number_; }
 
  private:
@@ -30,11 +29,11 @@ class SettingsStore {
  public:
   virtual ~SettingsStore() = default;
   // Creates the section if needed and sets the value. Throws SettingsStoreError.
-  virtual void SaveRegistrySetting(const std::string& appName, const std::string& section,
-                                   const std::string& key, const std::string& setting) = 0;
+  virtual void SaveRegistrySetting(const std::string& appName, const std::string& section, const std::string& key,
+                                   const std::string& setting) = 0;
   // The stored text, or defaultValue when the section or the value does not exist.
-  virtual std::string GetRegistrySetting(const std::string& appName, const std::string& section,
-                                         const std::string& key, const std::string& defaultValue) = 0;
+  virtual std::string GetRegistrySetting(const std::string& appName, const std::string& section, const std::string& key,
+                                         const std::string& defaultValue) = 0;
   // Makes every saved value durable (the file store writes its file atomically here).
   virtual void flush() {}
 };
@@ -54,10 +53,10 @@ class SettingsStore {
 class IniSettingsStore : public SettingsStore {
  public:
   explicit IniSettingsStore(std::filesystem::path file);
-  void SaveRegistrySetting(const std::string& appName, const std::string& section,
-                           const std::string& key, const std::string& setting) override;
-  std::string GetRegistrySetting(const std::string& appName, const std::string& section,
-                                 const std::string& key, const std::string& defaultValue) override;
+  void SaveRegistrySetting(const std::string& appName, const std::string& section, const std::string& key,
+                           const std::string& setting) override;
+  std::string GetRegistrySetting(const std::string& appName, const std::string& section, const std::string& key,
+                                 const std::string& defaultValue) override;
   // Throws SettingsStoreError "Could not set key value: ..." on a failed write. The folder of
   // the file is made when missing.
   void flush() override;

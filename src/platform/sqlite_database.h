@@ -15,10 +15,10 @@ namespace zv {
 
 // What the first bytes of a file say about it.
 enum class SqliteFileKind {
-  Missing,        // no file at the path
-  Empty,          // a file of 0 bytes (SQLite takes it as an empty database)
-  Database,       // starts with the SQLite header
-  NotADatabase,   // anything else: never to be opened for writing
+  Missing,       // no file at the path
+  Empty,         // a file of 0 bytes (SQLite takes it as an empty database)
+  Database,      // starts with the SQLite header
+  NotADatabase,  // anything else: never to be opened for writing
 };
 
 // Reads the header only; never opens the file with SQLite.

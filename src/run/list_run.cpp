@@ -110,8 +110,7 @@ bool prepareStock(AnalysisContext& ctx, const std::string& symbol, StockChart* c
 }
 
 RunStatus walkList(const std::vector<std::string>& symbols, const Config& config, const IndexSeries& index,
-                   const RunOptions& options,
-                   const std::function<void(AnalysisContext& ctx, int i, bool read)>& job) {
+                   const RunOptions& options, const std::function<void(AnalysisContext& ctx, int i, bool read)>& job) {
   std::mutex shown;
   return runWorkers(static_cast<int>(symbols.size()), config, index, options, [&](RunWorker& worker, int i) {
     StockChart* chart = worker.chart ? &*worker.chart : nullptr;

@@ -45,7 +45,7 @@ struct RunOptions {
 };
 
 struct RunStatus {
-  int stocksDone = 0;      // stocks 0 .. stocksDone - 1 were run, all of them when not cancelled
+  int stocksDone = 0;  // stocks 0 .. stocksDone - 1 were run, all of them when not cancelled
   bool cancelled = false;
 };
 
@@ -68,8 +68,7 @@ bool prepareStock(AnalysisContext& ctx, const std::string& symbol, StockChart* c
 // runList over symbols: prepareStock for each, options.onStockShown when it was read, then
 // job(ctx, i, read). A stock whose reading or job throws is run again as unread (its error row).
 RunStatus walkList(const std::vector<std::string>& symbols, const Config& config, const IndexSeries& index,
-                   const RunOptions& options,
-                   const std::function<void(AnalysisContext& ctx, int i, bool read)>& job);
+                   const RunOptions& options, const std::function<void(AnalysisContext& ctx, int i, bool read)>& job);
 
 // The back-test entry of the options.
 void runBackTest(const RunOptions& options, AnalysisContext& ctx, const BackTestOptions& backTestOptions);

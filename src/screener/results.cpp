@@ -198,8 +198,8 @@ std::filesystem::path screenerListFile(std::string_view textFileName, const std:
   return incFolder / file;
 }
 
-ScreenerResult ProcessRequest(HttpClient& client, const ScreenerSelection& selection,
-                              const std::filesystem::path& file, const ScreenerRequestOptions& requestOptions) {
+ScreenerResult ProcessRequest(HttpClient& client, const ScreenerSelection& selection, const std::filesystem::path& file,
+                              const ScreenerRequestOptions& requestOptions) {
   ScreenerRequestOptions options = requestOptions;
   if (options.pageSize <= 0) options.pageSize = 20;
   ScreenerResult result;

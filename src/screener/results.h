@@ -73,18 +73,18 @@ enum class ScreenerOutcome { Written, NoCriteria, NoResults, UnknownResponse, Wr
 
 struct ScreenerResult {
   ScreenerOutcome outcome = ScreenerOutcome::Cancelled;
-  std::string message;       // what the user is told; empty when cancelled
-  std::string fetchFailure;  // why a fetch brought no answer (refused, time-out, HTTP status)
-  std::int64_t totalCount = 0;  // as announced
-  std::int64_t written = 0;     // symbols in the file
+  std::string message;               // what the user is told; empty when cancelled
+  std::string fetchFailure;          // why a fetch brought no answer (refused, time-out, HTTP status)
+  std::int64_t totalCount = 0;       // as announced
+  std::int64_t written = 0;          // symbols in the file
   std::vector<std::string> results;  // entry p * pageSize + i; empty where no row came
-  int bars = 0;  // the last length of the blue run
+  int bars = 0;                      // the last length of the blue run
 };
 
 // The whole request: the first answer for the count, the result pages one after another
 // (b=1, 21, 41, ...), then the non-empty entries written atomically to file, one per line, CR LF.
 // Nothing is written unless every page was read.
-ScreenerResult ProcessRequest(HttpClient& client, const ScreenerSelection& selection,
-                              const std::filesystem::path& file, const ScreenerRequestOptions& options);
+ScreenerResult ProcessRequest(HttpClient& client, const ScreenerSelection& selection, const std::filesystem::path& file,
+                              const ScreenerRequestOptions& options);
 
 }  // namespace zv

@@ -59,9 +59,9 @@ struct ValueRange {
   const char* property;
   double min, max;
 };
-constexpr int kFileDays = 1001;      // the days a price file's series holds
+constexpr int kFileDays = 1001;            // the days a price file's series holds
 constexpr int kFileWeeks = kFileDays / 5;  // whole weeks of five days
-constexpr double kMaxMoney = 1e6;    // dollars: no share trades near it
+constexpr double kMaxMoney = 1e6;          // dollars: no share trades near it
 constexpr ValueRange kRanges[] = {
     {"currentView", 1, 5},
     {"rsDayCurr", 1, kFileDays - 1},  // a distance back from day 0 that stays inside the series
@@ -149,11 +149,16 @@ void applyClamps(Config& c, size_t row) {
 
 const char* typeName(SettingType type) {
   switch (type) {
-    case T::Integer: return "whole number";
-    case T::Boolean: return "True/False value";
-    case T::Double: return "number";
-    case T::Date: return "date or time";
-    case T::String: return "text";
+    case T::Integer:
+      return "whole number";
+    case T::Boolean:
+      return "True/False value";
+    case T::Double:
+      return "number";
+    case T::Date:
+      return "date or time";
+    case T::String:
+      return "text";
   }
   return "value";
 }
@@ -194,11 +199,16 @@ std::string settingText(const Config& config, const SettingInfo& setting) {
   if (row >= kSettings.size()) return {};
   Field f = fieldAt(row);
   switch (kSettings[row].type) {
-    case T::Integer: return std::to_string(config.*f.integer);
-    case T::Boolean: return config.*f.boolean ? "True" : "False";
-    case T::Double: return formatGeneral(config.*f.number);
-    case T::Date: return formatDateTime(config.*f.number);
-    case T::String: return config.*f.text;
+    case T::Integer:
+      return std::to_string(config.*f.integer);
+    case T::Boolean:
+      return config.*f.boolean ? "True" : "False";
+    case T::Double:
+      return formatGeneral(config.*f.number);
+    case T::Date:
+      return formatDateTime(config.*f.number);
+    case T::String:
+      return config.*f.text;
   }
   return {};
 }
@@ -241,9 +251,12 @@ std::optional<std::string> settingValueError(const SettingInfo& setting, std::st
     return std::string("out of range: \"chart\" or \"classic\" is expected");
   }
   double value = 0;
-  if (info.type == T::Integer) value = scratch.*f.integer;
-  else if (info.type == T::Double || info.type == T::Date) value = scratch.*f.number;
-  else return std::nullopt;
+  if (info.type == T::Integer)
+    value = scratch.*f.integer;
+  else if (info.type == T::Double || info.type == T::Date)
+    value = scratch.*f.number;
+  else
+    return std::nullopt;
   if (!std::isfinite(value)) return std::string("out of range: a finite ") + typeName(info.type) + " is expected";
   const ValueRange* range = rangeOf(property);
   if (!range || (value >= range->min && value <= range->max)) return std::nullopt;

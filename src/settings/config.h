@@ -3,8 +3,8 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <vector>
 #include <string_view>
+#include <vector>
 
 #include "common/date.h"
 #include "common/event_log.h"
@@ -89,8 +89,8 @@ bool setSettingFromText(Config& config, const SettingInfo& setting, std::string_
 // when it is, otherwise a message naming the values accepted ("a whole number is expected",
 // "out of range: a whole number from 1 to 5 is expected"). Buy mode 1-2, views 1-5, percentages
 // 0-100, periods and day counts from 1 within the 1001 days of a file, money and fractions finite
-// and >= 0, the price source "chart" or "classic", the request time-out at least 1 second. The one check behind every entry
-// of a setting (the settings file, --set, settings save, the options dialog).
+// and >= 0, the price source "chart" or "classic", the request time-out at least 1 second. The one check behind every
+// entry of a setting (the settings file, --set, settings save, the options dialog).
 std::optional<std::string> settingValueError(const SettingInfo& setting, std::string_view text);
 
 // The defaults of the table, with the stock and watch-list folders of this platform.

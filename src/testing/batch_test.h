@@ -13,8 +13,7 @@ namespace zv {
 struct Config;
 
 // Pieces of the report.
-inline constexpr const char* kBatchColumnHeader =
-    " Symbol \t Catalyst \t\t Trades \t Profit/Loss \t Status \r\n";
+inline constexpr const char* kBatchColumnHeader = " Symbol \t Catalyst \t\t Trades \t Profit/Loss \t Status \r\n";
 std::string batchHeading(const Config& config, const SweepRanges& ranges, const std::string& incFile);
 std::string batchSummary(const Config& config, bool bPositiveRSEnabled, const std::string& incFile,
                          const BatchTotals& totals);
@@ -22,8 +21,8 @@ std::string maximumProfitBlock(double best, double bestStopLoss, int bestDays);
 std::string errorRow(const std::string& symbol);  // symbol TAB "Error opening stock file " CR LF
 
 // The window labels.
-std::string stepCountCaption(int k, int n);        // "Step " k " of " n
-std::string stockCountCaption(int i, int n);       // i "/" n, i from 1
+std::string stepCountCaption(int k, int n);   // "Step " k " of " n
+std::string stockCountCaption(int i, int n);  // i "/" n, i from 1
 
 // What "Save &Inc" and "&Save Results" write: the text and one more CR LF.
 std::string saveIncText(const std::string& collectedSymbols);

@@ -19,12 +19,11 @@ std::string liveHeading(const SweepRanges& ranges, const std::string& incFile) {
          " for RS settings starting" + rsDaysRangeText(ranges) + kCrLf + separatorLine();
 }
 
-std::string livePassHeading(const Config& config, bool bPositiveRSEnabled, const std::string& incFile,
-                            DateTime now) {
+std::string livePassHeading(const Config& config, bool bPositiveRSEnabled, const std::string& incFile, DateTime now) {
   std::string line62 = repeatChar('-', 62) + kCrLf;
   return "Starting Live Trading on " + formatDateTime(now) + " for " + incFile + kCrLf + separatorLine() +
-         rsCheckLine(bPositiveRSEnabled) + unusualVolumeLine(config) + buyModeLine(config) + separatorLine() +
-         line62 + kLiveColumnHeader + kCrLf + line62;
+         rsCheckLine(bPositiveRSEnabled) + unusualVolumeLine(config) + buyModeLine(config) + separatorLine() + line62 +
+         kLiveColumnHeader + kCrLf + line62;
 }
 
 }  // namespace zv

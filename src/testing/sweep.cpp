@@ -34,8 +34,7 @@ bool isBlank(std::string_view text) {
 std::optional<std::string> threeNumbers(std::optional<std::string_view> answer, double (&values)[3]) {
   if (!answer || isBlank(*answer)) return std::string("No range was entered; the previous range is kept.");
   auto parts = splitAtComma(*answer);
-  if (parts.size() != 3)
-    return std::string("Enter three numbers separated by commas: start, stop and step.");
+  if (parts.size() != 3) return std::string("Enter three numbers separated by commas: start, stop and step.");
   for (int p = 0; p < 3; ++p) {
     auto v = parseDouble(parts[static_cast<size_t>(p)]);
     if (!v || !std::isfinite(*v)) return "\"" + std::string(parts[static_cast<size_t>(p)]) + "\" is not a number.";

@@ -8,7 +8,6 @@
 
 #include "analysis/backtest.h"
 
-
 namespace zv {
 
 struct Config;
@@ -69,9 +68,9 @@ std::string rsDaysRangeText(const SweepRanges& ranges);
 // The report lines of the batch and live windows.
 inline constexpr const char* kCrLf = "\r\n";
 std::string repeatChar(char c, int count);
-std::string separatorLine();  // 102 "-" and CR LF
-std::string buyModeLine(const Config& config);             // "Buy Mode = BoxTops" or "... Bounce", CR LF
-std::string rsCheckLine(bool bPositiveRSEnabled);          // "RS Check is Enabled" / "Disabled", CR LF
-std::string unusualVolumeLine(const Config& config);       // trailing blank kept, CR LF
+std::string separatorLine();                          // 102 "-" and CR LF
+std::string buyModeLine(const Config& config);        // "Buy Mode = BoxTops" or "... Bounce", CR LF
+std::string rsCheckLine(bool bPositiveRSEnabled);     // "RS Check is Enabled" / "Disabled", CR LF
+std::string unusualVolumeLine(const Config& config);  // trailing blank kept, CR LF
 
 }  // namespace zv

@@ -168,9 +168,9 @@ void writeLivePasses(const SweepRequest& request, const Config& config, const Sw
   if (!walk) return;
   const std::vector<SweepStep> steps = sweepSteps(request.ranges);
   for (size_t s = 0; s < steps.size(); ++s) {
-    report.text += livePassHeading(stepConfig(config, steps[s]), request.flags.bPositiveRSEnabled, request.incFile,
-                                   request.now) +
-                   walk->block(s).rows;
+    report.text +=
+        livePassHeading(stepConfig(config, steps[s]), request.flags.bPositiveRSEnabled, request.incFile, request.now) +
+        walk->block(s).rows;
     report.stepsRun += 1;
   }
 }
@@ -181,8 +181,8 @@ SweepReport runSweep(const SweepRequest& request, const Config& config, const In
                      const RunOptions& options) {
   const bool batch = request.kind == SweepReportKind::Batch;
   SweepReport report;
-  report.text = batch ? batchHeading(config, request.ranges, request.incFile)
-                      : liveHeading(request.ranges, request.incFile);
+  report.text =
+      batch ? batchHeading(config, request.ranges, request.incFile) : liveHeading(request.ranges, request.incFile);
   report.stepCount = sweepStepCount(request.ranges);
   const std::vector<SweepStep> steps = sweepSteps(request.ranges);
 

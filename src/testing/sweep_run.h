@@ -34,8 +34,8 @@ struct SweepRequest {
   std::vector<std::string> symbols;
   SweepRanges ranges;
   BatchFlags flags;
-  std::string incFile;  // the list's name as the report shows it
-  DateTime now = 0;     // the time a live pass heading shows
+  std::string incFile;         // the list's name as the report shows it
+  DateTime now = 0;            // the time a live pass heading shows
   bool collectTrades = false;  // a batch keeps every step's trades (otherwise none are recorded)
 };
 
@@ -53,7 +53,7 @@ struct SweepReport {
   int stepCount = 0;             // N of "Step k of N"
   // Steps written: a batch counts every step even over an empty list, a live run its passes.
   int stepsRun = 0;
-  RunStatus status;              // a cancelled run reports the stocks done, without the best combination
+  RunStatus status;  // a cancelled run reports the stocks done, without the best combination
   // The step values the settings keep afterwards: the last step's, unless cancelled or no step.
   std::optional<SweepStep> settingsAfter;
   // Every batch step written (none for a live run), and the one the "Maximum profit" block names

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <map>
 
-
 namespace zv {
 
 namespace {

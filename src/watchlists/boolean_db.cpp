@@ -131,8 +131,7 @@ void BooleanDB::MoveNext() {
   if (currPos + 1 < totalRecords) currPos += 1;
 }
 
-void BooleanDB::AddRecord(const std::string& f1, const std::string& f2, const std::string& op,
-                          const std::string& res) {
+void BooleanDB::AddRecord(const std::string& f1, const std::string& f2, const std::string& op, const std::string& res) {
   records_.push_back(booleanRecordLine({f1, op, f2, res}));
   totalRecords += 1;
 }
@@ -171,9 +170,12 @@ BooleanRunOutcome runBooleanRecord(const fs::path& folder, const BooleanRecord& 
   std::string error;
   if (!a.Initialize(first, &error) || !b.Initialize(second, &error)) return {false, error};
   const std::string_view op = operationNamed(record.operation);
-  if (op == "union") a.Union(b);
-  else if (op == "intersect") a.Intersect(b);
-  else a.Difference(b);
+  if (op == "union")
+    a.Union(b);
+  else if (op == "intersect")
+    a.Intersect(b);
+  else
+    a.Difference(b);
   // Both lists are in memory: the result may replace one of them.
   if (!a.SaveAs(findIgnoringCase(folder, record.result), &error)) return {false, error};
   return {true, {}};
@@ -191,9 +193,9 @@ std::vector<SkippedRecord> runAllBooleanRecords(BooleanDB& db, const fs::path& f
 
 std::string skippedRecordsMessage(const std::vector<SkippedRecord>& skipped) {
   if (skipped.empty()) return {};
-  std::string text = skipped.size() == 1 ? "One record was skipped:" : std::to_string(skipped.size()) + " records were skipped:";
-  for (const SkippedRecord& s : skipped)
-    text += "\n#" + std::to_string(s.number) + " \"" + s.line + "\": " + s.reason;
+  std::string text =
+      skipped.size() == 1 ? "One record was skipped:" : std::to_string(skipped.size()) + " records were skipped:";
+  for (const SkippedRecord& s : skipped) text += "\n#" + std::to_string(s.number) + " \"" + s.line + "\": " + s.reason;
   return text;
 }
 

@@ -53,9 +53,7 @@ bool writeWatchListFile(const std::filesystem::path& file, std::string_view text
   return writeFileAtomic(file, text, error);
 }
 
-std::vector<std::string> watchListCatalogue(const std::filesystem::path& folder) {
-  return listFolder(folder, ".inc");
-}
+std::vector<std::string> watchListCatalogue(const std::filesystem::path& folder) { return listFolder(folder, ".inc"); }
 
 std::string watchListName(std::string_view name) {
   if (endsWithIgnoringCase(name, ".inc")) name.remove_suffix(4);

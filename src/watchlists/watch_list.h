@@ -17,15 +17,13 @@ std::vector<std::string> parseWatchList(std::string_view text);
 
 // Reads a watch-list file; nothing when it cannot be read, and then, when why is given, the
 // reason ("does not exist", "is a folder, not a file", ...).
-std::optional<std::vector<std::string>> readWatchList(const std::filesystem::path& file,
-                                                      std::string* why = nullptr);
+std::optional<std::vector<std::string>> readWatchList(const std::filesystem::path& file, std::string* why = nullptr);
 
 // Each symbol followed by CR LF; with trailingEmptyLine one more CR LF (as scan results end).
 std::string watchListText(const std::vector<std::string>& symbols, bool trailingEmptyLine);
 
 // Writes text atomically; false with a message on failure (the old file is kept).
-bool writeWatchListFile(const std::filesystem::path& file, std::string_view text,
-                        std::string* error = nullptr);
+bool writeWatchListFile(const std::filesystem::path& file, std::string_view text, std::string* error = nullptr);
 
 // The "*.inc" files of the folder, names with extension, by name ignoring case.
 std::vector<std::string> watchListCatalogue(const std::filesystem::path& folder);

@@ -10,7 +10,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-
 Lines concat(std::initializer_list<Lines> parts) {
   Lines all;
   for (const Lines& p : parts) all.insert(all.end(), p.begin(), p.end());
@@ -24,15 +23,14 @@ TEST_F(EngineTest, PyramidingLogOfABreakoutStock) {
   breakoutScenario(*ctx);
   backTest(*ctx, {.zorvane = true, .pyramiding = true});
   const Lines noBoxes = {"Checking for Pyramiding boxes", "Sufficient boxes not found. Not taking any action."};
-  EXPECT_EQ(logLines(ctx->log),
-            concat({{"Buy Mode = BoxTops", "Backtesting - TEST", "Trying with Zorvanes", "----------------------",
-                     "Zorvane not found", "Trying with Unusual Volume", "--------------------------",
-                     "Checking for Pyramiding boxes"},
-                    kBreakoutPass,
-                    noBoxes,
-                    {"Checking for Pyramiding boxes"},
-                    kBreakoutPass,
-                    noBoxes}));
+  EXPECT_EQ(logLines(ctx->log), concat({{"Buy Mode = BoxTops", "Backtesting - TEST", "Trying with Zorvanes",
+                                         "----------------------", "Zorvane not found", "Trying with Unusual Volume",
+                                         "--------------------------", "Checking for Pyramiding boxes"},
+                                        kBreakoutPass,
+                                        noBoxes,
+                                        {"Checking for Pyramiding boxes"},
+                                        kBreakoutPass,
+                                        noBoxes}));
   EXPECT_EQ(ctx->results.tradeCount, 6);
   EXPECT_EQ(ctx->results.profitLoss, -1156);
   EXPECT_EQ(ctx->results.tradedCycles, 2);
@@ -128,9 +126,9 @@ TEST_F(EngineTest, SurgeNotFoundEndsTheStrategy) {
   ctx->view.dayCount = 138;
   config.useUnusualVolume = true;
   backTest(*ctx, {.pyramiding = true});
-  EXPECT_EQ(logLines(ctx->log), (Lines{"Buy Mode = BoxTops", "Backtesting - TEST", "Trying with Unusual Volume",
-                                       "--------------------------", "Checking for Unusual Volume",
-                                       "Unusual Volume Not Found"}));
+  EXPECT_EQ(logLines(ctx->log),
+            (Lines{"Buy Mode = BoxTops", "Backtesting - TEST", "Trying with Unusual Volume",
+                   "--------------------------", "Checking for Unusual Volume", "Unusual Volume Not Found"}));
 }
 
 TEST_F(EngineTest, ZorvaneStockIsTestedByTheZorvaneStrategyOnly) {
@@ -240,16 +238,18 @@ TEST_P(ResultRow, StatusAndMoney) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, ResultRow,
-    ::testing::Values(
-        RowCase{"HoldingIsOpen", Catalyst::UnusualVolume, 10, 1, 50, 100, -50, 2, "ABC\tPyramiding Boxes\t1\t(50.00)$\t\tOpen\t\r\n"},
-        RowCase{"LosingLastPassAfterTwoCyclesIsBurnt", Catalyst::PyramidingBoxes, 0, 4, 90, 100, -12, 2,
-                "ABC\tPyramiding Boxes\t4\t(12.00)$\t\tBurnt\t\r\n"},
-        RowCase{"GainingLastPassIsCompleted", Catalyst::PyramidingBoxes, 0, 4, 110, 100, 4999.63, 2,
-                "ABC\tPyramiding Boxes\t4\t4,999.63$\t\tCompleted\t\r\n"},
-        RowCase{"LosingAfterOneCycleIsCompleted", Catalyst::UnusualVolume, 0, 2, 90, 100, -10, 1,
-                "ABC\tPyramiding Boxes\t2\t(10.00)$\t\tCompleted\t\r\n"},
-        RowCase{"NothingTraded", Catalyst::Zorvane, 0, 0, 0, 0, 0, 0, "ABC\tZorvane\t\t0\t0.00$\t\tNo Trades\t\r\n"},
-        RowCase{"LargeLoss", Catalyst::Zorvane, 0, 2, 0, 0, -1234567.891, 0, "ABC\tZorvane\t\t2\t(1,234,567.89)$\t\tCompleted\t\r\n"}),
+    ::testing::Values(RowCase{"HoldingIsOpen", Catalyst::UnusualVolume, 10, 1, 50, 100, -50, 2,
+                              "ABC\tPyramiding Boxes\t1\t(50.00)$\t\tOpen\t\r\n"},
+                      RowCase{"LosingLastPassAfterTwoCyclesIsBurnt", Catalyst::PyramidingBoxes, 0, 4, 90, 100, -12, 2,
+                              "ABC\tPyramiding Boxes\t4\t(12.00)$\t\tBurnt\t\r\n"},
+                      RowCase{"GainingLastPassIsCompleted", Catalyst::PyramidingBoxes, 0, 4, 110, 100, 4999.63, 2,
+                              "ABC\tPyramiding Boxes\t4\t4,999.63$\t\tCompleted\t\r\n"},
+                      RowCase{"LosingAfterOneCycleIsCompleted", Catalyst::UnusualVolume, 0, 2, 90, 100, -10, 1,
+                              "ABC\tPyramiding Boxes\t2\t(10.00)$\t\tCompleted\t\r\n"},
+                      RowCase{"NothingTraded", Catalyst::Zorvane, 0, 0, 0, 0, 0, 0,
+                              "ABC\tZorvane\t\t0\t0.00$\t\tNo Trades\t\r\n"},
+                      RowCase{"LargeLoss", Catalyst::Zorvane, 0, 2, 0, 0, -1234567.891, 0,
+                              "ABC\tZorvane\t\t2\t(1,234,567.89)$\t\tCompleted\t\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EngineTest, ResultRowsAddToTheBatchTotals) {

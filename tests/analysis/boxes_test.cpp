@@ -39,8 +39,8 @@ TEST_P(BoxStateMachine, FindsTheBoxes) {
 
   std::vector<ExpectedBox> found;
   for (int b = 0; b < ctx->boxes.boxCount; ++b)
-    found.push_back({ctx->boxes.boxTopDay[b], ctx->boxes.boxBottomDay[b], ctx->boxes.boxEndDay[b],
-                     ctx->boxes.boxBrokenUp[b]});
+    found.push_back(
+        {ctx->boxes.boxTopDay[b], ctx->boxes.boxBottomDay[b], ctx->boxes.boxEndDay[b], ctx->boxes.boxBrokenUp[b]});
   EXPECT_EQ(found, c.boxes);
   EXPECT_EQ(ctx->boxes.lastBoxText, c.lastBoxText);
 }
@@ -51,8 +51,20 @@ INSTANTIATE_TEST_SUITE_P(
         // The top (day 12) stays put when a higher high (day 8) comes before the bottom; the
         // box is left on the first high above the original top.
         BoxCase{"TopNeverMoves",
-                {{10, 9}, {12, 10}, {11, 9.9}, {11.5, 9.8}, {11, 9.7}, {13, 9.6}, {12.5, 8}, {12, 8.5},
-                 {11.9, 8.6}, {11.8, 8.7}, {12.2, 8.8}, {11, 9}, {11, 9}, {11, 9}},
+                {{10, 9},
+                 {12, 10},
+                 {11, 9.9},
+                 {11.5, 9.8},
+                 {11, 9.7},
+                 {13, 9.6},
+                 {12.5, 8},
+                 {12, 8.5},
+                 {11.9, 8.6},
+                 {11.8, 8.7},
+                 {12.2, 8.8},
+                 {11, 9},
+                 {11, 9},
+                 {11, 9}},
                 {{12, 7, 3, 1}},
                 "12,8"},
         // High 12.5 above the top 12 and low 8.5 below the bottom 9 on one day: downward.
@@ -77,8 +89,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(EngineTest, BoxSearchCoversOnlyTheView) {
   // The box of BothEdgesCountAsDownward lies in days 8..2; a view of 6 days (5 + 1) misses its top.
-  loadOldestFirst(*ctx, {{10, 10, 9.5, 9.5}, {10, 12, 10, 10}, {9, 11, 9, 9}, {9.5, 11, 9.5, 9.5},
-                         {9.6, 11, 9.6, 9.6}, {9.7, 11, 9.7, 9.7}, {8.5, 12.5, 8.5, 8.5}, {9, 10, 9, 9},
+  loadOldestFirst(*ctx, {{10, 10, 9.5, 9.5},
+                         {10, 12, 10, 10},
+                         {9, 11, 9, 9},
+                         {9.5, 11, 9.5, 9.5},
+                         {9.6, 11, 9.6, 9.6},
+                         {9.7, 11, 9.7, 9.7},
+                         {8.5, 12.5, 8.5, 8.5},
+                         {9, 10, 9, 9},
                          {9, 10, 9, 9}});
   ctx->viewLength = 6;
   analyseBoxes(*ctx, false);
@@ -131,8 +149,7 @@ INSTANTIATE_TEST_SUITE_P(Zorvanes, ZorvaneSearch,
                                            ZorvaneCase{139, 139, 120, 40, false},  // never examined
                                            ZorvaneCase{70, 200, 65, 20, false},
                                            // 100 days in the one-year view: days 99..41 only.
-                                           ZorvaneCase{277, 100, 95, 45, true},
-                                           ZorvaneCase{277, 150, 120, 70, true}));
+                                           ZorvaneCase{277, 100, 95, 45, true}, ZorvaneCase{277, 150, 120, 70, true}));
 
 // Unusual volume: 200 days of volume 1000 at close 10, averageVolume 1000, percentage 0.25.
 // A surge of 1300 on days 9..7 at close 11 is found as day 10 against the bare base
@@ -167,20 +184,19 @@ TEST_P(SurgeSearch, BlendsTheBaseWithTheDaysExamined) {
   EXPECT_EQ(lookBack, c.lookBackAfter);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    UnusualVolume, SurgeSearch,
-    ::testing::Values(SurgeCase{"BareBase", 11, 0, 1, 10, 11, 10, 11},
-                      SurgeCase{"HeavyDaysInsideTheLookBack", 60, 59, 40, 10, 11, 0, 60},
-                      SurgeCase{"HeavyDaysBeyondTheLookBack", 40, 59, 40, 10, 11, 10, 40},
-                      // Capped to 138: the heavy days 160..139 are never blended in.
-                      SurgeCase{"LookBackCappedAt138", 200, 160, 139, 10, 11, 10, 138},
-                      SurgeCase{"HeavyDaysJustInsideTheCap", 200, 137, 110, 10, 11, 0, 138},
-                      // The surge close must rise strictly above the prior close.
-                      SurgeCase{"EqualCloseIsNoSurge", 138, 0, 1, 10, 10, 0, 138},
-                      // Day 0 can never be part of a surge: days 2..0 are not looked at.
-                      SurgeCase{"SurgeEndingOnDay0", 138, 0, 1, 3, 11, 0, 138},
-                      SurgeCase{"SurgeEndingOnDay1", 138, 0, 1, 4, 11, 4, 138}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(UnusualVolume, SurgeSearch,
+                         ::testing::Values(SurgeCase{"BareBase", 11, 0, 1, 10, 11, 10, 11},
+                                           SurgeCase{"HeavyDaysInsideTheLookBack", 60, 59, 40, 10, 11, 0, 60},
+                                           SurgeCase{"HeavyDaysBeyondTheLookBack", 40, 59, 40, 10, 11, 10, 40},
+                                           // Capped to 138: the heavy days 160..139 are never blended in.
+                                           SurgeCase{"LookBackCappedAt138", 200, 160, 139, 10, 11, 10, 138},
+                                           SurgeCase{"HeavyDaysJustInsideTheCap", 200, 137, 110, 10, 11, 0, 138},
+                                           // The surge close must rise strictly above the prior close.
+                                           SurgeCase{"EqualCloseIsNoSurge", 138, 0, 1, 10, 10, 0, 138},
+                                           // Day 0 can never be part of a surge: days 2..0 are not looked at.
+                                           SurgeCase{"SurgeEndingOnDay0", 138, 0, 1, 3, 11, 0, 138},
+                                           SurgeCase{"SurgeEndingOnDay1", 138, 0, 1, 4, 11, 4, 138}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EngineTest, ZeroSurgePercentageCountsAsAQuarterAndLeavesTheSetting) {
   loadFlat(*ctx, 50, {10, 10, 10, 10, 1000});

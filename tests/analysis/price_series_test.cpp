@@ -32,8 +32,8 @@ std::vector<std::string> dayLines(int n) {
   for (int i = 0; i < n; ++i) {
     YearMonthDay d = ymdFromDate(Date{latest.serial - i});
     char buf[128];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d,%d.25,%d.5,%d.75,%d,%d,%d", d.year, d.month,
-                  d.day, 10 + i, 11 + i, 9 + i, 10 + i, 1000 + i, 10 + i);
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d,%d.25,%d.5,%d.75,%d,%d,%d", d.year, d.month, d.day, 10 + i, 11 + i,
+                  9 + i, 10 + i, 1000 + i, 10 + i);
     lines.push_back(buf);
   }
   return lines;
@@ -41,8 +41,7 @@ std::vector<std::string> dayLines(int n) {
 
 TEST(ParseStockText, ReadsDaysNewestFirstWithTheirDerivedValues) {
   PriceSeries s;
-  ASSERT_TRUE(parseStockText(s, priceFile({"2026-12-17,10.5,12.25,9.75,11,1500,11",
-                                           "2026-12-16,9,13,8.5,10,2500,10",
+  ASSERT_TRUE(parseStockText(s, priceFile({"2026-12-17,10.5,12.25,9.75,11,1500,11", "2026-12-16,9,13,8.5,10,2500,10",
                                            "2026-12-15,9.5,10,7.125,9.75,500"})));
   ASSERT_EQ(s.rowCount, 3);
   EXPECT_EQ(s.latestDate, dateFromYmd(2026, 12, 17));
@@ -62,12 +61,12 @@ TEST(ParseStockText, ReadsDaysNewestFirstWithTheirDerivedValues) {
 TEST(ParseStockText, SkipsLinesThatDoNotConvert) {
   const std::vector<std::string> bad = {
       "",
-      "2026-13-16,1,2,3,4,5",             // no such month
-      "16.12.2026,1,2,3,4,5",             // unknown date form
-      "2026-12-16,1,2,3,4",               // five fields
-      "2026-12-16,1,2,x,4,5",             // a price that is not a number
-      "2026-12-16,1,2,3,4,2147483648",    // volume beyond 32 bits
-      "2026-12-16,1,2,3,4,12.5",          // volume not whole
+      "2026-13-16,1,2,3,4,5",           // no such month
+      "16.12.2026,1,2,3,4,5",           // unknown date form
+      "2026-12-16,1,2,3,4",             // five fields
+      "2026-12-16,1,2,x,4,5",           // a price that is not a number
+      "2026-12-16,1,2,3,4,2147483648",  // volume beyond 32 bits
+      "2026-12-16,1,2,3,4,12.5",        // volume not whole
       "2026-12-16,null,null,null,null,null",
       "2026-12-16,1,2,3,4,",
       "2026-12-16, 1,2,3,4,5",
@@ -84,8 +83,7 @@ TEST(ParseStockText, SkipsLinesThatDoNotConvert) {
   };
   for (const std::string& line : bad) {
     PriceSeries s;
-    ASSERT_TRUE(parseStockText(s, priceFile({"2026-12-17,1,2,1,2,100", line,
-                                             "2026-12-15,1,4,0.5,3,300,extra,fields"})))
+    ASSERT_TRUE(parseStockText(s, priceFile({"2026-12-17,1,2,1,2,100", line, "2026-12-15,1,4,0.5,3,300,extra,fields"})))
         << line;
     EXPECT_EQ(s.rowCount, 2) << line;
     EXPECT_EQ(s.dates[1], dateFromYmd(2026, 12, 15)) << line;
@@ -96,8 +94,7 @@ TEST(ParseStockText, SkipsLinesThatDoNotConvert) {
 
 TEST(ParseStockText, ReadsEveryDateAndNumberForm) {
   PriceSeries s;
-  ASSERT_TRUE(parseStockText(s, priceFile({"17-Dec-26,1e1,12.5,9.0001,10,2147483647",
-                                           "12/16/2026,5e-1,+3,.5,1.,0",
+  ASSERT_TRUE(parseStockText(s, priceFile({"17-Dec-26,1e1,12.5,9.0001,10,2147483647", "12/16/2026,5e-1,+3,.5,1.,0",
                                            "2024-02-29,12345678.25,0.30000000000000004,3,4,+12",
                                            "15-dec-2026,98.06,1234.5,1234567,0.0001,12345678"})));
   ASSERT_EQ(s.rowCount, 4);
@@ -150,7 +147,7 @@ TEST(ParseStockText, NoDayLineIsAFailureThatKeepsThePreviousStock) {
   ASSERT_TRUE(parseStockText(s, priceFile(dayLines(3))));
   const double high = s.highestHigh;
   for (const std::string& text : {std::string(kHeader) + "\r\n", std::string(kHeader), std::string(),
-                                 priceFile({"junk", "", "2026-12-16,1,2"})}) {
+                                  priceFile({"junk", "", "2026-12-16,1,2"})}) {
     EXPECT_FALSE(parseStockText(s, text));
     EXPECT_EQ(s.rowCount, 0);
     EXPECT_EQ(s.highestHigh, high);
@@ -186,9 +183,8 @@ TEST(ParseStockFile, MissingFileKeepsTheDerivedValuesAndHoldsNoDays) {
 
 TEST(ParseStockText, ADayNeedsPositiveFinitePricesAndAVolumeOfZeroOrMore) {
   const std::vector<std::string> bad = {
-      "2026-12-16,0,2,1,2,100",      "2026-12-16,1,-2,1,2,100", "2026-12-16,1,2,0,2,100",
-      "2026-12-16,1,2,1,-0,100",     "2026-12-16,1,2,1,2,-1",   "2026-12-16,1,2,1,1e999,100",
-      "2026-12-16,inf,2,1,2,100",    "2026-12-16,1,2,1,2,x",
+      "2026-12-16,0,2,1,2,100", "2026-12-16,1,-2,1,2,100",    "2026-12-16,1,2,0,2,100",   "2026-12-16,1,2,1,-0,100",
+      "2026-12-16,1,2,1,2,-1",  "2026-12-16,1,2,1,1e999,100", "2026-12-16,inf,2,1,2,100", "2026-12-16,1,2,1,2,x",
   };
   PriceSeries s;
   std::vector<std::string> lines = {"2026-12-17,1,2,1,2,0"};  // a volume of 0 counts
@@ -267,7 +263,9 @@ TEST(ParseStockFile, AFileThatIsNoPriceFileSaysWhy) {
   std::filesystem::create_symlink("/dev/zero", dir / "ZERO.txt");
   test::writeFile(dir / "HEAD.txt", std::string(kHeader) + "\r\n");
   test::writeFile(dir / "EMPTY.txt", "");
-  const char elf[] = "\x7f" "ELF\x02\x01\x01\0\0\0\n\0\x01\x02";
+  const char elf[] =
+      "\x7f"
+      "ELF\x02\x01\x01\0\0\0\n\0\x01\x02";
   test::writeFile(dir / "BIN.txt", std::string(elf, sizeof elf - 1));
   test::writeFile(dir / "JUNK.txt", priceFile({"junk", "2026-12-16,1,2"}));
   struct Case {

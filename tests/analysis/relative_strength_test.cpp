@@ -41,8 +41,7 @@ TEST(ComputeRelativeStrength, PartialAverageLeavesOutTheOldest69Days) {
     computeRelativeStrength(f.rs, f.series, f.index);
     // rsValues[i] = (100 + i) / 100: the mean over days 0..n-1 is 1 + (n - 1) / 200.
     const int partialDays = days - 69;
-    EXPECT_DOUBLE_EQ(f.rs.rsAveragePartial, partialDays >= 1 ? 1 + (partialDays - 1) / 200.0 : 0)
-        << days;
+    EXPECT_DOUBLE_EQ(f.rs.rsAveragePartial, partialDays >= 1 ? 1 + (partialDays - 1) / 200.0 : 0) << days;
     EXPECT_DOUBLE_EQ(f.rs.rsAverage, days > 0 ? 1 + (days - 1) / 200.0 : 0) << days;
     EXPECT_EQ(f.rs.rsValues.size(), static_cast<size_t>(days));  // exactly the days read
     if (days > 0) {

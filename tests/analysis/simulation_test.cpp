@@ -58,21 +58,19 @@ TEST_P(SaleAtStopLoss, SellsEverythingOnce) {
   EXPECT_EQ(ctx->results.tradeCount, 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sales, SaleAtStopLoss,
-    ::testing::Values(SaleCase{"GapDownSellsAtTheOpen", {25, 26, 24, 24.5}, 10, 25},
-                      SaleCase{"OpenAboveSellsAtTheStopLoss", {26.5, 27, 25.5, 26}, 10, 26},
-                      // A low equal to the stop-loss is no sale; day 9 opens at 24.5 below it.
-                      SaleCase{"LowOnTheStopLossHolds", {26.5, 27, 26, 26.5}, 9, 24.5}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sales, SaleAtStopLoss,
+                         ::testing::Values(SaleCase{"GapDownSellsAtTheOpen", {25, 26, 24, 24.5}, 10, 25},
+                                           SaleCase{"OpenAboveSellsAtTheStopLoss", {26.5, 27, 25.5, 26}, 10, 26},
+                                           // A low equal to the stop-loss is no sale; day 9 opens at 24.5 below it.
+                                           SaleCase{"LowOnTheStopLossHolds", {26.5, 27, 26, 26.5}, 9, 24.5}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EngineTest, UnsoldHoldingIsValuedAtTheLatestClose) {
   breakoutScenario(*ctx);
   for (int d = 10; d >= 0; --d) setBar(*ctx, d, {28, 29, 27, 28});
   EXPECT_EQ(simulateTrades(*ctx, 60, PassMode::Pyramiding, {}), 0);
   const Lines lines = logLines(ctx->log);
-  EXPECT_EQ(Lines(lines.end() - 2, lines.end()),
-            (Lines{"Holding shares worth 10,528.00$", "Profit/Loss = 550.00$"}));
+  EXPECT_EQ(Lines(lines.end() - 2, lines.end()), (Lines{"Holding shares worth 10,528.00$", "Profit/Loss = 550.00$"}));
   EXPECT_EQ(ctx->results.totalSold, 376 * 28.0);
   EXPECT_EQ(ctx->results.sharesHeld, 376);
 }
@@ -116,23 +114,23 @@ TEST_P(TradedBox, IsTheFirstThatQualifies) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Picks, TradedBox,
-    ::testing::Values(
-        // 19.5 + 1 is above 20; 19.5 + 0.5 is not.
-        PickCase{"PairQualifies", PassMode::Pyramiding, 60, 2, 1, 19.5, -1, 1, "Pyramiding boxes found on 5/4/2024 - 5/14/2024,20", -1},
-        PickCase{"PairFallsShort", PassMode::Pyramiding, 60, 2, 0.5, 19.5, -1, 1, "", 0},
-        // Boxes left after the start day do not count: box 0 ends on day 48.
-        PickCase{"OlderBoxEndsAfterStart", PassMode::Pyramiding, 45, 4, 1, 20.5, -1, 1,
-                 "Pyramiding boxes found on 5/14/2024 - 5/24/2024,20.5", -1},
-        // No pattern returns dayCount - startDay.
-        PickCase{"NoPatternReturnsTheOffset", PassMode::Pyramiding, 10, 4, 1, 20.5, -1, 1, "", 50},
-        PickCase{"ZorvaneTakesFirstBoxAfterBreakout", PassMode::Zorvane, 0, 4, 1, 20.5, 50, 1,
-                 "First box found on 5/14/2024 - 25,20.5", -1},
-        PickCase{"ZorvaneSkipsABoxLeftDownward", PassMode::Zorvane, 0, 4, 1, 20.5, 50, 0,
-                 "First box found on 5/24/2024 - 28,24", -1},
-        PickCase{"NoZorvaneNoPattern", PassMode::Zorvane, 0, 4, 1, 20.5, -1, 1, "", 60}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Picks, TradedBox,
+                         ::testing::Values(
+                             // 19.5 + 1 is above 20; 19.5 + 0.5 is not.
+                             PickCase{"PairQualifies", PassMode::Pyramiding, 60, 2, 1, 19.5, -1, 1,
+                                      "Pyramiding boxes found on 5/4/2024 - 5/14/2024,20", -1},
+                             PickCase{"PairFallsShort", PassMode::Pyramiding, 60, 2, 0.5, 19.5, -1, 1, "", 0},
+                             // Boxes left after the start day do not count: box 0 ends on day 48.
+                             PickCase{"OlderBoxEndsAfterStart", PassMode::Pyramiding, 45, 4, 1, 20.5, -1, 1,
+                                      "Pyramiding boxes found on 5/14/2024 - 5/24/2024,20.5", -1},
+                             // No pattern returns dayCount - startDay.
+                             PickCase{"NoPatternReturnsTheOffset", PassMode::Pyramiding, 10, 4, 1, 20.5, -1, 1, "", 50},
+                             PickCase{"ZorvaneTakesFirstBoxAfterBreakout", PassMode::Zorvane, 0, 4, 1, 20.5, 50, 1,
+                                      "First box found on 5/14/2024 - 25,20.5", -1},
+                             PickCase{"ZorvaneSkipsABoxLeftDownward", PassMode::Zorvane, 0, 4, 1, 20.5, 50, 0,
+                                      "First box found on 5/24/2024 - 28,24", -1},
+                             PickCase{"NoZorvaneNoPattern", PassMode::Zorvane, 0, 4, 1, 20.5, -1, 1, "", 60}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EngineTest, StopLossNeverGoesBelowZero) {
   breakoutScenario(*ctx);
@@ -183,13 +181,23 @@ TEST_P(LiveBoxTops, DecidesWhetherTheSignalStands) {
 
 INSTANTIATE_TEST_SUITE_P(
     Live, LiveBoxTops,
-    ::testing::Values(
-        LiveCase{"SignalStands", {11, 12.5, 10, 11}, false, true, false, "Profit/Loss = 0.00$", 12.925},
-        LiveCase{"PriceAboveStopBuy", {12, 13, 10, 12}, false, false, false,
-                 "Price above stopbuy, turning off buy on 6/23/2024", 99},
-        LiveCase{"PriceBelowStopLoss", {10, 12, 9, 10}, false, false, true,
-                 "Price below stoploss turning off buy on 6/23/2024", 99},
-        LiveCase{"BreakoutWithoutRS", {12, 13, 10, 12}, true, true, false, "Profit/Loss = 0.00$", 12.925}),
+    ::testing::Values(LiveCase{"SignalStands", {11, 12.5, 10, 11}, false, true, false, "Profit/Loss = 0.00$", 12.925},
+                      LiveCase{"PriceAboveStopBuy",
+                               {12, 13, 10, 12},
+                               false,
+                               false,
+                               false,
+                               "Price above stopbuy, turning off buy on 6/23/2024",
+                               99},
+                      LiveCase{"PriceBelowStopLoss",
+                               {10, 12, 9, 10},
+                               false,
+                               false,
+                               true,
+                               "Price below stoploss turning off buy on 6/23/2024",
+                               99},
+                      LiveCase{
+                          "BreakoutWithoutRS", {12, 13, 10, 12}, true, true, false, "Profit/Loss = 0.00$", 12.925}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EngineTest, LiveSignalLogAnnouncesEveryBuyPosition) {
@@ -252,8 +260,15 @@ TEST_F(EngineTest, NoBounceOnADayWithoutAPositiveClose) {
 // A Zorvane stock of 8 days whose traded box tops on the oldest day: the bounce test of the
 // first day would need day 8, which the stock does not have.
 void shortBounceStock(AnalysisContext& ctx) {
-  loadOldestFirst(ctx, {{10, 12, 10, 10}, {10, 11, 9, 10}, {10, 11, 9.5, 10}, {10, 11, 9.4, 10},
-                        {10, 11, 9.3, 10}, {10, 11, 9.2, 10}, {10, 11, 9.1, 10}, {10, 11, 9, 10}},
+  loadOldestFirst(ctx,
+                  {{10, 12, 10, 10},
+                   {10, 11, 9, 10},
+                   {10, 11, 9.5, 10},
+                   {10, 11, 9.4, 10},
+                   {10, 11, 9.3, 10},
+                   {10, 11, 9.2, 10},
+                   {10, 11, 9.1, 10},
+                   {10, 11, 9, 10}},
                   "SHORT");
   ctx.view.dayCount = 7;
   ctx.boxes.resize(0);

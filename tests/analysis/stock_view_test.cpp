@@ -48,14 +48,12 @@ TEST_P(ViewWindowOfShortSeries, IsCentred) {
 
 INSTANTIATE_TEST_SUITE_P(View, ViewWindowOfShortSeries,
                          ::testing::Values(WindowCase{5, 100, 99, 88, 277},
-                                           WindowCase{2, 20, 19, 2, 24},   // 1.5 rounds to 2
-                                           WindowCase{2, 18, 17, 2, 24},   // 2.5 rounds to 2
+                                           WindowCase{2, 20, 19, 2, 24},  // 1.5 rounds to 2
+                                           WindowCase{2, 18, 17, 2, 24},  // 2.5 rounds to 2
                                            WindowCase{2, 17, 16, 3, 24},
-                                           WindowCase{2, 23, 23, 0, 24},   // exactly the view
-                                           WindowCase{1, 300, 5, 0, 6},
-                                           WindowCase{3, 300, 69, 0, 70},
-                                           WindowCase{4, 300, 138, 0, 139},
-                                           WindowCase{1, 0, -1, 2, 6}));
+                                           WindowCase{2, 23, 23, 0, 24},  // exactly the view
+                                           WindowCase{1, 300, 5, 0, 6}, WindowCase{3, 300, 69, 0, 70},
+                                           WindowCase{4, 300, 138, 0, 139}, WindowCase{1, 0, -1, 2, 6}));
 
 TEST_F(EngineTest, DateLabelsComeFromEveryStepOfTheView) {
   loadFlat(*ctx, 300, {10, 11, 9, 10});
@@ -103,8 +101,14 @@ TEST_F(EngineTest, DateLabelsBeyondTheLoadedDaysAreEmpty) {
 
 TEST_F(EngineTest, StatusTextShowsTheLatestDayAndTheNewestBox) {
   // The box of days 7..2: top 12, bottom 9.
-  loadOldestFirst(*ctx, {{9.5, 10, 9.5, 9.5}, {10, 12, 10, 10}, {9, 11, 9, 9}, {9.5, 11, 9.5, 9.5},
-                         {9.6, 11, 9.6, 9.6}, {9.7, 11, 9.7, 9.7}, {8.5, 12.5, 8.5, 8.5}, {9, 10, 9, 9},
+  loadOldestFirst(*ctx, {{9.5, 10, 9.5, 9.5},
+                         {10, 12, 10, 10},
+                         {9, 11, 9, 9},
+                         {9.5, 11, 9.5, 9.5},
+                         {9.6, 11, 9.6, 9.6},
+                         {9.7, 11, 9.7, 9.7},
+                         {8.5, 12.5, 8.5, 8.5},
+                         {9, 10, 9, 9},
                          {25.5, 26, 25, 25.125, 1200}});
   config.currentView = 2;
   showStock(*ctx, nullptr, false);
@@ -220,7 +224,9 @@ void fillShape(AnalysisContext& ctx, const BadCase& c, double poison) {
     s.volumes[i] = poison > 0 ? std::numeric_limits<int32_t>::max() : 0;
   }
   switch (c.shape) {
-    case Shape::AllEqual: loadFlat(ctx, c.rowCount, {10, 10, 10, 10}); break;
+    case Shape::AllEqual:
+      loadFlat(ctx, c.rowCount, {10, 10, 10, 10});
+      break;
     case Shape::NoVolume:
       tradingStock(ctx, c.rowCount);
       for (int d = 0; d < c.rowCount; ++d) s.volumes[d] = 0;
@@ -233,7 +239,9 @@ void fillShape(AnalysisContext& ctx, const BadCase& c, double poison) {
       tradingStock(ctx, c.rowCount);
       for (int d = 0; d < c.rowCount; d += 2) setBar(ctx, d, {1e-300, 1e300, 1e-300, 1e-12, 2147483647});
       break;
-    default: tradingStock(ctx, c.rowCount); break;
+    default:
+      tradingStock(ctx, c.rowCount);
+      break;
   }
   if (c.rowCount == 0) s.resize(0);
   finishSeries(s);

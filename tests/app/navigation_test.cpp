@@ -10,25 +10,39 @@ TEST(KeyTable, LettersAnswerToBothCasesButVAndU) {
     char32_t key;
     KeyCommand command;
   } cases[] = {
-      {U'5', KeyCommand::FiveDayView},      {U'1', KeyCommand::OneMonthView},
-      {U'3', KeyCommand::ThreeMonthView},   {U'6', KeyCommand::SixMonthView},
-      {U'y', KeyCommand::OneYearView},      {U'Y', KeyCommand::OneYearView},
-      {U' ', KeyCommand::NextSymbol},       {U'.', KeyCommand::NextSymbol},
-      {U',', KeyCommand::PreviousSymbol},   {U'j', KeyCommand::Jump},
-      {U'J', KeyCommand::Jump},             {U'F', KeyCommand::OpenList},
-      {U'T', KeyCommand::Redraw},           {U'R', KeyCommand::RsDays},
-      {U'O', KeyCommand::ToggleUnusualVolume}, {U'E', KeyCommand::ToggleRsCheck},
-      {U'u', KeyCommand::BuyMode},          {U'U', KeyCommand::None},
-      {U'v', KeyCommand::UnusualVolumePercentage}, {U'V', KeyCommand::None},
-      {U'L', KeyCommand::StopLoss},         {U'M', KeyCommand::BackTestShown},
-      {U'A', KeyCommand::BackTestHidden},   {U'G', KeyCommand::BackTestLive},
-      {U'B', KeyCommand::BatchWindow},      {U'D', KeyCommand::LiveWindow},
-      {U'Q', KeyCommand::Quit},             {U'q', KeyCommand::Quit},
-      {U'x', KeyCommand::None},             {U'2', KeyCommand::None},
+      {U'5', KeyCommand::FiveDayView},
+      {U'1', KeyCommand::OneMonthView},
+      {U'3', KeyCommand::ThreeMonthView},
+      {U'6', KeyCommand::SixMonthView},
+      {U'y', KeyCommand::OneYearView},
+      {U'Y', KeyCommand::OneYearView},
+      {U' ', KeyCommand::NextSymbol},
+      {U'.', KeyCommand::NextSymbol},
+      {U',', KeyCommand::PreviousSymbol},
+      {U'j', KeyCommand::Jump},
+      {U'J', KeyCommand::Jump},
+      {U'F', KeyCommand::OpenList},
+      {U'T', KeyCommand::Redraw},
+      {U'R', KeyCommand::RsDays},
+      {U'O', KeyCommand::ToggleUnusualVolume},
+      {U'E', KeyCommand::ToggleRsCheck},
+      {U'u', KeyCommand::BuyMode},
+      {U'U', KeyCommand::None},
+      {U'v', KeyCommand::UnusualVolumePercentage},
+      {U'V', KeyCommand::None},
+      {U'L', KeyCommand::StopLoss},
+      {U'M', KeyCommand::BackTestShown},
+      {U'A', KeyCommand::BackTestHidden},
+      {U'G', KeyCommand::BackTestLive},
+      {U'B', KeyCommand::BatchWindow},
+      {U'D', KeyCommand::LiveWindow},
+      {U'Q', KeyCommand::Quit},
+      {U'q', KeyCommand::Quit},
+      {U'x', KeyCommand::None},
+      {U'2', KeyCommand::None},
       {U'\u00e9', KeyCommand::None},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(keyCommand(c.key), c.command) << "key " << static_cast<uint32_t>(c.key);
+  for (const auto& c : cases) EXPECT_EQ(keyCommand(c.key), c.command) << "key " << static_cast<uint32_t>(c.key);
   EXPECT_EQ(viewOfCommand(KeyCommand::OneYearView), 5);
   EXPECT_EQ(viewOfCommand(KeyCommand::FiveDayView), 1);
   EXPECT_EQ(viewOfCommand(KeyCommand::Redraw), 0);
@@ -65,8 +79,8 @@ TEST(InputAnswers, ConvertOrSayWhyTheSettingStays) {
   const struct {
     const char* text;
     std::optional<double> expected;
-  } volumes[] = {{"25", 0.25}, {"0.3", 0.3}, {"150", 1.5}, {"1", std::nullopt}, {"-5", std::nullopt},
-                 {"0", std::nullopt}, {"abc", std::nullopt}, {"", std::nullopt}};
+  } volumes[] = {{"25", 0.25},         {"0.3", 0.3},        {"150", 1.5},          {"1", std::nullopt},
+                 {"-5", std::nullopt}, {"0", std::nullopt}, {"abc", std::nullopt}, {"", std::nullopt}};
   for (const auto& v : volumes) {
     const auto a = unusualVolumeAnswer(v.text, 0.2);
     EXPECT_EQ(a.value, v.expected) << v.text;

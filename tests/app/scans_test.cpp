@@ -8,10 +8,10 @@
 #include "analysis/analysis_context.h"
 #include "chart/chart.h"
 #include "chart/recording_surface.h"
-#include "testing/sweep_run.h"
 #include "settings/config.h"
 #include "support/test_library.h"
 #include "support/test_support.h"
+#include "testing/sweep_run.h"
 #include "tools/sample_library.h"
 #include "watchlists/watch_list.h"
 

@@ -40,8 +40,8 @@ class ChartCliTest : public LibraryTest {
 };
 
 TEST_F(ChartCliTest, BadOptionsAreUsageErrors) {
-  for (const std::string args : {"--view 0", "--view 6", "--view x", "--size 800", "--size 0x400",
-                                 "--size 800x", "--size 20000x400", "--size 800x450x3"})
+  for (const std::string args : {"--view 0", "--view 6", "--view x", "--size 800", "--size 0x400", "--size 800x",
+                                 "--size 20000x400", "--size 800x450x3"})
     EXPECT_EQ(cli("chart ABCD -o " + png("a.png") + " " + args).exitCode, 2) << args;
   EXPECT_EQ(cli("chart ABCD").exitCode, 2);  // no output file
   EXPECT_FALSE(std::filesystem::exists(dir / "a.png"));

@@ -138,9 +138,9 @@ TEST_F(ChartTest, ScalesFromTheSeriesExtremes) {
     int32_t volumeMax;
   };
   const Case cases[] = {
-      {25.5, 9.9, 100, 27, 8, 105},  // N(25.5) is 26
-      {24.5, 10.0, 1, 25, 9, 1},     // N(24.5) is 24; 1.05 is brought to 1
-      {24.4, -5.5, 0, 25, -7, 0},    // floor of a negative low goes down
+      {25.5, 9.9, 100, 27, 8, 105},                    // N(25.5) is 26
+      {24.5, 10.0, 1, 25, 9, 1},                       // N(24.5) is 24; 1.05 is brought to 1
+      {24.4, -5.5, 0, 25, -7, 0},                      // floor of a negative low goes down
       {1e12, 0.5, INT32_MAX, INT_MAX, -1, INT32_MAX},  // absurd values clamp, never overflow
   };
   for (const Case& c : cases) {
@@ -228,8 +228,8 @@ TEST_F(ChartTest, HighLowLineTakesItsXFromTheVolumePaneWidth) {
   drawBase(1);
   chart.state.volumeFrame.width = 300;
   surface.reset();
-  drawRangeLine(chart, 20, 21, 3);  // 5 + N(3 / 6 * 298)
-  drawTick(chart, 20, 3, Tick::Close);        // 5 + N(3 / 6 * 598)
+  drawRangeLine(chart, 20, 21, 3);      // 5 + N(3 / 6 * 298)
+  drawTick(chart, 20, 3, Tick::Close);  // 5 + N(3 / 6 * 598)
   ASSERT_EQ(surface.only(Op::Line).size(), 2u);
   EXPECT_EQ(surface.only(Op::Line)[0].x1, 154);
   EXPECT_EQ(surface.only(Op::Line)[1].x1, 304);
@@ -254,15 +254,14 @@ TEST_F(ChartTest, BoxesZorvanesLevelsAndMarks) {
 
   surface.reset();
   drawBox(chart, 0, false);
-  EXPECT_EQ(surface.lines(), (std::vector<std::string>{
-                                 "line 203,43 405,43 #ffff00 w2", "line 203,51 405,51 #ffff00 w2",
-                                 "line 203,43 203,51 #ffff00 w2", "line 405,43 405,51 #ffff00 w2"}));
+  EXPECT_EQ(surface.lines(),
+            (std::vector<std::string>{"line 203,43 405,43 #ffff00 w2", "line 203,51 405,51 #ffff00 w2",
+                                      "line 203,43 203,51 #ffff00 w2", "line 405,43 405,51 #ffff00 w2"}));
 
   // An open box has no right side and reaches one position beyond day 0 (x 504).
   surface.reset();
   drawBox(chart, 1, true);
-  EXPECT_EQ(surface.lines(), (std::vector<std::string>{"line 203,43 604,43 #ffff00 w2",
-                                                       "line 203,51 604,51 #ffff00 w2",
+  EXPECT_EQ(surface.lines(), (std::vector<std::string>{"line 203,43 604,43 #ffff00 w2", "line 203,51 604,51 #ffff00 w2",
                                                        "line 203,43 203,51 #ffff00 w2"}));
 
   // Its highlight stops at day 0.
@@ -278,9 +277,9 @@ TEST_F(ChartTest, BoxesZorvanesLevelsAndMarks) {
   drawLevelLine(chart, 3, -1, 21.0, kWhite);
   drawTradeMark(chart, 5, TradeMark::Buy, 5);
   drawTradeMark(chart, 4, TradeMark::Sell, 5);
-  EXPECT_EQ(surface.lines(), (std::vector<std::string>{
-                                 "rect 203,43 405,51 #00ff00 w2", "line 203,51 604,51 #ffffff w2",
-                                 "line 503,145 503,140 #ff00ff w2", "line 404,145 404,140 #ffffff w2"}));
+  EXPECT_EQ(surface.lines(),
+            (std::vector<std::string>{"rect 203,43 405,51 #00ff00 w2", "line 203,51 604,51 #ffffff w2",
+                                      "line 503,145 503,140 #ff00ff w2", "line 404,145 404,140 #ffffff w2"}));
 }
 
 TEST_F(ChartTest, RelativeStrengthLineOnlyWithTheIndex) {
@@ -300,7 +299,7 @@ TEST_F(ChartTest, RelativeStrengthLineOnlyWithTheIndex) {
   auto rsLines = surface.only(Op::Line, kYellow);
   ASSERT_EQ(rsLines.size(), 5u);  // days 0..dayCount joined
   EXPECT_EQ(rsLines.front().str(), "line 503,145 404,117 #ffff00 w2");
-  EXPECT_EQ(rsLines.back().x2, 5);         // day 5 at position 0
+  EXPECT_EQ(rsLines.back().x2, 5);          // day 5 at position 0
   EXPECT_EQ(rsLines.back().y2, 145 - 138);  // rsMax at the top of the pane
 
   // A constant relative strength lies flat on the pane's bottom.

@@ -42,10 +42,10 @@ TEST(HeatMapPicture, CellsTakeTheirSideOfTheScaleAndTheBestIsOutlined) {
   EXPECT_GT(loss.red(), loss.green() + 100);
   EXPECT_GT(gain.green(), gain.red() + 100);
   EXPECT_GT(smallLoss.red(), smallLoss.green());
-  EXPECT_GT(smallLoss.green(), loss.green());  // paler: nearer 0
-  EXPECT_EQ(zero.red(), zero.green());         // neutral at 0
-  EXPECT_EQ(pixelNear(image, l, map.cells[2], 2, l.cellHeight / 2), QColor(0, 0, 0));      // outlined
-  EXPECT_NE(pixelNear(image, l, map.cells[0], 2, l.cellHeight / 2), QColor(0, 0, 0));      // not outlined
+  EXPECT_GT(smallLoss.green(), loss.green());                                          // paler: nearer 0
+  EXPECT_EQ(zero.red(), zero.green());                                                 // neutral at 0
+  EXPECT_EQ(pixelNear(image, l, map.cells[2], 2, l.cellHeight / 2), QColor(0, 0, 0));  // outlined
+  EXPECT_NE(pixelNear(image, l, map.cells[0], 2, l.cellHeight / 2), QColor(0, 0, 0));  // not outlined
   // The legend runs from gain at its top to loss at its foot.
   const QColor top = image.pixelColor(l.legendLeft + 10, l.top + 2);
   const QColor foot = image.pixelColor(l.legendLeft + 10, l.top + 2 * l.cellHeight - 3);

@@ -25,8 +25,9 @@ TEST_F(BoolCliTest, AddListDeleteAndRun) {
   ASSERT_EQ(cli("bool add tech.inc intersect growth.inc both.inc").exitCode, 0);
   ASSERT_EQ(cli("bool add both.inc union tech.inc all.inc").exitCode, 0);
   ASSERT_EQ(cli("bool add tech.inc difference gone.inc never.inc").exitCode, 0);
-  EXPECT_EQ(records(), "tech.inc:intersect:growth.inc:both.inc\r\nboth.inc:union:tech.inc:all.inc\r\n"
-                       "tech.inc:difference:gone.inc:never.inc\r\n");
+  EXPECT_EQ(records(),
+            "tech.inc:intersect:growth.inc:both.inc\r\nboth.inc:union:tech.inc:all.inc\r\n"
+            "tech.inc:difference:gone.inc:never.inc\r\n");
   EXPECT_EQ(cli("bool list").out,
             "1\ttech.inc:intersect:growth.inc:both.inc\n2\tboth.inc:union:tech.inc:all.inc\n"
             "3\ttech.inc:difference:gone.inc:never.inc\n");
@@ -35,8 +36,9 @@ TEST_F(BoolCliTest, AddListDeleteAndRun) {
   EXPECT_EQ(readFile(dir / "lists" / "both.inc"), "MSFT\r\n");
   const CliRun all = cli("bool run-all");
   EXPECT_EQ(all.exitCode, 1);
-  EXPECT_EQ(all.err, "One record was skipped:\n#3 \"tech.inc:difference:gone.inc:never.inc\": "
-                     "the watch list gone.inc does not exist\n");
+  EXPECT_EQ(all.err,
+            "One record was skipped:\n#3 \"tech.inc:difference:gone.inc:never.inc\": "
+            "the watch list gone.inc does not exist\n");
   EXPECT_EQ(readFile(dir / "lists" / "all.inc"), "MSFT\r\nAAPL\r\nIBM\r\n");
 
   ASSERT_EQ(cli("bool delete 3").exitCode, 0);

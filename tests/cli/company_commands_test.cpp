@@ -35,8 +35,9 @@ TEST_F(CompanyCommands, ImportRankScanShowAndExport) {
   EXPECT_EQ(r.out,
             "Company : Qazar's Tools\nExchange : NasdaqNM\nIndustry : Tools, Hardware\nEPS Rank : 100\nRS Rank : 0\n"
             "Business Summary : \n");
-  EXPECT_EQ(cli("company NONE").out,
-            "Company : \nExchange : N/A\nIndustry : N/A\nEPS Rank : 0\nRS Rank : 0\nBusiness Summary : Not yet downloaded\n");
+  EXPECT_EQ(
+      cli("company NONE").out,
+      "Company : \nExchange : N/A\nIndustry : N/A\nEPS Rank : 0\nRS Rank : 0\nBusiness Summary : Not yet downloaded\n");
   EXPECT_EQ(cli("--set EPSRankScanPercentage=50 scan topeps").out, "QZAR\nBRVO\n");
   EXPECT_EQ(cli("--set EPSRankScanPercentage=100 scan inceps").out, "QZAR\nCLMN\n");
   r = cli("scan toprs -o " + shellQuote((dir / "lists" / "TopRSRank.inc").string()));
@@ -81,4 +82,4 @@ TEST_F(CompanyCommands, DownloadsThroughTheServicesSettings) {
 }
 
 }  // namespace
-}  // namespace zv
+}  // namespace zv::test

@@ -26,14 +26,15 @@ class DownloadCliTest : public LibraryTest {
 
   void SetUp() override {
     server.server().Get("/table.csv", [this](const httplib::Request& req, httplib::Response& res) {
-      if (known.count(req.get_param_value("s"))) res.set_content(answer(15), "text/csv");
-      else res.status = 404;
+      if (known.count(req.get_param_value("s")))
+        res.set_content(answer(15), "text/csv");
+      else
+        res.status = 404;
     });
     base = server.start();
     std::filesystem::create_directories(dir / "data");
     writeList("mix", "AAA\r\n\r\n BBB \r\nCCC\r\n");
-    writeSettings(std::string("[Services]\nPrice Source=classic\n") +
-                                 "Price History Address=" + base + "\n");
+    writeSettings(std::string("[Services]\nPrice Source=classic\n") + "Price History Address=" + base + "\n");
   }
 };
 
@@ -60,7 +61,8 @@ TEST_F(DownloadCliTest, DownloadUrlPrintsTheAddressWithoutSendingIt) {
   CliRun r = cli("download-url IBM --from 2003-01-15 --to 2003-07-14");
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, base + "table.csv?a=0&b=15&c=2003&d=6&e=14&f=2003&g=d&y=0&ignore=.csv&s=IBM\n");
-  r = cli("--set priceSource=chart --set chartAddress=http://c.example/ download-url ^IXIC --from 2024-01-01 --to "
+  r =
+      cli("--set priceSource=chart --set chartAddress=http://c.example/ download-url ^IXIC --from 2024-01-01 --to "
           "2024-01-02");
   EXPECT_EQ(r.out,
             "http://c.example/%5EIXIC?period1=1704067200&period2=1704240000&interval=1d&events=history"

@@ -31,9 +31,12 @@ std::vector<std::string> splitCsvRow(const std::string& line) {
   std::vector<std::string> fields(1);
   bool quoted = false;
   for (char c : line) {
-    if (c == '"') quoted = !quoted;
-    else if (c == ',' && !quoted) fields.emplace_back();
-    else fields.back() += c;
+    if (c == '"')
+      quoted = !quoted;
+    else if (c == ',' && !quoted)
+      fields.emplace_back();
+    else
+      fields.back() += c;
   }
   return fields;
 }
@@ -55,7 +58,8 @@ std::vector<std::vector<std::string>> csvRows(const std::string& text) {
 double reportMoney(std::string s) {
   const bool negative = !s.empty() && s[0] == '(';
   std::string digits;
-  for (char c : s) if ((c >= '0' && c <= '9') || c == '.') digits += c;
+  for (char c : s)
+    if ((c >= '0' && c <= '9') || c == '.') digits += c;
   return (negative ? -1 : 1) * std::stod(digits);
 }
 
@@ -134,8 +138,8 @@ TEST_F(ResultsFiles, TradesAndGridAddUpToEachStepOfTheReport) {
 }
 
 TEST_F(ResultsFiles, PicturesAreWrittenAtTheSizeAsked) {
-  CliRun r = cli("batch --list all --stoploss 0.25,1.25,0.5 --size 640x400 --heatmap " + file("h.png") +
-                 " --equity " + file("e.png"));
+  CliRun r = cli("batch --list all --stoploss 0.25,1.25,0.5 --size 640x400 --heatmap " + file("h.png") + " --equity " +
+                 file("e.png"));
   ASSERT_EQ(r.exitCode, 0) << r.err;
   for (const char* name : {"h.png", "e.png"}) {
     int w = 0, h = 0;

@@ -13,9 +13,9 @@ class ScanCommands : public LibraryTest {
  protected:
   void SetUp() override {
     writePrices("ABCD",
-              "2026-12-17,10,12,9,11,1000\r\n"
-              "2026-12-16,9,10.5,8.5,10,2000\r\n"
-              "2026-12-15,9.5,10,9,9.25,1500\r\n");
+                "2026-12-17,10,12,9,11,1000\r\n"
+                "2026-12-16,9,10.5,8.5,10,2000\r\n"
+                "2026-12-15,9.5,10,9,9.25,1500\r\n");
     writePrices("^ixic", "2026-12-17,1,1,1,100,0\r\n");
     writeList("c", "ABCD\r\nNOPE\r\n");
     writeSettings();
@@ -79,7 +79,7 @@ TEST_F(ScanCommands, AMissingStockFolderIsAnError) {
 
 TEST_F(ScanCommands, BatchAndLivePrintTheirReportsAndSaveFiles) {
   CliRun r = cli("batch --list c.inc --stoploss 1,2,1 --save-report " + shellQuote((dir / "r.txt").string()) +
-              " --save-inc " + shellQuote((dir / "t.inc").string()));
+                 " --save-inc " + shellQuote((dir / "t.inc").string()));
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out.rfind("Batch Testing c\nStoploss settings starting from 1 to 2 with a step of 1\n", 0), 0u) << r.out;
   EXPECT_NE(r.out.find("NOPE\tError opening stock file \n"), std::string::npos);

@@ -14,7 +14,7 @@ class ScreenerCommand : public LibraryTest {
  protected:
   void SetUp() override {
     writeSettings(std::string("[Services]\nScreener Address=") + screener.base() +
-                                 "\nQuote Page Address=" + screener.base() + "\nRequest Timeout=20\n");
+                  "\nQuote Page Address=" + screener.base() + "\nRequest Timeout=20\n");
   }
 
   FakeScreener screener;
@@ -65,8 +65,7 @@ TEST_F(ScreenerCommand, AnUnrecognisedAnswerWritesNothing) {
   const std::string file = (dir / "growth.inc").string();
   CliRun r = cli("screener --im 'S&P 500' -o " + shellQuote(file));
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_NE(r.err.find("Unknown response received. Please make sure you have connection to Yahoo."),
-            std::string::npos)
+  EXPECT_NE(r.err.find("Unknown response received. Please make sure you have connection to Yahoo."), std::string::npos)
       << r.err;
   EXPECT_FALSE(std::filesystem::exists(file));
 }

@@ -8,8 +8,8 @@ namespace {
 TEST(Text, TrimmedCutsOnlyTheGivenBlanksAtBothEnds) {
   struct Case {
     std::string_view in, blanks, out;
-  } cases[] = {{" \tab c\t ", " \t", "ab c"}, {"\t name ", " ", "\t name"}, {" \t ", " \t", ""}, {"", " ", ""},
-               {"x", " ", "x"}};
+  } cases[] = {
+      {" \tab c\t ", " \t", "ab c"}, {"\t name ", " ", "\t name"}, {" \t ", " \t", ""}, {"", " ", ""}, {"x", " ", "x"}};
   for (const Case& c : cases) EXPECT_EQ(trimmed(c.in, c.blanks), c.out) << '"' << c.in << '"';
 }
 

@@ -8,7 +8,8 @@ namespace zv {
 namespace {
 
 TEST(CsvTest, QuotedFieldsHoldCommasQuotesAndLineBreaks) {
-  const CsvText csv = parseCsv("\xEF\xBB\xBFSymbol,Name\r\nQZAR,\"Qazar, \"\"the\"\" Tools\"\r\nMULT,\"two\nlines\"\nLAST,x");
+  const CsvText csv =
+      parseCsv("\xEF\xBB\xBFSymbol,Name\r\nQZAR,\"Qazar, \"\"the\"\" Tools\"\r\nMULT,\"two\nlines\"\nLAST,x");
   ASSERT_EQ(csv.records.size(), 4u);
   EXPECT_EQ(csv.records[0].fields, (std::vector<std::string>{"Symbol", "Name"}));
   EXPECT_EQ(csv.records[1].fields[1], "Qazar, \"the\" Tools");
@@ -46,7 +47,7 @@ TEST(CompanyCsvTest, ImportUpdatesNamedColumnsInsertsAndRefusesWithLineNumbers) 
   EXPECT_EQ(qzar.eps, 2.5);
   EXPECT_EQ(qzar.name, "Old Name");  // an empty cell leaves its column
   EXPECT_EQ(qzar.description, "New, better summary");
-  EXPECT_EQ(qzar.epsRank, 80);       // ranks and averages are left alone
+  EXPECT_EQ(qzar.epsRank, 80);  // ranks and averages are left alone
   EXPECT_EQ(qzar.avgRS, 1.1);
   EXPECT_EQ(db.store.record("NEWCO")->name, "New Co's Works");
   EXPECT_FALSE(db.store.record("BADNUM"));

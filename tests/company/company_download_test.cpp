@@ -51,10 +51,9 @@ TEST(QuoteLineTest, FieldsInOrderAndFailuresKeepWhatCameBefore) {
 }
 
 std::string profilePage(const std::string& summary, const std::string& industry, size_t padding = 0) {
-  return "<html><body>" + std::string(padding, ' ') +
-         "<b>MULTEX ABRIDGED BUSINESS SUMMARY</b><table><tr><td>" + summary +
-         "</td></tr></table><a href=x>View Key Statistics</a> <td>Industry: <a href=\"/ind/tools.html\">" + industry +
-         "</a></td></body></html>";
+  return "<html><body>" + std::string(padding, ' ') + "<b>MULTEX ABRIDGED BUSINESS SUMMARY</b><table><tr><td>" +
+         summary + "</td></tr></table><a href=x>View Key Statistics</a> <td>Industry: <a href=\"/ind/tools.html\">" +
+         industry + "</a></td></body></html>";
 }
 
 TEST(ProfilePageTest, SummaryAndIndustryAreCutOut) {

@@ -31,7 +31,9 @@ struct CompanyDb {
   std::filesystem::path file = dir / kStockDataFileName;
   CompanyDb() { store.Init(file, &log); }
   // A row named after its symbol with an EPS.
-  void addEps(const std::string& symbol, double eps) { store.SetStockData(symbol, "", 0, 0, "", "", symbol, eps, 0, 0); }
+  void addEps(const std::string& symbol, double eps) {
+    store.SetStockData(symbol, "", 0, 0, "", "", symbol, eps, 0, 0);
+  }
 };
 
 }  // namespace zv::test

@@ -12,8 +12,7 @@ namespace {
 
 TEST(EPSStoreTest, RepeatedKeyStopsTheReadingAtThatLine) {
   test::TempDir dir;
-  test::writeFile(dir / "eps.dat",
-                  "AAA,1\r\nBBB,2\r\nabc,3\r\nDDD,4\r\nEEE,5\r\nFFF,6\r\nABC,7\r\nGGG,8\r\n");
+  test::writeFile(dir / "eps.dat", "AAA,1\r\nBBB,2\r\nabc,3\r\nDDD,4\r\nEEE,5\r\nFFF,6\r\nABC,7\r\nGGG,8\r\n");
   EPSStore store;
   EXPECT_TRUE(store.ReadEPSData(dir / "eps.dat"));
   EXPECT_EQ(store.lines().size(), 6u);  // lines 1-6: line 7 repeats line 3's key

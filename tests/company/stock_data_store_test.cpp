@@ -59,8 +59,10 @@ TEST(StockDataStoreTest, OlderTableGainsTheMissingAverageColumnsOnce) {
     const auto file = dir / "stockdata.mdb";
     sql(file, std::string("CREATE TABLE Stocks (Symbol TEXT, Description TEXT, EPSRank REAL, RSRank REAL, "
                           "Exchange TEXT, Industry TEXT, Name TEXT, EPS REAL, YearEPSEstimate REAL, "
-                          "NextYearEPSEstimate REAL") + existing + ");"
-              "INSERT INTO Stocks (Symbol, Name) VALUES ('OLDA', 'Old Row');");
+                          "NextYearEPSEstimate REAL") +
+                  existing +
+                  ");"
+                  "INSERT INTO Stocks (Symbol, Name) VALUES ('OLDA', 'Old Row');");
     {
       StockDataStore store;
       EXPECT_EQ(store.Init(file), StockDataInit::Opened) << existing;
@@ -108,7 +110,8 @@ TEST(StockDataStoreTest, DamagedDatabaseFailsWithALogEntry) {
   {
     StockDataStore store;
     store.Init(file);
-    for (int i = 0; i < 200; ++i) store.SetStockData("S" + std::to_string(i), std::string(300, 'd'), 0, 0, "", "", "", 1, 0, 0);
+    for (int i = 0; i < 200; ++i)
+      store.SetStockData("S" + std::to_string(i), std::string(300, 'd'), 0, 0, "", "", "", 1, 0, 0);
   }
   // Keep the header, wreck the pages behind it.
   std::string bytes = test::readFile(file);
@@ -219,10 +222,8 @@ TEST(StockDataStoreTest, EPSRanksAreTheCutPercentages) {
     std::vector<double> eps;
     std::vector<double> ranks;
   } cases[] = {
-      {{1, 2, 2, 3}, {25, 75, 75, 100}},
-      {{1, 2, 3, 4, 5}, {20, 40, 60, 80, 100}},
-      {{1, 2, 3}, {33, 66, 100}},
-      {{3, 0, 1, -2, 2}, {100, 9, 33, 9, 66}},  // EPS at or below 0 keep their rank
+      {{1, 2, 2, 3}, {25, 75, 75, 100}}, {{1, 2, 3, 4, 5}, {20, 40, 60, 80, 100}},
+      {{1, 2, 3}, {33, 66, 100}},        {{3, 0, 1, -2, 2}, {100, 9, 33, 9, 66}},  // EPS at or below 0 keep their rank
       {{5, 5, 5}, {100, 100, 100}},
   };
   for (const auto& c : cases) {
@@ -279,12 +280,12 @@ TEST(StockDataStoreTest, IncreasingScansOrderByRiseThenRank) {
     const char* symbol;
     double eps, yearEstimate, rank, avg, prevAvg;
   } rows[] = {
-      {"SMALL", 1, 1.5, 90, 1.1, 1.0},   // rise 0.5 / 0.1
-      {"BIGLO", 1, 3.0, 85, 1.5, 1.0},   // rise 2 / 0.5, lower rank
-      {"BIGHI", 2, 4.0, 95, 2.0, 1.5},   // rise 2 / 0.5, higher rank
-      {"FALL", 2, 1.0, 99, 0.9, 1.0},    // falling
-      {"LOWRK", 1, 5.0, 50, 3.0, 1.0},   // rank below the threshold
-      {"NOEPS", 0, 5.0, 99, 3.0, 1.0},   // EPS 0
+      {"SMALL", 1, 1.5, 90, 1.1, 1.0},  // rise 0.5 / 0.1
+      {"BIGLO", 1, 3.0, 85, 1.5, 1.0},  // rise 2 / 0.5, lower rank
+      {"BIGHI", 2, 4.0, 95, 2.0, 1.5},  // rise 2 / 0.5, higher rank
+      {"FALL", 2, 1.0, 99, 0.9, 1.0},   // falling
+      {"LOWRK", 1, 5.0, 50, 3.0, 1.0},  // rank below the threshold
+      {"NOEPS", 0, 5.0, 99, 3.0, 1.0},  // EPS 0
   };
   for (const auto& r : rows) {
     db.store.SetStockData(r.symbol, "", r.rank, r.rank, "", "", r.symbol, r.eps, r.yearEstimate, 0);

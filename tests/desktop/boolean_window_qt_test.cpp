@@ -1,12 +1,12 @@
 // The boolean-operations window driven through its buttons, on a watch-list folder in a temp folder.
 #include "desktop/boolean_window.h"
 
+#include <gtest/gtest.h>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "support/scripted_prompter.h"
 #include "support/test_support.h"
@@ -91,8 +91,9 @@ TEST_F(BooleanWindowTest, AddBrowseAndDelete) {
   EXPECT_EQ(panel(*w, 1), " Currently Viewing Record #2");
   EXPECT_EQ(panel(*w, 2), " Records in file 3");
   EXPECT_EQ(child<QLineEdit>(*w, "resInc")->text(), "r2.inc");  // record 2 still shown
-  EXPECT_EQ(readFile(dir / "booldb.dat"), "tech.inc:union:growth.inc:r1.inc\r\nTECH.INC:intersect:growth.inc:r2.inc\r\n"
-                                          "growth.inc:difference:tech.inc:r3.inc\r\n");
+  EXPECT_EQ(readFile(dir / "booldb.dat"),
+            "tech.inc:union:growth.inc:r1.inc\r\nTECH.INC:intersect:growth.inc:r2.inc\r\n"
+            "growth.inc:difference:tech.inc:r3.inc\r\n");
   click(*w, "goRightBtn");
   click(*w, "goRightBtn");  // on the last: stays
   EXPECT_EQ(panel(*w, 1), " Currently Viewing Record #3");

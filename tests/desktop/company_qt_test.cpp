@@ -1,5 +1,6 @@
 // The company database from the main window: the information panel, "Compute EPS Rank",
 // "Compute RS Rank" and a rank scan on the sample library.
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -9,7 +10,6 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QThread>
-#include <gtest/gtest.h>
 
 #include <functional>
 

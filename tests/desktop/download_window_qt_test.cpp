@@ -1,12 +1,13 @@
 // The downloader window and the daily download, against a test server on 127.0.0.1.
 #include "desktop/download_window.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QCheckBox>
-#include <QDialog>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
@@ -14,7 +15,6 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <mutex>

@@ -1,5 +1,6 @@
 // The runs over a watch list from the desktop: the scans of the Scans menu, the batch
 // back-test window and the live-trading window, on their worker thread.
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,7 +12,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QThread>
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
@@ -19,14 +19,14 @@
 #include <sstream>
 #include <thread>
 
+#include "common/text_forms.h"
 #include "desktop/chart_widget.h"
 #include "desktop/main_window.h"
 #include "desktop/results_tabs.h"
 #include "desktop/sweep_window.h"
-#include "testing/trade_tables.h"
-#include "common/text_forms.h"
 #include "support/scripted_prompter.h"
 #include "support/test_support.h"
+#include "testing/trade_tables.h"
 #include "tools/sample_library.h"
 
 namespace zv {
@@ -133,7 +133,9 @@ class ListRunTest : public ::testing::Test {
   static void click(QWidget& w, const char* button) {
     QTest::mouseClick(child<QPushButton>(w, button), Qt::LeftButton);
   }
-  static bool waitForRun(MainFrm& w) { return waitUntil([&] { return !w.runInProgress(); }); }
+  static bool waitForRun(MainFrm& w) {
+    return waitUntil([&] { return !w.runInProgress(); });
+  }
 };
 
 TEST_F(ListRunTest, ScanSavesItsHitsAndShowsTheFirstListAgain) {
@@ -200,9 +202,10 @@ TEST_F(ListRunTest, SignalScansHideTheChartWhileTheyRun) {
   writeFile(lib.lists / "empty.inc", "");
   auto w = start();
   ChartWidget* chart = w->chart();
-  const QStringList captions = {"52 Week High", "X High", "Unusual Volume", "Zorvanes", "In a Box",
-                                "Below Stop Loss", "Buy Signal Scan", "Increasing EPS Scan", "Increasing RS Scan",
-                                "Top EPS Rank Scan", "Top RS Rank Scan"};
+  const QStringList captions = {
+      "52 Week High",    "X High",          "Unusual Volume",      "Zorvanes",           "In a Box",
+      "Below Stop Loss", "Buy Signal Scan", "Increasing EPS Scan", "Increasing RS Scan", "Top EPS Rank Scan",
+      "Top RS Rank Scan"};
   QStringList shown;
   for (QAction* a : w->findChild<QMenu*>("scanMnu")->actions()) shown << a->text();
   EXPECT_EQ(shown, captions);

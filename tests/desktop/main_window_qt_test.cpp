@@ -1,6 +1,7 @@
 // The main window driven as a user would, on a small library in a temp folder.
 #include "desktop/main_window.h"
 
+#include <gtest/gtest.h>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,18 +13,17 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <deque>
 #include <functional>
-#include <cstdio>
 
-#include "desktop/backtest_window.h"
-#include "desktop/chart_widget.h"
 #include "common/symbol.h"
 #include "common/version.h"
+#include "desktop/backtest_window.h"
+#include "desktop/chart_widget.h"
 #include "support/scripted_prompter.h"
 #include "support/test_support.h"
 
@@ -200,8 +200,8 @@ TEST_F(MainWindowTest, SwitchKeysSayTheNewStateAndLeaveTheChartBlank) {
   QTest::keyClick(w->chart(), 'o');
   QTest::keyClick(w->chart(), 'O');
   ASSERT_EQ(prompter.informs.size(), 2u);
-  EXPECT_EQ(prompter.informs[0], std::make_pair(std::string("Use Unusual Volume Status"),
-                                                std::string("Use Unusual Volume Disabled")));
+  EXPECT_EQ(prompter.informs[0],
+            std::make_pair(std::string("Use Unusual Volume Status"), std::string("Use Unusual Volume Disabled")));
   EXPECT_EQ(prompter.informs[1].second, "Use Unusual Volume Enabled");
   EXPECT_TRUE(w->configData().useUnusualVolume);
   EXPECT_TRUE(noticeShown(*w));
@@ -308,7 +308,10 @@ TEST_F(MainWindowTest, AnEditorThatCannotStartIsReported) {
   const QByteArray visual = qgetenv("VISUAL");
   qputenv("VISUAL", "no-such-editor-zv");
   w->findChild<QAction*>("editCurrentWatchListMnu")->trigger();
-  if (visual.isNull()) qunsetenv("VISUAL"); else qputenv("VISUAL", visual);
+  if (visual.isNull())
+    qunsetenv("VISUAL");
+  else
+    qputenv("VISUAL", visual);
   ASSERT_EQ(prompter.errors.size(), 1u);
   EXPECT_NE(prompter.errors[0].second.find("no-such-editor-zv"), std::string::npos) << prompter.errors[0].second;
 }
@@ -388,9 +391,9 @@ TEST_F(MainWindowTest, MenusOfTheDialogsAndTheAboutBox) {
   ASSERT_NE(about, nullptr);
   EXPECT_TRUE(about->isVisible());
   const std::string text = about->text().toStdString();
-  for (const std::string& part : {std::string("Zorvanes ") + programVersion(), std::string("Qt ") + qVersion(),
-                                  lib.settings.string(), lib.data.string(), lib.lists.string(),
-                                  (lib.dir / "debug.log").string()})
+  for (const std::string& part :
+       {std::string("Zorvanes ") + programVersion(), std::string("Qt ") + qVersion(), lib.settings.string(),
+        lib.data.string(), lib.lists.string(), (lib.dir / "debug.log").string()})
     EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
   about->close();
 }

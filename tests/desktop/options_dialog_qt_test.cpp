@@ -1,6 +1,7 @@
 // The options dialog driven through its controls, on a settings file in a temp folder.
 #include "desktop/options_dialog.h"
 
+#include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -9,7 +10,6 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "platform/settings_store.h"
 #include "support/scripted_prompter.h"
@@ -106,10 +106,17 @@ TEST_F(OptionsDialogTest, TabsAndTheLoadMapping) {
   EXPECT_FALSE(child<QCheckBox>(*d, "uvEnabled")->isChecked());
   EXPECT_TRUE(child<QCheckBox>(*d, "rsCheckEnabled")->isChecked());
   EXPECT_TRUE(child<QCheckBox>(*d, "enableGraphShowing")->isChecked());
-  const std::pair<const char*, const char*> boxes[] = {
-      {"slLimit", "0.375"},      {"rsLimit", "15"},       {"uvLimit", "0.25"},          {"f2weekPeriod", "9"},
-      {"XWeekPeriod", "12"},     {"XQuantity", "4"},      {"BoxScanPeriod", "12"},      {"EPSRankScanPercent", "20"},
-      {"RSRankScanPercent", "35"}, {"requestTimeout", "60"}, {"chartAddress", config.chartAddress.c_str()}};
+  const std::pair<const char*, const char*> boxes[] = {{"slLimit", "0.375"},
+                                                       {"rsLimit", "15"},
+                                                       {"uvLimit", "0.25"},
+                                                       {"f2weekPeriod", "9"},
+                                                       {"XWeekPeriod", "12"},
+                                                       {"XQuantity", "4"},
+                                                       {"BoxScanPeriod", "12"},
+                                                       {"EPSRankScanPercent", "20"},
+                                                       {"RSRankScanPercent", "35"},
+                                                       {"requestTimeout", "60"},
+                                                       {"chartAddress", config.chartAddress.c_str()}};
   for (const auto& [name, value] : boxes) EXPECT_EQ(text(*d, name), value) << name;
   EXPECT_EQ(child<QComboBox>(*d, "priceSource")->currentText().toStdString(), config.priceSource);
 }
@@ -164,8 +171,11 @@ TEST_F(OptionsDialogTest, ABadNumberIsRefusedWithNothingSaved) {
     const char* box;
     const char* value;
     int tab;
-  } cases[] = {{"rsLimit", "ten", 1}, {"slLimit", "", 1}, {"RSRankScanPercent", "40000", 2},
-               {"f2weekPeriod", "1.5", 2}, {"requestTimeout", "x", 3}};
+  } cases[] = {{"rsLimit", "ten", 1},
+               {"slLimit", "", 1},
+               {"RSRankScanPercent", "40000", 2},
+               {"f2weekPeriod", "1.5", 2},
+               {"requestTimeout", "x", 3}};
   for (const Case& c : cases) {
     prompter.errors.clear();
     auto d = open();

@@ -1,6 +1,7 @@
 // The screener window driven as a user would, against a screener on the loopback test server.
 #include "desktop/screener_window.h"
 
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QComboBox>
 #include <QGroupBox>
@@ -9,7 +10,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "desktop/main_window.h"
 #include "screener/fake_screener.h"
@@ -33,9 +33,8 @@ class ScreenerWindowTest : public ::testing::Test {
     test::writeFile(dir / "data" / "^ixic.txt", "Date,Open,High,Low,Close,Volume\r\n2024-06-28,1,1,1,100,0\r\n");
     test::writeFile(dir / "lists" / "alpha.inc", "AAA\r\n");
     test::writeFile(dir / "s.ini", "[Paths]\nStock File Path=" + (dir / "data").string() + "\nInc File Path=" +
-                                       (dir / "lists").string() + "\n[Services]\nScreener Address=" +
-                                       screener.base() + "\nQuote Page Address=" + screener.base() +
-                                       "\nRequest Timeout=20\n");
+                                       (dir / "lists").string() + "\n[Services]\nScreener Address=" + screener.base() +
+                                       "\nQuote Page Address=" + screener.base() + "\nRequest Timeout=20\n");
     MainFrmOptions options;
     options.settingsFile = dir / "s.ini";
     options.debugLogFile = dir / "debug.log";
@@ -86,11 +85,11 @@ TEST_F(ScreenerWindowTest, ControlsCaptionsAndTables) {
   for (const auto& [name, caption] : frames) EXPECT_EQ(child<QGroupBox>(w, name)->title(), caption);
   QStringList labels;
   for (QLabel* label : w->findChildren<QLabel*>()) labels << label->text();
-  for (const char* text : {"Industry:", "Index Membership:", "Share Price:", "Avg Share Volume:", "Market Cap:",
-                           "Dividend Yield:", "1 Yr Stock Perf:", "Beta (Volatility):", "Sales Revenue:",
-                           "Profit Margin:", "Price/Earnings Ratio:", "Price/Book Ratio:", "Price/Sales Ratio:",
-                           "PEG Ratio:", "Est. 1 Yr EPS Growth:", "Est. 5 Yr EPS Growth:", "Avg Analyst Rec:",
-                           "(1=Buy, 5=Sell)", "Save to file:"})
+  for (const char* text :
+       {"Industry:", "Index Membership:", "Share Price:", "Avg Share Volume:", "Market Cap:", "Dividend Yield:",
+        "1 Yr Stock Perf:", "Beta (Volatility):", "Sales Revenue:", "Profit Margin:", "Price/Earnings Ratio:",
+        "Price/Book Ratio:", "Price/Sales Ratio:", "PEG Ratio:", "Est. 1 Yr EPS Growth:", "Est. 5 Yr EPS Growth:",
+        "Avg Analyst Rec:", "(1=Buy, 5=Sell)", "Save to file:"})
     EXPECT_TRUE(labels.contains(text)) << text;
   EXPECT_EQ(labels.count("Min"), 4);  // one pair of column labels per frame with Min and Max boxes
   EXPECT_EQ(labels.count("Max"), 4);

@@ -1,9 +1,9 @@
 // The start page of a first start on an empty library, and each of its ways on to a chart.
 #include "desktop/start_page_widget.h"
 
+#include <gtest/gtest.h>
 #include <QTabWidget>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <optional>
@@ -64,8 +64,10 @@ class StartPageTest : public ::testing::Test {
     setenv("XDG_DATA_HOME", userData.c_str(), 1);
   }
   void TearDown() override {
-    if (oldDataHome) setenv("XDG_DATA_HOME", oldDataHome->c_str(), 1);
-    else unsetenv("XDG_DATA_HOME");
+    if (oldDataHome)
+      setenv("XDG_DATA_HOME", oldDataHome->c_str(), 1);
+    else
+      unsetenv("XDG_DATA_HOME");
   }
 
   template <class Window = MainFrm>

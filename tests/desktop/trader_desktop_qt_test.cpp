@@ -1,17 +1,17 @@
 // The desktop as a trader uses it: where the focus is, which window is active, what the status
 // bar describes, and what the program says when a file lets it down.
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
@@ -182,7 +182,8 @@ TEST_F(TraderDesktopTest, AMissingPriceFileIsNamed) {
   writeFile(lib.data / "BBB.txt", "Date,Open,High,Low,Close,Volume,Adj Close\r\n");
   QTest::keyClick(hot, '.');
   EXPECT_TRUE(text(*w, "statusPanel1").startsWith("BBB: no day line read")) << text(*w, "statusPanel1").toStdString();
-  EXPECT_TRUE(text(*w, "notDownloadedError").startsWith("BBB: the price file")) << text(*w, "notDownloadedError").toStdString();
+  EXPECT_TRUE(text(*w, "notDownloadedError").startsWith("BBB: the price file"))
+      << text(*w, "notDownloadedError").toStdString();
   EXPECT_TRUE(hot->item(2)->font().bold());
   EXPECT_FALSE(hot->item(1)->font().bold());
   QTest::keyClick(hot, '.');  // CCC reads again
@@ -283,9 +284,9 @@ TEST_F(TraderDesktopTest, TheValuesOfTheDayUnderTheMouse) {
   QCoreApplication::sendEvent(chart, &move);
   const QString values = text(*w, "statusPanel2");
   EXPECT_TRUE(values.startsWith(QString::fromStdString(formatShortDate(s.dates[1])))) << values.toStdString();
-  for (const std::string& part : {"Open " + formatGeneral(s.opens[1]), "High " + formatGeneral(s.highs[1]),
-                                  "Low " + formatGeneral(s.lows[1]), "Close " + formatGeneral(s.closes[1]),
-                                  "Volume " + std::to_string(s.volumes[1]), std::string("RS ")})
+  for (const std::string& part :
+       {"Open " + formatGeneral(s.opens[1]), "High " + formatGeneral(s.highs[1]), "Low " + formatGeneral(s.lows[1]),
+        "Close " + formatGeneral(s.closes[1]), "Volume " + std::to_string(s.volumes[1]), std::string("RS ")})
     EXPECT_TRUE(values.contains(QString::fromStdString(part))) << part << " in " << values.toStdString();
   EXPECT_EQ(chart->surface().image(), before);  // the cross-hair is not drawn into the chart
   QEvent leave(QEvent::Leave);

@@ -71,7 +71,7 @@ TEST(HistoryUrlTest, QueryKeysInOrderWithTheSymbolEncoded) {
 TEST(MonthsBeforeTest, KeepsTheDayClippedToTheMonthEnd) {
   const struct {
     int y, m, d, months, ey, em, ed;
-  } cases[] = {{2024, 3, 31, 1, 2024, 2, 29}, {2023, 3, 31, 1, 2023, 2, 28}, {2024, 1, 15, 12, 2023, 1, 15},
+  } cases[] = {{2024, 3, 31, 1, 2024, 2, 29},  {2023, 3, 31, 1, 2023, 2, 28}, {2024, 1, 15, 12, 2023, 1, 15},
                {2024, 1, 31, 1, 2023, 12, 31}, {2024, 8, 31, 6, 2024, 2, 29}, {2024, 5, 31, 3, 2024, 2, 29},
                {2024, 7, 31, 1, 2024, 6, 30}};
   for (const auto& c : cases) {
@@ -230,10 +230,18 @@ TEST_F(DownloadTest, FailingAnswersKeepTheOldFileByteForByte) {
        classicAnswer(9)},
       {"error page with status 200", [&](httplib::Response& r) { r.set_content(errorPage, "text/html"); },
        LogKind::Information, errorPage},
-      {"404", [&](httplib::Response& r) { r.status = 404; r.set_content(full, "text/csv"); }, LogKind::Error,
-       "HTTP status 404"},
-      {"500", [&](httplib::Response& r) { r.status = 500; r.set_content(full, "text/csv"); }, LogKind::Error,
-       "HTTP status 500"},
+      {"404",
+       [&](httplib::Response& r) {
+         r.status = 404;
+         r.set_content(full, "text/csv");
+       },
+       LogKind::Error, "HTTP status 404"},
+      {"500",
+       [&](httplib::Response& r) {
+         r.status = 500;
+         r.set_content(full, "text/csv");
+       },
+       LogKind::Error, "HTTP status 500"},
       {"body cut off mid-line",
        [&](httplib::Response& r) {
          r.set_content_provider(full.size(), "text/csv", [&](size_t offset, size_t, httplib::DataSink& sink) {
@@ -349,8 +357,8 @@ TEST_F(DownloadTest, ChartSourceWritesTheClassicLayoutAndRetriesWhenBusy) {
             "Date,Open,High,Low,Close,Volume,Adj Close\r\n2024-01-15,34.5,34.5,34.5,34.5,1500,34.5\r\n");
   EXPECT_EQ(calls, 3);
   // Growing pauses between the tries, each at least the spacing of the service.
-  EXPECT_EQ(pauses, (std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(1000),
-                                                             std::chrono::milliseconds(2000)}));
+  EXPECT_EQ(pauses,
+            (std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(1000), std::chrono::milliseconds(2000)}));
 
   // Three busy answers in a row fail the symbol and keep the file.
   calls = -5;

@@ -53,12 +53,12 @@ TEST(ConvertPriceCsvTest, RefusesTextWithoutDays) {
   const struct {
     const char* csv;
     const char* error;
-  } cases[] = {{"", "the file is empty"},
-               {"Date,Open,High,Low,Close\n2024-01-02,1,2,3,4\n", "the header has no Volume column"},
-               {"Date,Open,High,Low,Close,Volume\n", "no line reads as a day of prices"},
-               {"Date,Open,High,Low,Close,Volume\n2024-01-02,null,1,1,1,1\nx,1,1,1,1,1\n",
-                "no line reads as a day of prices"},
-               {"<html><body>Not found</body></html>\n", "the header has no Date column"}};
+  } cases[] = {
+      {"", "the file is empty"},
+      {"Date,Open,High,Low,Close\n2024-01-02,1,2,3,4\n", "the header has no Volume column"},
+      {"Date,Open,High,Low,Close,Volume\n", "no line reads as a day of prices"},
+      {"Date,Open,High,Low,Close,Volume\n2024-01-02,null,1,1,1,1\nx,1,1,1,1,1\n", "no line reads as a day of prices"},
+      {"<html><body>Not found</body></html>\n", "the header has no Date column"}};
   for (const auto& c : cases) {
     const ConvertedPrices r = convertPriceCsv(c.csv);
     EXPECT_FALSE(r.ok) << c.csv;

@@ -13,8 +13,10 @@ TEST(LocaleDetectTest, ShortDateAndClockFromTheLocaleFormats) {
     const char *dateFormat, *timeFormat, *pattern;
     bool twelveHours;
   } cases[] = {
-      {"%m/%d/%Y", "%r", "M/d/yyyy", true},  {"%d/%m/%Y", "%T", "d/M/yyyy", false},
-      {"%d.%m.%Y", "%T", "d.M.yyyy", false}, {"%Y-%m-%d", "%H:%M:%S", "yyyy-M-d", false},
+      {"%m/%d/%Y", "%r", "M/d/yyyy", true},
+      {"%d/%m/%Y", "%T", "d/M/yyyy", false},
+      {"%d.%m.%Y", "%T", "d.M.yyyy", false},
+      {"%Y-%m-%d", "%H:%M:%S", "yyyy-M-d", false},
       {"%d/%m/%y", "%I:%M:%S %p", "d/M/yyyy", true},
       {"%Y\xe5\xb9\xb4%m\xe6\x9c\x88%d\xe6\x97\xa5", "%H\xe6\x99\x82", "yyyy/M/d", false},
       {"%x", "%T", "M/d/yyyy", false},  // nothing usable: the default pattern stays

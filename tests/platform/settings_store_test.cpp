@@ -87,7 +87,8 @@ TEST(SettingsStoreTest, TextsOneLineCannotHoldAreRefused) {
   TempDir dir;
   IniSettingsStore store(dir / "s.ini");
   const uint32_t einval = kErrSystemBase + EINVAL;
-  expectStoreError([&] { store.SaveRegistrySetting("Q", "View", "K", "two\nlines"); }, einval, "Could not set key value");
+  expectStoreError([&] { store.SaveRegistrySetting("Q", "View", "K", "two\nlines"); }, einval,
+                   "Could not set key value");
   expectStoreError([&] { store.SaveRegistrySetting("Q", "View", "K", "cr\r"); }, einval, "Could not set key value");
   expectStoreError([&] { store.SaveRegistrySetting("Q", "View", "K\n", "v"); }, einval, "Could not set key value");
   expectStoreError([&] { store.SaveRegistrySetting("Q", "View", "a=b", "v"); }, einval, "Could not set key value");
@@ -168,16 +169,16 @@ TEST(SettingsStoreTest, ByteOrderMarkAndEveryLineEndKeepTheUsersValues) {
 
 TEST(SettingsStoreTest, ASectionThatAppearsTwiceIsOne) {
   TempDir dir;
-  writeFile(dir / "s.ini", "[View]\r\nHeight=6000\r\nWidth=13000\r\n[Batch]\r\nBuyMode=2\r\n"
-                           "[ view ]\r\nHeight=6500\r\nCurrent=3\r\n");
+  writeFile(dir / "s.ini",
+            "[View]\r\nHeight=6000\r\nWidth=13000\r\n[Batch]\r\nBuyMode=2\r\n"
+            "[ view ]\r\nHeight=6500\r\nCurrent=3\r\n");
   IniSettingsStore store(dir / "s.ini");
   EXPECT_EQ(store.GetRegistrySetting("Q", "View", "Height", "d"), "6500");  // the later value wins
   EXPECT_EQ(store.GetRegistrySetting("Q", "View", "Width", "d"), "13000");
   EXPECT_EQ(store.GetRegistrySetting("Q", "View", "Current", "d"), "3");
   store.SaveRegistrySetting("Q", "View", "Current", "2");
   store.flush();
-  EXPECT_EQ(readFile(dir / "s.ini"),
-            "[View]\r\nHeight=6500\r\nWidth=13000\r\nCurrent=2\r\n[Batch]\r\nBuyMode=2\r\n");
+  EXPECT_EQ(readFile(dir / "s.ini"), "[View]\r\nHeight=6500\r\nWidth=13000\r\nCurrent=2\r\n[Batch]\r\nBuyMode=2\r\n");
 }
 
 TEST(SettingsStoreTest, FlushWritesOnlyWhenSomethingChanged) {
@@ -199,7 +200,8 @@ TEST(SettingsStoreTest, AFailedWriteKeepsTheOldFile) {
   store.SaveRegistrySetting("Q", "Paths", "Stock File Path", std::string(4096, 'x'));
   {
     // Files may grow to 100 bytes only: the new content cannot be written (works for root too).
-    struct sigaction ignore {}, previous {};
+    struct sigaction ignore {
+    }, previous{};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGXFSZ, &ignore, &previous);
     rlimit saved{};

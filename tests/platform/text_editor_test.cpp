@@ -27,8 +27,8 @@ TEST(TextEditorTest, TheEditorGetsThePathAsOneArgument) {
   const auto out = dir / "out";
   std::filesystem::create_directories(out);
   const auto script = dir / "fake editor";
-  test::writeFile(script, "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > \"" + (out / "args").string() +
-                              "\"\ntouch \"" + (out / "done").string() + "\"\n");
+  test::writeFile(script, "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > \"" +
+                              (out / "args").string() + "\"\ntouch \"" + (out / "done").string() + "\"\n");
   chmod(script.c_str(), 0755);
   // A folder name with blanks; the editor variable with an argument of its own.
   const auto list = dir / "my lists" / "52 Week High.inc";

@@ -22,8 +22,8 @@ inline std::string fakeSymbol(int k) {
 
 class FakeScreener {
  public:
-  int announced = 45;          // the count of the first answer
-  int served = -1;             // rows the pages hold in all; -1: as announced
+  int announced = 45;  // the count of the first answer
+  int served = -1;     // rows the pages hold in all; -1: as announced
   // Pages are numbered from 0 for the result pages; -1 is the first answer, the count's.
   std::optional<int> pageWithoutMarker;  // this page is no result page
   std::optional<int> failingPage;        // this page is an HTTP 500

@@ -28,9 +28,10 @@ ScreenerSelection select(const std::vector<std::pair<std::string, std::string>>&
 
 TEST(ScreenerChoicesTest, TablesInQueryOrderEachBeginningWithAny) {
   const auto criteria = screenerCriteria();
-  const char* keys[] = {"sc",    "im",    "prmin",   "prmax",   "avmin", "avmax", "mcmin",  "mcmax",  "dvymin", "dvymax",
-                        "roy",   "betamin", "betamax", "remin", "remax", "pmmin", "pmmax",  "pemin",  "pemax",
-                        "pbmin", "pbmax", "psmin",   "psmax",   "pegmin", "pegmax", "gr",   "grfy",   "ar"};
+  const char* keys[] = {"sc",    "im",     "prmin",  "prmax",  "avmin",   "avmax",   "mcmin",
+                        "mcmax", "dvymin", "dvymax", "roy",    "betamin", "betamax", "remin",
+                        "remax", "pmmin",  "pmmax",  "pemin",  "pemax",   "pbmin",   "pbmax",
+                        "psmin", "psmax",  "pegmin", "pegmax", "gr",      "grfy",    "ar"};
   ASSERT_EQ(std::size(keys), criteria.size());
   std::set<std::string_view> controls;
   for (size_t i = 0; i < criteria.size(); ++i) {
@@ -81,12 +82,9 @@ TEST(ScreenerChoicesTest, TheTablesThatDifferAndTheIndustries) {
 
   const Criterion& industry = *findCriterion("sc");
   const std::pair<const char*, const char*> examples[] = {
-      {"Advertising (Services)", "advert"},
-      {"Auto & Truck Manufacturers (Consumer Cycl.)", "carmfg"},
-      {"Crops (Consumer/Non-Cyclical)", "ACROPS"},
-      {"Fish/Livestock (Consumer/Non-Cyclical)", "AGRLIV"},
-      {"Conglomerates (Conglomerates)", "conglm"},
-      {"Software & Programming (Technology)", "softwr"},
+      {"Advertising (Services)", "advert"},        {"Auto & Truck Manufacturers (Consumer Cycl.)", "carmfg"},
+      {"Crops (Consumer/Non-Cyclical)", "ACROPS"}, {"Fish/Livestock (Consumer/Non-Cyclical)", "AGRLIV"},
+      {"Conglomerates (Conglomerates)", "conglm"}, {"Software & Programming (Technology)", "softwr"},
   };
   for (const auto& [shown, code] : examples) {
     const int at = choicePosition(industry, shown);
@@ -117,15 +115,15 @@ TEST(ScreenerQueryTest, ConstructParams) {
       {"one industry pair", {{"sc", "Crops (Consumer/Non-Cyclical)"}}, "sc=ACROPS&"},
       {"pemin 15 with pemax 5, unchecked", {{"pemax", "5"}, {"pemin", "15"}}, "pemin=15&pemax=5&"},
       {"the last dividend choice", {{"dvymax", "15%"}, {"dvymin", "0"}}, "dvymin=0&dvymax=15&"},
-      {"escapes sent as stored", {{"ar", "Buy/Hold rating (2) or better"}, {"betamin", "0.5"}},
-       "betamin=.5&ar=1%2F2&"},
+      {"escapes sent as stored", {{"ar", "Buy/Hold rating (2) or better"}, {"betamin", "0.5"}}, "betamin=.5&ar=1%2F2&"},
       {"a choice back on Any", {{"mcmin", "1 bil"}, {"mcmin", "Any"}}, ""},
   };
   for (const Case& c : cases) {
     const ScreenerSelection selection = select(c.choices);
     EXPECT_EQ(ConstructParams(selection), c.params) << c.what;
     const std::string url = ConstructURL("http://screen.test/", selection);
-    const std::string expected = *c.params ? std::string("http://screen.test/b?") + c.params + "vw=1&db=stocks&s=tk" : "";
+    const std::string expected =
+        *c.params ? std::string("http://screen.test/b?") + c.params + "vw=1&db=stocks&s=tk" : "";
     EXPECT_EQ(url, expected) << c.what;
   }
 }

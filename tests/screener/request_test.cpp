@@ -112,12 +112,27 @@ TEST_F(ScreenerRequestTest, AnswersThatEndTheRequestEarly) {
     std::vector<int> firstRows;
   } cases[] = {
       {"no results", 0, {}, {}, ScreenerOutcome::NoResults, kScreenerNoResultsMessage, {0}},
-      {"a first answer without the marker", 45, -1, {}, ScreenerOutcome::UnknownResponse,
-       kScreenerUnknownResponseMessage, {0}},
-      {"a first answer with an error status", 45, {}, -1, ScreenerOutcome::UnknownResponse,
-       kScreenerUnknownResponseMessage, {0}},
-      {"a result page with an error status", 45, {}, 0, ScreenerOutcome::UnknownResponse,
-       kScreenerUnknownResponseMessage, {0, 1}},
+      {"a first answer without the marker",
+       45,
+       -1,
+       {},
+       ScreenerOutcome::UnknownResponse,
+       kScreenerUnknownResponseMessage,
+       {0}},
+      {"a first answer with an error status",
+       45,
+       {},
+       -1,
+       ScreenerOutcome::UnknownResponse,
+       kScreenerUnknownResponseMessage,
+       {0}},
+      {"a result page with an error status",
+       45,
+       {},
+       0,
+       ScreenerOutcome::UnknownResponse,
+       kScreenerUnknownResponseMessage,
+       {0, 1}},
   };
   for (const Case& c : cases) {
     FakeScreener s;

@@ -69,43 +69,49 @@ TEST(ConfigTest, WriteConfigStoresEveryKeyInOrder) {
   c.WriteConfig(store);
   EXPECT_EQ(readFile(dir / "Quillmark/Zorvanes.ini"),
             "[Paths]\r\n"
-            "Stock File Path=" + defaultStockFolder().string() + "\r\n"
-            "Inc File Path=" + defaultWatchListFolder().string() + "\r\n"
-            "[Download]\r\n"
-            "Time=4:00:00 PM\r\n"
-            "Date=1/1/2000\r\n"
-            "Enabled=False\r\n"
-            "[View]\r\n"
-            "ShowRS=False\r\n"
-            "Current=4\r\n"
-            "Height=5010\r\n"
-            "Width=12255\r\n"
-            "[Batch]\r\n"
-            "RS Days=10\r\n"
-            "RS Check=True\r\n"
-            "Use Unusual Volume=True\r\n"
-            "BuyMode=1\r\n"
-            "Unusual Volume Percentage=0.25\r\n"
-            "Stop Loss Limit=0.125\r\n"
-            "[Scans]\r\n"
-            "52 Week Period=12\r\n"
-            "X Week Period=12\r\n"
-            "X Week Quantity=4\r\n"
-            "Box scan Period=12\r\n"
-            "Enable Graph Update=True\r\n"
-            "Rank Scan Percentage=20\r\n"
-            "RS Rank Scan Percentage=20\r\n"
-            "[Services]\r\n"
-            "Price Source=chart\r\n"
-            "Price History Address=http://ichart.finance.yahoo.com/\r\n"
-            "Chart Address=https://query1.finance.yahoo.com/v8/finance/chart/\r\n"
-            "Quote Service Address=http://download.finance.yahoo.com/\r\n"
-            "Profile Page Address=http://finance.yahoo.com/\r\n"
-            "Screener Address=http://screen.finance.yahoo.com/\r\n"
-            "Quote Page Address=http://finance.yahoo.com/\r\n"
-            "User Agent=Mozilla/5.0 (X11; Linux x86_64) Zorvanes/" + std::string(programVersion()) + "\r\n"
-            "Auto Download Lists=\r\n"
-            "Request Timeout=60\r\n");
+            "Stock File Path=" +
+                defaultStockFolder().string() +
+                "\r\n"
+                "Inc File Path=" +
+                defaultWatchListFolder().string() +
+                "\r\n"
+                "[Download]\r\n"
+                "Time=4:00:00 PM\r\n"
+                "Date=1/1/2000\r\n"
+                "Enabled=False\r\n"
+                "[View]\r\n"
+                "ShowRS=False\r\n"
+                "Current=4\r\n"
+                "Height=5010\r\n"
+                "Width=12255\r\n"
+                "[Batch]\r\n"
+                "RS Days=10\r\n"
+                "RS Check=True\r\n"
+                "Use Unusual Volume=True\r\n"
+                "BuyMode=1\r\n"
+                "Unusual Volume Percentage=0.25\r\n"
+                "Stop Loss Limit=0.125\r\n"
+                "[Scans]\r\n"
+                "52 Week Period=12\r\n"
+                "X Week Period=12\r\n"
+                "X Week Quantity=4\r\n"
+                "Box scan Period=12\r\n"
+                "Enable Graph Update=True\r\n"
+                "Rank Scan Percentage=20\r\n"
+                "RS Rank Scan Percentage=20\r\n"
+                "[Services]\r\n"
+                "Price Source=chart\r\n"
+                "Price History Address=http://ichart.finance.yahoo.com/\r\n"
+                "Chart Address=https://query1.finance.yahoo.com/v8/finance/chart/\r\n"
+                "Quote Service Address=http://download.finance.yahoo.com/\r\n"
+                "Profile Page Address=http://finance.yahoo.com/\r\n"
+                "Screener Address=http://screen.finance.yahoo.com/\r\n"
+                "Quote Page Address=http://finance.yahoo.com/\r\n"
+                "User Agent=Mozilla/5.0 (X11; Linux x86_64) Zorvanes/" +
+                std::string(programVersion()) +
+                "\r\n"
+                "Auto Download Lists=\r\n"
+                "Request Timeout=60\r\n");
 }
 
 TEST(ConfigTest, WindowSizesAreClampedOnLoadOnly) {
@@ -262,8 +268,10 @@ TEST(ConfigTest, EachSettingTakesTheValuesAUserCanMean) {
 TEST(ConfigTest, StoredValuesOutOfRangeTakeTheirDefaultAndAreLoggedOnce) {
   TempDir dir;
   const std::string longText = "9" + std::string(300, '0');
-  writeFile(dir / "s.ini", "[View]\nCurrent=0\n[Batch]\nBuyMode=3\nUnusual Volume Percentage=-1\n"
-                           "Stop Loss Limit=" + longText + "\n[Services]\nPrice Source=elsewhere\n");
+  writeFile(dir / "s.ini",
+            "[View]\nCurrent=0\n[Batch]\nBuyMode=3\nUnusual Volume Percentage=-1\n"
+            "Stop Loss Limit=" +
+                longText + "\n[Services]\nPrice Source=elsewhere\n");
   IniSettingsStore store(dir / "s.ini");
   RecordingLog log;
   Config c;

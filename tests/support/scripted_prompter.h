@@ -15,11 +15,11 @@ namespace zv::test {
 class ScriptedPrompter : public Prompter {
  public:
   std::deque<std::optional<std::string>> answers;
-  std::vector<std::string> asked;                           // titles of the input boxes
-  std::vector<std::string> prompts;                         // their prompts
+  std::vector<std::string> asked;                            // titles of the input boxes
+  std::vector<std::string> prompts;                          // their prompts
   std::vector<std::pair<std::string, std::string>> informs;  // title, text
   std::vector<std::pair<std::string, std::string>> errors;
-  std::function<void()> whileAsking;  // what the user does inside the input box
+  std::function<void()> whileAsking;                   // what the user does inside the input box
   std::deque<std::optional<std::string>> saveAnswers;  // files chosen in the save dialogs
   std::vector<SaveFileRequest> saveRequests;
 

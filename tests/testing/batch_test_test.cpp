@@ -44,7 +44,7 @@ struct StandIn {
       ++calls;
       const std::string& symbol = ctx.series.stockSymbol;
       auto it = results.find({symbol, options.stopLossLimit.value_or(ctx.config->stopLossLimit),
-                                options.rsDays.value_or(ctx.config->rsDayCurr)});
+                              options.rsDays.value_or(ctx.config->rsDayCurr)});
       Result r = it == results.end() ? Result{} : it->second;
       ctx.results.tradeCount = r.trades;
       ctx.results.buySignalOn = r.buy;
@@ -116,8 +116,8 @@ TEST(BatchReport, OneStepRunWithAMissingFile) {
       "Batch Testing mylist\r\n"
       "Stoploss settings starting from 0.125 to 0.125 with a step of 1\r\n"
       "RS settings starting from 10 to 10 with a step of 1\r\n" +
-      dash102 + "Buy Mode = BoxTops\r\n" + dash102 +
-      " Symbol \t Catalyst \t\t Trades \t Profit/Loss \t Status \r\n" + dash102 +
+      dash102 + "Buy Mode = BoxTops\r\n" + dash102 + " Symbol \t Catalyst \t\t Trades \t Profit/Loss \t Status \r\n" +
+      dash102 +
       "AAA\trow\t3\r\n"
       "BBB\tError opening stock file \r\n"
       "CCC\trow\t2\r\n" +
@@ -209,11 +209,17 @@ TEST(BatchReport, MaximumProfitForms) {
     const char* line;
   };
   const Case cases[] = {
-      {"nothing above zero", {1, 2, 1, 10, 10, 1}, {-5, 0},
+      {"nothing above zero",
+       {1, 2, 1, 10, 10, 1},
+       {-5, 0},
        "Maximum profit = 0.00 with a stoploss setting 0.00$ below box bottom and RS comparison at 0 days."},
-      {"negative stop loss, grouped profit", {-1, -0.5, 0.5, 7, 7, 1}, {1234567.891, 3},
+      {"negative stop loss, grouped profit",
+       {-1, -0.5, 0.5, 7, 7, 1},
+       {1234567.891, 3},
        "Maximum profit = 1,234,567.89 with a stoploss setting -1.00$ below box bottom and RS comparison at 7 days."},
-      {"a later, larger profit replaces the best", {1, 1, 1, 5, 15, 5}, {1, 2, 3},
+      {"a later, larger profit replaces the best",
+       {1, 1, 1, 5, 15, 5},
+       {1, 2, 3},
        "Maximum profit = 3.00 with a stoploss setting 1.00$ below box bottom and RS comparison at 15 days."},
   };
   for (const Case& c : cases) {
@@ -310,8 +316,8 @@ TEST(LiveReport, BuyAndSkipLinesUnderTheHeadings) {
   options.backTestFn = standIn.fn();
   DateTime now = toDateTime(dateFromYmd(2024, 6, 28)) + 16.5 / 24;
 
-  SweepRequest mine =
-      request(SweepReportKind::Live, {"AAA", "BBB", "CCC"}, defaultSweepRanges(lib.config), BatchFlags{true, true, false});
+  SweepRequest mine = request(SweepReportKind::Live, {"AAA", "BBB", "CCC"}, defaultSweepRanges(lib.config),
+                              BatchFlags{true, true, false});
   mine.incFile = "mylist";
   mine.now = now;
   SweepReport r = sweep(lib, mine, options);

@@ -74,7 +74,10 @@ std::string plainBatch(const Library& lib, Config config, const SweepRanges& ran
         ctx.batchResults += errorRow(symbol);
         continue;
       }
-      backTest(ctx, {.batch = true, .zorvane = f.bZorvaneEnabled, .pyramiding = f.bUnusualvolumeEnabled, .positiveRS = f.bPositiveRSEnabled});
+      backTest(ctx, {.batch = true,
+                     .zorvane = f.bZorvaneEnabled,
+                     .pyramiding = f.bUnusualvolumeEnabled,
+                     .positiveRS = f.bPositiveRSEnabled});
       if (ctx.results.tradeCount > 0) collected += symbol + "\r\n";
     }
     text += kBatchColumnHeader + separatorLine() + ctx.batchResults +
@@ -90,8 +93,7 @@ std::string plainBatch(const Library& lib, Config config, const SweepRanges& ran
   return text;
 }
 
-std::string plainLive(const Library& lib, Config config, const SweepRanges& ranges, const BatchFlags& f,
-                      DateTime now) {
+std::string plainLive(const Library& lib, Config config, const SweepRanges& ranges, const BatchFlags& f, DateTime now) {
   AnalysisContext ctx(config, lib.index);
   std::string text = liveHeading(ranges, "L");
   plainSweep(config, ranges, [&] {
@@ -101,7 +103,11 @@ std::string plainLive(const Library& lib, Config config, const SweepRanges& rang
         text += errorRow(symbol);
         continue;
       }
-      backTest(ctx, {.batch = true, .live = true, .zorvane = f.bZorvaneEnabled, .pyramiding = f.bUnusualvolumeEnabled, .positiveRS = f.bPositiveRSEnabled});
+      backTest(ctx, {.batch = true,
+                     .live = true,
+                     .zorvane = f.bZorvaneEnabled,
+                     .pyramiding = f.bUnusualvolumeEnabled,
+                     .positiveRS = f.bPositiveRSEnabled});
       if (ctx.results.buySignalOn)
         text += symbol + "\tBuy\t" + formatShortDate(ctx.results.signalDate) + "\t" +
                 formatGeneral(ctx.results.lastStopBuy) + "\t" + formatGeneral(ctx.results.lastStopLoss) + "\r\n";

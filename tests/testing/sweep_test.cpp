@@ -35,8 +35,8 @@ TEST(SweepSteps, RangeCountRoundsToTwoDecimalsThenHalfToEven) {
     int count;
   };
   const Case cases[] = {
-      {1, 2, 0.5, 3},  {5, 10, 5, 2},  {1, 1, 1, 1},    {1, 2.5, 1, 2},  // 2.5 -> 2
-      {1, 4.5, 1, 4},  {1, 3.5, 1, 4}, {0, 1, 0.3, 4},  {2, 1, -0.5, 3},
+      {1, 2, 0.5, 3},  {5, 10, 5, 2},  {1, 1, 1, 1},     {1, 2.5, 1, 2},  // 2.5 -> 2
+      {1, 4.5, 1, 4},  {1, 3.5, 1, 4}, {0, 1, 0.3, 4},   {2, 1, -0.5, 3},
       {1, 2, 0.1, 11}, {1, 2, 0, 0},   {0, 2.499, 1, 4},  // 3.499 -> 3.50 at two decimals -> 4
   };
   for (const Case& c : cases)
@@ -99,7 +99,7 @@ TEST(RangePrompts, RefusedAnswersKeepTheRanges) {
 TEST(RangePrompts, TheWholeSweepIsCappedAndTheMessageGivesItsCount) {
   SweepRanges r{0.125, 0.125, 1, 10, 10, 1};
   ASSERT_EQ(parseStopLossRange("0,9999,1", r), std::nullopt);  // 10,000 x 1
-  auto why = parseRSDaysRange("1,10000,1", r);                  // 10,000 x 10,000
+  auto why = parseRSDaysRange("1,10000,1", r);                 // 10,000 x 10,000
   ASSERT_TRUE(why.has_value());
   EXPECT_NE(why->find("100000000 steps"), std::string::npos) << *why;
   EXPECT_EQ(r.rsDaysStart, 10);
@@ -120,9 +120,9 @@ TEST(RangePrompts, RSDaysAreRoundedHalfToEven) {
     int start, end, step;
   };
   const Case cases[] = {
-      {"5,10,2", true, 5, 10, 2},       {"5,10,2.5", true, 5, 10, 2},  {"4.5,9.5,1.5", true, 4, 10, 2},
-      {"5,10,0.4", false, 10, 10, 1},   {"5,1,1", false, 10, 10, 1},   {"5,40000,1", false, 10, 10, 1},
-      {"five,10,1", false, 10, 10, 1},  {"10,5,-5", true, 10, 5, -5},
+      {"5,10,2", true, 5, 10, 2},      {"5,10,2.5", true, 5, 10, 2}, {"4.5,9.5,1.5", true, 4, 10, 2},
+      {"5,10,0.4", false, 10, 10, 1},  {"5,1,1", false, 10, 10, 1},  {"5,40000,1", false, 10, 10, 1},
+      {"five,10,1", false, 10, 10, 1}, {"10,5,-5", true, 10, 5, -5},
   };
   for (const Case& c : cases) {
     SweepRanges r{0.125, 0.125, 1, 10, 10, 1};

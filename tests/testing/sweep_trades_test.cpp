@@ -73,8 +73,8 @@ std::vector<std::map<std::string, Row>> resultRows(const std::string& text) {
 std::string describe(const std::vector<Trade>& trades) {
   std::string s;
   for (const Trade& t : trades)
-    s += t.symbol + " " + std::to_string(t.step) + " " + std::to_string(t.position) + " " + isoDate(t.buyDate) +
-         " " + formatGeneral(t.buyPrice) + " " + std::to_string(t.shares) + " " + isoDate(t.sellDate) + " " +
+    s += t.symbol + " " + std::to_string(t.step) + " " + std::to_string(t.position) + " " + isoDate(t.buyDate) + " " +
+         formatGeneral(t.buyPrice) + " " + std::to_string(t.shares) + " " + isoDate(t.sellDate) + " " +
          formatGeneral(t.sellPrice) + " " + tradeEndText(t.end) + "\n";
   return s;
 }

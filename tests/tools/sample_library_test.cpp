@@ -73,9 +73,8 @@ TEST(SampleLibrary, WritesReadablePriceFilesListsAndSettings) {
     for (const std::string& symbol : list) EXPECT_TRUE(distinct.count(symbol)) << name;
   }
   const std::string root = std::filesystem::absolute(dir.path()).lexically_normal().string();
-  EXPECT_EQ(test::readFile(dir / "zorvanes.ini"), "[Paths]\r\nStock File Path=" + root +
-                                                      "/data\r\nInc File Path=" + root +
-                                                      "/watchlists\r\n");
+  EXPECT_EQ(test::readFile(dir / "zorvanes.ini"),
+            "[Paths]\r\nStock File Path=" + root + "/data\r\nInc File Path=" + root + "/watchlists\r\n");
 }
 
 TEST(SampleLibrary, IsTheSameForTheSameSeedAndFullLengthWithoutVaryingLengths) {

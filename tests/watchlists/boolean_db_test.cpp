@@ -97,8 +97,9 @@ TEST_F(BooleanDbTest, PositionRules) {
   db.MoveBack();
   EXPECT_EQ(current(db).res, "r3.inc");
   ASSERT_TRUE(db.WriteFile());
-  EXPECT_EQ(readFile(file), "a.inc:union:b.inc:r1.inc\r\na.inc:intersect:b.inc:r2.inc\r\n"
-                            "a.inc:difference:b.inc:r3.inc\r\n");
+  EXPECT_EQ(readFile(file),
+            "a.inc:union:b.inc:r1.inc\r\na.inc:intersect:b.inc:r2.inc\r\n"
+            "a.inc:difference:b.inc:r3.inc\r\n");
 }
 
 TEST_F(BooleanDbTest, ADamagedLineSurvivesARewrite) {
@@ -144,9 +145,8 @@ TEST_F(BooleanRunTest, EachOperationAndOperandNamesIgnoringCase) {
   struct Case {
     const char* op;
     const char* expected;
-  } cases[] = {{"union", "AAPL\r\nMSFT\r\nIBM\r\nNVDA\r\n"},
-               {"intersect", "AAPL\r\nMSFT\r\n"},
-               {"difference", "IBM\r\n"}};
+  } cases[] = {
+      {"union", "AAPL\r\nMSFT\r\nIBM\r\nNVDA\r\n"}, {"intersect", "AAPL\r\nMSFT\r\n"}, {"difference", "IBM\r\n"}};
   for (const Case& c : cases) {
     const auto outcome = runBooleanRecord(dir.path(), {"TECH.INC", c.op, "growth.inc", "out.inc"});
     EXPECT_TRUE(outcome.ran) << outcome.reason;
@@ -162,13 +162,11 @@ TEST_F(BooleanRunTest, AResultThatIsAnOperand) {
 }
 
 TEST_F(BooleanRunTest, RefusedAndMissingNamesWriteNothing) {
-  const BooleanRecord refused[] = {{"tech.inc", "union", "growth.inc", "../out.inc"},
-                                   {"tech.inc", "union", "growth.inc", "sub/out.inc"},
-                                   {"tech.inc", "union", "growth.inc", "sub\\out.inc"},
-                                   {"../tech.inc", "union", "growth.inc", "out.inc"},
-                                   {"tech.inc", "union", "growth.inc", "booldb.dat"},
-                                   {"tech.inc", "xor", "growth.inc", "out.inc"},
-                                   {"tech.inc", "union", "gone.inc", "out.inc"}};
+  const BooleanRecord refused[] = {
+      {"tech.inc", "union", "growth.inc", "../out.inc"},   {"tech.inc", "union", "growth.inc", "sub/out.inc"},
+      {"tech.inc", "union", "growth.inc", "sub\\out.inc"}, {"../tech.inc", "union", "growth.inc", "out.inc"},
+      {"tech.inc", "union", "growth.inc", "booldb.dat"},   {"tech.inc", "xor", "growth.inc", "out.inc"},
+      {"tech.inc", "union", "gone.inc", "out.inc"}};
   for (const BooleanRecord& r : refused) {
     const auto outcome = runBooleanRecord(dir.path(), r);
     EXPECT_FALSE(outcome.ran) << booleanRecordLine(r);

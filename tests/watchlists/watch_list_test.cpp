@@ -16,13 +16,13 @@ TEST(WatchListTest, ReadingRule) {
     Symbols symbols;
   } cases[] = {
       {"AAPL\r\n  msft  \r\n\"IBM\"\r\n\r\n", {"AAPL", "msft", "IBM"}},
-      {"AAPL\r\nMSFT\r\n\r\n", {"AAPL", "MSFT"}},   // a scan result's trailing empty line
-      {"AAPL\nMSFT", {"AAPL", "MSFT"}},             // LF only, no final line end
-      {"\" A \"\r\n\"\"\r\n   \r\n", {"A"}},        // quotes go before the blanks
-      {"\tX\t\r\n", {"\tX\t"}},                     // other white space stays
+      {"AAPL\r\nMSFT\r\n\r\n", {"AAPL", "MSFT"}},              // a scan result's trailing empty line
+      {"AAPL\nMSFT", {"AAPL", "MSFT"}},                        // LF only, no final line end
+      {"\" A \"\r\n\"\"\r\n   \r\n", {"A"}},                   // quotes go before the blanks
+      {"\tX\t\r\n", {"\tX\t"}},                                // other white space stays
       {"AAPL\r\naapl\r\nAAPL\r\n", {"AAPL", "aapl", "AAPL"}},  // repeats kept
       {"BRK B\r\n", {"BRK B"}},
-      {"AAPL\rMSFT\rIBM\r", {"AAPL", "MSFT", "IBM"}},  // CR-only line ends
+      {"AAPL\rMSFT\rIBM\r", {"AAPL", "MSFT", "IBM"}},      // CR-only line ends
       {"A\r\nB\rC\nD\r\r\nE", {"A", "B", "C", "D", "E"}},  // mixed; a lone CR ends a line too
       {"", {}},
   };
@@ -51,7 +51,8 @@ TEST(WatchListTest, TextAndFiles) {
 TEST(WatchListTest, CatalogueListsIncFilesByName) {
   test::TempDir dir;
   EXPECT_TRUE(watchListCatalogue(dir / "missing").empty());
-  for (const char* name : {"b.inc", "A.INC", "c.txt", "nasdaq100.inc", "incomplete"}) test::writeFile(dir / name, "X\r\n");
+  for (const char* name : {"b.inc", "A.INC", "c.txt", "nasdaq100.inc", "incomplete"})
+    test::writeFile(dir / name, "X\r\n");
   std::filesystem::create_directories(dir / "folder.inc");
   EXPECT_EQ(watchListCatalogue(dir.path()), (Symbols{"A.INC", "b.inc", "nasdaq100.inc"}));
 }
