@@ -15,6 +15,7 @@
 
 #include "company/stock_data_store.h"
 #include "desktop/main_window.h"
+#include "support/qt_test_support.h"
 #include "support/scripted_prompter.h"
 #include "support/test_http_server.h"
 #include "support/test_support.h"
@@ -26,17 +27,6 @@ namespace {
 using test::readFile;
 using test::ScriptedPrompter;
 using test::TempDir;
-
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 30000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(1);
-  }
-  return true;
-}
 
 class CompanyWindowTest : public ::testing::Test {
  protected:
@@ -80,13 +70,13 @@ TEST_F(CompanyWindowTest, RanksFillThePanelAndTheTopEPSScanSavesAList) {
   EXPECT_EQ(field(*w, "EPSRank"), "0");
 
   trigger(*w, "computeEPSRankMnuItem");
-  ASSERT_TRUE(waitUntil([&] { return !w->runInProgress(); }));
+  ASSERT_TRUE(test::waitUntil([&] { return !w->runInProgress(); }));
   w->stockData().GetStockData(first, summary, rsRank, epsRank, industry, exchange, name);
   EXPECT_GT(epsRank, 0);
   EXPECT_EQ(field(*w, "EPSRank").toStdString(), std::to_string(static_cast<int>(epsRank)));
 
   trigger(*w, "computeRSRankMnuItem");
-  ASSERT_TRUE(waitUntil([&] { return !w->runInProgress(); }));
+  ASSERT_TRUE(test::waitUntil([&] { return !w->runInProgress(); }));
   w->stockData().GetStockData(first, summary, rsRank, epsRank, industry, exchange, name);
   EXPECT_GT(rsRank, 0);
   EXPECT_EQ(field(*w, "RSRank").toStdString(), std::to_string(static_cast<int>(rsRank)));
@@ -133,7 +123,7 @@ TEST_F(CompanyWindowTest, DownloadCompanyDataFillsThePanelFromTheServices) {
   trigger(*w, "downloadCompanyDataMnuItem");
   EXPECT_TRUE(w->runInProgress());
   EXPECT_FALSE(w->findChild<QAction*>("computeEPSRankMnuItem")->isEnabled());
-  ASSERT_TRUE(waitUntil([&] { return !w->runInProgress(); }));
+  ASSERT_TRUE(test::waitUntil([&] { return !w->runInProgress(); }));
   EXPECT_EQ(server.requests(), 2 * 13);  // twelve stocks and the index, two requests each
   EXPECT_EQ(w->findChild<QLabel*>("companyName")->text().toStdString(), sampleSymbol(0) + " & Partners");
   EXPECT_EQ(field(*w, "Exchange"), "NYSE");

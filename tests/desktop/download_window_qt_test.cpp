@@ -21,6 +21,7 @@
 #include <set>
 
 #include "settings/config.h"
+#include "support/qt_test_support.h"
 #include "support/scripted_prompter.h"
 #include "support/test_http_server.h"
 #include "support/test_support.h"
@@ -33,17 +34,6 @@ using test::ScriptedPrompter;
 using test::TempDir;
 using test::TestHttpServer;
 using test::writeFile;
-
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 30000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(1);
-  }
-  return true;
-}
 
 struct RecordingLog : EventLog {
   std::mutex mutex;
@@ -159,7 +149,7 @@ TEST_F(DownloadWindowTest, ManualDownloadReportsTheFailedSymbols) {
   w.downloadBtn()->click();
   EXPECT_FALSE(w.downloadBtn()->isEnabled());  // while the run goes
   EXPECT_TRUE(w.cancelBtn()->isEnabled());
-  ASSERT_TRUE(waitUntil([&] { return !w.running(); }));
+  ASSERT_TRUE(test::waitUntil([&] { return !w.running(); }));
   ASSERT_EQ(prompter.errors.size(), 2u);
   EXPECT_EQ(prompter.errors[1].second, "Error downloading inc list - Failed to download BBB\r\n");
   EXPECT_EQ(readFile(dir / "data" / "BBB.txt"), "old BBB");
@@ -173,7 +163,7 @@ TEST_F(DownloadWindowTest, ManualDownloadReportsTheFailedSymbols) {
 
   known = {"AAA", "BBB"};
   w.downloadBtn()->click();
-  ASSERT_TRUE(waitUntil([&] { return !w.running(); }));
+  ASSERT_TRUE(test::waitUntil([&] { return !w.running(); }));
   ASSERT_EQ(prompter.informs.size(), 1u);
   EXPECT_EQ(prompter.informs[0].second, "Inc List Successfully download");
   EXPECT_EQ(log.count("Done Downloading WatchList : alpha.inc"), 1);
@@ -209,7 +199,7 @@ TEST_F(DownloadWindowTest, TheDailyDownloadRunsOnceAtTheFirstTickAfterTheSetTime
   schedule.tick();
   ASSERT_NE(schedule.window(), nullptr);
   EXPECT_TRUE(schedule.window()->isVisible());
-  ASSERT_TRUE(waitUntil([&] { return !schedule.window()->running(); }));
+  ASSERT_TRUE(test::waitUntil([&] { return !schedule.window()->running(); }));
   EXPECT_EQ(server.requests(), 3);
   EXPECT_EQ(datePart(config.downloadDate), dateFromYmd(2024, 3, 31));
   EXPECT_EQ(schedule.window()->downloadDate()->text().toStdString(), " Data last downloaded on : \r\n3/31/2024");
@@ -250,7 +240,7 @@ TEST_F(DownloadWindowTest, ATickWhileAnotherWindowIsModalWaitsForTheNextTick) {
   }
   schedule.tick();
   ASSERT_NE(schedule.window(), nullptr);
-  ASSERT_TRUE(waitUntil([&] { return !schedule.window()->running(); }));
+  ASSERT_TRUE(test::waitUntil([&] { return !schedule.window()->running(); }));
   EXPECT_EQ(server.requests(), 1);
   EXPECT_EQ(datePart(config.downloadDate), dateFromYmd(2024, 3, 31));
 }

@@ -24,6 +24,7 @@
 #include "desktop/main_window.h"
 #include "desktop/results_tabs.h"
 #include "desktop/sweep_window.h"
+#include "support/qt_test_support.h"
 #include "support/scripted_prompter.h"
 #include "support/test_support.h"
 #include "testing/trade_tables.h"
@@ -53,17 +54,6 @@ std::string priceFile(int count, const std::function<double(int)>& close) {
     day -= ch::days{1};
   }
   return text;
-}
-
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 30000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(1);
-  }
-  return true;
 }
 
 std::vector<std::string> lines(const std::string& text) {
@@ -134,7 +124,7 @@ class ListRunTest : public ::testing::Test {
     QTest::mouseClick(child<QPushButton>(w, button), Qt::LeftButton);
   }
   static bool waitForRun(MainFrm& w) {
-    return waitUntil([&] { return !w.runInProgress(); });
+    return test::waitUntil([&] { return !w.runInProgress(); });
   }
 };
 
@@ -261,13 +251,13 @@ TEST_F(ListRunTest, ProgressCancelAndChartFramesOfARun) {
         finished = true;
       }));
   EXPECT_FALSE(w->startListRun([](const RunOptions&) {}, {}, {}));  // one run at a time
-  ASSERT_TRUE(waitUntil([&] { return w->chart()->showingFrames(); }));
+  ASSERT_TRUE(test::waitUntil([&] { return w->chart()->showingFrames(); }));
   EXPECT_TRUE(child<QLabel>(*w, "statusPanel2")->text().startsWith("Last Day - "));
   EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{0, 1}}));
   EXPECT_EQ(w->progressWindow()->message()->text(), "Processing stock #0 of 0");
   EXPECT_FALSE(finished);
   click(*w->progressWindow(), "cancelBtn");
-  ASSERT_TRUE(waitUntil([&] { return finished; }));
+  ASSERT_TRUE(test::waitUntil([&] { return finished; }));
   EXPECT_TRUE(wasCancelled);
   EXPECT_FALSE(w->runInProgress());
   EXPECT_FALSE(w->chart()->showingFrames());
@@ -462,7 +452,7 @@ TEST(SweepWindowScreenshot, SampleLibrary) {
     form->findChild<QCheckBox*>("ZorvaneEnabled")->setChecked(true);
     form->findChild<QCheckBox*>("UnusualvolumeEnabled")->setChecked(true);
     form->runButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return !w.runInProgress(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !w.runInProgress(); }));
   }
   QApplication::processEvents();
   EXPECT_TRUE(w.batchTestForm()->grab().save(ZORVANES_BINARY_DIR "/screenshot-batch.png"));

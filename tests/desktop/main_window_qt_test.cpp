@@ -24,6 +24,7 @@
 #include "common/version.h"
 #include "desktop/backtest_window.h"
 #include "desktop/chart_widget.h"
+#include "support/qt_test_support.h"
 #include "support/scripted_prompter.h"
 #include "support/test_support.h"
 
@@ -35,25 +36,6 @@ using test::writeFile;
 
 using test::ScriptedPrompter;
 
-// Weekdays back from a Friday, newest first; prices swing so that boxes form.
-std::string priceFile(int count, double base) {
-  namespace ch = std::chrono;
-  std::string text = "Date,Open,High,Low,Close,Volume,Adj Close\r\n";
-  ch::sys_days day = ch::sys_days{ch::year{2024} / ch::June / 28};
-  for (int i = 0; i < count; ++i) {
-    while (ch::weekday{day} == ch::Saturday || ch::weekday{day} == ch::Sunday) day -= ch::days{1};
-    const ch::year_month_day ymd{day};
-    const double close = base + 6 * std::sin(i / 5.0) + i * 0.04;
-    char line[160];
-    std::snprintf(line, sizeof line, "%04d-%02u-%02u,%.2f,%.2f,%.2f,%.2f,%d,%.2f\r\n", int(ymd.year()),
-                  unsigned(ymd.month()), unsigned(ymd.day()), close - 0.5, close + 1.5, close - 1.5, close,
-                  100000 + (i * 7919) % 50000, close);
-    text += line;
-    day -= ch::days{1};
-  }
-  return text;
-}
-
 struct Library {
   TempDir dir;
   std::filesystem::path data = dir / "data";
@@ -61,10 +43,10 @@ struct Library {
   std::filesystem::path settings = dir / "zorvanes.ini";
 
   Library() {
-    writeFile(data / "AAA.txt", priceFile(160, 50));
-    writeFile(data / "BBB.txt", priceFile(90, 20));
-    writeFile(data / "CCC.txt", priceFile(40, 80));
-    writeFile(data / "^ixic.txt", priceFile(300, 2000));
+    writeFile(data / "AAA.txt", test::swingingPriceFile(160, 50));
+    writeFile(data / "BBB.txt", test::swingingPriceFile(90, 20));
+    writeFile(data / "CCC.txt", test::swingingPriceFile(40, 80));
+    writeFile(data / "^ixic.txt", test::swingingPriceFile(300, 2000));
     writeFile(lists / "alpha.inc", "AAA\r\nBBB\r\nCCC\r\nDDD\r\n");  // no price file for DDD
     writeFile(lists / "beta.inc", "CCC\r\n  \"AAA\"  \r\n\r\n");
     writeFile(settings, "[Paths]\nStock File Path=" + data.string() + "\nInc File Path=" + lists.string() + "\n");

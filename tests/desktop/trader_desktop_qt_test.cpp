@@ -23,6 +23,7 @@
 #include "desktop/chart_widget.h"
 #include "desktop/main_window.h"
 #include "desktop/sweep_window.h"
+#include "support/qt_test_support.h"
 #include "support/scripted_prompter.h"
 #include "support/test_support.h"
 
@@ -33,36 +34,6 @@ using test::ScriptedPrompter;
 using test::TempDir;
 using test::writeFile;
 
-// Weekdays back from a Friday, newest first; prices swing so that boxes form.
-std::string priceFile(int count, double base) {
-  namespace ch = std::chrono;
-  std::string text = "Date,Open,High,Low,Close,Volume,Adj Close\r\n";
-  ch::sys_days day = ch::sys_days{ch::year{2024} / ch::June / 28};
-  for (int i = 0; i < count; ++i) {
-    while (ch::weekday{day} == ch::Saturday || ch::weekday{day} == ch::Sunday) day -= ch::days{1};
-    const ch::year_month_day ymd{day};
-    const double close = base + 6 * std::sin(i / 5.0) + i * 0.04;
-    char line[160];
-    std::snprintf(line, sizeof line, "%04d-%02u-%02u,%.2f,%.2f,%.2f,%.2f,%d,%.2f\r\n", int(ymd.year()),
-                  unsigned(ymd.month()), unsigned(ymd.day()), close - 0.5, close + 1.5, close - 1.5, close,
-                  100000 + (i * 7919) % 50000, close);
-    text += line;
-    day -= ch::days{1};
-  }
-  return text;
-}
-
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 30000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(1);
-  }
-  return true;
-}
-
 struct Library {
   TempDir dir;
   std::filesystem::path data = dir / "data";
@@ -70,10 +41,10 @@ struct Library {
   std::filesystem::path settings = dir / "zorvanes.ini";
 
   Library() {
-    writeFile(data / "AAA.txt", priceFile(160, 50));
-    writeFile(data / "BBB.txt", priceFile(90, 20));
-    writeFile(data / "CCC.txt", priceFile(120, 80));
-    writeFile(data / "^ixic.txt", priceFile(300, 2000));
+    writeFile(data / "AAA.txt", test::swingingPriceFile(160, 50));
+    writeFile(data / "BBB.txt", test::swingingPriceFile(90, 20));
+    writeFile(data / "CCC.txt", test::swingingPriceFile(120, 80));
+    writeFile(data / "^ixic.txt", test::swingingPriceFile(300, 2000));
     writeFile(lists / "alpha.inc", "AAA\r\nDDD\r\nBBB\r\nCCC\r\n");  // no price file for DDD
     writeFile(lists / "gamma.inc", "CCC\r\nAAA\r\n");
     writeFile(settings, "[Paths]\nStock File Path=" + data.string() + "\nInc File Path=" + lists.string() + "\n");
@@ -135,7 +106,7 @@ TEST_F(TraderDesktopTest, ABatchPromptBelongsToTheBatchWindow) {
   BatchTestWindow* batch = w.batchTestForm();
   ASSERT_NE(batch, nullptr);
   batch->activateWindow();
-  ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == batch; }, 2000));
+  ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == batch; }, 2000));
   QWidget* owner = nullptr;
   QTimer::singleShot(0, [&] {
     QWidget* box = QApplication::activeModalWidget();
@@ -159,7 +130,7 @@ TEST_F(TraderDesktopTest, AfterABatchRunTheStatusBarDescribesTheStockOnScreen) {
   ASSERT_TRUE(w->configData().enableGraphUpdate);  // the run draws each stock
   w->showBatchTest();
   w->batchTestForm()->GoCommand();
-  ASSERT_TRUE(waitUntil([&] { return !w->runInProgress(); }));
+  ASSERT_TRUE(test::waitUntil([&] { return !w->runInProgress(); }));
   EXPECT_EQ(text(*w, "statusPanel1"), panel1);
   EXPECT_EQ(text(*w, "statusPanel2"), panel2);
 }
@@ -210,7 +181,7 @@ TEST_F(TraderDesktopTest, ASavedListIsOfferedAtOnce) {
   QTest::keyClick(child<QListWidget>(*w, "HotList"), '.');  // BBB on screen
   w->showLiveTrading();
   w->liveTradingForm()->GoBtn();
-  ASSERT_TRUE(waitUntil([&] { return !w->runInProgress(); }));
+  ASSERT_TRUE(test::waitUntil([&] { return !w->runInProgress(); }));
   prompter.saveAnswers = {(lib.lists / "fresh.inc").string()};
   w->liveTradingForm()->saveInc();
   EXPECT_NE(lists->findText("fresh.inc"), -1);

@@ -1,0 +1,45 @@
+// Helpers shared by the window tests: waiting for a run, and a price file whose boxes form.
+#pragma once
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+namespace zv::test {
+
+// Processes events until done() holds; false when timeoutMs passed first.
+inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 30000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > timeoutMs) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(1);
+  }
+  return true;
+}
+
+// Weekdays back from a Friday, newest first; prices swing so that boxes form.
+inline std::string swingingPriceFile(int count, double base) {
+  namespace ch = std::chrono;
+  std::string text = "Date,Open,High,Low,Close,Volume,Adj Close\r\n";
+  ch::sys_days day = ch::sys_days{ch::year{2024} / ch::June / 28};
+  for (int i = 0; i < count; ++i) {
+    while (ch::weekday{day} == ch::Saturday || ch::weekday{day} == ch::Sunday) day -= ch::days{1};
+    const ch::year_month_day ymd{day};
+    const double close = base + 6 * std::sin(i / 5.0) + i * 0.04;
+    char line[160];
+    std::snprintf(line, sizeof line, "%04d-%02u-%02u,%.2f,%.2f,%.2f,%.2f,%d,%.2f\r\n", int(ymd.year()),
+                  unsigned(ymd.month()), unsigned(ymd.day()), close - 0.5, close + 1.5, close - 1.5, close,
+                  100000 + (i * 7919) % 50000, close);
+    text += line;
+    day -= ch::days{1};
+  }
+  return text;
+}
+
+}  // namespace zv::test
