@@ -73,11 +73,7 @@ std::vector<std::string> split(const std::string& line, char sep) {
 }
 
 // A generated library of four stocks, two made-up ones whose boxes are known, and three lists.
-struct Library {
-  TempDir dir;
-  std::filesystem::path data = dir / "data";
-  std::filesystem::path lists = dir / "lists";
-  std::filesystem::path settings = dir / "zorvanes.ini";
+struct Library : test::DesktopLibrary {
   std::vector<std::string> sample;  // the generated stocks
 
   Library() {
@@ -95,7 +91,6 @@ struct Library {
     for (const std::string& s : sample) alpha += s + "\r\n";
     writeFile(lists / "alpha.inc", alpha + "NONE\r\n");  // NONE has no price file
     writeFile(lists / "scan.inc", "RISE\r\nFLAT\r\nNONE\r\n");
-    writeFile(settings, "[Paths]\nStock File Path=" + data.string() + "\nInc File Path=" + lists.string() + "\n");
   }
 };
 

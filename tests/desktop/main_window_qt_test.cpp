@@ -36,12 +36,7 @@ using test::writeFile;
 
 using test::ScriptedPrompter;
 
-struct Library {
-  TempDir dir;
-  std::filesystem::path data = dir / "data";
-  std::filesystem::path lists = dir / "lists";
-  std::filesystem::path settings = dir / "zorvanes.ini";
-
+struct Library : test::DesktopLibrary {
   Library() {
     writeFile(data / "AAA.txt", test::swingingPriceFile(160, 50));
     writeFile(data / "BBB.txt", test::swingingPriceFile(90, 20));
@@ -49,7 +44,6 @@ struct Library {
     writeFile(data / "^ixic.txt", test::swingingPriceFile(300, 2000));
     writeFile(lists / "alpha.inc", "AAA\r\nBBB\r\nCCC\r\nDDD\r\n");  // no price file for DDD
     writeFile(lists / "beta.inc", "CCC\r\n  \"AAA\"  \r\n\r\n");
-    writeFile(settings, "[Paths]\nStock File Path=" + data.string() + "\nInc File Path=" + lists.string() + "\n");
   }
 };
 

@@ -34,12 +34,7 @@ using test::ScriptedPrompter;
 using test::TempDir;
 using test::writeFile;
 
-struct Library {
-  TempDir dir;
-  std::filesystem::path data = dir / "data";
-  std::filesystem::path lists = dir / "lists";
-  std::filesystem::path settings = dir / "zorvanes.ini";
-
+struct Library : test::DesktopLibrary {
   Library() {
     writeFile(data / "AAA.txt", test::swingingPriceFile(160, 50));
     writeFile(data / "BBB.txt", test::swingingPriceFile(90, 20));
@@ -47,7 +42,6 @@ struct Library {
     writeFile(data / "^ixic.txt", test::swingingPriceFile(300, 2000));
     writeFile(lists / "alpha.inc", "AAA\r\nDDD\r\nBBB\r\nCCC\r\n");  // no price file for DDD
     writeFile(lists / "gamma.inc", "CCC\r\nAAA\r\n");
-    writeFile(settings, "[Paths]\nStock File Path=" + data.string() + "\nInc File Path=" + lists.string() + "\n");
   }
 };
 

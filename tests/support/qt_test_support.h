@@ -6,8 +6,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
+
+#include "support/test_support.h"
 
 namespace zv::test {
 
@@ -41,5 +44,17 @@ inline std::string swingingPriceFile(int count, double base) {
   }
   return text;
 }
+
+// A library folder for a main window: data/, lists/ and a settings file naming them. Each test's
+// library adds its price files and watch lists.
+struct DesktopLibrary {
+  DesktopLibrary() {
+    writeFile(settings, "[Paths]\nStock File Path=" + data.string() + "\nInc File Path=" + lists.string() + "\n");
+  }
+  TempDir dir;
+  std::filesystem::path data = dir / "data";
+  std::filesystem::path lists = dir / "lists";
+  std::filesystem::path settings = dir / "zorvanes.ini";
+};
 
 }  // namespace zv::test
