@@ -15,18 +15,6 @@
 namespace zv::test {
 namespace {
 
-// Width and height from a PNG header (big-endian at offsets 16 and 20).
-bool pngSize(const std::string& bytes, int& width, int& height) {
-  if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0) return false;
-  auto be = [&](size_t at) {
-    return (static_cast<unsigned char>(bytes[at]) << 24) | (static_cast<unsigned char>(bytes[at + 1]) << 16) |
-           (static_cast<unsigned char>(bytes[at + 2]) << 8) | static_cast<unsigned char>(bytes[at + 3]);
-  };
-  width = be(16);
-  height = be(20);
-  return true;
-}
-
 std::vector<std::string> splitCsvRow(const std::string& line) {
   std::vector<std::string> fields(1);
   bool quoted = false;

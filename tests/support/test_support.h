@@ -24,6 +24,8 @@ class TempDir {
 
 void writeFile(const std::filesystem::path& file, std::string_view content);
 std::string readFile(const std::filesystem::path& file);
+// Width and height from a PNG header (big-endian at offsets 16 and 20); false when it is none.
+bool pngSize(const std::string& bytes, int& width, int& height);
 
 }  // namespace zv::test
 
