@@ -6,7 +6,9 @@
 #include <limits>
 
 #include "analysis/analysis_context.h"
+#include "analysis/trade_sink.h"
 #include "common/rounding.h"
+#include "common/text.h"
 #include "common/text_forms.h"
 
 namespace zv {
@@ -345,6 +347,30 @@ void showStock(AnalysisContext& ctx, StockChart* chart, bool draw) {
   ShowView(ctx, chart);
   analyseBoxes(ctx, draw);
   ctx.bottomText += ctx.boxes.lastBoxText;
+}
+
+namespace {
+
+// The day of date in the series (0 = the latest), or -1.
+int dayOfDate(const PriceSeries& s, Date date) {
+  const int n = std::min(s.rowCount, static_cast<int>(s.dates.size()));
+  for (int d = 0; d < n; ++d)
+    if (s.dates[static_cast<size_t>(d)] == date) return d;
+  return -1;
+}
+
+}  // namespace
+
+void markTrade(StockChart& chart, const Trade& trade) {
+  const AnalysisContext& ctx = chart.stock;
+  if (!chart.surface || !equalsIgnoringCase(ctx.series.stockSymbol, trade.symbol)) return;
+  const int shown = std::min(ctx.view.dayCount, ctx.series.rowCount);
+  const int bought = dayOfDate(ctx.series, trade.buyDate);
+  if (bought < 0 || bought >= shown) return;
+  const int sold = trade.open() ? 0 : dayOfDate(ctx.series, trade.sellDate);
+  if (sold >= 0) drawLevelLine(chart, bought, sold, trade.buyPrice, chart.state.openColour);
+  chart.tradeMark(bought, TradeMark::Buy, trade.pass);
+  if (!trade.open() && sold >= 0) chart.tradeMark(sold, TradeMark::Sell, trade.pass);
 }
 
 }  // namespace zv

@@ -11,6 +11,7 @@
 namespace zv {
 
 struct AnalysisContext;
+struct Trade;
 
 struct Frame {
   double left = 0, top = 0, width = 0, height = 0;
@@ -111,5 +112,8 @@ void ShowView(AnalysisContext& ctx, StockChart* chart);
 // ShowView, then analyseBoxes(draw) (its overlays go to ctx.overlays, which a caller drawing
 // the stock points at chart), then appends lastBoxText to bottomText.
 void showStock(AnalysisContext& ctx, StockChart* chart, bool draw);
+// A trade of a run on the stock drawn: its buy and (when sold) its sell marked as the back-test
+// marks them, joined by a line at the buy price; a day not in the view is left out.
+void markTrade(StockChart& chart, const Trade& trade);
 
 }  // namespace zv

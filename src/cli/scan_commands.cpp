@@ -48,9 +48,9 @@ void reportUnread(const std::vector<std::string>& unread, size_t count) {
   std::cerr << "Could not read " << unread.size() << " of " << count << " stocks: " << names << "\n";
 }
 
-// The options the batch and live commands share: the window's check boxes and ranges.
-// The batch's results to take away: the trades, the step grid and their pictures.
+// The results to take away: a batch's trades, step grid and their pictures; a live run's buy signals.
 struct ResultFiles {
+  SweepReportKind kind = SweepReportKind::Batch;
   std::string tradesCsv;
   std::string gridCsv;
   std::string heatmap;
@@ -58,6 +58,10 @@ struct ResultFiles {
   std::string size = "1200x800";
 
   void add(CLI::App* sub) {
+    if (kind == SweepReportKind::Live) {
+      sub->add_option("--trades-csv", tradesCsv, "Write the buy signals as CSV (a step column in a sweep)");
+      return;
+    }
     sub->add_option("--trades-csv", tradesCsv, "Write every trade as CSV (a step column in a sweep)");
     sub->add_option("--grid-csv", gridCsv, "Write the steps' totals as CSV");
     sub->add_option("--heatmap", heatmap, "Draw the sweep's totals as a PNG heat map");
@@ -76,7 +80,8 @@ struct ResultFiles {
   void save(const SweepReport& report) const {
     int width = 0, height = 0;
     if (needPictures()) parsePictureSize(size, width, height);
-    if (!tradesCsv.empty()) writeOrFail(tradesCsv, tradesCsv_(report));
+    if (!tradesCsv.empty())
+      writeOrFail(tradesCsv, kind == SweepReportKind::Live ? signalsCsv(report) : tradesCsv_(report));
     if (!gridCsv.empty()) writeOrFail(gridCsv, zv::gridCsv(report));
     if (!heatmap.empty()) drawPng(heatmap, width, height, [&](Surface& s) { drawHeatMap(s, heatMapOf(report), {}); });
     if (!equity.empty()) {
@@ -110,6 +115,7 @@ struct ResultFiles {
   }
 };
 
+// The options the batch and live commands share: the window's check boxes and ranges.
 struct TestOptions {
   std::string list;
   std::string zorvane = "on";
@@ -228,9 +234,13 @@ void registerScanCommands(CLI::App& app, std::vector<Command>& commands) {
   }
   {
     auto options = std::make_shared<TestOptions>();
+    auto files = std::make_shared<ResultFiles>();
+    files->kind = SweepReportKind::Live;
     CLI::App* sub = app.add_subcommand("live", "List today's buy signals of a watch list");
     options->add(sub);
-    commands.push_back({sub, [options](CliSession& s) { return options->run(s, SweepReportKind::Live); }});
+    files->add(sub);
+    commands.push_back(
+        {sub, [options, files](CliSession& s) { return options->run(s, SweepReportKind::Live, files.get()); }});
   }
 }
 

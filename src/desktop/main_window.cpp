@@ -562,6 +562,7 @@ void MainFrm::UpdateView() {
   if (dataLoaded_) {
     chart_->setNoticeVisible(false);
     showStock(ctx_, &chart_->stockChart(), true);
+    if (markedTrade_) markTrade(chart_->stockChart(), *markedTrade_);
   } else {
     chart_->setNoticeVisible(true, failedSymbol_);
     chart_->surface().clear();
@@ -626,6 +627,7 @@ void MainFrm::symbolSelected(int row) {
 
 bool MainFrm::openStock(const std::string& symbol) {
   dataLoaded_ = false;
+  markedTrade_.reset();
   failedSymbol_.clear();
   if (configData_.StockFilePath.empty()) return false;
   if (!isSafeSymbol(symbol)) {
@@ -665,8 +667,10 @@ void MainFrm::jump() {
   markShownRow(-1);
 }
 
-void MainFrm::showTrade(const std::string& symbol, Date bought) {
-  if (!openStock(symbol)) return;
+void MainFrm::showTrade(const Trade& trade) {
+  if (!openStock(trade.symbol)) return;
+  markedTrade_ = trade;
+  const Date bought = trade.buyDate;
   // The views' lengths in trading days, shortest first: five days, a month, three, six, a year.
   constexpr int kViewDays[] = {5, 23, 69, 138, 276};
   int ago = 0;

@@ -6,10 +6,12 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "analysis/analysis_context.h"
+#include "analysis/trade_sink.h"
 #include "app/navigation.h"
 #include "app/prompter.h"
 #include "app/scans.h"
@@ -74,8 +76,9 @@ class MainFrm : public QMainWindow {
   // Shows the progress window without blocking: prefix + stock + suffix.
   void showMessage(const std::string& stock, const std::string& prefix, const std::string& suffix);
   void ShowView();
-  // Opens symbol in the shortest view that reaches back to the day bought (a trade of a run).
-  void showTrade(const std::string& symbol, Date bought);
+  // Opens the trade's stock in the shortest view that reaches back to the day bought, with the
+  // trade marked until another stock is opened.
+  void showTrade(const Trade& trade);
   void UpdateLights();
   void RefreshIncList();
   // After the program wrote a watch list: the drop-down offers it at once, and the list and
@@ -209,10 +212,11 @@ class MainFrm : public QMainWindow {
   DownloadSchedule* downloads_ = nullptr;  // downloadTimer and the downloader window
   std::vector<QAction*> stockActions_;     // the menu commands that read a stock
   StartPageWidget* startPage_ = nullptr;
-  std::string failedSymbol_;        // the symbol whose price file could not be read; empty after a read
-  int markedRow_ = -1;              // the bold row of the symbol list
-  std::string infoSymbol_;          // the symbol the information panel shows
-  std::string companyDataMessage_;  // why there is no company database; empty when there is one
+  std::string failedSymbol_;          // the symbol whose price file could not be read; empty after a read
+  int markedRow_ = -1;                // the bold row of the symbol list
+  std::optional<Trade> markedTrade_;  // the trade of a run drawn on the stock shown
+  std::string infoSymbol_;            // the symbol the information panel shows
+  std::string companyDataMessage_;    // why there is no company database; empty when there is one
 
   const QEvent* lastKeyEvent_ = nullptr;
   QPointer<QWidget> lastKeyReceiver_;

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QRegularExpression>
 
 namespace zv {
 
@@ -45,6 +46,11 @@ std::optional<std::string> QtPrompter::saveFile(const SaveFileRequest& request) 
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setDefaultSuffix(QString::fromStdString(request.defaultSuffix));
   if (!request.filter.empty()) dialog.setNameFilter(QString::fromStdString(request.filter));
+  // A name typed without a suffix takes the one of the kind of file chosen.
+  QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
+    const qsizetype star = filter.indexOf("*.");
+    if (star >= 0) dialog.setDefaultSuffix(filter.mid(star + 2).section(QRegularExpression("[ )]"), 0, 0));
+  });
   const QString folder = request.folder.empty() ? lastFolder_ : QString::fromStdString(request.folder);
   if (!folder.isEmpty()) dialog.setDirectory(folder);
   if (!request.fileName.empty()) dialog.selectFile(QString::fromStdString(request.fileName));

@@ -10,11 +10,13 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "common/text.h"
 #include "desktop/backtest_window.h"
 #include "desktop/main_window.h"
 #include "desktop/results_tabs.h"
 #include "settings/config.h"
 #include "testing/sweep_run.h"
+#include "testing/trade_tables.h"
 
 namespace zv {
 
@@ -183,15 +185,21 @@ void SweepWindow::saveInc() {
     main_.prompter().error("Error", error.empty() ? "The watch list could not be written: " + *file : error);
 }
 
+// A name ending in .csv takes the last run's trades or buy signals; any other the report text.
 void SweepWindow::SaveResults() {
   SaveFileRequest request;
   request.defaultSuffix = "txt";
-  request.filter = "Text Files (*.txt)";
+  request.filter = "Text Files (*.txt);;CSV Files (*.csv)";
   const auto file = main_.prompter().saveFile(request);
   if (!file || file->empty()) return;
+  const bool csv = file->size() >= 4 && equalsIgnoringCase(std::string_view(*file).substr(file->size() - 4), ".csv");
+  if (csv && !lastReport_) {
+    setStatus("There is no finished run to save as CSV yet");
+    return;
+  }
   std::string error;
-  if (saveReportFile(*file, saveResultsText(text_), &error))
-    setStatus("Saved the report " + *file);
+  if (saveReportFile(*file, csv ? resultsCsv(*lastReport_) : saveResultsText(text_), &error))
+    setStatus((csv ? "Saved the last run as CSV " : "Saved the report ") + *file);
   else
     main_.prompter().error("Error", error.empty() ? "The report could not be written: " + *file : error);
 }
@@ -225,7 +233,7 @@ void SweepWindow::runSweepOf(SweepReportKind kind, bool append) {
   request->flags = flags();
   request->incFile = main_.incFile();
   request->now = currentDateTime();
-  request->collectTrades = kind == SweepReportKind::Batch;
+  request->collectTrades = true;
   const int count = static_cast<int>(request->symbols.size());
   auto config = std::make_shared<const Config>(main_.configData());
   const IndexSeries& index = main_.indexSeries();
@@ -243,6 +251,7 @@ void SweepWindow::runSweepOf(SweepReportKind kind, bool append) {
              else
                self->setText(report->text);
              self->collectedSymbols_ = report->collectedSymbols;
+             self->lastReport_ = report;
              self->stepCount()->setText(qs(stepCountCaption(report->stepsRun, steps)));
              if (report->status.cancelled) self->setStatus(cancelledText(report->status, count));
              self->showReport(report);
@@ -257,8 +266,10 @@ BatchTestWindow::BatchTestWindow(MainFrm& main, QWidget*)
   box->removeWidget(results());
   tabs_ = new ResultsTabs(results(), this);
   box->insertWidget(0, tabs_, 1);
-  tabs_->tradeOpened = [this](const Trade& trade) { main_.showTrade(trade.symbol, trade.buyDate); };
+  tabs_->tradeOpened = [this](const Trade& trade) { main_.showTrade(trade); };
 }
+
+std::string BatchTestWindow::resultsCsv(const SweepReport& report) const { return tradesCsv(report); }
 
 void BatchTestWindow::showReport(std::shared_ptr<const SweepReport> report) { tabs_->setReport(std::move(report)); }
 
@@ -271,6 +282,8 @@ void BatchTestWindow::runSweep() {
 
 LiveTradingWindow::LiveTradingWindow(MainFrm& main, QWidget*)
     : SweepWindow(main, "LiveTradingForm", "Scan", "LiveResults", "GoBtn", 8) {}
+
+std::string LiveTradingWindow::resultsCsv(const SweepReport& report) const { return signalsCsv(report); }
 
 void LiveTradingWindow::runSweep() { runSweepOf(SweepReportKind::Live, false); }
 

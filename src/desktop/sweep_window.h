@@ -56,9 +56,13 @@ class SweepWindow : public QWidget {
   void runSweepOf(SweepReportKind kind, bool append);
   // The finished run's report as data (a batch keeps its trades).
   virtual void showReport(std::shared_ptr<const SweepReport>) {}
+  // The CSV of a finished run: its trades (a batch) or its buy signals (a live run).
+  virtual std::string resultsCsv(const SweepReport& report) const = 0;
 
   MainFrm& main_;
   std::string collectedSymbols_;
+  // The last finished run: "&Save Results" writes its trades or buy signals as CSV.
+  std::shared_ptr<const SweepReport> lastReport_;
 
  private:
   void showRanges();
@@ -88,6 +92,7 @@ class BatchTestWindow : public SweepWindow {
  protected:
   void runSweep() override;
   void showReport(std::shared_ptr<const SweepReport> report) override;
+  std::string resultsCsv(const SweepReport& report) const override;
 
  private:
   ResultsTabs* tabs_;
@@ -102,6 +107,7 @@ class LiveTradingWindow : public SweepWindow {
 
  protected:
   void runSweep() override;
+  std::string resultsCsv(const SweepReport& report) const override;
 };
 
 }  // namespace zv

@@ -14,6 +14,12 @@ std::string liveSignalLine(const AnalysisContext& ctx) {
          formatGeneral(r.lastStopLoss) + kCrLf;
 }
 
+std::optional<BuySignal> liveSignalOf(const AnalysisContext& ctx, int step) {
+  const BackTestResults& r = ctx.results;
+  if (!r.buySignalOn) return std::nullopt;
+  return BuySignal{ctx.series.stockSymbol, step, r.signalDate, r.lastStopBuy, r.lastStopLoss};
+}
+
 std::string liveHeading(const SweepRanges& ranges, const std::string& incFile) {
   return "Live Testing " + incFile + " for stoploss settings starting" + stopLossRangeText(ranges) + kCrLf +
          " for RS settings starting" + rsDaysRangeText(ranges) + kCrLf + separatorLine();

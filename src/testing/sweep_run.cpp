@@ -21,6 +21,7 @@ struct StepOutcome {
   BatchTotals totals;  // its contribution to the step's totals
   bool collected = false;
   std::vector<Trade> trades;
+  std::optional<BuySignal> signal;
 };
 
 // One step's lines of every stock done so far, in list order, and their totals.
@@ -28,6 +29,7 @@ struct StepBlock {
   std::string rows;
   BatchTotals totals;
   std::vector<Trade> trades;
+  std::vector<BuySignal> buySignals;
 };
 
 void addTotals(BatchTotals& sum, const BatchTotals& t) {
@@ -63,6 +65,7 @@ class SweepWalk {
 
   const StepBlock& block(size_t s) const { return blocks_[s]; }
   std::vector<Trade> takeTrades(size_t s) { return std::move(blocks_[s].trades); }
+  std::vector<BuySignal> takeSignals(size_t s) { return std::move(blocks_[s].buySignals); }
   const std::string& lastCollected() const { return lastCollected_; }
 
  private:
@@ -87,6 +90,7 @@ class SweepWalk {
     if (live) {
       o.text = liveSignalLine(ctx);
       o.collected = ctx.results.buySignalOn;
+      if (request_.collectTrades) o.signal = liveSignalOf(ctx, stepIndex);
     } else {
       o.text = ctx.batchResults;
       o.totals = ctx.totals;
@@ -113,6 +117,7 @@ class SweepWalk {
       auto& trades = blocks_[s].trades;
       trades.insert(trades.end(), std::make_move_iterator(outcomes[s].trades.begin()),
                     std::make_move_iterator(outcomes[s].trades.end()));
+      if (outcomes[s].signal) blocks_[s].buySignals.push_back(std::move(*outcomes[s].signal));
     }
     if (!outcomes.empty() && outcomes.back().collected)
       lastCollected_ += request_.symbols[static_cast<size_t>(i)] + kCrLf;
@@ -148,7 +153,7 @@ void writeBatchSteps(const SweepRequest& request, const Config& config, SweepWal
     report.text += kBatchColumnHeader + separatorLine() + block.rows +
                    batchSummary(c, request.flags.bPositiveRSEnabled, request.incFile, block.totals);
     report.totals = block.totals;
-    report.steps.push_back({steps[s], block.totals, walk->takeTrades(s)});
+    report.steps.push_back({steps[s], block.totals, walk->takeTrades(s), {}});
     const double sum = block.totals.totalGains + block.totals.totalLosses;
     if (sum > best) {  // a later tie keeps the earlier combination
       best = sum;
@@ -164,7 +169,7 @@ void writeBatchSteps(const SweepRequest& request, const Config& config, SweepWal
 }
 
 // The live passes, one per step over a list that is not empty.
-void writeLivePasses(const SweepRequest& request, const Config& config, const SweepWalk* walk, SweepReport& report) {
+void writeLivePasses(const SweepRequest& request, const Config& config, SweepWalk* walk, SweepReport& report) {
   if (!walk) return;
   const std::vector<SweepStep> steps = sweepSteps(request.ranges);
   for (size_t s = 0; s < steps.size(); ++s) {
@@ -172,6 +177,7 @@ void writeLivePasses(const SweepRequest& request, const Config& config, const Sw
         livePassHeading(stepConfig(config, steps[s]), request.flags.bPositiveRSEnabled, request.incFile, request.now) +
         walk->block(s).rows;
     report.stepsRun += 1;
+    if (request.collectTrades) report.steps.push_back({steps[s], {}, {}, walk->takeSignals(s)});
   }
 }
 

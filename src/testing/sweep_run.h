@@ -10,6 +10,7 @@
 #include "analysis/trade_sink.h"
 #include "common/date.h"
 #include "run/list_run.h"
+#include "testing/live_trading.h"
 #include "testing/sweep.h"
 
 namespace zv {
@@ -34,16 +35,19 @@ struct SweepRequest {
   std::vector<std::string> symbols;
   SweepRanges ranges;
   BatchFlags flags;
-  std::string incFile;         // the list's name as the report shows it
-  DateTime now = 0;            // the time a live pass heading shows
-  bool collectTrades = false;  // a batch keeps every step's trades (otherwise none are recorded)
+  std::string incFile;  // the list's name as the report shows it
+  DateTime now = 0;     // the time a live pass heading shows
+  // Every step keeps its trades (a batch) or its buy signals (a live run); otherwise none are recorded.
+  bool collectTrades = false;
 };
 
-// One batch step as data: its values, its totals and, when asked for, its trades in list order.
+// One step as data: its values, its totals and, when asked for, its trades or buy signals in list
+// order.
 struct SweepStepResult {
   SweepStep step;
   BatchTotals totals;
   std::vector<Trade> trades;
+  std::vector<BuySignal> buySignals;
 };
 
 struct SweepReport {
@@ -56,7 +60,7 @@ struct SweepReport {
   RunStatus status;  // a cancelled run reports the stocks done, without the best combination
   // The step values the settings keep afterwards: the last step's, unless cancelled or no step.
   std::optional<SweepStep> settingsAfter;
-  // Every batch step written (none for a live run), and the one the "Maximum profit" block names
+  // Every batch step written (a live run's passes when it collected), and the one the "Maximum profit" block names
   // (-1 when there is no such block or it names no step: no step made a profit).
   std::vector<SweepStepResult> steps;
   int bestStep = -1;

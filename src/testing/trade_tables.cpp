@@ -1,4 +1,4 @@
-// Writing the trades and the step grid of a batch sweep as CSV.
+// Writing the trades, the buy signals and the step grid of a sweep as CSV.
 #include "testing/trade_tables.h"
 
 #include <algorithm>
@@ -62,6 +62,20 @@ std::string tradesCsv(const SweepReport& report) {
       csv += csvField(t.symbol) + "," + catalystText(t.pass) + "," + isoDate(t.buyDate) + "," +
              plainNumber(t.buyPrice) + "," + std::to_string(t.shares) + "," + (t.open() ? "" : isoDate(t.sellDate)) +
              "," + plainNumber(t.sellPrice) + "," + plainNumber(t.profitLoss()) + "," + tradeEndText(t.end) + kRowEnd;
+    }
+  return csv;
+}
+
+std::string signalsCsv(const SweepReport& report) {
+  const bool sweep = report.steps.size() > 1;
+  std::string csv = sweep ? "Step,Stop loss,RS days," : "";
+  csv += "Symbol,Signal date,Stop buy,Stop loss level";
+  csv += kRowEnd;
+  for (size_t s = 0; s < report.steps.size(); ++s)
+    for (const BuySignal& b : report.steps[s].buySignals) {
+      if (sweep) csv += stepFields(s, report.steps[s].step);
+      csv += csvField(b.symbol) + "," + isoDate(b.signalDate) + "," + plainNumber(b.stopBuy) + "," +
+             plainNumber(b.stopLoss) + kRowEnd;
     }
   return csv;
 }

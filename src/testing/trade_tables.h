@@ -1,4 +1,4 @@
-// A batch sweep's trades and step grid as data to take away: CSV files (RFC 4180: a header row,
+// A sweep's trades, buy signals and step grid as data to take away: CSV files (RFC 4180: a header row,
 // CR LF line ends), the heat map's cells and the equity curve's points.
 #pragma once
 #include <string>
@@ -16,6 +16,8 @@ std::string isoDate(Date d);  // YYYY-MM-DD
 // number (from 1, as "Step k of N" counts) and values. An open holding has no sell date; its sell
 // price is the latest close it is valued at.
 std::string tradesCsv(const SweepReport& report);
+// A live run's buy signals the same way: one row per signal, step by step in list order.
+std::string signalsCsv(const SweepReport& report);
 // One row per step: its stop loss, RS days, trades and totals.
 std::string gridCsv(const SweepReport& report);
 

@@ -1,5 +1,5 @@
-// batch --trades-csv, --grid-csv, --heatmap and --equity over the sample library: every figure
-// in the files is the report's.
+// batch --trades-csv, --grid-csv, --heatmap and --equity and live --trades-csv over the sample
+// library: every figure in the files is the report's.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -136,6 +136,26 @@ TEST_F(ResultsFiles, PicturesAreWrittenAtTheSizeAsked) {
     EXPECT_EQ(h, 400);
   }
   EXPECT_EQ(cli("batch --list all --heatmap " + file("x.png") + " --size 10x10").exitCode, 2);
+}
+
+TEST_F(ResultsFiles, LiveSignalsCsvHoldsTheReportsBuyLines) {
+  CliRun r = cli("live --list all --trades-csv " + file("s.csv"));
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const auto rows = csvRows(readFile(dir / "s.csv"));
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows[0], (std::vector<std::string>{"Symbol", "Signal date", "Stop buy", "Stop loss level"}));
+  size_t buys = 0;
+  for (size_t at = r.out.find("\tBuy\t"); at != std::string::npos; at = r.out.find("\tBuy\t", at + 1)) ++buys;
+  ASSERT_GT(buys, 0u);  // the sample library must signal
+  EXPECT_EQ(rows.size(), buys + 1);
+  for (size_t i = 1; i < rows.size(); ++i) {
+    ASSERT_EQ(rows[i].size(), 4u);
+    EXPECT_NE(r.out.find(rows[i][0] + "\tBuy\t"), std::string::npos) << rows[i][0];
+  }
+  // A folder that cannot be written fails the command and names the file.
+  CliRun bad = cli("live --list all --trades-csv " + file("no-such-folder/s.csv"));
+  EXPECT_NE(bad.exitCode, 0);
+  EXPECT_NE(bad.err.find("s.csv"), std::string::npos) << bad.err;
 }
 
 }  // namespace

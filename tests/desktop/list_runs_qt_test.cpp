@@ -12,16 +12,18 @@
 #include <QPushButton>
 #include <QTest>
 #include <QThread>
-
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <sstream>
 #include <thread>
 
+#include "chart/chart.h"
 #include "common/text_forms.h"
 #include "desktop/chart_widget.h"
 #include "desktop/main_window.h"
+#include "desktop/qpainter_surface_qt.h"
 #include "desktop/results_tabs.h"
 #include "desktop/sweep_window.h"
 #include "support/qt_test_support.h"
@@ -347,7 +349,7 @@ TEST_F(ListRunTest, BatchWindowRunsTheListAndSavesItsResults) {
   EXPECT_EQ(prompter.saveRequests[0].folder, lib.lists.string());
   EXPECT_EQ(prompter.saveRequests[0].filter, "inc Files (*.inc)");
   EXPECT_EQ(prompter.saveRequests[1].defaultSuffix, "txt");
-  EXPECT_EQ(prompter.saveRequests[1].filter, "Text Files (*.txt)");
+  EXPECT_EQ(prompter.saveRequests[1].filter, "Text Files (*.txt);;CSV Files (*.csv)");
   EXPECT_EQ(readFile(inc), form->collectedSymbols() + "\r\n");
   EXPECT_EQ(readFile(report), both + "\r\n");
 
@@ -393,6 +395,28 @@ TEST_F(ListRunTest, LiveWindowReplacesItsTextWithEachRun) {
   EXPECT_EQ(rows[16], "NONE\tError opening stock file ");
   EXPECT_EQ(form->collectedSymbols(), buys);
   EXPECT_EQ(form->stockCount()->text(), "5/5");
+
+  // "&Save Results" to a .csv name writes the last run's buy signals.
+  const auto csv = lib.dir / "signals.CSV";
+  prompter.saveAnswers = {csv.string()};
+  click(*form, "SaveResults");
+  const auto saved = lines(readFile(csv));
+  ASSERT_FALSE(saved.empty());
+  EXPECT_EQ(saved[0], "Symbol,Signal date,Stop buy,Stop loss level");
+  std::string signalled;
+  for (size_t i = 1; i < saved.size(); ++i)
+    if (!saved[i].empty()) signalled += split(saved[i], ',').at(0) + "\r\n";
+  EXPECT_EQ(signalled, buys);
+}
+
+TEST_F(ListRunTest, ResultsAsCsvBeforeAnyRunSaysThereIsNone) {
+  auto w = start();
+  w->handleKey(U'D');
+  const auto csv = lib.dir / "none.csv";
+  prompter.saveAnswers = {csv.string()};
+  click(*w->liveTradingForm(), "SaveResults");
+  EXPECT_FALSE(std::filesystem::exists(csv));
+  EXPECT_EQ(w->liveTradingForm()->status()->text(), "There is no finished run to save as CSV yet");
 }
 
 TEST_F(ListRunTest, ClosingTheMainWindowDuringARunEndsIt) {
@@ -508,6 +532,19 @@ TEST_F(ListRunTest, BatchWindowTabsShowTheTradesAndHeatMapOfTheStepClicked) {
   emit tabs->trades()->cellDoubleClicked(0, 3);
   EXPECT_TRUE(w->dataLoaded());
   EXPECT_EQ(w->context().series.stockSymbol, symbol);
+
+  // The chart marks the buy of that trade at the foot of the price pane, in the buy colour.
+  const std::vector<Trade>& shown = report->steps[static_cast<size_t>(tabs->selectedStep())].trades;
+  const auto trade = std::find_if(shown.begin(), shown.end(), [&](const Trade& t) { return t.symbol == symbol; });
+  ASSERT_NE(trade, shown.end());
+  const PriceSeries& series = w->context().series;
+  const int day =
+      static_cast<int>(std::find(series.dates.begin(), series.dates.end(), trade->buyDate) - series.dates.begin());
+  StockChart& chart = w->chart()->stockChart();
+  const int x = priceX(chart, dayPosition(w->context().view, day));
+  const QImage image = w->chart()->surface().image();
+  EXPECT_EQ(image.pixelColor(x, chart.state.priceBottom - 2),
+            QColor(redOf(chart.state.openColour), greenOf(chart.state.openColour), blueOf(chart.state.openColour)));
 }
 
 }  // namespace

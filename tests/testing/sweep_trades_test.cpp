@@ -142,5 +142,66 @@ TEST(SweepTrades, EveryStockAndStepAddsUpToItsResultRowOnAnyThreads) {
     }
 }
 
+// The "Buy" lines of each pass of a live report, as "symbol date stopbuy stoploss".
+std::vector<std::vector<std::string>> buyLines(const std::string& text) {
+  std::vector<std::vector<std::string>> passes;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("Starting Live Trading on ", 0) == 0) passes.emplace_back();
+    std::vector<std::string> fields;
+    std::istringstream cells(line);
+    for (std::string cell; std::getline(cells, cell, '\t');) fields.push_back(cell);
+    if (!passes.empty() && fields.size() == 5 && fields[1] == "Buy")
+      passes.back().push_back(fields[0] + " " + fields[2] + " " + fields[3] + " " + fields[4]);
+  }
+  return passes;
+}
+
+TEST(SweepTrades, LiveSignalsAreTheReportsBuyLinesStepByStep) {
+  Library lib;
+  ASSERT_TRUE(lib.ok);
+  SweepRequest request;
+  request.kind = SweepReportKind::Live;
+  request.symbols = lib.symbols;
+  request.ranges = SweepRanges{0.125, 0.625, 0.5, 5, 5, 1};  // 2 steps
+  request.flags = BatchFlags{true, true, false};
+  request.incFile = "L";
+  RunOptions options;
+  options.threads = 3;
+  const SweepReport plain = runSweep(request, lib.config, lib.index, options);
+  EXPECT_TRUE(plain.steps.empty());
+  request.collectTrades = true;
+  const SweepReport r = runSweep(request, lib.config, lib.index, options);
+  EXPECT_EQ(r.text, plain.text);
+
+  const auto passes = buyLines(r.text);
+  ASSERT_EQ(passes.size(), 2u);
+  ASSERT_EQ(r.steps.size(), 2u);
+  size_t signals = 0;
+  for (size_t s = 0; s < passes.size(); ++s) {
+    std::vector<std::string> recorded;
+    for (const BuySignal& b : r.steps[s].buySignals) {
+      EXPECT_EQ(b.step, static_cast<int>(s));
+      recorded.push_back(b.symbol + " " + formatShortDate(b.signalDate) + " " + formatGeneral(b.stopBuy) + " " +
+                         formatGeneral(b.stopLoss));
+    }
+    EXPECT_EQ(recorded, passes[s]) << "step " << s;
+    signals += recorded.size();
+  }
+  ASSERT_GT(signals, 0u);  // the fixture must signal
+
+  const std::string csv = signalsCsv(r);
+  std::istringstream in(csv);
+  std::string header;
+  std::getline(in, header);
+  EXPECT_EQ(header, "Step,Stop loss,RS days,Symbol,Signal date,Stop buy,Stop loss level\r");
+  size_t rows = 0;
+  for (std::string line; std::getline(in, line);) ++rows;
+  EXPECT_EQ(rows, signals);
+  const BuySignal& b = r.steps[0].buySignals[0];
+  EXPECT_NE(csv.find("\r\n1,0.125,5," + b.symbol + "," + isoDate(b.signalDate) + ","), std::string::npos) << csv;
+}
+
 }  // namespace
 }  // namespace zv
