@@ -670,6 +670,8 @@ void MainFrm::jump() {
 void MainFrm::showTrade(const Trade& trade) {
   if (!openStock(trade.symbol)) return;
   markedTrade_ = trade;
+  const QList<QListWidgetItem*> rows = hotList_->findItems(qs(trade.symbol), Qt::MatchFixedString);
+  markShownRow(rows.isEmpty() ? -1 : hotList_->row(rows.front()));
   const Date bought = trade.buyDate;
   // The views' lengths in trading days, shortest first: five days, a month, three, six, a year.
   constexpr int kViewDays[] = {5, 23, 69, 138, 276};

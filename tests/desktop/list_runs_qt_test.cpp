@@ -532,6 +532,9 @@ TEST_F(ListRunTest, BatchWindowTabsShowTheTradesAndHeatMapOfTheStepClicked) {
   emit tabs->trades()->cellDoubleClicked(0, 3);
   EXPECT_TRUE(w->dataLoaded());
   EXPECT_EQ(w->context().series.stockSymbol, symbol);
+  const auto rows = child<QListWidget>(*w, "HotList")->findItems(QString::fromStdString(symbol), Qt::MatchFixedString);
+  ASSERT_EQ(rows.size(), 1);
+  EXPECT_TRUE(rows.front()->font().bold());  // the list marks the stock on screen
 
   // The chart marks the buy of that trade at the foot of the price pane, in the buy colour.
   const std::vector<Trade>& shown = report->steps[static_cast<size_t>(tabs->selectedStep())].trades;
