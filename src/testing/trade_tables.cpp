@@ -42,6 +42,20 @@ std::string stepFields(size_t s, const SweepStep& step) {
   return std::to_string(s + 1) + "," + plainNumber(step.stopLossLimit) + "," + std::to_string(step.rsDayCurr) + ",";
 }
 
+// The header, then one row per item of every step; a sweep of more than one step puts the step's
+// number and values first.
+template <class Items, class Row>
+std::string perStepCsv(const SweepReport& report, const char* header, Items itemsOf, Row row) {
+  const bool sweep = report.steps.size() > 1;
+  std::string csv = std::string(sweep ? "Step,Stop loss,RS days," : "") + header + kRowEnd;
+  for (size_t s = 0; s < report.steps.size(); ++s)
+    for (const auto& item : itemsOf(report.steps[s])) {
+      if (sweep) csv += stepFields(s, report.steps[s].step);
+      csv += row(item) + kRowEnd;
+    }
+  return csv;
+}
+
 }  // namespace
 
 std::string isoDate(Date d) {
@@ -52,32 +66,24 @@ std::string isoDate(Date d) {
 }
 
 std::string tradesCsv(const SweepReport& report) {
-  const bool sweep = report.steps.size() > 1;
-  std::string csv = sweep ? "Step,Stop loss,RS days," : "";
-  csv += "Symbol,Catalyst,Buy date,Buy price,Shares,Sell date,Sell price,Profit/Loss,End";
-  csv += kRowEnd;
-  for (size_t s = 0; s < report.steps.size(); ++s)
-    for (const Trade& t : report.steps[s].trades) {
-      if (sweep) csv += stepFields(s, report.steps[s].step);
-      csv += csvField(t.symbol) + "," + catalystText(t.pass) + "," + isoDate(t.buyDate) + "," +
-             plainNumber(t.buyPrice) + "," + std::to_string(t.shares) + "," + (t.open() ? "" : isoDate(t.sellDate)) +
-             "," + plainNumber(t.sellPrice) + "," + plainNumber(t.profitLoss()) + "," + tradeEndText(t.end) + kRowEnd;
-    }
-  return csv;
+  return perStepCsv(
+      report, "Symbol,Catalyst,Buy date,Buy price,Shares,Sell date,Sell price,Profit/Loss,End",
+      [](const SweepStepResult& step) -> const auto& { return step.trades; },
+      [](const Trade& t) {
+        return csvField(t.symbol) + "," + catalystText(t.pass) + "," + isoDate(t.buyDate) + "," +
+               plainNumber(t.buyPrice) + "," + std::to_string(t.shares) + "," + (t.open() ? "" : isoDate(t.sellDate)) +
+               "," + plainNumber(t.sellPrice) + "," + plainNumber(t.profitLoss()) + "," + tradeEndText(t.end);
+      });
 }
 
 std::string signalsCsv(const SweepReport& report) {
-  const bool sweep = report.steps.size() > 1;
-  std::string csv = sweep ? "Step,Stop loss,RS days," : "";
-  csv += "Symbol,Signal date,Stop buy,Stop loss level";
-  csv += kRowEnd;
-  for (size_t s = 0; s < report.steps.size(); ++s)
-    for (const BuySignal& b : report.steps[s].buySignals) {
-      if (sweep) csv += stepFields(s, report.steps[s].step);
-      csv += csvField(b.symbol) + "," + isoDate(b.signalDate) + "," + plainNumber(b.stopBuy) + "," +
-             plainNumber(b.stopLoss) + kRowEnd;
-    }
-  return csv;
+  return perStepCsv(
+      report, "Symbol,Signal date,Stop buy,Stop loss level",
+      [](const SweepStepResult& step) -> const auto& { return step.buySignals; },
+      [](const BuySignal& b) {
+        return csvField(b.symbol) + "," + isoDate(b.signalDate) + "," + plainNumber(b.stopBuy) + "," +
+               plainNumber(b.stopLoss);
+      });
 }
 
 std::string gridCsv(const SweepReport& report) {
