@@ -60,8 +60,8 @@ std::vector<std::string> outputs(const Library& lib, const Config& config, const
     for (const SweepStepResult& step : r.steps)
       for (const Trade& t : step.trades)
         out.push_back(t.symbol + " " + std::to_string(t.step) + " " + std::to_string(t.position) + " " +
-                      std::to_string(t.buyPrice) + " " + std::to_string(t.shares) + " " +
-                      std::to_string(t.sellPrice) + " " + std::to_string(static_cast<int>(t.end)));
+                      std::to_string(t.buyPrice) + " " + std::to_string(t.shares) + " " + std::to_string(t.sellPrice) +
+                      " " + std::to_string(static_cast<int>(t.end)));
   }
   return out;
 }
