@@ -66,9 +66,10 @@ bool ListRunController::start(ListRunSetup setup, std::function<void(const RunOp
     QPainterSurface* surface = surface_.get();
     options.onStockShown = [self, run, shown, surface](AnalysisContext& ctx, StockChart* chart) {
       if (chart) printAt(*chart, ctx.bottomText, 100, surface->scaleHeight() - 20);
-      if (!*shown) return;
-      // A shared copy: the run's next drawing detaches from it.
+      // A shared copy: the run's next drawing detaches from it. Taking it ends the painting, so
+      // the next stock may be drawn from another of the run's threads.
       QImage frame = surface->image();
+      if (!*shown) return;
       std::string text = ctx.bottomText;
       QMetaObject::invokeMethod(
           self,

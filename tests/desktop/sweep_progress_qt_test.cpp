@@ -108,12 +108,19 @@ TEST_F(SweepProgressTest, StepCountRisesWithTheStocksFinished) {
   for (size_t k = 1; k < many.steps.size(); ++k) EXPECT_LT(many.steps[k - 1], many.steps[k]);
   EXPECT_EQ(many.stocks.front(), "1/12");
   EXPECT_EQ(many.stocks.back(), "12/12");
-  // The report is assembled at the end, the same either way.
+  // The report is assembled at the end, the same on one core or all, drawing or not.
+  ASSERT_TRUE(w->configData().enableGraphUpdate);
+  w->configData().enableGraphUpdate = false;
+  sweep(*w, *form);
   const std::string report = form->resultsText();
   const size_t second = report.find("Batch Testing", 1);
   ASSERT_NE(second, std::string::npos);
-  EXPECT_EQ(report.substr(0, second), report.substr(second));
-  EXPECT_NE(report.find("Maximum profit = "), std::string::npos);
+  const size_t third = report.find("Batch Testing", second + 1);
+  ASSERT_NE(third, std::string::npos);
+  const std::string firstReport = report.substr(0, second);
+  EXPECT_EQ(report.substr(second, third - second), firstReport);
+  EXPECT_EQ(report.substr(third), firstReport);
+  EXPECT_NE(firstReport.find("Maximum profit = "), std::string::npos);
 }
 
 }  // namespace
