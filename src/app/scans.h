@@ -60,7 +60,7 @@ bool unusualVolumePasses(AnalysisContext& ctx, int period, const UnusualVolumeSe
 
 // The scans. Each walks symbols (each stock read and analysed as prepareStock does), applies
 // its test and lists the passing symbols. The chart of options.surface is drawn on only when
-// the setting enableGraphUpdate is on; the run may use several threads otherwise.
+// the setting enableGraphUpdate is on.
 ScanResult scanWeekHigh(const std::vector<std::string>& symbols, const Config& config, const IndexSeries& index,
                         int weeks, int maxDaysAgo, const RunOptions& options = {});
 ScanResult scanUnusualVolume(const std::vector<std::string>& symbols, const Config& config, const IndexSeries& index,

@@ -816,7 +816,8 @@ void MainFrm::cancelListRun() { runner_->cancel(); }
 
 bool MainFrm::startListRun(std::function<void(const RunOptions& options)> work,
                            std::function<void(int i, int count)> progress,
-                           std::function<void(const std::string& error)> finished) {
+                           std::function<void(const std::string& error)> finished,
+                           std::function<void(int done, int count)> stocksDone) {
   if (runner_->running()) {
     setStatusMessage(kRunInProgressMessage);
     return false;
@@ -830,6 +831,7 @@ bool MainFrm::startListRun(std::function<void(const RunOptions& options)> work,
     if (progressWindow_) progressWindow_->setMessage(qs(zv::showProgress(i, count - 1)));
     if (progress) progress(i, count);
   };
+  setup.stocksDone = std::move(stocksDone);
   // The status bar stays with the stock on screen; the progress window tells of the run.
   setup.shown = [this](const QImage& frame, const std::string&) { chart_->showFrame(frame); };
   // (A run over no stock ends at once: no progress to show.)

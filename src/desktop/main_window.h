@@ -107,10 +107,11 @@ class MainFrm : public QMainWindow {
   // The long commands over HotList run one at a time on the run controller, each on data of its
   // own; meanwhile the commands that would read a stock are disabled. work runs on the run's
   // thread; progress (stock i of count) and finished (error: what work threw) on this thread.
-  // Draws every stock on the chart when the setting enableGraphUpdate is on. False while
-  // another run goes.
+  // Shows the stocks on the chart as they are read when the setting enableGraphUpdate is on.
+  // stocksDone: stocks 0 .. done - 1 have finished. False while another run goes.
   bool startListRun(std::function<void(const RunOptions& options)> work, std::function<void(int i, int count)> progress,
-                    std::function<void(const std::string& error)> finished);
+                    std::function<void(const std::string& error)> finished,
+                    std::function<void(int done, int count)> stocksDone = {});
   bool runInProgress() const;
   void cancelListRun();
 

@@ -43,20 +43,33 @@ bool ListRunController::start(ListRunSetup setup, std::function<void(const RunOp
           Qt::QueuedConnection);
     };
   }
+  if (setup.stocksDone) {
+    auto stocksDone = std::make_shared<std::function<void(int, int)>>(std::move(setup.stocksDone));
+    options.stocksDone = [self, run, stocksDone](int done, int count) {
+      QMetaObject::invokeMethod(
+          self,
+          [self, run, stocksDone, done, count] {
+            if (self->current(run)) (*stocksDone)(done, count);
+          },
+          Qt::QueuedConnection);
+    };
+  }
   surface_.reset();
   auto chart = std::make_shared<ChartState>(setup.chart);
   if (setup.draw) {
     surface_ =
         std::make_unique<QPainterSurface>(std::max(1, setup.chartSize.width()), std::max(1, setup.chartSize.height()));
     options.surface = surface_.get();
+    options.frameInterval = setup.frameInterval;
     options.chart = chart.get();
     auto shown = std::make_shared<std::function<void(const QImage&, const std::string&)>>(std::move(setup.shown));
     QPainterSurface* surface = surface_.get();
     options.onStockShown = [self, run, shown, surface](AnalysisContext& ctx, StockChart* chart) {
       if (chart) printAt(*chart, ctx.bottomText, 100, surface->scaleHeight() - 20);
-      if (!*shown) return;
-      // A shared copy: the run's next drawing detaches from it.
+      // A shared copy: the run's next drawing detaches from it. Taking it ends the painting, so
+      // the next stock may be drawn from another of the run's threads.
       QImage frame = surface->image();
+      if (!*shown) return;
       std::string text = ctx.bottomText;
       QMetaObject::invokeMethod(
           self,

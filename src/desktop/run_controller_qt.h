@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QSize>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,14 +20,17 @@ namespace zv {
 class QPainterSurface;
 
 struct ListRunSetup {
-  // Draw every stock: the run uses one thread and a surface of chartSize laid out as chart;
-  // otherwise it uses every core and draws nothing.
+  // Show the run's stocks on a surface of chartSize laid out as chart, at most one per
+  // frameInterval (the latest read); the run uses every core either way.
   bool draw = false;
+  std::chrono::nanoseconds frameInterval = std::chrono::milliseconds(33);
   QSize chartSize;
   ChartState chart;
   bool showOpen = true;
   // On the user-interface thread: before stock i of count is started.
   std::function<void(int i, int count)> progress;
+  // On the user-interface thread: stocks 0 .. done - 1 of count have finished.
+  std::function<void(int done, int count)> stocksDone;
   // On the user-interface thread: the picture of a stock just shown, with its bottomText
   // printed at (100, height - 20).
   std::function<void(const QImage& frame, const std::string& bottomText)> shown;

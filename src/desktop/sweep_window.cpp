@@ -204,23 +204,32 @@ void SweepWindow::SaveResults() {
     main_.prompter().error("Error", error.empty() ? "The report could not be written: " + *file : error);
 }
 
-bool SweepWindow::startRun(std::function<void(const RunOptions& options)> work, std::function<void()> finished) {
+bool SweepWindow::startRun(std::function<void(const RunOptions& options)> work, std::function<void()> finished,
+                           int steps) {
   QPointer<SweepWindow> self(this);
   const bool started = main_.startListRun(
-      std::move(work),
-      [self](int i, int count) {
-        if (self) self->stockCount_->setText(qs(stockCountCaption(i + 1, count)));
-      },
+      std::move(work), {},
       [self, finished = std::move(finished)](const std::string& error) {
         // The settings follow the run even when its window has gone.
         if (error.empty()) finished();
         if (self && !error.empty()) self->setStatus(error);
+      },
+      [self](int done, int count) {
+        if (self) self->showProgress(done, count);
       });
   if (started) {
     ownRun_ = true;
+    runSteps_ = steps;
     setStatus({});
   }
   return started;
+}
+
+// Each stock runs every step (the files are read once), so the steps advance with the stocks.
+void SweepWindow::showProgress(int done, int count) {
+  stockCount_->setText(qs(stockCountCaption(sweepStockInProgress(done, count), count)));
+  stepCount_->setText(qs(stepCountCaption(sweepStepInProgress(done, count, runSteps_), runSteps_)));
+  if (progressShown) progressShown();
 }
 
 // One sweep over HotList on the run controller, on a copy of the settings; at the end the last
@@ -239,23 +248,32 @@ void SweepWindow::runSweepOf(SweepReportKind kind, bool append) {
   const IndexSeries& index = main_.indexSeries();
   const int steps = sweepStepCount(request->ranges);
   auto report = std::make_shared<SweepReport>();
-  stepCount()->setText(qs(stepCountCaption(0, steps)));
   QPointer<SweepWindow> self(this);
   MainFrm* main = &main_;
-  startRun([=, &index](const RunOptions& options) { *report = zv::runSweep(*request, *config, index, options); },
-           [=] {
-             keepSweepSettings(*report, main->configData());
-             if (!self) return;
-             if (append)
-               self->appendText(report->text);
-             else
-               self->setText(report->text);
-             self->collectedSymbols_ = report->collectedSymbols;
-             self->lastReport_ = report;
-             self->stepCount()->setText(qs(stepCountCaption(report->stepsRun, steps)));
-             if (report->status.cancelled) self->setStatus(cancelledText(report->status, count));
-             self->showReport(report);
-           });
+  const bool started =
+      startRun([=, &index](const RunOptions& options) { *report = zv::runSweep(*request, *config, index, options); },
+               [=] {
+                 keepSweepSettings(*report, main->configData());
+                 if (!self) return;
+                 if (append)
+                   self->appendText(report->text);
+                 else
+                   self->setText(report->text);
+                 self->collectedSymbols_ = report->collectedSymbols;
+                 self->lastReport_ = report;
+                 // A cancelled run keeps the progress it had made.
+                 if (report->status.cancelled)
+                   self->setStatus(cancelledText(report->status, count));
+                 else
+                   self->stepCount()->setText(qs(stepCountCaption(report->stepsRun, steps)));
+                 self->showReport(report);
+               },
+               steps);
+  if (!started) return;
+  if (count > 0)
+    showProgress(0, count);
+  else
+    stepCount()->setText(qs(stepCountCaption(0, steps)));
 }
 
 // ---- BatchTest ----

@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -32,6 +33,8 @@ class SweepWindow : public QWidget {
   BatchFlags flags() const;
   // While any run over the list goes, this window starts none and changes no range.
   void setRunning(bool running);
+  // Called after StepCount and StockCount have moved (for observers).
+  std::function<void()> progressShown;
 
   // The buttons.
   void LevelCommand();
@@ -47,8 +50,9 @@ class SweepWindow : public QWidget {
 
   // The "&Run" button.
   virtual void runSweep() = 0;
-  // Starts work on the main window's run controller; StockCount follows the run.
-  bool startRun(std::function<void(const RunOptions& options)> work, std::function<void()> finished);
+  // Starts work, a sweep of steps steps, on the main window's run controller; StepCount and
+  // StockCount follow the stocks as they finish.
+  bool startRun(std::function<void(const RunOptions& options)> work, std::function<void()> finished, int steps);
   void setText(const std::string& text);
   void appendText(const std::string& text);
   void setStatus(const std::string& text);
@@ -66,6 +70,8 @@ class SweepWindow : public QWidget {
 
  private:
   void showRanges();
+  // The sweep's progress once done of count stocks have finished.
+  void showProgress(int done, int count);
 
   QPlainTextEdit* results_;
   std::string text_;
@@ -79,6 +85,7 @@ class SweepWindow : public QWidget {
   QCheckBox* zorvane_;
   QCheckBox* pyramiding_;
   bool ownRun_ = false;  // the run going is this window's
+  int runSteps_ = 0;     // N of that run's "Step k of N"
 };
 
 // BatchTest, caption "Back Testing": a run appends the report of a batch sweep.

@@ -1,7 +1,9 @@
 #include "run/list_run.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -16,7 +18,6 @@ namespace zv {
 
 int runThreadCount(const RunOptions& options, int count) {
   if (count < 1) return 0;
-  if (options.surface) return 1;
   int threads = options.threads;
   if (threads < 1) threads = usableCpuCount();
   return std::min(threads, count);
@@ -24,18 +25,40 @@ int runThreadCount(const RunOptions& options, int count) {
 
 namespace {
 
-// A thread's own settings, context and chart; each points at the one before, so none moves.
+// A thread's own settings and context, and its chart on the run's surface (not the context's
+// sink: the stocks are computed without drawing); each points at the one before, so none moves.
 struct RunWorker {
   RunWorker(const Config& c, const IndexSeries& index, const RunOptions& options) : config(c), ctx(config, index) {
     if (!options.surface) return;
     chart.emplace(ctx, options.surface);
     chart->showOpen = options.showOpen;
     if (options.chart) chart->state = *options.chart;
-    ctx.overlays = &*chart;
   }
   Config config;
   AnalysisContext ctx;
   std::optional<StockChart> chart;
+};
+
+// Stocks finish in any order; stocksDone hears of the finished start of the list.
+class DoneCounter {
+ public:
+  DoneCounter(int count, const RunOptions& options) : options_(options), finished_(static_cast<size_t>(count), 0) {}
+
+  void finished(int i) {
+    if (!options_.stocksDone) return;
+    std::lock_guard<std::mutex> lock(lock_);
+    finished_[static_cast<size_t>(i)] = 1;
+    const int before = done_;
+    const int count = static_cast<int>(finished_.size());
+    while (done_ < count && finished_[static_cast<size_t>(done_)]) ++done_;
+    if (done_ > before) options_.stocksDone(done_, count);
+  }
+
+ private:
+  const RunOptions& options_;
+  std::mutex lock_;
+  std::vector<char> finished_;
+  int done_ = 0;
 };
 
 // runList with each worker handed to the job.
@@ -50,6 +73,7 @@ RunStatus runWorkers(int count, const Config& config, const IndexSeries& index, 
   bool stop = false;
   std::exception_ptr failure;
   std::mutex failureLock;
+  DoneCounter done(count, options);
 
   auto work = [&]() {
     auto worker = std::make_unique<RunWorker>(config, index, options);
@@ -76,6 +100,7 @@ RunStatus runWorkers(int count, const Config& config, const IndexSeries& index, 
         stop = true;
         return;
       }
+      done.finished(i);
     }
   };
 
@@ -94,6 +119,74 @@ RunStatus runWorkers(int count, const Config& config, const IndexSeries& index, 
   return status;
 }
 
+// The drawing ShowView and analyseBoxes do, for a stock prepareStock has read: the chart base and
+// bars, then the box pass again with the chart as its sink (it finds the same boxes).
+void drawPreparedStock(AnalysisContext& ctx, StockChart& chart) {
+  drawView(chart);
+  OverlaySink* sink = ctx.overlays;
+  ctx.overlays = &chart;
+  analyseBoxes(ctx, ctx.config->enableGraphUpdate);
+  ctx.overlays = sink;
+}
+
+// Which stocks of a walk are shown, and the showing: on a surface, the first stock read, then
+// one per frame interval (whichever worker reads a stock first once the interval has passed
+// draws it), and the last stock read in list order at the end; without one, every stock read.
+class StockShow {
+ public:
+  explicit StockShow(const RunOptions& options) : options_(options) {}
+
+  void stockRead(RunWorker& worker, int i) {
+    if (!options_.surface) {
+      if (!options_.onStockShown) return;
+      std::lock_guard<std::mutex> lock(lock_);
+      options_.onStockShown(worker.ctx, nullptr);
+      return;
+    }
+    for (int last = lastRead_.load(); last < i && !lastRead_.compare_exchange_weak(last, i);) {
+    }
+    if (claimFrame()) draw(worker, i);
+  }
+
+  // After the walk: the last stock read is the last one on the surface.
+  void finish(const std::vector<std::string>& symbols, const Config& config, const IndexSeries& index) {
+    const int last = lastRead_.load();
+    if (!options_.surface || last < 0 || last == lastDrawn_) return;
+    try {
+      RunWorker worker(config, index, options_);
+      if (prepareStock(worker.ctx, symbols[static_cast<size_t>(last)])) draw(worker, last);
+    } catch (const std::exception&) {
+      // Only the picture is missing; the run's results are complete.
+    }
+  }
+
+ private:
+  static constexpr int64_t kNever = std::numeric_limits<int64_t>::min();
+
+  // True when the stock read now is to be drawn; it then holds the frame of this interval.
+  bool claimFrame() {
+    if (options_.frameInterval <= std::chrono::nanoseconds::zero()) return true;
+    const auto now = options_.clock ? options_.clock() : std::chrono::steady_clock::now();
+    const int64_t at = std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch()).count();
+    int64_t last = lastFrame_.load(std::memory_order_relaxed);
+    if (last != kNever && at - last < options_.frameInterval.count()) return false;
+    return lastFrame_.compare_exchange_strong(last, at);
+  }
+
+  void draw(RunWorker& worker, int i) {
+    std::lock_guard<std::mutex> lock(lock_);  // one drawing on the surface at a time
+    drawPreparedStock(worker.ctx, *worker.chart);
+    lastDrawn_ = i;
+    if (options_.onStockShown) options_.onStockShown(worker.ctx, &*worker.chart);
+  }
+
+  const RunOptions& options_;
+  std::mutex lock_;
+  int lastDrawn_ = -1;  // list position of the stock on the surface
+  std::atomic<int> lastRead_{-1};
+  std::atomic<int64_t> lastFrame_{kNever};
+};
+
 }  // namespace
 
 RunStatus runList(int count, const Config& config, const IndexSeries& index, const RunOptions& options,
@@ -111,28 +204,27 @@ bool prepareStock(AnalysisContext& ctx, const std::string& symbol, StockChart* c
 
 RunStatus walkList(const std::vector<std::string>& symbols, const Config& config, const IndexSeries& index,
                    const RunOptions& options, const std::function<void(AnalysisContext& ctx, int i, bool read)>& job) {
-  std::mutex shown;
-  return runWorkers(static_cast<int>(symbols.size()), config, index, options, [&](RunWorker& worker, int i) {
-    StockChart* chart = worker.chart ? &*worker.chart : nullptr;
-    // A stock that fails in any way (its file, memory, the analysis) is that stock's error row;
-    // the run goes on with the next.
-    bool read = false;
-    try {
-      read = prepareStock(worker.ctx, symbols[static_cast<size_t>(i)], chart);
-    } catch (const std::exception&) {
-      read = false;
-    }
-    if (read && options.onStockShown) {
-      std::lock_guard<std::mutex> lock(shown);
-      options.onStockShown(worker.ctx, chart);
-    }
-    try {
-      job(worker.ctx, i, read);
-    } catch (const std::exception&) {
-      if (!read) throw;
-      job(worker.ctx, i, false);
-    }
-  });
+  StockShow show(options);
+  const RunStatus status =
+      runWorkers(static_cast<int>(symbols.size()), config, index, options, [&](RunWorker& worker, int i) {
+        // A stock that fails in any way (its file, memory, the analysis) is that stock's error row;
+        // the run goes on with the next.
+        bool read = false;
+        try {
+          read = prepareStock(worker.ctx, symbols[static_cast<size_t>(i)]);
+        } catch (const std::exception&) {
+          read = false;
+        }
+        if (read) show.stockRead(worker, i);
+        try {
+          job(worker.ctx, i, read);
+        } catch (const std::exception&) {
+          if (!read) throw;
+          job(worker.ctx, i, false);
+        }
+      });
+  show.finish(symbols, config, index);
+  return status;
 }
 
 void runBackTest(const RunOptions& options, AnalysisContext& ctx, const BackTestOptions& backTestOptions) {

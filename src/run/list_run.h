@@ -3,6 +3,7 @@
 // run is the same on any number of threads and in list order.
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,24 +22,35 @@ class Surface;
 // The back-test entry a run calls (the signature of backTest); tests may put a stand-in here.
 using BackTestFn = std::function<void(AnalysisContext& ctx, const BackTestOptions& options)>;
 
+// What a run reads the time from; tests put a clock of their own here.
+using RunClock = std::function<std::chrono::steady_clock::time_point()>;
+
 struct RunOptions {
-  // Threads to use; 0 or less: one per CPU the process may run on. A run never uses more threads than stocks, and a
-  // run with a surface uses one.
+  // Threads to use; 0 or less: one per CPU the process may run on. A run never uses more threads than stocks.
   int threads = 0;
   // Called before stock i (0-based) of count is started: in increasing i, one call at a time,
   // on one of the run's threads. A window shows it as "Processing stock #" i " of " count - 1
-  // (showProgress) or i + 1 "/" count.
+  // (showProgress).
   std::function<void(int i, int count)> progress;
+  // Called as stocks finish: stocks 0 .. done - 1 have all finished (done rises, each value once,
+  // one call at a time, on one of the run's threads).
+  std::function<void(int done, int count)> stocksDone;
   // Read before each stock; once true, no further stock is started and the run ends cleanly.
   const std::atomic<bool>* cancel = nullptr;
-  // Chart surface to draw on while the run goes (the window's chart). Null: nothing is drawn.
+  // Chart surface the run shows its stocks on (the window's chart). Null: nothing is drawn.
+  // The stocks are computed without a chart on every thread; a stock just read is drawn when
+  // frameInterval has passed since the last one drawn (the first stock read always is), and at
+  // the end the last stock read in list order is drawn if it was not the last drawn.
   Surface* surface = nullptr;
+  std::chrono::nanoseconds frameInterval = std::chrono::milliseconds(33);
+  RunClock clock;        // null: the steady clock
   bool showOpen = true;  // draw the opening ticks on that surface
   // Layout and colours of that surface's chart (the window's); null: the defaults.
   const ChartState* chart = nullptr;
-  // Called after each stock was read and analysed, with bottomText complete (the window prints
-  // it at (100, inner height - 20)); one call at a time, on one of the run's threads. chart is
-  // the run's chart on surface, null without a surface.
+  // Called for each stock shown, with bottomText complete (the window prints it at
+  // (100, inner height - 20)), one call at a time, on one of the run's threads: with a surface,
+  // each stock drawn on it, just after the drawing (chart is the one that drew it); without,
+  // every stock read (chart null).
   std::function<void(AnalysisContext& ctx, StockChart* chart)> onStockShown;
   // Null: backTest.
   BackTestFn backTestFn;
@@ -53,8 +65,8 @@ struct RunStatus {
 int runThreadCount(const RunOptions& options, int count);
 
 // Runs job(ctx, i) for i = 0 .. count - 1. Each thread owns a copy of config and a context over
-// it and index (with a chart on options.surface as its overlays when given). Stocks are handed
-// out in list order, so a cancelled run has run a prefix of the list.
+// it and index; nothing is drawn. Stocks are handed out in list order, so a cancelled run has run
+// a prefix of the list.
 // An exception thrown by a job stops the run and is rethrown here once every thread has ended.
 RunStatus runList(int count, const Config& config, const IndexSeries& index, const RunOptions& options,
                   const std::function<void(AnalysisContext& ctx, int i)>& job);
@@ -65,8 +77,9 @@ RunStatus runList(int count, const Config& config, const IndexSeries& index, con
 // False when the file could not be read (nothing else was done).
 bool prepareStock(AnalysisContext& ctx, const std::string& symbol, StockChart* chart = nullptr);
 
-// runList over symbols: prepareStock for each, options.onStockShown when it was read, then
-// job(ctx, i, read). A stock whose reading or job throws is run again as unread (its error row).
+// runList over symbols: prepareStock for each (without a chart), the stock shown when it was read
+// (see RunOptions::surface), then job(ctx, i, read). A stock whose reading or job throws is run
+// again as unread (its error row). What the jobs give does not depend on the drawing.
 RunStatus walkList(const std::vector<std::string>& symbols, const Config& config, const IndexSeries& index,
                    const RunOptions& options, const std::function<void(AnalysisContext& ctx, int i, bool read)>& job);
 

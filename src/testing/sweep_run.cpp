@@ -1,5 +1,6 @@
 #include "testing/sweep_run.h"
 
+#include <algorithm>
 #include <iterator>
 #include <map>
 #include <mutex>
@@ -206,6 +207,15 @@ SweepReport runSweep(const SweepRequest& request, const Config& config, const In
   if (!report.status.cancelled && !steps.empty()) report.settingsAfter = steps.back();
   return report;
 }
+
+int sweepStepInProgress(int stocksDone, int count, int steps) {
+  if (steps < 1) return 0;
+  if (count < 1) return steps;
+  const long long done = std::clamp(stocksDone, 0, count);
+  return static_cast<int>(std::min<long long>(steps, 1 + done * steps / count));
+}
+
+int sweepStockInProgress(int stocksDone, int count) { return std::clamp(stocksDone + 1, std::min(1, count), count); }
 
 void keepSweepSettings(const SweepReport& report, Config& config) {
   if (!report.settingsAfter) return;

@@ -72,6 +72,13 @@ struct SweepReport {
 SweepReport runSweep(const SweepRequest& request, const Config& config, const IndexSeries& index,
                      const RunOptions& options = {});
 
+// The progress of a sweep that has finished stocksDone of count stocks (each stock runs every
+// step, so no step ends before the last stock): the step-equivalent of the work in progress,
+// min(steps, 1 + floor(stocksDone * steps / count)), 1 at the start and steps at the end; and the
+// stock in progress, min(count, stocksDone + 1), from 1.
+int sweepStepInProgress(int stocksDone, int count, int steps);
+int sweepStockInProgress(int stocksDone, int count);
+
 // The stop loss and RS days a sweep leaves in the settings.
 void keepSweepSettings(const SweepReport& report, Config& config);
 

@@ -255,7 +255,7 @@ TEST(ScanWalk, ScansDrawOnlyWithGraphUpdateTheTestRunsAlways) {
   RecordingSurface surface(800, 600);
   RunOptions options;
   options.surface = &surface;
-  EXPECT_EQ(runThreadCount(options, 10), 1);
+  EXPECT_EQ(runThreadCount(options, 10), runThreadCount(RunOptions{}, 10));  // drawing costs no cores
 
   scanInBox({"AAA"}, lib.config, lib.index, options);
   EXPECT_TRUE(surface.calls().empty());

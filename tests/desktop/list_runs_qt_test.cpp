@@ -171,7 +171,7 @@ TEST_F(ListRunTest, ScanSavesItsHitsAndShowsTheFirstListAgain) {
   EXPECT_TRUE(inBox->isEnabled());
   EXPECT_TRUE(prompter.errors.empty());
 
-  // Drawing every stock on one thread finds the same; a cancelled save dialog writes nothing,
+  // Drawing the stocks as they go finds the same; a cancelled save dialog writes nothing,
   // and the lists are shown again all the same.
   QTest::keyClick(incList, Qt::Key_End);
   ASSERT_EQ(incList->currentText(), "scan.inc");
@@ -218,7 +218,7 @@ TEST_F(ListRunTest, SignalScansHideTheChartWhileTheyRun) {
   EXPECT_EQ(prompter.saveRequests[0].fileName, "buy");
   EXPECT_TRUE(std::filesystem::exists(lib.dir / "buy.inc"));
 
-  // Following the walk on the chart: the chart stays, one thread draws every stock.
+  // Following the walk on the chart: the chart stays and shows the stocks as they go.
   w->configData().enableGraphUpdate = true;
   w->findChild<QAction*>("belowStopLossScanmnu")->trigger();
   EXPECT_FALSE(chart->isHidden());

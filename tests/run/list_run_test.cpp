@@ -1,16 +1,22 @@
-// A list walk: one stock's failure of any kind is that stock's alone.
+// A list walk: one stock's failure of any kind is that stock's alone; the stocks shown on a
+// surface while it runs, and the finished count it reports.
 #include "run/list_run.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <mutex>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "analysis/analysis_context.h"
+#include "chart/chart.h"
+#include "chart/recording_surface.h"
 #include "settings/config.h"
 #include "support/test_library.h"
 #include "support/test_support.h"
+#include "tools/sample_library.h"
 
 namespace zv {
 namespace {
@@ -29,6 +35,127 @@ TEST(WalkList, AStockThatFailsInAnyWayIsUnreadAndTheRunGoesOn) {
       read[static_cast<size_t>(i)] = ok ? 1 : 0;
     });
     EXPECT_EQ(read, (std::vector<int>{1, 0, 0, 1})) << threads << " threads";
+  }
+}
+
+// count one-day stocks S0 .. S<count - 1>, then (withMissing) one without a price file.
+struct ShowLibrary : test::EngineLibrary {
+  std::vector<std::string> symbols;
+  ShowLibrary(int count, bool withMissing) {
+    config.enableGraphUpdate = true;
+    for (int i = 0; i < count; ++i) {
+      symbols.push_back("S" + std::to_string(i));
+      writePrices(symbols.back(), "2024-06-28,10,11,9,10.5,1000\r\n");
+    }
+    if (withMissing) symbols.push_back("NONE");
+  }
+};
+
+// The list positions of the stocks shown, in the order they were shown.
+std::vector<int> shownStocks(
+    const ShowLibrary& lib, RunOptions options, const std::function<void(int i)>& job = [](int) {}) {
+  RecordingSurface surface(400, 300);
+  options.surface = &surface;
+  std::vector<int> shown;
+  std::mutex lock;
+  options.onStockShown = [&](AnalysisContext& ctx, StockChart* chart) {
+    EXPECT_NE(chart, nullptr);
+    std::lock_guard<std::mutex> hold(lock);
+    shown.push_back(std::stoi(ctx.series.stockSymbol.substr(1)));
+  };
+  walkList(lib.symbols, lib.config, lib.index, options, [&](AnalysisContext&, int i, bool) { job(i); });
+  EXPECT_FALSE(surface.calls().empty());
+  return shown;
+}
+
+TEST(WalkList, ShowsAtMostOneStockPerFrameIntervalAndTheLastStockReadAtTheEnd) {
+  ShowLibrary lib(20, false);
+  // Each stock takes 10 ms on a clock of the test's own: with 33 ms between frames, one stock in
+  // four is drawn, and the last one at the end.
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point now{};
+  RunOptions options;
+  options.threads = 1;
+  options.clock = [&] { return now; };
+  EXPECT_EQ(shownStocks(lib, options, [&](int) { now += std::chrono::milliseconds(10); }),
+            (std::vector<int>{0, 4, 8, 12, 16, 19}));
+  // No interval: every stock, once.
+  options.frameInterval = {};
+  std::vector<int> every(20);
+  for (int i = 0; i < 20; ++i) every[static_cast<size_t>(i)] = i;
+  EXPECT_EQ(shownStocks(lib, options), every);
+}
+
+TEST(WalkList, OnAnyNumberOfThreadsTheLastFrameIsTheLastStockRead) {
+  ShowLibrary lib(30, true);  // NONE, last in the list, is not read
+  RunOptions options;
+  options.frameInterval = std::chrono::hours(1);
+  for (int threads : {1, 4, 8}) {
+    options.threads = threads;
+    const std::vector<int> shown = shownStocks(lib, options);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_LE(shown.size(), 2u) << threads;  // the first stock read, and S29 if that was not it
+    EXPECT_EQ(shown.back(), 29) << threads;
+  }
+}
+
+TEST(WalkList, ADrawnStockIsThePictureOfShowingItWhileReading) {
+  test::EngineLibrary lib;
+  SampleLibraryOptions sample;
+  sample.stockCount = 4;
+  sample.withSettings = false;
+  sample.withWatchLists = false;
+  std::string error;
+  ASSERT_TRUE(generateSampleLibrary(lib.dir.path(), sample, &error)) << error;
+  lib.config.enableGraphUpdate = true;
+  std::vector<std::string> symbols;
+  for (int i = 0; i < sample.stockCount; ++i) symbols.push_back(sampleSymbol(i));
+
+  // The old way: the chart is the context's sink while the stock is read.
+  RecordingSurface old(640, 400);
+  std::vector<std::vector<std::string>> expected;
+  {
+    AnalysisContext ctx(lib.config, lib.index);
+    StockChart chart(ctx, &old);
+    ctx.overlays = &chart;
+    for (const std::string& symbol : symbols) {
+      ASSERT_TRUE(openSymbol(ctx, symbol));
+      showStock(ctx, &chart, true);
+      expected.push_back(old.lines());
+      old.reset();
+    }
+  }
+  RecordingSurface surface(640, 400);
+  RunOptions options;
+  options.threads = 1;
+  options.frameInterval = {};
+  options.surface = &surface;
+  std::vector<std::vector<std::string>> drawn;
+  options.onStockShown = [&](AnalysisContext&, StockChart*) {
+    drawn.push_back(surface.lines());
+    surface.reset();
+  };
+  walkList(symbols, lib.config, lib.index, options, [](AnalysisContext&, int, bool) {});
+  EXPECT_EQ(drawn, expected);
+}
+
+TEST(WalkList, StocksDoneRisesToTheCountOnAnyNumberOfThreads) {
+  ShowLibrary lib(40, true);
+  for (int threads : {1, 3, 8}) {
+    RunOptions options;
+    options.threads = threads;
+    std::vector<int> done;
+    options.stocksDone = [&](int d, int count) {
+      EXPECT_EQ(count, 41);
+      done.push_back(d);  // one call at a time
+    };
+    walkList(lib.symbols, lib.config, lib.index, options, [](AnalysisContext&, int, bool) {});
+    ASSERT_FALSE(done.empty());
+    for (size_t k = 1; k < done.size(); ++k) EXPECT_LT(done[k - 1], done[k]) << threads;
+    EXPECT_EQ(done.back(), 41) << threads;
+    if (threads == 1) {
+      EXPECT_EQ(done.size(), 41u);
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "settings/config.h"
+#include "testing/sweep_run.h"
 
 namespace zv {
 namespace {
@@ -133,6 +134,27 @@ TEST(RangePrompts, RSDaysAreRoundedHalfToEven) {
     EXPECT_EQ(r.rsDaysStep, c.step) << c.answer;
     EXPECT_EQ(r.stopLossStart, 0.125);
   }
+}
+
+TEST(SweepProgress, StepAndStockInProgressFollowTheStocksFinished) {
+  struct Case {
+    int steps, count;
+    std::vector<int> stepByDone, stockByDone;  // for done = 0 .. count
+  };
+  const Case cases[] = {
+      {6, 12, {1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 6}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 12}},
+      {6, 4, {1, 2, 4, 5, 6}, {1, 2, 3, 4, 4}},  // more steps than stocks: some are passed over
+      {1, 3, {1, 1, 1, 1}, {1, 2, 3, 3}},
+  };
+  for (const Case& c : cases)
+    for (int done = 0; done <= c.count; ++done) {
+      EXPECT_EQ(sweepStepInProgress(done, c.count, c.steps), c.stepByDone[static_cast<size_t>(done)])
+          << c.steps << " steps, " << done << " of " << c.count;
+      EXPECT_EQ(sweepStockInProgress(done, c.count), c.stockByDone[static_cast<size_t>(done)]);
+    }
+  EXPECT_EQ(sweepStepInProgress(0, 0, 6), 6);  // an empty list has no stock left to wait for
+  EXPECT_EQ(sweepStepInProgress(3, 5, 0), 0);  // no step to run
+  EXPECT_EQ(sweepStockInProgress(0, 0), 0);
 }
 
 }  // namespace
