@@ -82,10 +82,13 @@ void BM_ShowStockWithoutSurface(benchmark::State& state) {
   });
 }
 
-void BM_ShowStockPainted(benchmark::State& state) {
+// The chart as drawn by default, or (fitted) with the setting fitChartToView.
+void showStockPainted(benchmark::State& state, bool fitted) {
   Setup& s = setup();
+  Config config = s.config;
+  config.fitChartToView = fitted;
   QPainterSurface surface(kWidth, kHeight);
-  AnalysisContext ctx(s.config, s.index);
+  AnalysisContext ctx(config, s.index);
   StockChart chart(ctx, &surface);
   ctx.overlays = &chart;
   initChart(chart);
@@ -97,9 +100,13 @@ void BM_ShowStockPainted(benchmark::State& state) {
   });
 }
 
+void BM_ShowStockPainted(benchmark::State& state) { showStockPainted(state, false); }
+void BM_ShowStockPaintedFitted(benchmark::State& state) { showStockPainted(state, true); }
+
 BENCHMARK(BM_ReadFileOnly)->Iterations(4 * kStocks)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ShowStockWithoutSurface)->Iterations(4 * kStocks)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ShowStockPainted)->Iterations(4 * kStocks)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ShowStockPaintedFitted)->Iterations(4 * kStocks)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace zv

@@ -16,9 +16,14 @@ namespace zv {
 namespace {
 
 constexpr ViewInfo kViews[5] = {
-    {"Five Day View - ", 5, 6, 2},    {"Thirty Day View - ", 23, 6, 2}, {"Ninety Day View - ", 69, 4, 2},
-    {"Six Month View - ", 138, 4, 1}, {"One Year View - ", 276, 6, 1},
+    {"Five Day View - ", 5, 6, 2, 1},     {"Thirty Day View - ", 23, 6, 2, 6}, {"Ninety Day View - ", 69, 4, 2, 18},
+    {"Six Month View - ", 138, 4, 1, 35}, {"One Year View - ", 276, 6, 1, 46},
 };
+
+// A fitted scale leaves this share of the visible range free above and below.
+constexpr double kFitMargin = 0.05;
+// Blank units between two date labels of a fitted chart.
+constexpr int kLabelGap = 8;
 
 bool validDay(int day) { return day >= 0 && day < kMaxDays; }
 
@@ -54,6 +59,95 @@ int leftEdgeX(const StockChart& chart, int day) {
 int rightEdgeX(const StockChart& chart, int day) {
   return N(viewFraction(chart, dayPosition(chart.stock.view, day)) * (chart.state.priceFrame.width - 2) +
            chart.state.priceLeft + 1);
+}
+
+// low..high widened by the fitted margin; a single value gets a band of 5% of itself (or 1 at 0).
+// False when the band is not finite.
+bool fitBand(double& low, double& high) {
+  if (!(low <= high)) return false;
+  double margin = (high - low) * kFitMargin;
+  if (margin == 0) margin = low != 0 ? std::abs(low) * kFitMargin : 1;
+  const double l = low - margin, h = high + margin;
+  if (!std::isfinite(l) || !std::isfinite(h) || !std::isfinite(h - l) || !(h > l)) return false;
+  low = l;
+  high = h;
+  return true;
+}
+
+// The price and volume scales of the days drawn as bars; the average-volume line counts as
+// volume so that it stays in its pane. With no visible days the series' scales stay.
+void fitScalesToView(StockChart& chart) {
+  const PriceSeries& s = chart.stock.series;
+  const int shown = shownDays(chart);
+  if (shown <= 0) return;
+  double low = std::numeric_limits<double>::infinity(), high = -low;
+  double volume = 0;
+  for (int d = 0; d < shown; ++d) {
+    if (std::isfinite(s.lows[d])) low = std::min(low, s.lows[d]);
+    if (std::isfinite(s.highs[d])) high = std::max(high, s.highs[d]);
+    volume = std::max(volume, static_cast<double>(s.volumes[d]));
+  }
+  if (fitBand(low, high)) {
+    chart.state.priceLow = low;
+    chart.state.priceHigh = high;
+  }
+  if (std::isfinite(s.averageVolume)) volume = std::max(volume, s.averageVolume);
+  chart.state.volumeMax = N(volume + volume / 20.0);
+}
+
+// A fitted chart's day axis: at each label step back from the latest day shown, a line through
+// both panes at the day's bar and the day's date centred under it at the top of the volume pane
+// (the line stops around the label). A label that cannot span its day inside the pane, or would
+// run into its right neighbour, is left out with its line.
+void drawDayColumns(StockChart& chart) {
+  Surface& surface = *chart.surface;
+  const ChartState& c = chart.state;
+  if (c.labelStep <= 0) return;
+  const Frame& pf = c.priceFrame;
+  const Frame& vf = c.volumeFrame;
+  const int top = N(pf.top), bottom = N(vf.top + vf.height), labelY = N(vf.top + 2);
+  const int left = N(vf.left) + 2, right = N(vf.left + vf.width) - 2;
+  const int labelBottom = labelY + surface.textHeight();
+  int taken = std::numeric_limits<int>::max();  // left edge of the label drawn last, to the right
+  const int shown = shownDays(chart);
+  for (int day = 0; day < shown; day += c.labelStep) {
+    const std::string label = formatShortDate(chart.stock.series.dates[static_cast<size_t>(day)]);
+    const int x = priceX(chart, dayPosition(chart.stock.view, day));
+    const int width = surface.textWidth(label);
+    // Near the pane's edges the label moves inwards as long as it still spans its day.
+    const int labelLeft = std::max(left, std::min(x - width / 2, right - width));
+    if (x < labelLeft || x > labelLeft + width || labelLeft + width + kLabelGap > taken) continue;
+    surface.line(x, top, x, labelY - 2, kGrey);
+    if (labelBottom + 1 < bottom) surface.line(x, labelBottom + 1, x, bottom, kGrey);
+    printAt(chart, label, labelLeft, labelY);
+    taken = labelLeft;
+  }
+}
+
+// An overlay's line. A fitted chart cuts horizontal and vertical lines at the price pane's edges:
+// boxes and levels of days or prices beyond the visible ones would spill into the volume pane.
+void overlayLine(StockChart& chart, int x1, int y1, int x2, int y2, Colour colour) {
+  if (!chart.state.fitted) {
+    chart.surface->line(x1, y1, x2, y2, colour);
+    return;
+  }
+  const Frame& pf = chart.state.priceFrame;
+  const int left = N(pf.left), right = N(pf.left + pf.width), top = N(pf.top), bottom = chart.state.priceBottom;
+  // Cuts a..b (either order) to lo..hi; false when nothing is left.
+  auto cut = [](int& a, int& b, int lo, int hi) {
+    const bool forward = a <= b;
+    int from = std::max(std::min(a, b), lo), to = std::min(std::max(a, b), hi);
+    if (from > to) return false;
+    a = forward ? from : to;
+    b = forward ? to : from;
+    return true;
+  };
+  if (y1 == y2) {
+    if (y1 < top || y1 > bottom || !cut(x1, x2, left, right)) return;
+  } else if (x1 == x2) {
+    if (x1 < left || x1 > right || !cut(y1, y2, top, bottom)) return;
+  }
+  chart.surface->line(x1, y1, x2, y2, colour);
 }
 
 // Draws with pen width 1 and puts the previous width back.
@@ -111,6 +205,7 @@ void setView(StockChart& chart, int view) {
   const ViewInfo* info = viewInfo(view);
   if (!info) return;
   chart.state.gridColumns = info->gridColumns;
+  chart.state.labelStep = info->labelStep;
   chart.state.statusPanel1 = std::string(info->statusPrefix) + chart.stock.series.stockSymbol;
   chart.state.penWidth = info->penWidth;
   if (chart.surface) chart.surface->setPenWidth(info->penWidth);
@@ -127,6 +222,10 @@ void drawChartBase(StockChart& chart, int view) {
   chart.state.priceMin = addClamped(floorToInt(s.lowestLow), -1);
   chart.state.priceMax = addClamped(N(s.highestHigh), 1);
   chart.state.volumeMax = N(s.highestVolume + s.highestVolume / 20.0);
+  chart.state.priceLow = chart.state.priceMin;
+  chart.state.priceHigh = chart.state.priceMax;
+  chart.state.fitted = chart.stock.config->fitChartToView;
+  if (chart.state.fitted) fitScalesToView(chart);
   drawGrid(chart);
 }
 
@@ -149,16 +248,20 @@ void drawGrid(StockChart& chart) {
   for (int k = 1; k <= 3; ++k) {
     int y = N(pf.top + N(k / 4.0 * pf.height));
     surface.line(pLeft, y, pRight, y, kGrey);
-    double label = c.priceMin + (4 - k) / 4.0 * (static_cast<double>(c.priceMax) - c.priceMin);
+    double label = c.priceLow + (4 - k) / 4.0 * (c.priceHigh - c.priceLow);
     printAt(chart, formatFixed(label, 2, true, false), pLeft + 2, y);
   }
   for (int k = 1; k <= 2; ++k) {
     int y = N(vf.top + N(k / 3.0 * vf.height));
     surface.line(vLeft, y, vRight, y, kGrey);
     double label = std::trunc((3 - k) / 3.0 * c.volumeMax);
-    printAt(chart, formatGeneral(static_cast<long long>(label)), vLeft + 2, y);
+    // A fitted chart groups the digits of its volumes: "1,234,567".
+    printAt(chart, c.fitted ? formatFixed(label, 0, true, false) : formatGeneral(static_cast<long long>(label)),
+            vLeft + 2, y);
   }
-  if (c.gridColumns > 0) {
+  if (c.fitted) {
+    drawDayColumns(chart);
+  } else if (c.gridColumns > 0) {
     int top = N(pf.top), bottom = N(vf.top + vf.height), labelY = N(vf.top + 2);
     for (int col = 1; col < c.gridColumns; ++col) {
       int x = N(vf.left + N(static_cast<double>(col) / c.gridColumns * vf.width));
@@ -190,6 +293,11 @@ void drawVolumeBar(StockChart& chart, int32_t volume, int p) {
   if (!chart.surface || chart.state.volumeMax <= 0) return;
   int h = N(static_cast<double>(volume) / chart.state.volumeMax * (chart.state.volumeFrame.height - 2));
   int x = volumeX(chart, p);
+  if (chart.state.fitted) {  // days beyond the visible ones stay out of the pane
+    const Frame& vf = chart.state.volumeFrame;
+    if (x < N(vf.left) || x > N(vf.left + vf.width)) return;
+    h = std::clamp(h, 0, N(vf.height - 2));
+  }
   chart.surface->line(x, chart.state.volumeBottom, x, chart.state.volumeBottom - h, chart.state.volumeColour);
 }
 
@@ -205,13 +313,22 @@ void drawRSLine(StockChart& chart) {
   const RSSeries& rs = chart.stock.rs;
   // rsMax below rsMin: no relative strength was computed for this stock.
   if (!(rs.rsMax >= rs.rsMin)) return;
-  double range = rs.rsMax - rs.rsMin;
   const ChartState& c = chart.state;
   // The line reaches one day past the oldest bar, but never past the days read.
   const int last = std::min(chart.stock.view.dayCount, static_cast<int>(rs.rsValues.size()) - 1);
+  double low = rs.rsMin, high = rs.rsMax;
+  if (c.fitted) {  // its own scale of the days it joins, within the price pane
+    double l = std::numeric_limits<double>::infinity(), h = -l;
+    for (int k = 0; k <= last; ++k) {
+      const double v = rs.rsValues[static_cast<size_t>(k)];
+      if (std::isfinite(v)) l = std::min(l, v), h = std::max(h, v);
+    }
+    if (fitBand(l, h)) low = l, high = h;
+  }
+  double range = high - low;
   int prevX = 0, prevY = 0;
   for (int k = 0; k <= last; ++k) {
-    double share = range > 0 ? (rs.rsValues[static_cast<size_t>(k)] - rs.rsMin) / range : 0;  // flat when constant
+    double share = range > 0 ? (rs.rsValues[static_cast<size_t>(k)] - low) / range : 0;  // flat when constant
     int x = priceX(chart, dayPosition(chart.stock.view, k));
     int y = c.priceBottom - N(share * (c.priceFrame.height - 2));
     if (k > 0) chart.surface->line(prevX, prevY, x, y, c.rsColour);
@@ -229,10 +346,10 @@ void drawBox(StockChart& chart, int b, bool open) {
   int top = priceY(chart, chart.stock.series.highs[topDay]);
   int bottom = priceY(chart, chart.stock.series.lows[bottomDay]);
   Colour colour = chart.state.boxColour;
-  chart.surface->line(x1, top, x2, top, colour);
-  chart.surface->line(x1, bottom, x2, bottom, colour);
-  chart.surface->line(x1, top, x1, bottom, colour);
-  if (!open) chart.surface->line(x2, top, x2, bottom, colour);
+  overlayLine(chart, x1, top, x2, top, colour);
+  overlayLine(chart, x1, bottom, x2, bottom, colour);
+  overlayLine(chart, x1, top, x1, bottom, colour);
+  if (!open) overlayLine(chart, x2, top, x2, bottom, colour);
 }
 
 void drawZorvane(StockChart& chart, int z) {
@@ -240,9 +357,20 @@ void drawZorvane(StockChart& chart, int z) {
   const ZorvaneList& zl = chart.stock.zorvanes;
   int startDay = zl.zorvaneStartDay[z], lowDay = zl.zorvaneLowDay[z];
   if (!validDay(startDay) || !validDay(lowDay)) return;
-  chart.surface->rectangle(leftEdgeX(chart, startDay), priceY(chart, chart.stock.series.highs[startDay]),
-                           rightEdgeX(chart, zl.zorvaneBreakoutDay[z]), priceY(chart, chart.stock.series.lows[lowDay]),
-                           chart.state.boxColour);
+  const int x1 = leftEdgeX(chart, startDay), y1 = priceY(chart, chart.stock.series.highs[startDay]);
+  const int x2 = rightEdgeX(chart, zl.zorvaneBreakoutDay[z]), y2 = priceY(chart, chart.stock.series.lows[lowDay]);
+  const Colour colour = chart.state.boxColour;
+  const Frame& pf = chart.state.priceFrame;
+  const bool inside = std::min(x1, x2) >= N(pf.left) && std::max(x1, x2) <= N(pf.left + pf.width) &&
+                      std::min(y1, y2) >= N(pf.top) && std::max(y1, y2) <= chart.state.priceBottom;
+  if (!chart.state.fitted || inside) {
+    chart.surface->rectangle(x1, y1, x2, y2, colour);
+    return;
+  }
+  overlayLine(chart, x1, y1, x2, y1, colour);
+  overlayLine(chart, x1, y2, x2, y2, colour);
+  overlayLine(chart, x1, y1, x1, y2, colour);
+  overlayLine(chart, x2, y1, x2, y2, colour);
 }
 
 void highlightBox(StockChart& chart, int b) {
@@ -252,20 +380,20 @@ void highlightBox(StockChart& chart, int b) {
   if (!validDay(topDay) || !validDay(bottomDay)) return;
   int endDay = boxes.boxEndDay[b] == -1 ? 0 : boxes.boxEndDay[b];
   int y = priceY(chart, chart.stock.series.lows[bottomDay]);
-  chart.surface->line(leftEdgeX(chart, topDay), y, rightEdgeX(chart, endDay), y, kWhite);
+  overlayLine(chart, leftEdgeX(chart, topDay), y, rightEdgeX(chart, endDay), y, kWhite);
 }
 
 void drawLevelLine(StockChart& chart, int fromDay, int toDay, double price, Colour colour) {
   if (!chart.surface) return;
   int y = priceY(chart, price);
-  chart.surface->line(leftEdgeX(chart, fromDay), y, rightEdgeX(chart, toDay), y, colour);
+  overlayLine(chart, leftEdgeX(chart, fromDay), y, rightEdgeX(chart, toDay), y, colour);
 }
 
 void drawTradeMark(StockChart& chart, int p, TradeMark kind, int height) {
   if (!chart.surface) return;
   const Colour colour = kind == TradeMark::Buy ? chart.state.openColour : chart.state.closeColour;
   int x = priceX(chart, p);
-  chart.surface->line(x, chart.state.priceBottom, x, chart.state.priceBottom - height, colour);
+  overlayLine(chart, x, chart.state.priceBottom, x, chart.state.priceBottom - height, colour);
 }
 
 void printAt(StockChart& chart, const std::string& text, int x, int y) {
@@ -281,11 +409,15 @@ int volumeX(const StockChart& chart, int p) {
   return addClamped(chart.state.volumeLeft, N(viewFraction(chart, p) * (chart.state.volumeFrame.width - 2)));
 }
 
+int shownDays(const StockChart& chart) {
+  return std::max(0, std::min(chart.stock.view.dayCount, std::clamp(chart.stock.series.rowCount, 0, kMaxDays)));
+}
+
 int priceY(const StockChart& chart, double v) {
   const ChartState& c = chart.state;
-  double range = static_cast<double>(c.priceMax) - c.priceMin;
+  double range = c.priceHigh - c.priceLow;
   if (range == 0) return c.priceBottom;  // before the first chart base
-  return addClamped(c.priceBottom, -static_cast<long long>(N((v - c.priceMin) / range * (c.priceFrame.height - 2))));
+  return addClamped(c.priceBottom, -static_cast<long long>(N((v - c.priceLow) / range * (c.priceFrame.height - 2))));
 }
 
 // The box pass colours a box red when it was left upwards or is still open, yellow when it was
@@ -326,8 +458,7 @@ void drawView(StockChart& chart) {
   const AnalysisContext& ctx = chart.stock;
   const PriceSeries& s = ctx.series;
   drawChartBase(chart, ctx.config->currentView);
-  const int n = std::clamp(s.rowCount, 0, kMaxDays);
-  for (int d = std::min(ctx.view.dayCount, n) - 1; d >= 0; --d) {
+  for (int d = shownDays(chart) - 1; d >= 0; --d) {
     const int x = dayPosition(ctx.view, d);
     drawRangeLine(chart, s.lows[d], s.highs[d], x);
     drawTick(chart, s.closes[d], x, Tick::Close);

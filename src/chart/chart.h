@@ -32,11 +32,16 @@ struct ChartState {
   Colour textColour = rgb(255, 255, 255);  // printed labels and status lines
   Frame priceFrame;
   Frame volumeFrame;
-  int priceMin = 0;
+  int priceMin = 0;  // the series' price scale
   int priceMax = 0;
+  // The price scale in use: priceMin..priceMax, or the visible days' band when fitted.
+  double priceLow = 0;
+  double priceHigh = 0;
   int32_t volumeMax = 0;
   int gridColumns = 0;
+  int labelStep = 0;         // days between the date labels of a fitted chart
   int penWidth = 1;          // the view's pen width
+  bool fitted = false;       // the last chart base was fitted to the visible days (fitChartToView)
   std::string statusPanel1;  // prefix + stockSymbol, set by setView
 };
 
@@ -67,12 +72,14 @@ class StockChart final : public OverlaySink {
 
 enum class Tick { Open, Close };
 
-// View table: status prefix, days (viewLength - 1), grid columns, pen width. view 1..5.
+// View table: status prefix, days (viewLength - 1), grid columns, pen width, days between date
+// labels. view 1..5.
 struct ViewInfo {
   const char* statusPrefix;
   int days;
   int gridColumns;
   int penWidth;
+  int labelStep;
 };
 const ViewInfo* viewInfo(int view);  // nullptr outside 1..5
 
@@ -83,7 +90,8 @@ void initChart(StockChart& chart);
 void layoutChart(StockChart& chart, int width, int height);
 
 void setView(StockChart& chart, int view);  // the view table's grid, pen and status
-// The scales, the panes and the grid with the date labels of the view window.
+// The scales, the panes and the grid with the date labels of the view window. With the setting
+// fitChartToView the scales cover the visible days only and each date stands under its day.
 void drawChartBase(StockChart& chart, int view);
 void drawPaneBorder(StockChart& chart, const Frame& pane);
 void drawGrid(StockChart& chart);
@@ -91,13 +99,16 @@ void drawRangeLine(StockChart& chart, double low, double high, int p);
 void drawTick(StockChart& chart, double price, int p, Tick kind);
 void drawVolumeBar(StockChart& chart, int32_t volume, int p);
 void drawAverageVolumeLine(StockChart& chart);
-void drawRSLine(StockChart& chart);
+void drawRSLine(StockChart& chart);  // fitted: on its own scale of the visible days
 void drawBox(StockChart& chart, int b, bool open);
 void drawZorvane(StockChart& chart, int z);
 void highlightBox(StockChart& chart, int b);
 void drawLevelLine(StockChart& chart, int fromDay, int toDay, double price, Colour colour);
 void drawTradeMark(StockChart& chart, int p, TradeMark kind, int height);
 void printAt(StockChart& chart, const std::string& text, int x, int y);
+
+// The days drawn as bars: day 0 up to this count less one.
+int shownDays(const StockChart& chart);
 
 // Coordinates (no drawing): x in the price / volume pane of position p (dayPosition), y of a price.
 int priceX(const StockChart& chart, int p);

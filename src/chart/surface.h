@@ -29,6 +29,9 @@ class Surface {
   virtual void rectangle(int x1, int y1, int x2, int y2, Colour colour) = 0;
   // Text with its top-left corner at (x, y).
   virtual void text(int x, int y, std::string_view text, Colour colour) = 0;
+  // The size a text takes; a surface that cannot measure its font gives an estimate.
+  virtual int textWidth(std::string_view text) const { return 7 * static_cast<int>(text.size()); }
+  virtual int textHeight() const { return 13; }
 };
 
 }  // namespace zv

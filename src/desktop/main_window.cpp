@@ -287,6 +287,18 @@ void MainFrm::buildMenus() {
     viewActions_->addAction(action);
     stockActions_.push_back(action);
   }
+  // Scales of the visible days only; the check follows the setting whenever the menu opens.
+  view->addSeparator();
+  QAction* fit = view->addAction("&Fit Chart To View");
+  fit->setObjectName("fitChartToViewMnuItem");
+  fit->setCheckable(true);
+  connect(view, &QMenu::aboutToShow, fit, [this, fit] { fit->setChecked(configData_.fitChartToView); });
+  connect(fit, &QAction::triggered, this, [this, fit] {
+    configData_.fitChartToView = !configData_.fitChartToView;
+    fit->setChecked(configData_.fitChartToView);
+    UpdateView();
+  });
+  stockActions_.push_back(fit);
 
   QMenu* tools = addMenu("toolsMnu", "&Tools");
   addCompanyMenuItems(tools);

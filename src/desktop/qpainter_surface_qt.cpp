@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPen>
 #include <QPolygon>
@@ -132,6 +133,12 @@ void QPainterSurface::text(int x, int y, std::string_view text, Colour colour) {
   p.drawText(bounded(x), bounded(y) + p.fontMetrics().ascent(),
              QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
+
+int QPainterSurface::textWidth(std::string_view text) const {
+  return QFontMetrics(font_).horizontalAdvance(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+int QPainterSurface::textHeight() const { return QFontMetrics(font_).height(); }
 
 bool savePng(const QImage& image, const std::string& path, std::string* error) {
   if (path.empty()) {

@@ -26,6 +26,8 @@ class QPainterSurface : public Surface {
   void line(int x1, int y1, int x2, int y2, Colour colour) override;
   void rectangle(int x1, int y1, int x2, int y2, Colour colour) override;
   void text(int x, int y, std::string_view text, Colour colour) override;
+  int textWidth(std::string_view text) const override;
+  int textHeight() const override;
   // The picture so far; ends the painting in progress (the next call starts a new one).
   const QImage& image() const;
   void setFont(const QFont& font);

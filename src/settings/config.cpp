@@ -16,8 +16,8 @@ namespace {
 using T = SettingType;
 
 // The store's order: Paths, Download, View, Batch, Scans, then Services (the addresses of the
-// outside services, so that tests and users can point them elsewhere).
-constexpr size_t kSettingCount = 32;
+// outside services, so that tests and users can point them elsewhere), then Chart.
+constexpr size_t kSettingCount = 33;
 constexpr std::array<SettingInfo, kSettingCount> kSettings{{
     {"StockFilePath", T::String, "Paths", "Stock File Path", ""},
     {"IncFilePath", T::String, "Paths", "Inc File Path", ""},
@@ -51,6 +51,7 @@ constexpr std::array<SettingInfo, kSettingCount> kSettings{{
     {"userAgent", T::String, "Services", "User Agent", ""},
     {"autoDownloadLists", T::String, "Services", "Auto Download Lists", ""},
     {"requestTimeout", T::Integer, "Services", "Request Timeout", "60"},
+    {"fitChartToView", T::Boolean, "Chart", "Fit Chart To View", "False"},
 }};
 
 // The values a user can mean, by property; a setting not named here takes any value of its type.
@@ -129,6 +130,7 @@ Field fieldAt(size_t row) {
       {.text = &Config::userAgent},
       {.text = &Config::autoDownloadLists},
       {.integer = &Config::requestTimeout},
+      {.boolean = &Config::fitChartToView},
   }};
   return kFields[row];
 }

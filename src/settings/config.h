@@ -50,6 +50,8 @@ struct Config {
   std::string userAgent;            // sent with every request
   std::string autoDownloadLists;    // the daily download's watch lists, joined by ";"
   int requestTimeout = 0;           // seconds a request may take
+  // Chart: a trader's reading of the chart, off by default.
+  bool fitChartToView = false;  // scales of the visible days only, labels under their days
 
   // Loads every setting in the documented order. A stored text that does not convert or lies
   // outside the setting's range (settingValueError) falls back to that setting's default, writes
@@ -73,7 +75,7 @@ struct SettingInfo {
 };
 
 // Every setting in the store's read/write order: the 22 of Paths, Download, View, Batch and
-// Scans, then those of Services.
+// Scans, then those of Services, then those of Chart.
 std::span<const SettingInfo> settingsTable();
 // By property name; an exact match first, then one ignoring case. Null when there is none.
 const SettingInfo* findSetting(std::string_view property);

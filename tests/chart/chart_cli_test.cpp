@@ -52,5 +52,16 @@ TEST_F(ChartCliTest, WritesThePictureOfTheChosenViewAndSize) {
   EXPECT_EQ(h, 450);
 }
 
+TEST_F(ChartCliTest, TheFittedChartFromTheSettingsOrSet) {
+  ASSERT_EQ(cli("chart ABCD --view 2 --size 400x300 -o " + png("plain.png")).exitCode, 0);
+  CliRun r = cli("--set fitChartToView=True chart ABCD --view 2 --size 400x300 -o " + png("fit.png"));
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(readFile(dir / "fit.png"), readFile(dir / "plain.png"));
+  // The settings file's value, as the desktop saves it, draws the same picture.
+  writeSettings("[Chart]\nFit Chart To View=True\n", false);
+  ASSERT_EQ(cli("chart ABCD --view 2 --size 400x300 -o " + png("stored.png")).exitCode, 0);
+  EXPECT_EQ(readFile(dir / "stored.png"), readFile(dir / "fit.png"));
+}
+
 }  // namespace
 }  // namespace zv::test

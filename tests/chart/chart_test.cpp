@@ -9,6 +9,8 @@
 #include "analysis/analysis_context.h"
 #include "chart/chart.h"
 #include "chart/recording_surface.h"
+#include "common/rounding.h"
+#include "common/text_forms.h"
 
 namespace zv {
 namespace {
@@ -374,6 +376,200 @@ TEST_F(ChartTest, BadIndexesAndAnUnsetViewDrawNothingWrong) {
   drawGrid(chart);
   drawRSLine(chart);
   EXPECT_EQ(surface.only(Op::Text).back().text, "L10");
+}
+
+// A chart fitted to its view (fitChartToView): six days whose five shown ones lie in a narrow
+// band, 20 to 21, while the oldest, beyond the view, sets the series' extremes far apart.
+class FittedChartTest : public ChartTest {
+ protected:
+  FittedChartTest() {
+    PriceSeries& s = ctx.series;
+    for (int d = 0; d < 6; ++d) {
+      s.dates[d] = dateFromYmd(2026, 12, 18 - d);
+      s.highs[d] = 21.0 - 0.1 * d;
+      s.lows[d] = 20.0 + 0.1 * d;
+      s.opens[d] = s.closes[d] = 20.5;
+      s.volumes[d] = 1000000 - 100000 * d;
+    }
+    s.highs[5] = 40;
+    s.lows[5] = 5;
+    s.volumes[5] = 9000000;
+    s.highestHigh = 40;
+    s.lowestLow = 5;
+    s.highestVolume = 9000000;
+    s.averageVolume = 500000;
+    config.currentView = 1;
+    config.fitChartToView = true;
+  }
+
+  // The stock as the main window shows it: view window, chart base, bars, lines.
+  void show() {
+    surface.reset();
+    ShowView(ctx, &chart);
+  }
+  // The high-low lines, one per shown day, oldest first.
+  std::vector<RecordedCall> rangeLines() const { return surface.only(Op::Line, chart.state.rangeColour); }
+
+  static constexpr int kPaneTop = 5, kPaneBottom = 145, kPaneHeight = 140;
+};
+
+TEST_F(FittedChartTest, TheVisibleDaysFillThePriceAndVolumePanesOnlyWhenOn) {
+  for (bool fit : {false, true}) {
+    config.fitChartToView = fit;
+    show();
+    auto bars = rangeLines();
+    ASSERT_EQ(bars.size(), 5u) << fit;
+    int highest = kPaneBottom, lowest = kPaneTop;
+    for (const auto& bar : bars) {
+      highest = std::min(highest, bar.y2);  // y of the day's high
+      lowest = std::max(lowest, bar.y1);    // y of its low
+    }
+    if (fit) {
+      // 5% of the band free above and below: the highest high and the lowest low stand within
+      // a tenth of the pane's height of its top and bottom.
+      EXPECT_LE(highest - kPaneTop, kPaneHeight / 10);
+      EXPECT_GE(highest, kPaneTop);
+      EXPECT_LE(kPaneBottom - lowest, kPaneHeight / 10);
+      EXPECT_LE(lowest, kPaneBottom);
+      EXPECT_DOUBLE_EQ(chart.state.priceLow, 19.95);
+      EXPECT_DOUBLE_EQ(chart.state.priceHigh, 21.05);
+      EXPECT_EQ(chart.state.volumeMax, 1050000);  // the highest shown volume and 5%
+    } else {
+      // The series' scale, 4 to 41: the band takes a small strip in the middle.
+      EXPECT_GT(highest - kPaneTop, kPaneHeight / 3);
+      EXPECT_GT(kPaneBottom - lowest, kPaneHeight / 3);
+      EXPECT_EQ(chart.state.volumeMax, 9450000);
+    }
+    EXPECT_EQ(chart.state.priceMin, 4) << fit;  // the series' scale stays known
+    EXPECT_EQ(chart.state.priceMax, 41) << fit;
+  }
+}
+
+TEST_F(FittedChartTest, VolumeLabelsAreGroupedInTheLocaleOnlyWhenOn) {
+  auto volumeLabels = [&] {
+    std::vector<std::string> out;
+    for (const auto& call : surface.only(Op::Text))
+      if (call.y1 == 170 || call.y1 == 190) out.push_back(call.text);
+    return out;
+  };
+  show();
+  EXPECT_EQ(volumeLabels(), (std::vector<std::string>{"700,000", "350,000"}));
+  config.fitChartToView = false;
+  show();
+  EXPECT_EQ(volumeLabels(), (std::vector<std::string>{"6300000", "3150000"}));
+
+  const TextLocale saved = textLocale();
+  TextLocale german = saved;
+  german.groupSeparator = '.';
+  german.decimalSeparator = ',';
+  setTextLocale(german);
+  config.fitChartToView = true;
+  show();
+  EXPECT_EQ(volumeLabels(), (std::vector<std::string>{"700.000", "350.000"}));
+  setTextLocale(saved);
+
+  // An average above every shown volume stays inside the pane: the scale reaches over it.
+  ctx.series.averageVolume = 2000000;
+  show();
+  EXPECT_EQ(chart.state.volumeMax, 2100000);
+  ASSERT_EQ(surface.only(Op::Line, kWhite).size(), 6u);  // five close ticks, then the average line
+  EXPECT_GE(surface.only(Op::Line, kWhite).back().y1, 150);
+}
+
+TEST_F(FittedChartTest, EachDateLabelStandsUnderTheDayItNames) {
+  show();
+  auto bars = rangeLines();  // oldest first: day 4 .. day 0
+  auto labels = surface.only(Op::Text);
+  std::vector<RecordedCall> dates;
+  for (const auto& call : labels)
+    if (call.y1 == 152) dates.push_back(call);
+  ASSERT_EQ(dates.size(), 5u);  // every day of the five-day view, latest first
+  for (size_t i = 0; i < dates.size(); ++i) {
+    const int day = static_cast<int>(i);
+    const int dayX = bars[4 - i].x1;
+    EXPECT_EQ(dates[i].text, formatShortDate(ctx.series.dates[day]));
+    const int width = surface.textWidth(dates[i].text);
+    EXPECT_LE(dates[i].x1, dayX) << day;  // the label spans its day's bar, centred where it fits
+    EXPECT_GE(dates[i].x1 + width, dayX) << day;
+    if (dayX - width / 2 >= 7 && dayX + width / 2 <= 603) {
+      EXPECT_EQ(dates[i].x1, dayX - width / 2) << day;
+    }
+    // A grid line down through the day, broken around its label.
+    int gridAtDay = 0;
+    for (const auto& line : surface.only(Op::Line, kGrey))
+      if (line.x1 == dayX && line.x2 == dayX) ++gridAtDay;
+    EXPECT_EQ(gridAtDay, 2) << day;
+  }
+
+  // A year of a longer stock: labels every 46 days from the latest, none past the pane.
+  ctx.series.resize(300);
+  for (int d = 0; d < 300; ++d) {
+    ctx.series.dates[d] = Date{dateFromYmd(2026, 12, 18).serial - d};
+    ctx.series.highs[d] = 21, ctx.series.lows[d] = 20;
+  }
+  config.currentView = 5;
+  show();
+  dates.clear();
+  for (const auto& call : surface.only(Op::Text))
+    if (call.y1 == 152) dates.push_back(call);
+  ASSERT_GE(dates.size(), 4u);
+  for (size_t i = 0; i < dates.size(); ++i) {
+    int day = 0;
+    while (day < 300 && formatShortDate(ctx.series.dates[day]) != dates[i].text) ++day;
+    EXPECT_EQ(day % 46, 0) << dates[i].text;
+    const int dayX = priceX(chart, dayPosition(ctx.view, day));
+    const int right = dates[i].x1 + surface.textWidth(dates[i].text);
+    EXPECT_LE(dates[i].x1, dayX) << day;
+    EXPECT_GE(right, dayX) << day;
+    EXPECT_LE(right, 603) << day;
+    if (i > 0) {
+      EXPECT_LT(right, dates[i - 1].x1) << day;  // apart, latest first
+    }
+  }
+}
+
+TEST_F(FittedChartTest, TheRelativeStrengthLineKeepsItsOwnScaleInsideThePricePane) {
+  index.indexAvailable = true;
+  config.showRS = true;
+  // The series' relative strength ranges widely; the six days the line joins from 1.0 to 1.5.
+  ctx.rs.rsValues.assign(6, 0);
+  for (int k = 0; k <= 5; ++k) ctx.rs.rsValues[k] = 1.0 + 0.1 * k;
+  ctx.rs.rsMin = 0.2;
+  ctx.rs.rsMax = 9;
+  show();
+  auto rs = surface.only(Op::Line, kYellow);
+  ASSERT_EQ(rs.size(), 5u);
+  int top = kPaneBottom, bottom = kPaneTop;
+  for (const auto& call : rs)
+    for (int y : {call.y1, call.y2}) top = std::min(top, y), bottom = std::max(bottom, y);
+  EXPECT_GE(top, kPaneTop);
+  EXPECT_LE(bottom, kPaneBottom);
+  EXPECT_LE(top - kPaneTop, kPaneHeight / 10);  // the visible highest near the top
+  EXPECT_LE(kPaneBottom - bottom, kPaneHeight / 10);
+}
+
+TEST_F(FittedChartTest, OverlaysBeyondTheVisibleDaysStayInThePricePane) {
+  show();
+  // A box whose bottom is the oldest day's low of 5, far below the band; a stop far below it.
+  ctx.boxes.add(3, 5, 1, 1);
+  chart.state.boxColour = kRed;
+  surface.reset();
+  drawBox(chart, 0, false);
+  drawLevelLine(chart, 3, -1, 2.0, kWhite);
+  const Frame& pf = chart.state.priceFrame;
+  ASSERT_FALSE(surface.calls().empty());
+  for (const auto& call : surface.only(Op::Line)) {
+    EXPECT_GE(std::min(call.y1, call.y2), N(pf.top)) << call.str();
+    EXPECT_LE(std::max(call.y1, call.y2), kPaneBottom) << call.str();
+    EXPECT_GE(std::min(call.x1, call.x2), N(pf.left)) << call.str();
+  }
+  EXPECT_TRUE(surface.only(Op::Line, kWhite).empty());  // the whole level line lies below the pane
+
+  config.fitChartToView = false;  // as drawn without fitting: the box's bottom goes where its price is
+  show();
+  surface.reset();
+  drawBox(chart, 0, false);
+  EXPECT_EQ(surface.only(Op::Line).size(), 4u);
 }
 
 }  // namespace

@@ -97,6 +97,33 @@ TEST_F(ChartRenderTest, LabelsAreVisibleAndClearStartsOver) {
   EXPECT_EQ(litPixels(0, 0, 610, 215), 0);
 }
 
+TEST_F(ChartRenderTest, AFittedShortViewFillsThePaneAndDatesStandUnderTheirDays) {
+  // The five days lie between 19.5 and 25.5; older days, not shown, spread the series to 5..40.
+  ctx.series.lows[4] = 19.5;
+  ctx.series.highestHigh = 40;
+  ctx.series.lowestLow = 5;
+  for (int d = 0; d < 5; ++d) ctx.series.dates[d] = dateFromYmd(2026, 12, 14 + d);
+  auto lit = [&](int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x)
+        if ((at(x, y) & 0xFFFFFF) != 0) ++n;
+    return n;
+  };
+  const QRgb range = rgbOf(chart.state.rangeColour);
+  for (bool fit : {false, true}) {
+    config.fitChartToView = fit;
+    paint();
+    // Day 0's high of 25.5 at x 503 just below the pane's top (y 13 fitted, 65 not); day 4's
+    // low of 19.5 at x 105 just above its bottom (y 139 fitted, 87 not).
+    EXPECT_EQ(at(503, 14) == range, fit);
+    EXPECT_EQ(at(105, 138) == range, fit);
+  }
+  // Day 2 stands at x 304; its date is centred under it, just below the volume pane's top.
+  EXPECT_GT(lit(304 - 40, 153, 303, 166), 10);
+  EXPECT_GT(lit(306, 153, 304 + 40, 166), 10);
+}
+
 TEST(QPainterSurfaceTest, LinesIncludeBothEndsAndWidthIsCentred) {
   QPainterSurface s(20, 20);
   const Colour c = rgb(0, 255, 255);

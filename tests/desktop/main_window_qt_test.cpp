@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -158,6 +159,33 @@ TEST_F(MainWindowTest, ViewKeysAndTheViewMenu) {
   EXPECT_TRUE(surfaceBlank(*w));
   key(*w, 'T');
   EXPECT_FALSE(noticeShown(*w));
+}
+
+TEST_F(MainWindowTest, FitChartToViewFromTheViewMenuRedrawsAndIsKept) {
+  {
+    auto w = start();
+    auto* fit = child<QAction>(*w, "fitChartToViewMnuItem");
+    ASSERT_NE(fit, nullptr);
+    EXPECT_EQ(fit->parent()->objectName(), "viewMnu");
+    EXPECT_TRUE(fit->isCheckable());
+    EXPECT_FALSE(w->configData().fitChartToView);
+    const QImage before = w->chart()->surface().image().copy();
+    fit->trigger();
+    EXPECT_TRUE(w->configData().fitChartToView);
+    EXPECT_TRUE(fit->isChecked());
+    EXPECT_TRUE(w->chart()->stockChart().state.fitted);
+    EXPECT_NE(w->chart()->surface().image(), before);  // redrawn at once
+    w->close();
+  }
+  auto w = start();
+  EXPECT_TRUE(w->configData().fitChartToView);  // saved at close like the view
+  auto* fit = child<QAction>(*w, "fitChartToViewMnuItem");
+  emit child<QMenu>(*w, "viewMnu")->aboutToShow();
+  EXPECT_TRUE(fit->isChecked());
+  fit->trigger();
+  EXPECT_FALSE(w->configData().fitChartToView);
+  EXPECT_FALSE(fit->isChecked());
+  EXPECT_FALSE(w->chart()->stockChart().state.fitted);
 }
 
 TEST_F(MainWindowTest, TheNoticeSaysWhatIsWrongWithAFileThatExists) {

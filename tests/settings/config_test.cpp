@@ -57,6 +57,7 @@ TEST(ConfigTest, AFreshInstallationYieldsTheDefaults) {
   EXPECT_TRUE(c.enableGraphUpdate);
   EXPECT_EQ(c.EPSRankScanPercentage, 20);
   EXPECT_EQ(c.RSRankScanPercentage, 20);
+  EXPECT_FALSE(c.fitChartToView);
   EXPECT_EQ(texts(c), texts(defaultConfig()));
   EXPECT_FALSE(std::filesystem::exists(dir / "missing.ini"));  // reading creates nothing
 }
@@ -111,7 +112,9 @@ TEST(ConfigTest, WriteConfigStoresEveryKeyInOrder) {
                 std::string(programVersion()) +
                 "\r\n"
                 "Auto Download Lists=\r\n"
-                "Request Timeout=60\r\n");
+                "Request Timeout=60\r\n"
+                "[Chart]\r\n"
+                "Fit Chart To View=False\r\n");
 }
 
 TEST(ConfigTest, WindowSizesAreClampedOnLoadOnly) {
@@ -180,6 +183,7 @@ TEST(ConfigTest, EveryValueSurvivesWriteAndRead) {
   c.unusualVolumePercentage = 0.3;
   c.stopLossLimit = 1.0 / 3;
   c.RSRankScanPercentage = 100;
+  c.fitChartToView = true;
   {
     IniSettingsStore store(dir / "s.ini");
     c.WriteConfig(store);
@@ -202,11 +206,16 @@ TEST(ConfigTest, StoreErrorsReachTheCaller) {
 }
 
 TEST(ConfigTest, SettingsByPropertyName) {
-  // The five sections of the classic settings keep their 22 keys; Services comes after them.
-  int classic = 0, services = 0;
-  for (const SettingInfo& row : settingsTable()) (std::string_view(row.section) == "Services" ? services : classic)++;
+  // The five sections of the classic settings keep their 22 keys; Services and Chart come after them.
+  int classic = 0, services = 0, chart = 0;
+  for (const SettingInfo& row : settingsTable()) {
+    const std::string_view section = row.section;
+    (section == "Services" ? services : section == "Chart" ? chart : classic)++;
+  }
   EXPECT_EQ(classic, 22);
   EXPECT_EQ(services, 10);
+  EXPECT_EQ(chart, 1);
+  EXPECT_STREQ(settingsTable().back().key, "Fit Chart To View");
   EXPECT_STREQ(settingsTable()[21].property, "RSRankScanPercentage");
   EXPECT_EQ(defaultConfig().userAgent, std::string("Mozilla/5.0 (X11; Linux x86_64) Zorvanes/") + programVersion());
   const SettingInfo* s = findSetting("periodBoxScan");
