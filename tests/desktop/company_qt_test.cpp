@@ -15,6 +15,7 @@
 
 #include "company/stock_data_store.h"
 #include "desktop/main_window.h"
+#include "support/main_window_support.h"
 #include "support/qt_test_support.h"
 #include "support/scripted_prompter.h"
 #include "support/test_http_server.h"
@@ -36,16 +37,7 @@ class CompanyWindowTest : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(generateSampleLibrary(dir.path(), options, &error)) << error;
   }
-  std::unique_ptr<MainFrm> start() {
-    MainFrmOptions options;
-    options.settingsFile = dir / "zorvanes.ini";
-    options.debugLogFile = dir / "debug.log";
-    options.prompter = &prompter;
-    options.endProgram = [] {};
-    auto w = std::make_unique<MainFrm>(options);
-    w->show();
-    return w;
-  }
+  std::unique_ptr<MainFrm> start() { return test::startMainWindow(dir / "zorvanes.ini", &prompter); }
   static QString field(MainFrm& w, const char* name) { return w.findChild<QLineEdit*>(name)->text(); }
   static void trigger(MainFrm& w, const char* action) {
     QAction* a = w.findChild<QAction*>(action);

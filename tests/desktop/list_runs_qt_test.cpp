@@ -26,6 +26,7 @@
 #include "desktop/qpainter_surface_qt.h"
 #include "desktop/results_tabs.h"
 #include "desktop/sweep_window.h"
+#include "support/main_window_support.h"
 #include "support/qt_test_support.h"
 #include "support/scripted_prompter.h"
 #include "support/test_support.h"
@@ -101,16 +102,7 @@ class ListRunTest : public ::testing::Test {
   Library lib;
   ScriptedPrompter prompter;
 
-  std::unique_ptr<MainFrm> start() {
-    MainFrmOptions options;
-    options.settingsFile = lib.settings;
-    options.debugLogFile = lib.dir / "debug.log";
-    options.prompter = &prompter;
-    options.endProgram = [] {};
-    auto w = std::make_unique<MainFrm>(options);
-    w->show();
-    return w;
-  }
+  std::unique_ptr<MainFrm> start() { return test::startMainWindow(lib.settings, &prompter); }
   template <class T>
   static T* child(QWidget& w, const char* name) {
     T* found = w.findChild<T*>(name);
@@ -457,12 +449,7 @@ TEST(SweepWindowScreenshot, SampleLibrary) {
   const auto settings = dir / "zorvanes.ini";
   std::filesystem::copy_file(sample, settings);
   ScriptedPrompter prompter;
-  MainFrmOptions options;
-  options.settingsFile = settings;
-  options.debugLogFile = dir / "debug.log";
-  options.prompter = &prompter;
-  options.endProgram = [] {};
-  MainFrm w(options);
+  MainFrm w(test::windowOptions(settings, &prompter));
   w.show();
   w.handleKey(U'B');
   w.handleKey(U'D');

@@ -25,6 +25,7 @@
 #include "common/version.h"
 #include "desktop/backtest_window.h"
 #include "desktop/chart_widget.h"
+#include "support/main_window_support.h"
 #include "support/qt_test_support.h"
 #include "support/scripted_prompter.h"
 #include "support/test_support.h"
@@ -522,12 +523,7 @@ TEST(MainWindowScreenshot, SampleLibrary) {
   const auto settings = dir / "zorvanes.ini";
   std::filesystem::copy_file(sample, settings);  // the sample's own settings stay untouched
   ScriptedPrompter prompter;
-  MainFrmOptions options;
-  options.settingsFile = settings;
-  options.debugLogFile = dir / "debug.log";
-  options.prompter = &prompter;
-  options.endProgram = [] {};
-  MainFrm w(options);
+  MainFrm w(test::windowOptions(settings, &prompter));
   w.resize(1280, 800);
   w.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));

@@ -13,6 +13,7 @@
 
 #include "desktop/main_window.h"
 #include "screener/fake_screener.h"
+#include "support/main_window_support.h"
 #include "support/scripted_prompter.h"
 #include "support/test_support.h"
 
@@ -35,13 +36,7 @@ class ScreenerWindowTest : public ::testing::Test {
     test::writeFile(dir / "s.ini", "[Paths]\nStock File Path=" + (dir / "data").string() + "\nInc File Path=" +
                                        (dir / "lists").string() + "\n[Services]\nScreener Address=" + screener.base() +
                                        "\nQuote Page Address=" + screener.base() + "\nRequest Timeout=20\n");
-    MainFrmOptions options;
-    options.settingsFile = dir / "s.ini";
-    options.debugLogFile = dir / "debug.log";
-    options.prompter = &prompter;
-    options.endProgram = [] {};
-    main = std::make_unique<MainFrm>(options);
-    main->show();
+    main = test::startMainWindow(dir / "s.ini", &prompter);
   }
 
   ScreenerWindow* open() {

@@ -10,6 +10,7 @@
 
 #include "desktop/chart_widget.h"
 #include "desktop/main_window.h"
+#include "support/main_window_support.h"
 #include "support/scripted_prompter.h"
 #include "support/test_support.h"
 
@@ -72,15 +73,9 @@ class StartPageTest : public ::testing::Test {
 
   template <class Window = MainFrm>
   std::unique_ptr<Window> start(fs::path sample = kSample) {
-    MainFrmOptions options;
-    options.settingsFile = settings;
-    options.debugLogFile = dir / "debug.log";
-    options.prompter = &prompter;
-    options.endProgram = [] {};
+    MainFrmOptions options = test::windowOptions(settings, &prompter);
     options.sampleLibrary = std::move(sample);
-    auto w = std::make_unique<Window>(options);
-    w->show();
-    return w;
+    return test::startMainWindow<Window>(std::move(options));
   }
   static bool chartShown(MainFrm& w) { return w.findChild<QTabWidget*>("stockInfo")->isVisible(); }
   static bool chartDrawn(MainFrm& w) {

@@ -12,6 +12,7 @@
 
 #include "desktop/main_window.h"
 #include "desktop/sweep_window.h"
+#include "support/main_window_support.h"
 #include "support/qt_test_support.h"
 #include "support/scripted_prompter.h"
 #include "support/test_support.h"
@@ -52,16 +53,7 @@ class SweepProgressTest : public ::testing::Test {
   Library lib;
   test::ScriptedPrompter prompter;
 
-  std::unique_ptr<MainFrm> start() {
-    MainFrmOptions options;
-    options.settingsFile = lib.settings;
-    options.debugLogFile = lib.dir / "debug.log";
-    options.prompter = &prompter;
-    options.endProgram = [] {};
-    auto w = std::make_unique<MainFrm>(options);
-    w->show();
-    return w;
-  }
+  std::unique_ptr<MainFrm> start() { return test::startMainWindow(lib.settings, &prompter); }
 
   // A sweep of 3 x 2 steps from the batch window, its labels observed as they change.
   Observed sweep(MainFrm& w, BatchTestWindow& form) {

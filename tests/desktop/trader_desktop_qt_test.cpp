@@ -23,6 +23,7 @@
 #include "desktop/chart_widget.h"
 #include "desktop/main_window.h"
 #include "desktop/sweep_window.h"
+#include "support/main_window_support.h"
 #include "support/qt_test_support.h"
 #include "support/scripted_prompter.h"
 #include "support/test_support.h"
@@ -51,14 +52,7 @@ class TraderDesktopTest : public ::testing::Test {
   ScriptedPrompter prompter;
 
   std::unique_ptr<MainFrm> start(Prompter* with = nullptr) {
-    MainFrmOptions options;
-    options.settingsFile = lib.settings;
-    options.debugLogFile = lib.dir / "debug.log";
-    options.prompter = with ? with : &prompter;
-    options.endProgram = [] {};
-    auto w = std::make_unique<MainFrm>(options);
-    w->show();
-    return w;
+    return test::startMainWindow(lib.settings, with ? with : &prompter);
   }
   template <class T>
   static T* child(QWidget& w, const char* name) {
@@ -89,11 +83,7 @@ TEST_F(TraderDesktopTest, CommandLettersNeverChangeTheWatchList) {
 }
 
 TEST_F(TraderDesktopTest, ABatchPromptBelongsToTheBatchWindow) {
-  MainFrmOptions options;
-  options.settingsFile = lib.settings;
-  options.debugLogFile = lib.dir / "debug.log";
-  options.endProgram = [] {};
-  MainFrm w(options);  // with the real message boxes and input boxes
+  MainFrm w(test::windowOptions(lib.settings, nullptr));  // with the real message boxes and input boxes
   w.show();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
   w.showBatchTest();
