@@ -5,11 +5,9 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QImage>
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
@@ -118,14 +116,3 @@ BENCHMARK(BM_BuyScanDrawingOn)->Iterations(3)->UseManualTime()->Unit(benchmark::
 
 }  // namespace
 }  // namespace zv::bench
-
-int main(int argc, char** argv) {
-  // The chart's text needs a GUI application; no screen is used.
-  if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

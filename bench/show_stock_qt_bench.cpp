@@ -3,10 +3,8 @@
 // stocks of the benchmark library, one stock per iteration, and reports the median per stock.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -110,14 +108,3 @@ BENCHMARK(BM_ShowStockPaintedFitted)->Iterations(4 * kStocks)->Unit(benchmark::k
 
 }  // namespace
 }  // namespace zv
-
-int main(int argc, char** argv) {
-  // Text needs a GUI application; no screen is used.
-  if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
