@@ -16,6 +16,22 @@ ListRunController::~ListRunController() {
   if (thread_.joinable()) thread_.join();
 }
 
+// A count callback of the run's threads, called on this object's thread while the run is the
+// current one; null stays null.
+std::function<void(int, int)> ListRunController::onThisThread(unsigned run, std::function<void(int, int)> callback) {
+  if (!callback) return {};
+  auto shared = std::make_shared<std::function<void(int, int)>>(std::move(callback));
+  ListRunController* self = this;
+  return [self, run, shared](int a, int b) {
+    QMetaObject::invokeMethod(
+        self,
+        [self, run, shared, a, b] {
+          if (self->current(run)) (*shared)(a, b);
+        },
+        Qt::QueuedConnection);
+  };
+}
+
 bool ListRunController::start(ListRunSetup setup, std::function<void(const RunOptions& options)> work,
                               std::function<void(const std::string& error)> finished) {
   if (running_) return false;
@@ -32,28 +48,8 @@ bool ListRunController::start(ListRunSetup setup, std::function<void(const RunOp
   // The thread ends before this object does (the destructor waits for it), and queued calls to
   // an object that is gone are dropped; calls of a run that was stopped are dropped here.
   ListRunController* self = this;
-  if (setup.progress) {
-    auto progress = std::make_shared<std::function<void(int, int)>>(std::move(setup.progress));
-    options.progress = [self, run, progress](int i, int count) {
-      QMetaObject::invokeMethod(
-          self,
-          [self, run, progress, i, count] {
-            if (self->current(run)) (*progress)(i, count);
-          },
-          Qt::QueuedConnection);
-    };
-  }
-  if (setup.stocksDone) {
-    auto stocksDone = std::make_shared<std::function<void(int, int)>>(std::move(setup.stocksDone));
-    options.stocksDone = [self, run, stocksDone](int done, int count) {
-      QMetaObject::invokeMethod(
-          self,
-          [self, run, stocksDone, done, count] {
-            if (self->current(run)) (*stocksDone)(done, count);
-          },
-          Qt::QueuedConnection);
-    };
-  }
+  options.progress = onThisThread(run, std::move(setup.progress));
+  options.stocksDone = onThisThread(run, std::move(setup.stocksDone));
   surface_.reset();
   auto chart = std::make_shared<ChartState>(setup.chart);
   if (setup.draw) {

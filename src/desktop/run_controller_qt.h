@@ -59,6 +59,7 @@ class ListRunController : public QObject {
  private:
   void finish(unsigned run);
   bool current(unsigned run) const { return running_ && run == run_; }
+  std::function<void(int, int)> onThisThread(unsigned run, std::function<void(int, int)> callback);
 
   std::thread thread_;
   std::atomic<bool> cancel_{false};

@@ -310,22 +310,15 @@ TEST(ZorvaneScan, StockWithTwoRecentZorvanesIsListedTwice) {
 
 // Runs every price-pattern scan on the generated sample library on one thread and on four.
 TEST(ScanWalk, OneThreadAndSeveralGiveTheSameResults) {
-  test::TempDir dir;
-  SampleLibraryOptions opt;
-  opt.stockCount = 24;
-  opt.withSettings = false;
-  opt.withWatchLists = false;
-  std::string error;
-  ASSERT_TRUE(generateSampleLibrary(dir.path(), opt, &error)) << error;
-  Config config = defaultConfig();
-  config.StockFilePath = (dir / "data").string();
+  test::SampleEngineLibrary lib(24);
+  ASSERT_TRUE(lib.ok);
+  Config config = lib.config;
   config.currentView = 5;
   config.showRS = true;
   config.periodBoxScan = 100;
-  IndexSeries index;
-  ASSERT_TRUE(readIndexFile(index, (dir / "data" / kIndexFileName).string()));
+  const IndexSeries& index = lib.index;
   std::vector<std::string> list{"NOFILE"};
-  for (int i = 0; i < opt.stockCount; ++i) list.push_back(sampleSymbol(i));
+  list.insert(list.end(), lib.symbols.begin(), lib.symbols.end());
   list.push_back(sampleSymbol(3));  // repeats are walked again
 
   bool anyHit = false;

@@ -100,16 +100,10 @@ TEST(WalkList, OnAnyNumberOfThreadsTheLastFrameIsTheLastStockRead) {
 }
 
 TEST(WalkList, ADrawnStockIsThePictureOfShowingItWhileReading) {
-  test::EngineLibrary lib;
-  SampleLibraryOptions sample;
-  sample.stockCount = 4;
-  sample.withSettings = false;
-  sample.withWatchLists = false;
-  std::string error;
-  ASSERT_TRUE(generateSampleLibrary(lib.dir.path(), sample, &error)) << error;
+  test::SampleEngineLibrary lib(4);
+  ASSERT_TRUE(lib.ok);
   lib.config.enableGraphUpdate = true;
-  std::vector<std::string> symbols;
-  for (int i = 0; i < sample.stockCount; ++i) symbols.push_back(sampleSymbol(i));
+  const std::vector<std::string>& symbols = lib.symbols;
 
   // The old way: the chart is the context's sink while the stock is read.
   RecordingSurface old(640, 400);

@@ -5,10 +5,12 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "analysis/relative_strength.h"
 #include "settings/config.h"
 #include "support/test_support.h"
+#include "tools/sample_library.h"
 
 namespace zv::test {
 
@@ -46,6 +48,24 @@ struct EngineLibrary : TestLibrary {
   }
   Config config = defaultConfig();
   IndexSeries index;
+};
+
+// A generated library of count sample stocks (their price files and the index, no lists or
+// settings file) with the core's settings over it, the index read, and the stocks' symbols.
+struct SampleEngineLibrary : EngineLibrary {
+  explicit SampleEngineLibrary(int count) {
+    SampleLibraryOptions options;
+    options.stockCount = count;
+    options.withSettings = false;
+    options.withWatchLists = false;
+    std::string error;
+    ok = generateSampleLibrary(dir.path(), options, &error) &&
+         readIndexFile(index, (dir / "data" / kIndexFileName).string());
+    EXPECT_TRUE(ok) << error;
+    for (int i = 0; i < count; ++i) symbols.push_back(sampleSymbol(i));
+  }
+  std::vector<std::string> symbols;
+  bool ok = false;
 };
 
 // A test fixture on a library, running the command line on its s.ini.

@@ -17,22 +17,12 @@
 namespace zv {
 namespace {
 
-struct Library : test::EngineLibrary {
-  std::vector<std::string> symbols;
-  Library() {
-    SampleLibraryOptions opt;
-    opt.stockCount = 36;
-    opt.withSettings = false;
-    opt.withWatchLists = false;
-    std::string error;
-    EXPECT_TRUE(generateSampleLibrary(dir.path(), opt, &error)) << error;
-    config.StockFilePath = (dir / "data").string();
+struct Library : test::SampleEngineLibrary {
+  Library() : SampleEngineLibrary(36) {
     config.currentView = 3;
     config.showRS = true;
     config.rsCheckEnabled = true;
     config.useUnusualVolume = true;
-    EXPECT_TRUE(readIndexFile(index, (dir / "data" / kIndexFileName).string()));
-    for (int i = 0; i < opt.stockCount; ++i) symbols.push_back(sampleSymbol(i));
     symbols.insert(symbols.begin() + 7, "MISSING");
   }
 };

@@ -16,26 +16,13 @@
 namespace zv {
 namespace {
 
-struct Library : test::EngineLibrary {
-  std::vector<std::string> symbols;
-  Library() {
-    SampleLibraryOptions opt;
-    opt.stockCount = 16;
-    opt.withSettings = false;
-    opt.withWatchLists = false;
-    std::string error;
-    ok = generateSampleLibrary(dir.path(), opt, &error);
-    EXPECT_TRUE(ok) << error;
-    config.StockFilePath = (dir / "data").string();
+struct Library : test::SampleEngineLibrary {
+  Library() : SampleEngineLibrary(16) {
     config.currentView = 5;
     config.showRS = true;
     config.rsCheckEnabled = true;
-    config.enableGraphUpdate = false;
-    readIndexFile(index, (dir / "data" / kIndexFileName).string());
-    for (int i = 0; i < opt.stockCount; ++i) symbols.push_back(sampleSymbol(i));
     symbols.insert(symbols.begin() + 5, "MISSING");
   }
-  bool ok = false;
 };
 
 // The plain way, step by step, on one context.

@@ -9,6 +9,7 @@
 #include "analysis/analysis_context.h"
 #include "common/text_forms.h"
 #include "settings/config.h"
+#include "support/test_library.h"
 #include "support/test_support.h"
 #include "testing/batch_test.h"
 #include "testing/sweep_run.h"
@@ -18,26 +19,10 @@
 namespace zv {
 namespace {
 
-struct Library {
-  test::TempDir dir;
-  Config config = defaultConfig();
-  IndexSeries index;
-  std::vector<std::string> symbols;
-  bool ok = false;
-  Library() {
-    SampleLibraryOptions opt;
-    opt.stockCount = 16;
-    opt.withSettings = false;
-    opt.withWatchLists = false;
-    std::string error;
-    ok = generateSampleLibrary(dir.path(), opt, &error);
-    EXPECT_TRUE(ok) << error;
-    config.StockFilePath = (dir / "data").string();
+struct Library : test::SampleEngineLibrary {
+  Library() : SampleEngineLibrary(16) {
     config.currentView = 5;
     config.showRS = true;
-    config.enableGraphUpdate = false;
-    readIndexFile(index, (dir / "data" / kIndexFileName).string());
-    for (int i = 0; i < opt.stockCount; ++i) symbols.push_back(sampleSymbol(i));
     symbols.insert(symbols.begin() + 3, "MISSING");
   }
 };
