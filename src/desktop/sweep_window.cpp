@@ -289,7 +289,7 @@ BatchTestWindow::BatchTestWindow(MainFrm& main, QWidget*)
 
 std::string BatchTestWindow::resultsCsv(const SweepReport& report) const { return tradesCsv(report); }
 
-void BatchTestWindow::showReport(std::shared_ptr<const SweepReport> report) { tabs_->setReport(std::move(report)); }
+void BatchTestWindow::showReport(const std::shared_ptr<const SweepReport>& report) { tabs_->setReport(report); }
 
 void BatchTestWindow::runSweep() {
   // The report only grows between runs.

@@ -59,7 +59,7 @@ class SweepWindow : public QWidget {
   // A run of runSweep of this kind over HotList; its text is appended or replaces the old.
   void runSweepOf(SweepReportKind kind, bool append);
   // The finished run's report as data (a batch keeps its trades).
-  virtual void showReport(std::shared_ptr<const SweepReport>) {}
+  virtual void showReport(const std::shared_ptr<const SweepReport>&) {}
   // The CSV of a finished run: its trades (a batch) or its buy signals (a live run).
   virtual std::string resultsCsv(const SweepReport& report) const = 0;
 
@@ -98,7 +98,7 @@ class BatchTestWindow : public SweepWindow {
 
  protected:
   void runSweep() override;
-  void showReport(std::shared_ptr<const SweepReport> report) override;
+  void showReport(const std::shared_ptr<const SweepReport>& report) override;
   std::string resultsCsv(const SweepReport& report) const override;
 
  private:
