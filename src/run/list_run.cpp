@@ -119,14 +119,25 @@ RunStatus runWorkers(int count, const Config& config, const IndexSeries& index, 
   return status;
 }
 
+// The context's overlays go to sink while this lives, whatever is thrown.
+class OverlaysOn {
+ public:
+  OverlaysOn(AnalysisContext& ctx, OverlaySink* sink) : ctx_(ctx), old_(ctx.overlays) { ctx.overlays = sink; }
+  ~OverlaysOn() { ctx_.overlays = old_; }
+  OverlaysOn(const OverlaysOn&) = delete;
+  OverlaysOn& operator=(const OverlaysOn&) = delete;
+
+ private:
+  AnalysisContext& ctx_;
+  OverlaySink* old_;
+};
+
 // The drawing ShowView and analyseBoxes do, for a stock prepareStock has read: the chart base and
 // bars, then the box pass again with the chart as its sink (it finds the same boxes).
 void drawPreparedStock(AnalysisContext& ctx, StockChart& chart) {
   drawView(chart);
-  OverlaySink* sink = ctx.overlays;
-  ctx.overlays = &chart;
+  OverlaysOn overlays(ctx, &chart);
   analyseBoxes(ctx, ctx.config->enableGraphUpdate);
-  ctx.overlays = sink;
 }
 
 // Which stocks of a walk are shown, and the showing: on a surface, the first stock read, then
@@ -136,16 +147,30 @@ class StockShow {
  public:
   explicit StockShow(const RunOptions& options) : options_(options) {}
 
-  void stockRead(RunWorker& worker, int i) {
+  // A stock just read; job runs its job. A stock drawn keeps the surface while its job runs, so
+  // that the back-test's levels and marks are drawn on it too, as when every stock was drawn.
+  void stockRead(RunWorker& worker, int i, const std::function<void()>& job) {
     if (!options_.surface) {
-      if (!options_.onStockShown) return;
-      std::lock_guard<std::mutex> lock(lock_);
-      options_.onStockShown(worker.ctx, nullptr);
+      if (options_.onStockShown) {
+        std::lock_guard<std::mutex> lock(lock_);
+        options_.onStockShown(worker.ctx, nullptr);
+      }
+      job();
       return;
     }
     for (int last = lastRead_.load(); last < i && !lastRead_.compare_exchange_weak(last, i);) {
     }
-    if (claimFrame()) draw(worker, i);
+    if (!claimFrame()) {
+      job();
+      return;
+    }
+    std::lock_guard<std::mutex> lock(lock_);  // one drawing on the surface at a time
+    drawPreparedStock(worker.ctx, *worker.chart);
+    {
+      OverlaysOn overlays(worker.ctx, &*worker.chart);
+      job();
+    }
+    shown(worker, i);
   }
 
   // After the walk: the last stock read is the last one on the surface.
@@ -174,8 +199,12 @@ class StockShow {
   }
 
   void draw(RunWorker& worker, int i) {
-    std::lock_guard<std::mutex> lock(lock_);  // one drawing on the surface at a time
+    std::lock_guard<std::mutex> lock(lock_);
     drawPreparedStock(worker.ctx, *worker.chart);
+    shown(worker, i);
+  }
+
+  void shown(RunWorker& worker, int i) {
     lastDrawn_ = i;
     if (options_.onStockShown) options_.onStockShown(worker.ctx, &*worker.chart);
   }
@@ -215,13 +244,18 @@ RunStatus walkList(const std::vector<std::string>& symbols, const Config& config
         } catch (const std::exception&) {
           read = false;
         }
-        if (read) show.stockRead(worker, i);
-        try {
-          job(worker.ctx, i, read);
-        } catch (const std::exception&) {
-          if (!read) throw;
-          job(worker.ctx, i, false);
-        }
+        auto runJob = [&] {
+          try {
+            job(worker.ctx, i, read);
+          } catch (const std::exception&) {
+            if (!read) throw;
+            job(worker.ctx, i, false);
+          }
+        };
+        if (read)
+          show.stockRead(worker, i, runJob);
+        else
+          runJob();
       });
   show.finish(symbols, config, index);
   return status;

@@ -86,6 +86,28 @@ TEST(WalkList, ShowsAtMostOneStockPerFrameIntervalAndTheLastStockReadAtTheEnd) {
   EXPECT_EQ(shownStocks(lib, options), every);
 }
 
+// A drawn stock's job draws on the surface too (a back-test adds its levels and marks); the others
+// draw nothing.
+TEST(WalkList, TheJobOfAStockDrawnHasTheChartAsItsOverlays) {
+  ShowLibrary lib(20, false);
+  std::chrono::steady_clock::time_point now{};
+  RecordingSurface surface(400, 300);
+  RunOptions options;
+  options.threads = 1;
+  options.surface = &surface;
+  options.clock = [&] { return now; };
+  std::vector<int> drawing;
+  walkList(lib.symbols, lib.config, lib.index, options, [&](AnalysisContext& ctx, int i, bool) {
+    now += std::chrono::milliseconds(10);
+    if (!ctx.overlays) return;
+    const auto* chart = dynamic_cast<const StockChart*>(ctx.overlays);
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->surface, &surface);
+    drawing.push_back(i);
+  });
+  EXPECT_EQ(drawing, (std::vector<int>{0, 4, 8, 12, 16}));  // the last stock is drawn again at the end, without it
+}
+
 TEST(WalkList, OnAnyNumberOfThreadsTheLastFrameIsTheLastStockRead) {
   ShowLibrary lib(30, true);  // NONE, last in the list, is not read
   RunOptions options;
