@@ -8,11 +8,14 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "support/qt_test_support.h"
 #include "support/scripted_prompter.h"
 #include "support/test_support.h"
 
 namespace zv {
 namespace {
+
+using test::child;
 
 using test::readFile;
 using test::ScriptedPrompter;
@@ -33,12 +36,6 @@ class BooleanWindowTest : public ::testing::Test {
     auto w = std::make_unique<BooleanFrm>(dir.path(), prompter, [this] { ++mainRefreshes; });
     w->show();
     return w;
-  }
-  template <class T>
-  static T* child(QWidget& w, const char* name) {
-    T* found = w.findChild<T*>(name);
-    EXPECT_NE(found, nullptr) << name;
-    return found;
   }
   static void click(QWidget& w, const char* name) { QTest::mouseClick(child<QPushButton>(w, name), Qt::LeftButton); }
   static QString panel(QWidget& w, int n) {

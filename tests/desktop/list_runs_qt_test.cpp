@@ -36,6 +36,8 @@
 namespace zv {
 namespace {
 
+using test::child;
+
 using test::readFile;
 using test::ScriptedPrompter;
 using test::TempDir;
@@ -103,12 +105,6 @@ class ListRunTest : public ::testing::Test {
   ScriptedPrompter prompter;
 
   std::unique_ptr<MainFrm> start() { return test::startMainWindow(lib.settings, &prompter); }
-  template <class T>
-  static T* child(QWidget& w, const char* name) {
-    T* found = w.findChild<T*>(name);
-    EXPECT_NE(found, nullptr) << name;
-    return found;
-  }
   static void click(QWidget& w, const char* button) {
     QTest::mouseClick(child<QPushButton>(w, button), Qt::LeftButton);
   }

@@ -33,6 +33,8 @@
 namespace zv {
 namespace {
 
+using test::child;
+
 using test::TempDir;
 using test::writeFile;
 
@@ -56,20 +58,9 @@ class MainWindowTest : public ::testing::Test {
   int endCalls = 0;
 
   std::unique_ptr<MainFrm> start() {
-    MainFrmOptions options;
-    options.settingsFile = lib.settings;
-    options.debugLogFile = lib.dir / "debug.log";
-    options.prompter = &prompter;
+    MainFrmOptions options = test::windowOptions(lib.settings, &prompter);
     options.endProgram = [this] { ++endCalls; };
-    auto w = std::make_unique<MainFrm>(options);
-    w->show();
-    return w;
-  }
-  template <class T>
-  static T* child(MainFrm& w, const char* name) {
-    T* found = w.findChild<T*>(name);
-    EXPECT_NE(found, nullptr) << name;
-    return found;
+    return test::startMainWindow(std::move(options));
   }
   static QString text(MainFrm& w, const char* name) { return child<QLabel>(w, name)->text(); }
   static bool noticeShown(MainFrm& w) { return !child<QLabel>(w, "notDownloadedError")->isHidden(); }

@@ -12,11 +12,14 @@
 #include <QTest>
 
 #include "platform/settings_store.h"
+#include "support/qt_test_support.h"
 #include "support/scripted_prompter.h"
 #include "support/test_support.h"
 
 namespace zv {
 namespace {
+
+using test::child;
 
 using test::readFile;
 using test::ScriptedPrompter;
@@ -64,12 +67,6 @@ class OptionsDialogTest : public ::testing::Test {
     auto d = std::make_unique<frmOptions>(config, std::move(hooks));
     d->show();
     return d;
-  }
-  template <class T>
-  static T* child(QWidget& w, const char* name) {
-    T* found = w.findChild<T*>(name);
-    EXPECT_NE(found, nullptr) << name;
-    return found;
   }
   static QString text(QWidget& w, const char* name) { return child<QLineEdit>(w, name)->text(); }
   static void setText(QWidget& w, const char* name, const QString& value) { child<QLineEdit>(w, name)->setText(value); }

@@ -14,11 +14,14 @@
 #include "desktop/main_window.h"
 #include "screener/fake_screener.h"
 #include "support/main_window_support.h"
+#include "support/qt_test_support.h"
 #include "support/scripted_prompter.h"
 #include "support/test_support.h"
 
 namespace zv {
 namespace {
+
+using test::child;
 
 using test::FakeScreener;
 using test::fakeSymbol;
@@ -44,12 +47,6 @@ class ScreenerWindowTest : public ::testing::Test {
     auto* w = main->findChild<ScreenerWindow*>("formYahooScreener");
     EXPECT_NE(w, nullptr);
     return w;
-  }
-  template <class T>
-  static T* child(QWidget* w, const char* name) {
-    T* found = w->findChild<T*>(name);
-    EXPECT_NE(found, nullptr) << name;
-    return found;
   }
   static void choose(QWidget* w, const char* control, const char* shown) {
     auto* combo = child<QComboBox>(w, control);

@@ -31,6 +31,8 @@
 namespace zv {
 namespace {
 
+using test::child;
+
 using test::ScriptedPrompter;
 using test::TempDir;
 using test::writeFile;
@@ -53,12 +55,6 @@ class TraderDesktopTest : public ::testing::Test {
 
   std::unique_ptr<MainFrm> start(Prompter* with = nullptr) {
     return test::startMainWindow(lib.settings, with ? with : &prompter);
-  }
-  template <class T>
-  static T* child(QWidget& w, const char* name) {
-    T* found = w.findChild<T*>(name);
-    EXPECT_NE(found, nullptr) << name;
-    return found;
   }
   static QString text(QWidget& w, const char* name) { return child<QLabel>(w, name)->text(); }
 };

@@ -1,7 +1,11 @@
-// Helpers shared by the window tests: waiting for a run, and a price file whose boxes form.
+// Helpers shared by the window tests: finding a child, waiting for a run, and a price file whose
+// boxes form.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QObject>
 #include <QThread>
 #include <chrono>
 #include <cmath>
@@ -13,6 +17,18 @@
 #include "support/test_support.h"
 
 namespace zv::test {
+
+// The child of w named name; a test failure when there is none.
+template <class T>
+T* child(const QObject& w, const char* name) {
+  T* found = w.findChild<T*>(name);
+  EXPECT_NE(found, nullptr) << name;
+  return found;
+}
+template <class T>
+T* child(const QObject* w, const char* name) {
+  return child<T>(*w, name);
+}
 
 // Processes events until done() holds; false when timeoutMs passed first.
 inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 30000) {
