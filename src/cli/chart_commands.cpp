@@ -58,13 +58,7 @@ int runChart(CliSession& s, const ChartArgs& args) {
     s.config.currentView = args.view;
   }
 
-  // Painting text needs a GUI application; the chart never needs a screen.
-  if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  static int argc = 1;
-  static char name[] = "zorvanes-cli";
-  static char* argv[] = {name, nullptr};
-  std::unique_ptr<QGuiApplication> app;
-  if (!QGuiApplication::instance()) app = std::make_unique<QGuiApplication>(argc, argv);
+  const auto app = applicationForPainting();
 
   QPainterSurface surface(width, height);
   auto ctx = s.makeContext();
@@ -89,6 +83,17 @@ int runChart(CliSession&, const ChartArgs&) {
 #endif
 
 }  // namespace
+
+#ifdef ZORVANES_HAVE_QT
+std::unique_ptr<QGuiApplication> applicationForPainting() {
+  if (QGuiApplication::instance()) return nullptr;
+  if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  static int argc = 1;
+  static char name[] = "zorvanes-cli";
+  static char* argv[] = {name, nullptr};
+  return std::make_unique<QGuiApplication>(argc, argv);
+}
+#endif
 
 void parsePictureSize(const std::string& text, int& width, int& height) { parseSize(text, width, height); }
 

@@ -14,6 +14,10 @@
 #include "run/list_run.h"
 #include "settings/config.h"
 
+#ifdef ZORVANES_HAVE_QT
+class QGuiApplication;
+#endif
+
 namespace zv::cli {
 
 inline constexpr int kExitOk = 0;
@@ -84,6 +88,11 @@ int handOverToChartRenderer(char** argv);
 bool batchNeedsChartRenderer(const CLI::App& app);
 // "WxH", each side 50..10000; a UsageError otherwise.
 void parsePictureSize(const std::string& text, int& width, int& height);
+#ifdef ZORVANES_HAVE_QT
+// The GUI application painting text needs, made when there is none yet (no screen is used);
+// null when one exists already.
+std::unique_ptr<QGuiApplication> applicationForPainting();
+#endif
 
 // Prints text whose lines end in CR LF with LF line ends.
 void printReport(const std::string& text);

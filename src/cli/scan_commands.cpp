@@ -1,6 +1,5 @@
 // The scans, the batch back-test and the live scan on the command line.
 #include <cctype>
-#include <cstdlib>
 #include <ctime>
 #include <iostream>
 #include <map>
@@ -97,13 +96,7 @@ struct ResultFiles {
   template <class Draw>
   static void drawPng(const std::string& file, int width, int height, Draw draw) {
 #ifdef ZORVANES_HAVE_QT
-    // Painting text needs a GUI application; the pictures never need a screen.
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "zorvanes-cli";
-    static char* argv[] = {name, nullptr};
-    std::unique_ptr<QGuiApplication> app;
-    if (!QGuiApplication::instance()) app = std::make_unique<QGuiApplication>(argc, argv);
+    const auto app = applicationForPainting();
     QPainterSurface surface(width, height);
     draw(surface);
     std::string error;
