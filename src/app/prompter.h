@@ -14,6 +14,11 @@ struct SaveFileRequest {
   std::string filter;         // "inc Files (*.inc)"
 };
 
+// The save dialog of a watch list: an .inc file, starting in the list folder.
+inline SaveFileRequest watchListSaveRequest(const std::string& listFolder, const std::string& fileName = {}) {
+  return {.defaultSuffix = "inc", .fileName = fileName, .folder = listFolder, .filter = "inc Files (*.inc)"};
+}
+
 // The answers to a file that could not be written.
 enum class RetryAnswer { Retry, Discard, Cancel };
 

@@ -905,12 +905,7 @@ void MainFrm::runScan(ScanKind kind) {
 }
 
 void MainFrm::saveScanResultAs(const std::string& name) {
-  SaveFileRequest request;
-  request.defaultSuffix = "inc";
-  request.fileName = name;
-  request.folder = configData_.IncFilePath;
-  request.filter = "inc Files (*.inc)";
-  const auto file = prompter_->saveFile(request);
+  const auto file = prompter_->saveFile(watchListSaveRequest(configData_.IncFilePath, name));
   if (!file || file->empty()) return;
   std::string error;
   if (!saveScanResult(*file, scanResults_, &error))

@@ -322,11 +322,7 @@ void ScreenerWindow::setBars(int count) { labelProgress_->setText(QString(std::m
 // ---- the buttons ----
 
 void ScreenerWindow::buttonBrowse() {
-  SaveFileRequest request;
-  request.defaultSuffix = "inc";
-  request.folder = main_.configData().IncFilePath;
-  request.filter = "inc Files (*.inc)";
-  const auto file = main_.prompter().saveFile(request);
+  const auto file = main_.prompter().saveFile(watchListSaveRequest(main_.configData().IncFilePath));
   if (!file || file->empty()) return;
   textFileName_->setText(qs(withIncExtension(*file)));
   textFileName_->setCursorPosition(static_cast<int>(textFileName_->text().size()));

@@ -171,11 +171,7 @@ void SweepWindow::RSLevelsBtn() {
 }
 
 void SweepWindow::saveInc() {
-  SaveFileRequest request;
-  request.defaultSuffix = "inc";
-  request.folder = main_.configData().IncFilePath;
-  request.filter = "inc Files (*.inc)";
-  const auto file = main_.prompter().saveFile(request);
+  const auto file = main_.prompter().saveFile(watchListSaveRequest(main_.configData().IncFilePath));
   if (!file || file->empty()) return;
   std::string error;
   if (saveReportFile(*file, saveIncText(collectedSymbols_), &error)) {
