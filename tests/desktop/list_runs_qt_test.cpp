@@ -37,28 +37,17 @@ namespace zv {
 namespace {
 
 using test::child;
-
 using test::readFile;
 using test::ScriptedPrompter;
 using test::TempDir;
 using test::writeFile;
 
-// Weekdays back from a Friday, newest first; close(i) for day i, highs and lows half a dollar off.
+// close(i) for day i, highs and lows half a dollar off.
 std::string priceFile(int count, const std::function<double(int)>& close) {
-  namespace ch = std::chrono;
-  std::string text = "Date,Open,High,Low,Close,Volume,Adj Close\r\n";
-  ch::sys_days day = ch::sys_days{ch::year{2024} / ch::June / 28};
-  for (int i = 0; i < count; ++i) {
-    while (ch::weekday{day} == ch::Saturday || ch::weekday{day} == ch::Sunday) day -= ch::days{1};
-    const ch::year_month_day ymd{day};
+  return test::weekdayPriceFile(count, [&](int i) {
     const double c = close(i);
-    char line[160];
-    std::snprintf(line, sizeof line, "%04d-%02u-%02u,%.2f,%.2f,%.2f,%.2f,100000,%.2f\r\n", int(ymd.year()),
-                  unsigned(ymd.month()), unsigned(ymd.day()), c, c + 0.5, c - 0.5, c, c);
-    text += line;
-    day -= ch::days{1};
-  }
-  return text;
+    return test::DayBar{c, c + 0.5, c - 0.5, c, 100000};
+  });
 }
 
 std::vector<std::string> lines(const std::string& text) {

@@ -34,7 +34,6 @@ namespace zv {
 namespace {
 
 using test::child;
-
 using test::TempDir;
 using test::writeFile;
 

@@ -20,7 +20,6 @@ namespace zv {
 namespace {
 
 using test::child;
-
 using test::readFile;
 using test::ScriptedPrompter;
 using test::TempDir;

@@ -22,7 +22,6 @@ namespace zv {
 namespace {
 
 using test::child;
-
 using test::FakeScreener;
 using test::fakeSymbol;
 

@@ -32,7 +32,6 @@ namespace zv {
 namespace {
 
 using test::child;
-
 using test::ScriptedPrompter;
 using test::TempDir;
 using test::writeFile;

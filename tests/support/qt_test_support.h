@@ -42,23 +42,36 @@ inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 30000) 
   return true;
 }
 
-// Weekdays back from a Friday, newest first; prices swing so that boxes form.
-inline std::string swingingPriceFile(int count, double base) {
+// One day of a generated price file.
+struct DayBar {
+  double open, high, low, close;
+  int volume;
+};
+
+// count weekdays back from Friday 2024-06-28, newest first; bar(i) gives day i.
+inline std::string weekdayPriceFile(int count, const std::function<DayBar(int i)>& bar) {
   namespace ch = std::chrono;
   std::string text = "Date,Open,High,Low,Close,Volume,Adj Close\r\n";
   ch::sys_days day = ch::sys_days{ch::year{2024} / ch::June / 28};
   for (int i = 0; i < count; ++i) {
     while (ch::weekday{day} == ch::Saturday || ch::weekday{day} == ch::Sunday) day -= ch::days{1};
     const ch::year_month_day ymd{day};
-    const double close = base + 6 * std::sin(i / 5.0) + i * 0.04;
+    const DayBar b = bar(i);
     char line[160];
     std::snprintf(line, sizeof line, "%04d-%02u-%02u,%.2f,%.2f,%.2f,%.2f,%d,%.2f\r\n", int(ymd.year()),
-                  unsigned(ymd.month()), unsigned(ymd.day()), close - 0.5, close + 1.5, close - 1.5, close,
-                  100000 + (i * 7919) % 50000, close);
+                  unsigned(ymd.month()), unsigned(ymd.day()), b.open, b.high, b.low, b.close, b.volume, b.close);
     text += line;
     day -= ch::days{1};
   }
   return text;
+}
+
+// Prices that swing so that boxes form.
+inline std::string swingingPriceFile(int count, double base) {
+  return weekdayPriceFile(count, [base](int i) {
+    const double close = base + 6 * std::sin(i / 5.0) + i * 0.04;
+    return DayBar{close - 0.5, close + 1.5, close - 1.5, close, 100000 + (i * 7919) % 50000};
+  });
 }
 
 // A library folder for a main window: data/, lists/ and a settings file naming them. Each test's
