@@ -112,7 +112,7 @@ std::optional<int> runRankScanCommand(CliSession& s, const std::string& kind, co
     printReport(results);
   } else {
     std::string error;
-    if (!saveScanResult(out, results, &error)) throw UserError(error);
+    if (!saveScanResult(watchListFile(s, out), results, &error)) throw UserError(error);
   }
   return kExitOk;
 }

@@ -17,10 +17,6 @@ namespace {
 
 // A list argument: a name in the watch-list folder (with or without ".inc"), or a path when it
 // holds a folder separator.
-std::filesystem::path listArgument(const CliSession& s, const std::string& name) {
-  if (name.find('/') != std::string::npos) return name;
-  return watchListPath(listFolderOrFail(s), name);
-}
 
 int runSettings(CliSession& s, CLI::App* save, const std::vector<std::string>& assignments) {
   if (save->parsed()) {
@@ -57,15 +53,15 @@ int runList(CliSession& s, const std::string& name) {
 int runSetOp(CliSession& s, const std::string& op, const std::string& a, const std::string& b, const std::string& out) {
   SetOps first, second;
   std::string error;
-  if (!first.Initialize(listArgument(s, a), &error)) throw UserError(error);
-  if (!second.Initialize(listArgument(s, b), &error)) throw UserError(error);
+  if (!first.Initialize(watchListFile(s, a), &error)) throw UserError(error);
+  if (!second.Initialize(watchListFile(s, b), &error)) throw UserError(error);
   if (op == "union")
     first.Union(second);
   else if (op == "intersect")
     first.Intersect(second);
   else
     first.Difference(second);
-  if (!first.SaveAs(listArgument(s, out), &error)) throw UserError(error);
+  if (!first.SaveAs(watchListFile(s, out), &error)) throw UserError(error);
   return kExitOk;
 }
 
@@ -111,6 +107,11 @@ std::filesystem::path existingFolderOrFail(const std::filesystem::path& folder, 
 
 }  // namespace
 
+std::filesystem::path watchListFile(const CliSession& s, const std::string& name) {
+  if (name.find('/') != std::string::npos) return name;
+  return watchListPath(listFolderOrFail(s), name);
+}
+
 std::filesystem::path listFolderOrFail(const CliSession& s) {
   return existingFolderOrFail(s.config.IncFilePath, "watch-list", "--list-dir", "IncFilePath");
 }
@@ -120,7 +121,7 @@ std::filesystem::path stockFolderOrFail(const CliSession& s) {
 }
 
 std::vector<std::string> readListOrFail(const CliSession& s, const std::string& name) {
-  const auto file = listArgument(s, name);
+  const auto file = watchListFile(s, name);
   std::string why;
   auto symbols = readWatchList(file, &why);
   if (!symbols) throw UserError("cannot read the watch list \"" + file.string() + "\": it " + why);
