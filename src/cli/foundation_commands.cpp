@@ -25,6 +25,7 @@ std::filesystem::path listArgument(const CliSession& s, const std::string& name)
 int runSettings(CliSession& s, CLI::App* save, const std::vector<std::string>& assignments) {
   if (save->parsed()) {
     Config changed = s.storedConfig;
+    std::vector<const SettingInfo*> named;
     for (const auto& assignment : assignments) {
       auto eq = assignment.find('=');
       if (eq == std::string::npos) throw UsageError("settings save takes NAME=VALUE, not \"" + assignment + "\"");
@@ -35,8 +36,10 @@ int runSettings(CliSession& s, CLI::App* save, const std::vector<std::string>& a
       if (auto why = settingValueError(*info, value))
         throw UsageError("\"" + value + "\" is not a value of " + name + ": " + *why);
       setSettingFromText(changed, *info, value);
+      named.push_back(info);
     }
-    changed.WriteConfig(*s.store);
+    // Only the named settings go over the file: what another run saved meanwhile stays.
+    changed.WriteConfig(*s.store, named);
     return kExitOk;
   }
   for (const SettingInfo& info : settingsTable())
@@ -55,17 +58,9 @@ int runList(CliSession& s, const std::string& name) {
 }
 
 int runSetOp(CliSession& s, const std::string& op, const std::string& a, const std::string& b, const std::string& out) {
-  SetOps first, second;
   std::string error;
-  if (!first.Initialize(listArgument(s, a), &error)) throw UserError(error);
-  if (!second.Initialize(listArgument(s, b), &error)) throw UserError(error);
-  if (op == "union")
-    first.Union(second);
-  else if (op == "intersect")
-    first.Intersect(second);
-  else
-    first.Difference(second);
-  if (!first.SaveAs(listArgument(s, out), &error)) throw UserError(error);
+  if (!combineWatchLists(listArgument(s, a), op, listArgument(s, b), listArgument(s, out), &error))
+    throw UserError(error);
   return kExitOk;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "platform/file_lock.h"
 #include "support/test_support.h"
 
 namespace zv {
@@ -215,7 +216,8 @@ TEST(SettingsStoreTest, AFailedWriteKeepsTheOldFile) {
     sigaction(SIGXFSZ, &previous, nullptr);
   }
   EXPECT_EQ(readFile(dir / "s.ini"), old);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);  // no temp file left
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))  // no temp file left
+    EXPECT_TRUE(entry.path() == dir / "s.ini" || entry.path() == lockFilePath(dir / "s.ini")) << entry.path();
   if (geteuid() != 0) {
     std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     EXPECT_THROW(store.flush(), SettingsStoreError);
