@@ -11,7 +11,6 @@
 #include <string_view>
 
 #include "common/text.h"
-#include "platform/file_lock.h"
 #include "platform/file_system.h"
 
 namespace zv {
@@ -77,7 +76,8 @@ fs::path xdgFolder(const char* variable, const char* fallback) {
 
 }  // namespace
 
-IniSettingsStore::IniSettingsStore(fs::path file) : file_(std::move(file)) {}
+IniSettingsStore::IniSettingsStore(fs::path file, std::chrono::milliseconds lockWait)
+    : file_(std::move(file)), lockWait_(lockWait) {}
 
 namespace {
 
@@ -227,7 +227,8 @@ void IniSettingsStore::flush() {
   if (!file_.parent_path().empty()) fs::create_directories(file_.parent_path(), ec);
   FileLock lock;
   std::string error;
-  if (!lock.acquire(file_, &error)) throw SettingsStoreError(systemError(errno), std::string(kSetValue) + ": " + error);
+  if (!lock.acquire(file_, &error, lockWait_))
+    throw SettingsStoreError(systemError(errno), std::string(kSetValue) + ": " + error);
   // This run's changes over the file as it is now.
   std::string buffer;
   if (ReadResult r = readWholeFile(file_, buffer); !r) {

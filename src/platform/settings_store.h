@@ -1,6 +1,7 @@
 // The settings store: per application, named sections of named string values.
 // Backed by an INI file (one [section] per section, keys exactly as named).
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -8,6 +9,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/file_lock.h"
 
 namespace zv {
 
@@ -61,7 +64,8 @@ class SettingsStore {
 // seconds fails with "Could not set key value: The file FILE is being changed by another run...".
 class IniSettingsStore : public SettingsStore {
  public:
-  explicit IniSettingsStore(std::filesystem::path file);
+  // lockWait: how long a flush waits for another run's lock of the file.
+  explicit IniSettingsStore(std::filesystem::path file, std::chrono::milliseconds lockWait = kFileLockWait);
   void SaveRegistrySetting(const std::string& appName, const std::string& section, const std::string& key,
                            const std::string& setting) override;
   void SaveRegistrySettingIfMissing(const std::string& appName, const std::string& section, const std::string& key,
@@ -98,6 +102,7 @@ class IniSettingsStore : public SettingsStore {
   void save(const std::string& appName, const std::string& section, const std::string& key, const std::string& setting,
             bool onlyIfMissing);
   std::filesystem::path file_;
+  std::chrono::milliseconds lockWait_;
   bool loaded_ = false;
   std::vector<Section> sections_;  // as read, with the changes applied
   std::vector<Change> changes_;

@@ -94,7 +94,8 @@ TEST(FileLockTest, AFileThatCannotBeReadOrAFailedChangeIsLeftAlone) {
   TempDir dir;
   std::filesystem::create_directories(dir / "taken");
   std::string error;
-  EXPECT_FALSE(updateFileLocked(dir / "taken", [](FileContent& c, std::string*) { return appendLine(c, "x"); }, &error));
+  EXPECT_FALSE(updateFileLocked(
+      dir / "taken", [](FileContent& c, std::string*) { return appendLine(c, "x"); }, &error));
   EXPECT_NE(error.find("left as it is"), std::string::npos) << error;
   EXPECT_TRUE(std::filesystem::is_directory(dir / "taken"));
 

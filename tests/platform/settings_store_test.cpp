@@ -192,6 +192,41 @@ TEST(SettingsStoreTest, FlushWritesOnlyWhenSomethingChanged) {
   EXPECT_EQ(readFile(dir / "s.ini"), "changed meanwhile\n");
 }
 
+TEST(SettingsStoreTest, AFlushPutsOnlyThisStoresChangesOverTheFileAsItIsNow) {
+  TempDir dir;
+  writeFile(dir / "s.ini", "[View]\r\nHeight=5010\r\nCurrent=4\r\n");
+  IniSettingsStore mine(dir / "s.ini", std::chrono::milliseconds(20));
+  EXPECT_EQ(mine.GetRegistrySetting("Q", "View", "Height", "d"), "5010");
+  IniSettingsStore theirs(dir / "s.ini");
+  theirs.SaveRegistrySetting("Q", "View", "Current", "2");
+  theirs.SaveRegistrySetting("Q", "Batch", "BuyMode", "2");
+  theirs.flush();
+  mine.SaveRegistrySetting("Q", "View", "Height", "6000");                 // a change
+  mine.SaveRegistrySetting("Q", "View", "Current", "4");                   // as read: no change of this store
+  mine.SaveRegistrySettingIfMissing("Q", "Batch", "BuyMode", "1");         // another run saved one
+  mine.SaveRegistrySettingIfMissing("Q", "Scans", "X Week Period", "12");  // nobody did
+  mine.flush();
+  EXPECT_EQ(readFile(dir / "s.ini"),
+            "[View]\r\nHeight=6000\r\nCurrent=2\r\n[Batch]\r\nBuyMode=2\r\n[Scans]\r\nX Week Period=12\r\n");
+  EXPECT_EQ(mine.GetRegistrySetting("Q", "Batch", "BuyMode", "d"), "2");  // the file as written
+
+  // A run that holds the lock too long makes the save fail, naming the file; the change waits.
+  FileLock other;
+  ASSERT_TRUE(other.acquire(dir / "s.ini"));
+  mine.SaveRegistrySetting("Q", "View", "Height", "7000");
+  try {
+    mine.flush();
+    ADD_FAILURE() << "the flush did not wait for the lock";
+  } catch (const SettingsStoreError& e) {
+    EXPECT_NE(std::string(e.what()).find("Could not set key value: The file " + (dir / "s.ini").string()),
+              std::string::npos)
+        << e.what();
+  }
+  other.release();
+  mine.flush();
+  EXPECT_NE(readFile(dir / "s.ini").find("Height=7000"), std::string::npos);
+}
+
 TEST(SettingsStoreTest, AFailedWriteKeepsTheOldFile) {
   TempDir dir;
   const std::string old = "[View]\nHeight=5010\n";
