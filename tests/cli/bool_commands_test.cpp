@@ -49,7 +49,7 @@ TEST_F(BoolCliTest, AddListDeleteAndRun) {
 }
 
 TEST_F(BoolCliTest, RefusedRecordsAndNumbers) {
-  writeFile(dir / "lists" / "booldb.dat", "garbage\r\n");
+  writeFile(dir / "lists" / "booldb.dat", "garbage\n");  // rewritten, it would end in CR LF
   EXPECT_EQ(cli("bool add tech.inc union growth.inc ../out.inc").exitCode, 2);
   EXPECT_EQ(cli("bool add tech.inc union growth.inc a/b.inc").exitCode, 2);
   EXPECT_EQ(cli("bool add tech.inc xor growth.inc out.inc").exitCode, 2);
@@ -57,7 +57,7 @@ TEST_F(BoolCliTest, RefusedRecordsAndNumbers) {
   EXPECT_EQ(cli("bool run 2").exitCode, 2);
   EXPECT_EQ(cli("bool list").out, "1\tgarbage\t(damaged: skipped by run)\n");
   EXPECT_EQ(cli("bool run 1").exitCode, 1);
-  EXPECT_EQ(records(), "garbage\r\n");
+  EXPECT_EQ(records(), "garbage\n");  // no command that only reads or was refused wrote it
 }
 
 TEST_F(BoolCliTest, ParallelAddsAndListsLoseNoRecord) {

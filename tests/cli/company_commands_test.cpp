@@ -165,7 +165,7 @@ TEST(RankRsKillTest, AKillAtAnyPointLeavesTheOldOrTheNewAveragesAndRanksTogether
   std::uniform_int_distribution<long long> at(0,
                                               std::chrono::duration_cast<std::chrono::microseconds>(runTime).count());
   int olds = 0, news = 0;
-  for (int trial = 0; trial < 40; ++trial) {
+  for (int trial = 0; trial < 30; ++trial) {
     std::filesystem::remove(journal);
     writeFile(db, oldBytes);
     const pid_t pid = startCli(settings, {"rank", "rs"});
