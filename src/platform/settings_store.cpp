@@ -195,8 +195,8 @@ void IniSettingsStore::save(const std::string& appName, const std::string& secti
     throw SettingsStoreError(systemError(EINVAL), kSetValue);
   load(kOpenForWriting);
   Change change{std::move(sectionName), key, setting, onlyIfMissing};
-  // A value the store holds already is no change of this run: it never goes over another run's.
-  if (apply(sections_, change)) changes_.push_back(std::move(change));
+  apply(sections_, change);
+  changes_.push_back(std::move(change));  // applied again at the flush, over the file as it is then
 }
 
 void IniSettingsStore::SaveRegistrySetting(const std::string& appName, const std::string& section,

@@ -58,10 +58,11 @@ class SettingsStore {
 // or starting with "[", cannot be stored in this form and fail with "Could not set key value".
 // Failures of the file give the store's message, the file and the system's reason
 // ("Could not set key value: FILE: No space left on device").
-// Several runs share the file: a flush writes only the values this store was given that differ
-// from what it read, over the file as it is then (read again under the file's lock), so keys
-// another run saved meanwhile keep their values; a run that cannot get the lock within a few
-// seconds fails with "Could not set key value: The file FILE is being changed by another run...".
+// Several runs share the file: a flush writes only the values this store was given since the
+// last flush, over the file as it is then (read again under the file's lock), so keys another
+// run saved meanwhile keep their values, and writes nothing when the file holds them all
+// already; a run that cannot get the lock within a few seconds fails with "Could not set key
+// value: The file FILE is being changed by another run...".
 class IniSettingsStore : public SettingsStore {
  public:
   // lockWait: how long a flush waits for another run's lock of the file.

@@ -184,12 +184,11 @@ TEST(SettingsStoreTest, ASectionThatAppearsTwiceIsOne) {
 
 TEST(SettingsStoreTest, FlushWritesOnlyWhenSomethingChanged) {
   TempDir dir;
-  writeFile(dir / "s.ini", "[View]\nHeight=5010\n");
+  writeFile(dir / "s.ini", "[View]\nHeight=5010\n");  // rewritten, its lines would end in CR LF
   IniSettingsStore store(dir / "s.ini");
   store.SaveRegistrySetting("Q", "View", "Height", "5010");
-  writeFile(dir / "s.ini", "changed meanwhile\n");
   store.flush();
-  EXPECT_EQ(readFile(dir / "s.ini"), "changed meanwhile\n");
+  EXPECT_EQ(readFile(dir / "s.ini"), "[View]\nHeight=5010\n");
 }
 
 TEST(SettingsStoreTest, AFlushPutsOnlyThisStoresChangesOverTheFileAsItIsNow) {
@@ -201,8 +200,7 @@ TEST(SettingsStoreTest, AFlushPutsOnlyThisStoresChangesOverTheFileAsItIsNow) {
   theirs.SaveRegistrySetting("Q", "View", "Current", "2");
   theirs.SaveRegistrySetting("Q", "Batch", "BuyMode", "2");
   theirs.flush();
-  mine.SaveRegistrySetting("Q", "View", "Height", "6000");                 // a change
-  mine.SaveRegistrySetting("Q", "View", "Current", "4");                   // as read: no change of this store
+  mine.SaveRegistrySetting("Q", "View", "Height", "6000");                 // this store's change
   mine.SaveRegistrySettingIfMissing("Q", "Batch", "BuyMode", "1");         // another run saved one
   mine.SaveRegistrySettingIfMissing("Q", "Scans", "X Week Period", "12");  // nobody did
   mine.flush();
