@@ -68,9 +68,8 @@ int computeRank(CliSession& s, const std::string& which) {
     std::cout << "EPS ranks computed\n";
     return kExitOk;
   }
-  const RSAverageStatus status = computeRSAverages(*store, s.config, s.index);
-  if (!status.stored || !store->ComputeRSRank())
-    throw UserError("the RS ranks could not be computed (see the debug log)");
+  const RSAverageStatus status = computeRSRanks(*store, s.config, s.index);
+  if (!status.ranked) throw UserError("the RS ranks could not be computed (see the debug log)");
   std::cout << "RS averages of " << status.filesRead << " stock files; RS ranks computed\n";
   return kExitOk;
 }

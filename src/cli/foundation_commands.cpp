@@ -21,6 +21,7 @@ namespace {
 int runSettings(CliSession& s, CLI::App* save, const std::vector<std::string>& assignments) {
   if (save->parsed()) {
     Config changed = s.storedConfig;
+    std::vector<const SettingInfo*> named;
     for (const auto& assignment : assignments) {
       auto eq = assignment.find('=');
       if (eq == std::string::npos) throw UsageError("settings save takes NAME=VALUE, not \"" + assignment + "\"");
@@ -31,8 +32,10 @@ int runSettings(CliSession& s, CLI::App* save, const std::vector<std::string>& a
       if (auto why = settingValueError(*info, value))
         throw UsageError("\"" + value + "\" is not a value of " + name + ": " + *why);
       setSettingFromText(changed, *info, value);
+      named.push_back(info);
     }
-    changed.WriteConfig(*s.store);
+    // Only the named settings go over the file: what another run saved meanwhile stays.
+    changed.WriteConfig(*s.store, named);
     return kExitOk;
   }
   for (const SettingInfo& info : settingsTable())
@@ -51,17 +54,9 @@ int runList(CliSession& s, const std::string& name) {
 }
 
 int runSetOp(CliSession& s, const std::string& op, const std::string& a, const std::string& b, const std::string& out) {
-  SetOps first, second;
   std::string error;
-  if (!first.Initialize(watchListFile(s, a), &error)) throw UserError(error);
-  if (!second.Initialize(watchListFile(s, b), &error)) throw UserError(error);
-  if (op == "union")
-    first.Union(second);
-  else if (op == "intersect")
-    first.Intersect(second);
-  else
-    first.Difference(second);
-  if (!first.SaveAs(watchListFile(s, out), &error)) throw UserError(error);
+  if (!combineWatchLists(watchListFile(s, a), op, watchListFile(s, b), watchListFile(s, out), &error))
+    throw UserError(error);
   return kExitOk;
 }
 
