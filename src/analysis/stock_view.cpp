@@ -82,7 +82,7 @@ bool openSymbol(AnalysisContext& ctx, const std::string& symbol) {
   }
   const std::filesystem::path path = std::filesystem::path(ctx.config->StockFilePath) / (symbol + ".txt");
   if (!parseStockFile(ctx.series, path.string(), ctx.readBuffer)) return false;
-  if (ctx.config->showRS) ensureRelativeStrength(ctx.rs, ctx.series, *ctx.index);
+  if (ctx.config->showRS) ensureRelativeStrength(ctx);
   return true;
 }
 
