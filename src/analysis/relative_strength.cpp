@@ -76,8 +76,8 @@ class ClosesByDate {
 // is not its row's. Rows of unknown date tell nothing.
 std::optional<RSMisalignment> findMisalignment(const PriceSeries& series, const IndexSeries& index, int days) {
   const int paired = std::min(days, static_cast<int>(index.indexDates.size()));
+  if (paired < 1) return std::nullopt;
   for (int day : {0, paired - 1}) {
-    if (day < 0) continue;
     const Date stockDate = series.dates[static_cast<size_t>(day)];
     const Date indexDate = index.indexDates[static_cast<size_t>(day)];
     if (indexDate != Date{} && indexDate != stockDate) return RSMisalignment{day, stockDate, indexDate};

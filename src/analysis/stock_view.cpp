@@ -86,4 +86,10 @@ bool openSymbol(AnalysisContext& ctx, const std::string& symbol) {
   return true;
 }
 
+std::string rsPairingStatusText(const AnalysisContext& ctx) {
+  const RSSeries& rs = ctx.rs;
+  if (!ctx.config->showRS || !rs.computed || rs.seriesStamp != ctx.series.readStamp || !rs.misalignment) return {};
+  return "RS by position: " + misalignmentText(*rs.misalignment) + " (RS Pairing = Date in Options pairs by date)";
+}
+
 }  // namespace zv

@@ -1,5 +1,6 @@
 // zorvanes-cli: the program's commands without windows.
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <new>
 
@@ -78,9 +79,11 @@ void startUp(CliSession& s, const GlobalOptions& g) {
   }
 }
 
-// Before a command that uses RS: without the index it has none, and the user can add one.
+// Before a command that uses RS: without the index it has none, and the user can add one. (Without
+// the stock folder the command says that, which is news enough.)
 void warnOfMissingIndex(const CliSession& s) {
-  if (s.indexFound) return;
+  std::error_code ec;
+  if (s.indexFound || !std::filesystem::is_directory(s.config.StockFilePath, ec)) return;
   std::cerr << "Error: " << kIndexMissingMessage
             << " (add the market index to the stock folder with: zorvanes-cli import FILE --symbol ^IXIC)\n";
 }
