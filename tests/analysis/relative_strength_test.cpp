@@ -219,6 +219,14 @@ TEST_F(Pairing, ByDateIsByPositionAgainstTheIndexCutToTheStocksDays) {
   computeRelativeStrength(rs, series, readIndex(withoutDay40), RSPairing::Date);
   EXPECT_EQ(rs.rsValues[40], rs.rsValues[39]);
   EXPECT_NE(rs.rsValues[41], rs.rsValues[40]);
+
+  // A stock file whose days are out of order still meets each day's own date.
+  const std::vector<int> shuffled = {0, 1, 5, 3, 4, 2, 9};
+  readStock(shuffled);
+  RSSeries byDate, expected;
+  computeRelativeStrength(byDate, series, readIndex(range(-2, 12)), RSPairing::Date);
+  computeRelativeStrength(expected, series, readIndex(shuffled), RSPairing::Position);
+  EXPECT_EQ(byDate.rsValues, expected.rsValues);
 }
 
 // By position the newest day and the oldest day paired with a dated row are checked.
