@@ -101,6 +101,9 @@ void parsePictureSize(const std::string& text, int& width, int& height);
 std::unique_ptr<QGuiApplication> applicationForPainting();
 #endif
 
+// Makes option an output file: "-" names standard output (written through /dev/stdout).
+CLI::Option* outputFile(CLI::Option* option);
+
 // Prints text whose lines end in CR LF with LF line ends.
 void printReport(const std::string& text);
 // Parses "on"/"off" flags of the commands.

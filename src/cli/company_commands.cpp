@@ -168,7 +168,7 @@ void registerCompanyCommands(CLI::App& app, std::vector<Command>& commands) {
   }
   {
     CLI::App* sub = app.add_subcommand("company-export", "Write the company database as a CSV file");
-    sub->add_option("FILE", *text, "CSV file to write")->required();
+    outputFile(sub->add_option("FILE", *text, "CSV file to write"))->required();
     commands.push_back({sub, [text](CliSession& s) { return exportCompanies(s, *text); }});
   }
 }

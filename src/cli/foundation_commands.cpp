@@ -153,7 +153,7 @@ void registerFoundationCommands(CLI::App& app, std::vector<Command>& commands) {
       ->check(CLI::IsMember({"union", "intersect", "difference"}));
   setop->add_option("A", args->a, "First list")->required();
   setop->add_option("B", args->b, "Second list")->required();
-  setop->add_option("-o,--output", args->out, "Result list")->required();
+  outputFile(setop->add_option("-o,--output", args->out, "Result list"))->required();
   commands.push_back({setop, [args](CliSession& s) { return runSetOp(s, args->op, args->a, args->b, args->out); }});
 
   auto* info = app.add_subcommand("info", "One stock's price series: days, dates, extremes, averages");

@@ -25,6 +25,10 @@ void printReport(const std::string& text) {
   std::fwrite(out.data(), 1, out.size(), stdout);
 }
 
+CLI::Option* outputFile(CLI::Option* option) {
+  return option->transform([](const std::string& name) { return name == "-" ? std::string("/dev/stdout") : name; });
+}
+
 bool onOff(const std::string& value, const std::string& option) {
   if (value == "on") return true;
   if (value == "off") return false;

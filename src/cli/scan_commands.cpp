@@ -58,13 +58,13 @@ struct ResultFiles {
 
   void add(CLI::App* sub) {
     if (kind == SweepReportKind::Live) {
-      sub->add_option("--trades-csv", tradesCsv, "Write the buy signals as CSV (a step column in a sweep)");
+      outputFile(sub->add_option("--trades-csv", tradesCsv, "Write the buy signals as CSV (a step column in a sweep)"));
       return;
     }
-    sub->add_option("--trades-csv", tradesCsv, "Write every trade as CSV (a step column in a sweep)");
-    sub->add_option("--grid-csv", gridCsv, "Write the steps' totals as CSV");
-    sub->add_option("--heatmap", heatmap, "Draw the sweep's totals as a PNG heat map");
-    sub->add_option("--equity", equity, "Draw the running profit and loss of the last step as a PNG");
+    outputFile(sub->add_option("--trades-csv", tradesCsv, "Write every trade as CSV (a step column in a sweep)"));
+    outputFile(sub->add_option("--grid-csv", gridCsv, "Write the steps' totals as CSV"));
+    outputFile(sub->add_option("--heatmap", heatmap, "Draw the sweep's totals as a PNG heat map"));
+    outputFile(sub->add_option("--equity", equity, "Draw the running profit and loss of the last step as a PNG"));
     sub->add_option("--size", size, "WIDTHxHEIGHT of the pictures in pixels (default 1200x800)");
   }
   bool needTrades() const { return !tradesCsv.empty() || !equity.empty(); }
@@ -126,8 +126,8 @@ struct TestOptions {
     sub->add_option("--rs", rs, "+ve relative strength: on or off (the setting rsCheckEnabled)");
     sub->add_option("--stoploss", stopLoss, "START,END,STEP stop-loss range in dollars (one step at stopLossLimit)");
     sub->add_option("--rsdays", rsDays, "START,END,STEP relative-strength days (one step at rsDayCurr)");
-    sub->add_option("--save-inc", saveInc, "Write the collected symbols as a watch list");
-    sub->add_option("--save-report", saveReport, "Write the report text");
+    outputFile(sub->add_option("--save-inc", saveInc, "Write the collected symbols as a watch list"));
+    outputFile(sub->add_option("--save-report", saveReport, "Write the report text"));
   }
 
   // Whether the run applies the RS condition (a value that is neither on nor off stops it anyway).
@@ -200,7 +200,7 @@ void registerScanCommands(CLI::App& app, std::vector<Command>& commands) {
                     "database topeps, toprs, inceps or incrs")
         ->required();
     sub->add_option("--list", *list, "Watch list (name with or without .inc); not for the rank scans");
-    sub->add_option("-o,--output", *out, "Write the hits as a watch list instead of printing them");
+    outputFile(sub->add_option("-o,--output", *out, "Write the hits as a watch list instead of printing them"));
     // The signal scans back-test with the RS condition of the settings; the others use no RS.
     auto usesRS = [kind](const CliSession& s) {
       return (*kind == "buy" || *kind == "belowstoploss") && s.config.rsCheckEnabled;

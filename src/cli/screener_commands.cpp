@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "cli/cli_app.h"
+#include "platform/file_system.h"
 #include "platform/http_client.h"
 #include "screener/choices.h"
 #include "screener/query.h"
@@ -66,14 +67,17 @@ int runScreener(CliSession& s, const ScreenerOptions& o) {
   options.userAgent = s.config.userAgent;
   options.timeoutSeconds = s.config.requestTimeout;
   auto client = makeCurlHttpClient();
-  const ScreenerResult result = ProcessRequest(*client, selection, withIncExtension(o.output), options);
+  // A device or standard output takes the list under its own name.
+  const bool inPlace = writesInPlace(o.output);
+  const std::string file = inPlace ? o.output : withIncExtension(o.output);
+  const ScreenerResult result = ProcessRequest(*client, selection, file, options);
   if (result.outcome == ScreenerOutcome::NoCriteria) throw UsageError(result.message);
   if (result.outcome != ScreenerOutcome::Written) {
     std::string text = result.message;
     if (!result.fetchFailure.empty()) text += " (" + result.fetchFailure + ")";
     throw UserError(text);
   }
-  std::cout << result.message << '\n';
+  (inPlace ? std::cerr : std::cout) << result.message << '\n';  // stdout may be the list itself
   return kExitOk;
 }
 
@@ -88,7 +92,8 @@ void registerScreenerCommands(CLI::App& app, std::vector<Command>& commands) {
     o->given[c] = sub->add_option("--" + key, o->shown[c],
                                   "SHOWN-TEXT of " + std::string(criteria[c].control) + " (--choices " + key + ")");
   }
-  sub->add_option("-o,--output", o->output, "Write the results as this watch list (\".inc\" appended when missing)");
+  outputFile(sub->add_option("-o,--output", o->output,
+                             "Write the results as this watch list (\".inc\" appended when missing)"));
   sub->add_flag("--url", o->url, "Print the first request address instead");
   sub->add_option("--choices", o->choices, "List the choices of KEY: shown text, a tab, the value sent");
   commands.push_back({sub, [o](CliSession& s) { return runScreener(s, *o); }});
