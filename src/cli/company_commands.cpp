@@ -68,7 +68,9 @@ int computeRank(CliSession& s, const std::string& which) {
     std::cout << "EPS ranks computed\n";
     return kExitOk;
   }
-  const RSAverageStatus status = computeRSRanks(*store, s.config, s.index);
+  RSAverageOptions options;
+  options.rsMisalignments = &s.rsMisalignments;
+  const RSAverageStatus status = computeRSRanks(*store, s.config, s.index, options);
   if (!status.ranked) throw UserError("the RS ranks could not be computed (see the debug log)");
   std::cout << "RS averages of " << status.filesRead << " stock files; RS ranks computed\n";
   return kExitOk;
@@ -155,7 +157,8 @@ void registerCompanyCommands(CLI::App& app, std::vector<Command>& commands) {
   {
     CLI::App* sub = app.add_subcommand("rank", "Compute the EPS ranks, or the RS averages and ranks");
     sub->add_option("WHICH", *text, "eps or rs")->required();
-    commands.push_back({sub, [text](CliSession& s) { return computeRank(s, *text); }});
+    commands.push_back({sub, [text](CliSession& s) { return computeRank(s, *text); },
+                        [text](const CliSession&) { return *text == "rs"; }});
   }
   {
     CLI::App* sub = app.add_subcommand("company-import", "Import company data from a CSV file with a header row");

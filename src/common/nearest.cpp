@@ -47,8 +47,7 @@ std::vector<std::string> nearestWords(std::string_view word, const std::vector<s
 std::string didYouMean(const std::vector<std::string>& words) {
   if (words.empty()) return {};
   std::string text = " (did you mean ";
-  for (size_t i = 0; i < words.size(); ++i)
-    text += (i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") + words[i];
+  for (size_t i = 0; i < words.size(); ++i) text += (i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") + words[i];
   return text + "?)";
 }
 
