@@ -24,8 +24,7 @@ std::string progressBar(int done, int count, std::chrono::seconds elapsed, int w
   return bar;
 }
 
-SymbolProgress::SymbolProgress()
-    : terminal_(isatty(fileno(stderr)) != 0), start_(std::chrono::steady_clock::now()) {}
+SymbolProgress::SymbolProgress() : terminal_(isatty(fileno(stderr)) != 0), start_(std::chrono::steady_clock::now()) {}
 
 SymbolProgress::~SymbolProgress() { clear(); }
 
