@@ -316,7 +316,7 @@ std::function<void(const RunOptions&)> downloadWork(RunWidgets ui, DownloadHooks
                                                     bool scheduled, std::shared_ptr<RunResult> result) {
   return [=](const RunOptions& options) {
     auto http = hooks.makeHttpClient ? hooks.makeHttpClient() : makeCurlHttpClient();
-    auto done = std::make_shared<int>(0);
+    auto done = std::make_shared<int>(0);  // symbols finished, for the summary of a cancelled run
     DownloaderOptions downloadOptions;
     downloadOptions.cancel = options.cancel;
     downloadOptions.onSymbol = [ui](const std::string& symbol, int i, int count) {
@@ -350,9 +350,7 @@ std::function<void(const RunOptions&)> downloadWork(RunWidgets ui, DownloadHooks
       result->downloadLog += downloader.downloadLog;
       std::string summary = downloadSummary(downloader.counts);
       if (downloader.cancelled) {
-        const auto symbols = readWatchList(path);
-        summary +=
-            ", cancelled after " + std::to_string(*done) + " of " + std::to_string(symbols ? symbols->size() : 0);
+        summary += ", cancelled after " + std::to_string(*done) + " of " + std::to_string(downloader.symbolCount);
       } else if (!ok && downloader.counts.failed == 0) {
         summary = "The watch list could not be read";
       }

@@ -409,6 +409,7 @@ bool Downloader::DownloadStock(const std::string& symbol, Date start, Date end, 
 bool Downloader::DownloadWatchList(const std::filesystem::path& watchList, Date start, Date end, bool skipExisting) {
   downloadLog.clear();
   counts = {};
+  symbolCount = 0;
   cancelled = false;
   const auto symbols = readWatchList(watchList);
   if (!symbols) {
@@ -416,6 +417,7 @@ bool Downloader::DownloadWatchList(const std::filesystem::path& watchList, Date 
     return false;
   }
   const int count = static_cast<int>(symbols->size());
+  symbolCount = count;
   for (int i = 0; i < count; ++i) {
     if (options_.cancel && options_.cancel->load()) {
       cancelled = true;

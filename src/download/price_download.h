@@ -108,8 +108,9 @@ class Downloader {
 
   // Emptied by every watch-list run; "Failed to download " + symbol + CR LF per failed symbol.
   std::string downloadLog;
-  // The symbols of the last watch-list run, by outcome.
+  // The symbols of the last watch-list run, by outcome, and how many its list holds.
   DownloadCounts counts;
+  int symbolCount = 0;
   // Set when the last watch-list run was cancelled before its end.
   bool cancelled = false;
   // Why the last symbol failed; empty when it did not.
