@@ -25,6 +25,26 @@ bool copyFolder(const fs::path& from, const fs::path& to, std::string_view exten
 
 }  // namespace
 
+std::optional<std::string> prepareLibraryFolder(const Config& config, LibraryFolder folder, FolderUse use) {
+  const bool stock = folder == LibraryFolder::Stock;
+  const fs::path path = stock ? config.StockFilePath : config.IncFilePath;
+  const std::string what = stock ? "stock-file folder" : "watch-list folder";
+  if (path.empty()) return "no " + what + " is set";
+  const std::string named = "the " + what + " \"" + path.string() + "\"";
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);
+  if (fs::is_directory(status)) return std::nullopt;
+  if (fs::exists(status)) return named + " is not a folder";
+  const fs::path ownFolder = stock ? defaultStockFolder() : defaultWatchListFolder();
+  const auto same = [](const fs::path& a, const fs::path& b) {  // "x/data/" is "x/./data"
+    return (a / "").lexically_normal() == (b / "").lexically_normal();
+  };
+  if (use == FolderUse::Read && !same(path, ownFolder)) return named + " does not exist";
+  fs::create_directories(path, ec);
+  if (ec || !fs::is_directory(path, ec)) return named + " could not be created: " + ec.message();
+  return std::nullopt;
+}
+
 bool hasPriceFiles(const fs::path& stockFolder) {
   if (stockFolder.empty()) return false;
   const std::string_view index = kIndexFileName;

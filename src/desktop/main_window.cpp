@@ -231,6 +231,12 @@ void MainFrm::buildMenus() {
   addItem(lists, "downloaderMnu", "&Downloader", [this] { showDownloader(); });
   stockActions_.push_back(addItem(lists, "boolOpMnu", "&Boolean Operations", [this] { showBooleanOperations(); }));
   addItem(lists, "editCurrentWatchListMnu", "&Edit Current", [this] { editCurrentWatchList(); });
+  lists->addSeparator();
+  stockActions_.push_back(addItem(lists, "newWatchListMnuItem", "&New Watch List...", [this] { newWatchList(); }));
+  stockActions_.push_back(
+      addItem(lists, "addToWatchListMnuItem", "&Add to Watch List...", [this] { addToWatchList(); }));
+  stockActions_.push_back(
+      addItem(lists, "removeFromWatchListMnuItem", "Re&move from Watch List", [this] { removeFromWatchList(); }));
 
   QMenu* trade = addMenu("tradeMnu", "&Trade");
   stockActions_.push_back(addItem(trade, "backTestMnu", "&BackTest WatchList", [this] {
@@ -320,6 +326,9 @@ void MainFrm::startUp() {
   } catch (const std::exception& e) {
     prompter_->error("Error", std::string("The settings could not be read: ") + e.what());
   }
+  // A first start makes the program's own stock folder, so the start page sees files arrive
+  // (a folder the user named is left to them); the company data makes the list folder.
+  prepareLibraryFolder(configData_, LibraryFolder::Stock, FolderUse::Read);
   openCompanyData();
   DownloadHooks downloadHooks;
   downloadHooks.config = &configData_;
@@ -478,7 +487,12 @@ void MainFrm::openSampleLibrary() {
   updateStartPage();
 }
 
-void MainFrm::importPriceFiles() { importPriceFilesDialog(this, configData_, *prompter_, &log_); }
+void MainFrm::importPriceFiles() {
+  const std::vector<std::string> symbols = importPriceFilesDialog(configData_, *prompter_, &log_);
+  if (symbols.empty()) return;
+  updateStartPage();
+  addImportedStocks(symbols);
+}
 
 void MainFrm::showDownloader() {
   if (downloads_) downloads_->showDownloader();

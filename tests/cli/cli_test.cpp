@@ -88,6 +88,61 @@ TEST_F(CliTest, ListsAreByNameIgnoringCaseAndListsFollowTheReadingRule) {
   EXPECT_EQ(cli("list A.inc").out, "AAPL\nmsft\n");
 }
 
+TEST_F(CliTest, ListsAreChangedAtomicallyOrLeftAsTheyWere) {
+  const std::filesystem::path b = dir / "lists" / "b.inc";
+  CliRun r = cli("list b --add aapl,IBM GE");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "Added aapl, GE to b (4 symbols); already in it: IBM\n");
+  EXPECT_EQ(readFile(b), "MSFT\r\nIBM\r\naapl\r\nGE\r\n");
+  r = cli("list b.inc --remove msft XYZ");
+  EXPECT_EQ(r.out, "Removed msft from b (3 symbols); not in it: XYZ\n");
+  EXPECT_EQ(readFile(b), "IBM\r\naapl\r\nGE\r\n");
+  r = cli("list new --create X Y");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(readFile(dir / "lists" / "new.inc"), "X\r\nY\r\n");
+  EXPECT_EQ(cli("list empty --create").out, "Created empty (0 symbols)\n");
+  EXPECT_EQ(readFile(dir / "lists" / "empty.inc"), "");
+
+  // Refusals change nothing.
+  r = cli("list new --create Z");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("new.inc\" already exists"), std::string::npos) << r.err;
+  r = cli("list b --add OK ../x");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("\"../x\" cannot name a file"), std::string::npos) << r.err;
+  EXPECT_EQ(cli("list gone --remove A").exitCode, 1);
+  EXPECT_EQ(cli("list b --add A --remove B").exitCode, 2);
+  EXPECT_EQ(cli("list b --add").exitCode, 2);
+  EXPECT_EQ(readFile(dir / "lists" / "new.inc"), "X\r\nY\r\n");
+  EXPECT_EQ(readFile(b), "IBM\r\naapl\r\nGE\r\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "lists" / "gone.inc"));
+}
+
+// A first start: no settings file, the data folders empty. The program's folders are made as the
+// commands need them, and a price file is found whatever the case of the symbol typed.
+TEST(FreshInstall, ImportThenShowWorks) {
+  TempDir dir;
+  const EnvScope data("XDG_DATA_HOME", (dir / "xdg-data").c_str());
+  const EnvScope state("XDG_STATE_HOME", (dir / "xdg-state").c_str());
+  auto cli = [&](const std::string& args) { return runCli(dir / "none.ini", args, dir.path()); };
+  CliRun r = cli("lists");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  writeFile(dir / "QRST.csv",
+            "Date,Open,High,Low,Close,Volume\n2024-01-03,10,12,9,11,1000\n2024-01-02,9,10,8,9.5,900\n");
+  r = cli("import " + shellQuote((dir / "QRST.csv").string()) + " --list mine");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "Imported QRST: 2 days\nAdded QRST to mine (1 symbol)\n");
+  r = cli("show qrst");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("Last Day - 1/3/2024: 10,12,9,11,1000,", 0), 0u) << r.out;
+  EXPECT_NE(cli("info Qrst").out.find("stockSymbol\tQRST\n"), std::string::npos);
+  EXPECT_EQ(cli("lists").out, "mine.inc\n");
+  EXPECT_EQ(cli("company QRST").exitCode, 0);
+  EXPECT_TRUE(std::filesystem::exists(dir / "xdg-data/zorvanes/watchlists/stockdata.mdb"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "none.ini"));  // nothing asked for the settings to be saved
+}
+
 TEST_F(CliTest, SetOpWritesTheCombinedList) {
   ASSERT_EQ(cli("setop union A b -o u").exitCode, 0);
   EXPECT_EQ(readFile(dir / "lists" / "u.inc"), "AAPL\r\nmsft\r\nIBM\r\n");
