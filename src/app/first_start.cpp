@@ -1,6 +1,7 @@
 #include "app/first_start.h"
 
 #include "analysis/relative_strength.h"
+#include "common/text.h"
 #include "platform/file_system.h"
 #include "platform/settings_store.h"
 
@@ -51,6 +52,14 @@ bool hasPriceFiles(const fs::path& stockFolder) {
   for (const std::string& name : listFolder(stockFolder, ".txt"))
     if (name.size() != index.size() || !endsWithIgnoringCase(name, index)) return true;
   return false;
+}
+
+std::vector<std::string> importedStocks(const std::vector<std::string>& symbols) {
+  const std::string index = stockNameFromPath(kIndexFileName);
+  std::vector<std::string> stocks;
+  for (const std::string& symbol : symbols)
+    if (!equalsIgnoringCase(symbol, index)) stocks.push_back(symbol);
+  return stocks;
 }
 
 std::optional<fs::path> findSampleLibrary(const fs::path& programFolder) {

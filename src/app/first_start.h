@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "settings/config.h"
 
@@ -24,6 +25,9 @@ std::optional<std::string> prepareLibraryFolder(const Config& config, LibraryFol
 
 // True when the stock folder holds a price file of a stock (the market index alone is none).
 bool hasPriceFiles(const std::filesystem::path& stockFolder);
+
+// The symbols of an import that a watch list takes: all but the market index, in order.
+std::vector<std::string> importedStocks(const std::vector<std::string>& symbols);
 
 // The sample library that came with the program in programFolder: installed under
 // ../share/zorvanes/sample, or generated beside it in the build folder. Nothing when neither

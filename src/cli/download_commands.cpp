@@ -120,6 +120,7 @@ int runImport(CliSession& s, const ImportArgs& a) {
     }
   }
   if (files.empty()) std::cerr << "zorvanes-cli: no .csv or .txt file to import\n";
+  imported.symbols = importedStocks(imported.symbols);
   if (!list.empty() && !imported.symbols.empty()) printWatchListChange(list, imported);
   return failed == 0 && !files.empty() ? kExitOk : kExitUserMustAct;
 }

@@ -491,7 +491,7 @@ void MainFrm::importPriceFiles() {
   const std::vector<std::string> symbols = importPriceFilesDialog(configData_, *prompter_, &log_);
   if (symbols.empty()) return;
   updateStartPage();
-  addImportedStocks(symbols);
+  addImportedStocks(importedStocks(symbols));
 }
 
 void MainFrm::showDownloader() {

@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QSignalBlocker>
-#include <algorithm>
 #include <functional>
 
 #include "app/first_start.h"
@@ -76,12 +75,12 @@ void MainFrm::openWatchList(const std::string& name, const std::string& symbol) 
 
 void MainFrm::reloadHotList() {
   if (incListBox_->currentIndex() < 0) return;
-  const int row = hotList_->currentRow();
   if (!fillHotList(watchListPath(configData_.IncFilePath, incListBox_->currentText().toStdString()))) return;
   const QList<QListWidgetItem*> shown = hotList_->findItems(qs(shownSymbol()), Qt::MatchFixedString);
-  markShownRow(shown.isEmpty() ? -1 : hotList_->row(shown.front()));
+  const int row = shown.isEmpty() ? -1 : hotList_->row(shown.front());
+  markShownRow(row);
   const QSignalBlocker block(hotList_);
-  hotList_->setCurrentRow(std::min(row, hotList_->count() - 1));
+  hotList_->setCurrentRow(row);
 }
 
 void MainFrm::newWatchList() {
@@ -131,8 +130,8 @@ void MainFrm::removeFromWatchList() {
     setStatusMessage("No watch list is selected");
     return;
   }
-  const auto done = changeList(incListBox_->currentText().toStdString(),
-                               {.kind = WatchListChangeKind::Remove, .symbols = {symbol}});
+  const auto done =
+      changeList(incListBox_->currentText().toStdString(), {.kind = WatchListChangeKind::Remove, .symbols = {symbol}});
   if (!done) return;
   reloadHotList();
   setStatusMessage(*done);
