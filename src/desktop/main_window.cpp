@@ -488,7 +488,12 @@ void MainFrm::openSampleLibrary() {
 }
 
 void MainFrm::importPriceFiles() {
-  const std::vector<std::string> symbols = importPriceFilesDialog(configData_, *prompter_, &log_);
+  std::vector<std::string> symbols;
+  {
+    // Files arriving while the result box is up are taken once it is closed, not under it.
+    const QSignalBlocker wait(startPage_);
+    symbols = importPriceFilesDialog(configData_, *prompter_, &log_);
+  }
   if (symbols.empty()) return;
   updateStartPage();
   addImportedStocks(importedStocks(symbols));
