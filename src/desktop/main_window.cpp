@@ -564,27 +564,26 @@ void MainFrm::ShowView() { zv::ShowView(ctx_, &chart_->stockChart()); }
 
 void MainFrm::UpdateLights() {}
 
+void MainFrm::fillIncListBox(const QString& chosen) {
+  const QSignalBlocker block(incListBox_);
+  incListBox_->clear();
+  if (!configData_.IncFilePath.empty())
+    for (const std::string& name : watchListCatalogue(configData_.IncFilePath)) incListBox_->addItem(qs(name));
+  incListBox_->setCurrentIndex(incListBox_->findText(chosen));
+}
+
 void MainFrm::RefreshIncList() {
+  fillIncListBox({});
+  if (incListBox_->count() == 0) return;
   {
     const QSignalBlocker block(incListBox_);
-    incListBox_->clear();
-    if (!configData_.IncFilePath.empty())
-      for (const std::string& name : watchListCatalogue(configData_.IncFilePath)) incListBox_->addItem(qs(name));
-    if (incListBox_->count() == 0) return;
     incListBox_->setCurrentIndex(0);
   }
   watchListSelected();
 }
 
 void MainFrm::offerNewWatchLists() {
-  const QString current = incListBox_->currentText();
-  {
-    const QSignalBlocker block(incListBox_);
-    incListBox_->clear();
-    if (!configData_.IncFilePath.empty())
-      for (const std::string& name : watchListCatalogue(configData_.IncFilePath)) incListBox_->addItem(qs(name));
-    incListBox_->setCurrentIndex(incListBox_->findText(current));
-  }
+  fillIncListBox(incListBox_->currentText());
   // With no list chosen before, the new one is read as a start would.
   if (incListBox_->currentIndex() < 0 && incListBox_->count() > 0) RefreshIncList();
 }

@@ -142,6 +142,9 @@ class MainFrm : public QMainWindow {
   void startUp();
   void applyStoredSize();
 
+  // The watch lists of the list folder into the drop-down, the entry chosen selected (none
+  // when there is no such entry), without reading a list.
+  void fillIncListBox(const QString& chosen);
   void watchListSelected();
   void symbolSelected(int row);
   void selectFirstSymbol();

@@ -54,12 +54,7 @@ std::optional<std::string> MainFrm::changeList(const std::string& name, const Wa
 }
 
 void MainFrm::openWatchList(const std::string& name, const std::string& symbol) {
-  {
-    const QSignalBlocker block(incListBox_);
-    incListBox_->clear();
-    for (const std::string& entry : watchListCatalogue(configData_.IncFilePath)) incListBox_->addItem(qs(entry));
-    incListBox_->setCurrentIndex(incListBox_->findText(qs(watchListPath({}, name).filename().string())));
-  }
+  fillIncListBox(qs(watchListPath({}, name).filename().string()));
   if (symbol.empty() || !fillHotList(watchListPath(configData_.IncFilePath, name))) {
     watchListSelected();
     return;
