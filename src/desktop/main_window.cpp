@@ -223,7 +223,8 @@ void MainFrm::buildMenus() {
   };
 
   QMenu* file = addMenu("fileMnu", "&File");
-  addItem(file, "importMnuItem", "&Import Price Files...", [this] { importPriceFiles(); });
+  // An import opens the stocks it brought in: not while a run reads stocks.
+  stockActions_.push_back(addItem(file, "importMnuItem", "&Import Price Files...", [this] { importPriceFiles(); }));
   addItem(file, "exitMnuItem", "E&xit", [this] { endProgram(); });
 
   QMenu* lists = addMenu("filtersMnu", "&Watch Lists");
