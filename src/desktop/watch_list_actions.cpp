@@ -21,7 +21,7 @@ QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 // The list name typed, without blanks around it or ".inc"; empty after saying why it is none.
 std::string listNameTyped(const std::string& typed, const std::function<void(const std::string&)>& status) {
-  const std::string name = watchListName(trimmed(typed));
+  std::string name = watchListName(trimmed(typed));
   if (name.empty()) {
     status("No watch list name entered");
     return {};
