@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "analysis/price_series.h"
 #include "common/symbol.h"
 #include "platform/file_system.h"
 #include "watchlists/watch_list.h"
@@ -379,7 +380,8 @@ StockOutcome Downloader::downloadStockOutcome(const std::string& symbol, Date st
   }
   if (config_.StockFilePath.empty())
     return fail("no stock-file folder is set", LogKind::Error, "No stock-file folder is set");
-  const std::filesystem::path target = *stockFilePathFor(config_.StockFilePath, symbol);
+  // A file the library holds in other letter case is the one refreshed, not joined by a second.
+  const std::filesystem::path target = *findPriceFile(config_.StockFilePath, symbol);
   if (skipExisting && fileExists(target)) return StockOutcome::Skipped;
 
   const PriceSource source = priceSourceOf(config_);

@@ -92,5 +92,22 @@ TEST_F(DownloadCliTest, ImportTakesFilesAndFoldersAndRefusesFilesWithoutDays) {
   EXPECT_EQ(cli("import " + shellQuote((dir / "in").string()) + " --symbol X").exitCode, 2);
 }
 
+TEST_F(DownloadCliTest, ImportAddsWhatItImportedToAList) {
+  writeFile(dir / "in" / "IBM.csv", "Date,Open,High,Low,Close,Volume\n1/2/2024,1,2,0.5,1.5,100\n");
+  writeFile(dir / "in" / "bad.csv", "Date,Open,High,Low,Close,Volume\n");
+  CliRun r = cli("import " + shellQuote((dir / "in").string()) + " --list mix");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out, "Imported IBM: 1 days\nAdded IBM to mix (4 symbols)\n");
+  EXPECT_EQ(readFile(dir / "lists" / "mix.inc"), "AAA\r\nBBB\r\nCCC\r\nIBM\r\n");
+  // A list folder that cannot be made is found before anything is imported.
+  std::filesystem::remove(dir / "data" / "IBM.txt");
+  r = cli("--list-dir " + shellQuote((dir / "in" / "IBM.csv" / "lists").string()) + " import " +
+          shellQuote((dir / "in" / "IBM.csv").string()) + " --list mix");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("could not be created"), std::string::npos) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(dir / "data" / "IBM.txt"));
+}
+
 }  // namespace
 }  // namespace zv::test
