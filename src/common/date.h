@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace zv {
@@ -21,7 +22,8 @@ struct YearMonthDay {
 Date dateFromYmd(int year, int month, int day);  // no range check; callers validate
 YearMonthDay ymdFromDate(Date d);
 bool isValidYmd(int year, int month, int day);
-int weekday(Date d);  // 0 = Sunday
+int weekday(Date d);          // 0 = Sunday
+std::string isoDate(Date d);  // YYYY-MM-DD
 
 // Date text of a price file: yyyy-mm-dd, M/d/yyyy (or M/d/yy) and d-Mon-yy (or d-Mon-yyyy).
 // Two-digit years: 00..29 are 2000..2029, 30..99 are 1930..1999.
