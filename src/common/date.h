@@ -29,6 +29,22 @@ std::string isoDate(Date d);  // YYYY-MM-DD
 // Two-digit years: 00..29 are 2000..2029, 30..99 are 1930..1999.
 std::optional<Date> parseDate(std::string_view text);
 
+// Which of the first two numbers of a date such as "5/11/2018" is the month.
+enum class DayMonthOrder { MonthFirst, DayFirst };
+
+// Date text of the price files users bring: yyyy-mm-dd or yyyy/mm/dd (a time of day after a
+// blank or "T" is allowed and left out), yyyymmdd, numbers with the year last ("/", "." or "-"
+// between) in the given order, "11-May-2018", "11 May 2018", "May 11, 2018" (month names of
+// three letters or more of the name, any case). Two-digit years as parseDate reads them.
+std::optional<Date> parseImportedDate(std::string_view text, DayMonthOrder order);
+
+// The first two numbers of a date of numbers with the year last ("13/05/2013": 13 and 5);
+// nothing for any other text.
+struct LeadingDateNumbers {
+  int first = 0, second = 0;
+};
+std::optional<LeadingDateNumbers> leadingDateNumbers(std::string_view text);
+
 // A date-time serial (days since 30 December 1899, fraction = time of day).
 using DateTime = double;
 inline DateTime toDateTime(Date d) { return static_cast<double>(d.serial); }

@@ -416,17 +416,16 @@ void importPriceFilesDialog(QWidget* parent, const Config& config, Prompter& pro
   for (const QString& file : files) {
     const ImportResult r = importPriceFile(file.toStdString(), config.StockFilePath);
     if (r.ok) {
-      imported += r.symbol + ": " + std::to_string(r.days) + " days\n";
+      imported += importReportText(r);
     } else {
-      refused += r.error + "\n";
+      refused += importReportText(r);
       logTo(log, LogKind::Error, "Import refused: " + r.error);
     }
   }
   if (refused.empty())
-    prompter.inform("Import Price Files", "Imported\n" + imported);
+    prompter.inform("Import Price Files", imported);
   else
-    prompter.error("Import Price Files",
-                   (imported.empty() ? "" : "Imported\n" + imported + "\n") + "Refused\n" + refused);
+    prompter.error("Import Price Files", (imported.empty() ? "" : imported + "\n") + "Refused\n" + refused);
 }
 
 }  // namespace zv

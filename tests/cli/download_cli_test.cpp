@@ -76,11 +76,13 @@ TEST_F(DownloadCliTest, ImportTakesFilesAndFoldersAndRefusesFilesWithoutDays) {
   writeFile(dir / "data" / "bad.txt", "old bad");
   CliRun r = cli("import " + shellQuote((dir / "in").string()));
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.out, "Imported IBM: 1 days\n");
+  EXPECT_EQ(r.out,
+            "Imported IBM: 1 days\n  dates read month first (M/D/YYYY): no date in the file has a day above 12 to "
+            "tell\n");
   EXPECT_NE(r.err.find("bad.csv: no line reads as a day of prices"), std::string::npos) << r.err;
   EXPECT_EQ(readFile(dir / "data" / "bad.txt"), "old bad");
   EXPECT_EQ(readFile(dir / "data" / "IBM.txt"),
-            "Date,Open,High,Low,Close,Volume,Adj Close\r\n2024-01-02,1,2,0.5,1.5,100,1.5\r\n");
+            "Date,Open,High,Low,Close,Volume,Adj Close\r\n2024-01-02,1,2,0.5,1.5,100,\r\n");
 
   r = cli("import " + shellQuote((dir / "in" / "IBM.csv").string()) + " --symbol MSFT");
   EXPECT_EQ(r.exitCode, 0) << r.err;

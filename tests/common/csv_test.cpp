@@ -8,8 +8,8 @@ namespace {
 using Fields = std::vector<std::string>;
 
 TEST(CsvReaderTest, QuotedFieldsLineEndsAndLineNumbers) {
-  const CsvText csv = parseCsv(
-      "\xEF\xBB\xBFSymbol,Name\r\nQZAR,\"Qazar, \"\"the\"\" Tools\"\r\nMULT,\"two\nlines\"\nCR,only\rLAST,x");
+  const CsvText csv =
+      parseCsv("\xEF\xBB\xBFSymbol,Name\r\nQZAR,\"Qazar, \"\"the\"\" Tools\"\r\nMULT,\"two\nlines\"\nCR,only\rLAST,x");
   ASSERT_EQ(csv.records.size(), 5u);
   EXPECT_EQ(csv.records[0].fields, (Fields{"Symbol", "Name"}));
   EXPECT_EQ(csv.records[1].fields[1], "Qazar, \"the\" Tools");
@@ -59,12 +59,20 @@ TEST(CsvWriterTest, QuotesOnlyWhatMustBeQuotedAndReadsBack) {
             "\xEF\xBB\xBFnot at the start\r\n\r\n");
   const CsvText back = parseCsv(w.text());
   ASSERT_EQ(back.records.size(), 3u);
-  EXPECT_EQ(back.records[0].fields, (Fields{"plain", "with,comma", "say \"hi\"", "two\nlines", "cr\r", " blanks ", ""}));
+  EXPECT_EQ(back.records[0].fields,
+            (Fields{"plain", "with,comma", "say \"hi\"", "two\nlines", "cr\r", " blanks ", ""}));
 
   CsvWriter lf(CsvLineEnd::Lf, ';');
-  lf.fields({"\xEF\xBB\xBF" "first", "a,b", "c;d"}).endRow();
-  EXPECT_EQ(lf.text(), "\"\xEF\xBB\xBF" "first\";a,b;\"c;d\"\n");
-  EXPECT_EQ(parseCsv(lf.text(), ';').records[0].fields, (Fields{"\xEF\xBB\xBF" "first", "a,b", "c;d"}));
+  lf.fields({"\xEF\xBB\xBF"
+             "first",
+             "a,b", "c;d"})
+      .endRow();
+  EXPECT_EQ(lf.text(),
+            "\"\xEF\xBB\xBF"
+            "first\";a,b;\"c;d\"\n");
+  EXPECT_EQ(parseCsv(lf.text(), ';').records[0].fields, (Fields{"\xEF\xBB\xBF"
+                                                                "first",
+                                                                "a,b", "c;d"}));
 }
 
 }  // namespace
