@@ -297,14 +297,14 @@ ConvertedPrices convertPriceCsv(std::string_view csv) {
   std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.day.date > b.day.date; });
   std::vector<Row> kept;
   kept.reserve(rows.size());
-  for (Row& row : rows) {
+  for (const Row& row : rows) {
     if (!kept.empty() && kept.back().day.date == row.day.date) {
       leaveOut(
           out, row.line,
           "a second row for " + isoDate(row.day.date) + " (line " + std::to_string(kept.back().line) + " is kept)");
       continue;
     }
-    kept.push_back(std::move(row));
+    kept.push_back(row);
   }
   std::sort(out.leftOut.begin(), out.leftOut.end(),
             [](const LeftOutRow& a, const LeftOutRow& b) { return a.line < b.line; });
