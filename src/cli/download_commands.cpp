@@ -90,11 +90,11 @@ int runImport(CliSession& s, const ImportArgs& a) {
   for (const auto& file : files) {
     const ImportResult r = importPriceFile(file, folder, a.symbol);
     if (r.ok) {
-      std::cout << "Imported " << r.symbol << ": " << r.days << " days\n";
+      std::cout << importReportText(r);
       imported.symbols.push_back(r.symbol);
     } else {
       ++failed;
-      std::cerr << "zorvanes-cli: " << r.error << "\n";
+      std::cerr << "zorvanes-cli: " << importReportText(r);
     }
   }
   if (files.empty()) std::cerr << "zorvanes-cli: no .csv or .txt file to import\n";
@@ -135,7 +135,8 @@ void registerDownloadCommands(CLI::App& app, std::vector<Command>& commands) {
   auto* import = app.add_subcommand("import", "Import CSV files of daily prices into the price library");
   auto importArgs = std::make_shared<ImportArgs>();
   import->add_option("FILE", importArgs->inputs, "Price files, or folders of .csv and .txt files")->required();
-  import->add_option("--symbol", importArgs->symbol, "Symbol of the single file (default: the file name)");
+  import->add_option("--symbol", importArgs->symbol,
+                     "Symbol of the single file (default: the file name in upper case)");
   import->add_option("--list", importArgs->list, "Add the imported symbols to this watch list (made when missing)");
   commands.push_back({import, [importArgs](CliSession& s) { return runImport(s, *importArgs); }});
 }

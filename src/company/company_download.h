@@ -31,8 +31,7 @@ CompanyServices companyServicesFrom(const Config& config, HttpClient& http, Even
 std::string quoteRequestUrl(const CompanyServices& services, std::string_view symbol, std::string_view codes);
 std::string profileRequestUrl(const CompanyServices& services, std::string_view symbol);
 
-// Splits line 0 of a quote answer at ",", a comma between double quotes not splitting (the
-// quotes stay in the field).
+// The CSV fields of line 0 of a quote answer (a comma between double quotes does not split).
 std::vector<std::string> quoteFields(std::string_view answer);
 
 // The quote line's fields in order: exchange (field 1), then name (0), eps (2), yest (3) and

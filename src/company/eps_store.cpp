@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "common/csv.h"
 #include "common/number_parse.h"
 #include "company/company_download.h"
 #include "platform/file_lock.h"
@@ -21,12 +22,8 @@ std::string lowerCase(std::string_view text) {
   return out;
 }
 
-// The text before the first ","; the quotes the quote service puts around a symbol do not count.
-std::string_view lineKey(std::string_view line) {
-  std::string_view key = line.substr(0, line.find(','));
-  if (key.size() >= 2 && key.front() == '"' && key.back() == '"') key = key.substr(1, key.size() - 2);
-  return key;
-}
+// The line's first CSV field; the quotes the quote service puts around a symbol do not count.
+std::string lineKey(std::string_view line) { return std::move(csvFields(line).front()); }
 
 }  // namespace
 
@@ -131,13 +128,9 @@ bool EPSStore::CheckExists(std::string_view key) const { return index_.count(low
 double EPSStore::GetEPS(std::string_view symbol) const {
   const auto it = index_.find(lowerCase(symbol));
   if (it == index_.end()) return 0;
-  std::string_view line = lines_[it->second];
-  const auto comma = line.find(',');
-  if (comma == std::string_view::npos) return 0;
-  std::string_view field = line.substr(comma + 1);
-  field = field.substr(0, field.find(','));
+  const std::vector<std::string> fields = csvFields(lines_[it->second]);
   double value = 0;
-  return parseDecimal(field, value) ? value : 0;
+  return fields.size() > 1 && parseDecimal(fields[1], value) ? value : 0;
 }
 
 bool EPSStore::downloadEPS(const CompanyServices& services, std::string_view symbol) {

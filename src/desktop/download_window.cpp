@@ -528,17 +528,16 @@ std::vector<std::string> importPriceFilesDialog(const Config& config, Prompter& 
     const ImportResult r = importPriceFile(file, config.StockFilePath);
     if (r.ok) {
       symbols.push_back(r.symbol);
-      imported += r.symbol + ": " + std::to_string(r.days) + " days\n";
+      imported += importReportText(r);
     } else {
-      refused += r.error + "\n";
+      refused += importReportText(r);
       logTo(log, LogKind::Error, "Import refused: " + r.error);
     }
   }
   if (refused.empty())
-    prompter.inform("Import Price Files", "Imported\n" + imported);
+    prompter.inform("Import Price Files", imported);
   else
-    prompter.error("Import Price Files",
-                   (imported.empty() ? "" : "Imported\n" + imported + "\n") + "Refused\n" + refused);
+    prompter.error("Import Price Files", (imported.empty() ? "" : imported + "\n") + "Refused\n" + refused);
   return symbols;
 }
 

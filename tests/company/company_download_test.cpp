@@ -31,11 +31,11 @@ TEST(QuoteLineTest, FieldsInOrderAndFailuresKeepWhatCameBefore) {
     double eps, yest, nyest;
     bool fails;
   } cases[] = {
-      {"\"Qazar Tools\",\"NasdaqNM\",1.25,1.5,1.75\r\n", "\"NasdaqNM\"", "\"Qazar Tools\"", 1.25, 1.5, 1.75, false},
-      {"\"Qazar, Inc.\",\"NYSE\",-0.5,0,2", "\"NYSE\"", "\"Qazar, Inc.\"", -0.5, 0, 2, false},
-      {"\"Qazar Tools\",\"NYSE\",N/A,N/A,N/A", "", "\"Qazar Tools\"", -1, -1, -1, true},
-      {"\"Qazar Tools\",\"NYSE\",1,N/A,3", "", "\"Qazar Tools\"", 1, -1, -1, true},
-      {"\"Qazar Tools\",\"NYSE\",1", "", "\"Qazar Tools\"", 1, -1, -1, true},
+      {"\"Qazar Tools\",\"NasdaqNM\",1.25,1.5,1.75\r\n", "NasdaqNM", "Qazar Tools", 1.25, 1.5, 1.75, false},
+      {"\"Qazar, Inc.\",\"NYSE\",-0.5,0,2", "NYSE", "Qazar, Inc.", -0.5, 0, 2, false},
+      {"\"Qazar Tools\",\"NYSE\",N/A,N/A,N/A", "", "Qazar Tools", -1, -1, -1, true},
+      {"\"Qazar Tools\",\"NYSE\",1,N/A,3", "", "Qazar Tools", 1, -1, -1, true},
+      {"\"Qazar Tools\",\"NYSE\",1", "", "Qazar Tools", 1, -1, -1, true},
       {"just one field", "", "", -1, -1, -1, true},
       {"", "", "", -1, -1, -1, true},
   };
