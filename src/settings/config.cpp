@@ -197,11 +197,25 @@ std::string fallbackMessage(const SettingInfo& s, std::string_view text, const s
 
 std::span<const SettingInfo> settingsTable() { return kSettings; }
 
-const SettingInfo* findSetting(std::string_view property) {
+namespace {
+
+// A name without its blanks, in lower case: "Use Unusual Volume" and "useunusualvolume" meet.
+std::string nameForm(std::string_view name) {
+  std::string form;
+  for (char c : name)
+    if (c != ' ' && c != '\t') form += lowerChar(c);
+  return form;
+}
+
+}  // namespace
+
+const SettingInfo* findSetting(std::string_view name) {
   for (const SettingInfo& s : kSettings)
-    if (property == s.property) return &s;
+    if (name == s.property) return &s;
+  const std::string form = nameForm(name);
   for (const SettingInfo& s : kSettings)
-    if (equalsIgnoringCase(property, s.property)) return &s;
+    if (form == nameForm(s.property) || form == nameForm(s.key) || form == nameForm(std::string(s.section) + s.key))
+      return &s;
   return nullptr;
 }
 

@@ -86,7 +86,9 @@ struct SettingInfo {
 // Scans, then those of Services, then those of Chart.
 std::span<const SettingInfo> settingsTable();
 // By property name; an exact match first, then one ignoring case. Null when there is none.
-const SettingInfo* findSetting(std::string_view property);
+// By property name ("useUnusualVolume") or by the name the settings listing shows, with or
+// without its section ("Use Unusual Volume", "Batch Use Unusual Volume"), case and blanks aside.
+const SettingInfo* findSetting(std::string_view name);
 // The default text ReadConfig uses: the table's, or this platform's folder for the two paths.
 std::string settingDefaultText(const SettingInfo& setting);
 
