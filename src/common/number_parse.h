@@ -1,4 +1,4 @@
-// Numbers of outside text files: plain decimals with "." and whole 32-bit numbers.
+// Numbers of outside text files: plain decimals with "." and whole 64-bit numbers.
 #pragma once
 #include <algorithm>
 #include <bit>
@@ -15,8 +15,8 @@ namespace zv {
 // NaN and values out of the double range.
 bool parseDecimal(std::string_view text, double& value);
 
-// A whole number filling the whole text (optional sign, digits) that fits in 32 bits.
-bool parseInt32(std::string_view text, int32_t& value);
+// A whole number filling the whole text (optional sign, digits) that fits in 64 bits.
+bool parseInt64(std::string_view text, int64_t& value);
 
 // The same for a field of a delimited line: the field starts at first and ends at the first
 // delimiter or at last. Returns where the field ends (the delimiter or last), or nullptr when
@@ -25,13 +25,13 @@ bool parseInt32(std::string_view text, int32_t& value);
 // the usual short number is taken eight characters at a time.
 inline const char* parseDecimalField(const char* first, const char* last, const char* readEnd, char delimiter,
                                      double& value);
-inline const char* parseInt32Field(const char* first, const char* last, const char* readEnd, char delimiter,
-                                   int32_t& value);
+inline const char* parseInt64Field(const char* first, const char* last, const char* readEnd, char delimiter,
+                                   int64_t& value);
 inline const char* parseDecimalField(const char* first, const char* last, char delimiter, double& value) {
   return parseDecimalField(first, last, last, delimiter, value);
 }
-inline const char* parseInt32Field(const char* first, const char* last, char delimiter, int32_t& value) {
-  return parseInt32Field(first, last, last, delimiter, value);
+inline const char* parseInt64Field(const char* first, const char* last, char delimiter, int64_t& value) {
+  return parseInt64Field(first, last, last, delimiter, value);
 }
 
 namespace number_detail {
@@ -137,8 +137,8 @@ inline bool isSign(unsigned c) { return ((c - '+') & ~2u) == 0; }  // "+" or "-"
   return decimalByBytes(first, p, last, delimiter, negative, value);
 }
 
-[[gnu::always_inline]] inline const char* parseInt32Field(const char* first, const char* last, const char* readEnd,
-                                                          char delimiter, int32_t& value) {
+[[gnu::always_inline]] inline const char* parseInt64Field(const char* first, const char* last, const char* readEnd,
+                                                          char delimiter, int64_t& value) {
   using namespace number_detail;
   const char* p = first;
   bool negative = false;
@@ -153,18 +153,19 @@ inline bool isSign(unsigned c) { return ((c - '+') & ~2u) == 0; }  // "+" or "-"
       const uint64_t t = digitBytes(fieldWord(p, last, delimiter));
       const uint64_t marks = nonDigitMask(t);
       const int n = marks ? firstMarked(marks) : 8;
-      v = digitsValue(t, n);  // eight digits at most: within 32 bits
+      v = digitsValue(t, n);  // eight digits at most: far within the limit
       p += n;
     }
   }
-  const uint64_t limit = negative ? 2147483648ull : 2147483647ull;
+  const uint64_t limit = negative ? uint64_t{1} << 63 : (uint64_t{1} << 63) - 1;
   while (p != last && static_cast<unsigned char>(*p - '0') < 10) {
-    v = v * 10 + static_cast<unsigned>(*p - '0');
-    if (v > limit) return nullptr;
+    const unsigned digit = static_cast<unsigned>(*p - '0');
+    if (v > (limit - digit) / 10) return nullptr;  // v * 10 + digit would pass the limit
+    v = v * 10 + digit;
     ++p;
   }
   if (p == digitsStart || (p != last && *p != delimiter)) return nullptr;
-  value = negative ? static_cast<int32_t>(-static_cast<int64_t>(v)) : static_cast<int32_t>(v);
+  value = negative ? static_cast<int64_t>(0 - v) : static_cast<int64_t>(v);
   return p;
 }
 

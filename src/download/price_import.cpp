@@ -78,7 +78,7 @@ void appendShortest(std::string& out, double v) {
 struct Day {
   Date date;
   double open, high, low, close, adjClose;
-  int32_t volume;
+  int64_t volume;
 };
 
 // One data row in the columns found; nothing when a field is "null" or does not convert.
@@ -102,8 +102,8 @@ std::optional<Day> readRow(std::string_view line, const int (&at)[kColumns]) {
   }
   const auto vf = field(kVolume);
   const auto volume = vf ? number(*vf) : std::nullopt;
-  if (!volume || *volume < 0) return std::nullopt;
-  day.volume = static_cast<int32_t>(std::min(std::round(*volume), double(std::numeric_limits<int32_t>::max())));
+  if (!volume || *volume < 0 || std::round(*volume) > static_cast<double>(kMaxVolume)) return std::nullopt;
+  day.volume = static_cast<int64_t>(std::round(*volume));
   day.adjClose = day.close;
   if (at[kAdjClose] >= 0) {
     const auto af = field(kAdjClose);

@@ -66,6 +66,18 @@ TEST(ConvertPriceCsvTest, RefusesTextWithoutDays) {
   }
 }
 
+TEST(ConvertPriceCsvTest, VolumesBeyond32BitsAreWrittenToTheDigit) {
+  // 2^53 - 1 is the largest volume a price file holds; the row above it is left out.
+  const ConvertedPrices c = convertPriceCsv(
+      "Date,Open,High,Low,Close,Volume\n2024-01-02,1,1,1,1,5000000001\n2024-01-03,2,2,2,2,9007199254740991\n"
+      "2024-01-04,3,3,3,3,9007199254740993\n");
+  ASSERT_TRUE(c.ok) << c.error;
+  EXPECT_EQ(c.text,
+            "Date,Open,High,Low,Close,Volume,Adj Close\r\n2024-01-03,2,2,2,2,9007199254740991,2\r\n"
+            "2024-01-02,1,1,1,1,5000000001,1\r\n");
+  EXPECT_EQ(c.rowsLeftOut, 1);
+}
+
 TEST(ImportPriceFileTest, ReplacesTheLibraryFileOnlyWithOneThatReads) {
   TempDir dir;
   const auto data = dir / "data";
