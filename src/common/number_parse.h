@@ -157,12 +157,17 @@ inline bool isSign(unsigned c) { return ((c - '+') & ~2u) == 0; }  // "+" or "-"
       p += n;
     }
   }
-  const uint64_t limit = negative ? uint64_t{1} << 63 : (uint64_t{1} << 63) - 1;
-  while (p != last && static_cast<unsigned char>(*p - '0') < 10) {
-    const unsigned digit = static_cast<unsigned>(*p - '0');
-    if (v > (limit - digit) / 10) return nullptr;  // v * 10 + digit would pass the limit
-    v = v * 10 + digit;
-    ++p;
+  auto isDigit = [&] { return p != last && static_cast<unsigned char>(*p - '0') < 10; };
+  if (isDigit()) {  // digits the word did not take: only such numbers can pass the limits
+    // From v up to this, v * 10 + 9 stays below 2^64; a larger v has passed both limits.
+    constexpr uint64_t kGrowable = (uint64_t{1} << 63) / 10;
+    do {
+      if (v > kGrowable) return nullptr;
+      v = v * 10 + static_cast<unsigned>(*p - '0');
+      ++p;
+    } while (isDigit());
+    // At most 2^63 - 1, or 2^63 with a minus.
+    if ((v >> 63) != 0 && (v != uint64_t{1} << 63 || !negative)) return nullptr;
   }
   if (p == digitsStart || (p != last && *p != delimiter)) return nullptr;
   value = negative ? static_cast<int64_t>(0 - v) : static_cast<int64_t>(v);
