@@ -254,8 +254,9 @@ ChartConversion chartAnswerToHistory(std::string_view text, const ChartAsk& aske
       if (!a) continue;
       adjusted = *a;
     }
-    // Price-file volumes are 32-bit.
-    const double vol = std::clamp(std::round(*v), 0.0, static_cast<double>(std::numeric_limits<int32_t>::max()));
+    // A volume no price file can hold leaves the day out, as such a price does.
+    if (!(std::round(*v) <= static_cast<double>(kMaxVolume))) continue;
+    const double vol = std::max(std::round(*v), 0.0);
     rows.push_back({date, i, *o, *h, *l, *c, adjusted, static_cast<long long>(vol)});
   }
   // Newest first; of two bars on one date (a live bar after the day's) the later one stays.

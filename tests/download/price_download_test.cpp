@@ -134,6 +134,19 @@ TEST(ChartAnswerTest, DaysWithPricesNoFileCanHoldAreLeftOut) {
   EXPECT_EQ(c.text, "Date,Open,High,Low,Close,Volume,Adj Close\n2024-01-05,4,4,4,4,8,4\n");
 }
 
+TEST(ChartAnswerTest, VolumesBeyond32BitsAreWrittenToTheDigit) {
+  // 2^53 - 1 is the largest volume a price file holds; the day above it is left out.
+  const std::string answer = R"({"chart":{"result":[{"meta":{"symbol":"SPY","gmtoffset":0},
+    "timestamp":[1704153600,1704240000,1704326400],
+    "indicators":{"quote":[{"open":[1,2,3],"high":[1,2,3],"low":[1,2,3],"close":[1,2,3],
+      "volume":[5000000001,9007199254740991,9007199254740992]}]}}],"error":null}})";
+  const ChartConversion c = chartAnswerToHistory(answer, {"SPY", dateFromYmd(2024, 1, 1), dateFromYmd(2024, 1, 31)});
+  ASSERT_TRUE(c.ok) << c.error;
+  EXPECT_EQ(c.text,
+            "Date,Open,High,Low,Close,Volume,Adj Close\n2024-01-03,2,2,2,2,9007199254740991,2\n"
+            "2024-01-02,1,1,1,1,5000000001,1\n");
+}
+
 TEST(ChartAnswerTest, UnknownSymbolsAndOtherTextsAreErrors) {
   const ChartAsk asked{"IBM", dateFromYmd(2024, 1, 1), dateFromYmd(2024, 1, 31)};
   ChartConversion c = chartAnswerToHistory(
