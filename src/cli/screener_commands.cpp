@@ -9,6 +9,7 @@
 #include "screener/choices.h"
 #include "screener/query.h"
 #include "screener/results.h"
+#include "settings/request_settings.h"
 
 namespace zv::cli {
 
@@ -65,6 +66,7 @@ int runScreener(CliSession& s, const ScreenerOptions& o) {
   options.quotePageAddress = s.config.quotePageAddress;
   options.userAgent = s.config.userAgent;
   options.timeoutSeconds = s.config.requestTimeout;
+  options.maxAnswerBytes = answerSizeLimitBytes(s.config);
   auto client = makeCurlHttpClient();
   const ScreenerResult result = ProcessRequest(*client, selection, withIncExtension(o.output), options);
   if (result.outcome == ScreenerOutcome::NoCriteria) throw UsageError(result.message);

@@ -14,6 +14,7 @@
 
 #include "common/symbol.h"
 #include "platform/file_system.h"
+#include "settings/request_settings.h"
 #include "watchlists/watch_list.h"
 
 namespace zv {
@@ -172,6 +173,10 @@ std::string keptHistoryLines(std::string_view answer, int& pieceCount) {
 
 ChartConversion chartAnswerToHistory(std::string_view text) {
   ChartConversion out;
+  if (!jsonDepthWithin(text)) {
+    out.error = "the answer is nested too deeply";
+    return out;
+  }
   const json doc = json::parse(text.begin(), text.end(), nullptr, false);
   const json* chart = doc.is_discarded() ? nullptr : member(doc, "chart");
   if (!chart || !chart->is_object()) {
@@ -261,7 +266,7 @@ void Downloader::logEvent(LogKind kind, std::string_view text) {
 }
 
 HttpResponse Downloader::fetch(const std::string& url, PriceSource source) {
-  const HttpRequest request{url, config_.userAgent, config_.requestTimeout};
+  const HttpRequest request = httpRequestFor(config_, url);
   if (source == PriceSource::Classic) return http_.get(request);
   const auto pause = [this](std::chrono::milliseconds wait) {
     if (wait <= std::chrono::milliseconds(0)) return;

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/http_client.h"
 #include "screener/choices.h"
 
 namespace zv {
@@ -64,6 +65,7 @@ struct ScreenerRequestOptions {
   std::string quotePageAddress;  // the row marker's link: + "q?s="
   std::string userAgent;
   int timeoutSeconds = 60;
+  size_t maxAnswerBytes = kDefaultMaxAnswerBytes;  // each page
   int pageSize = 20;
   const std::atomic<bool>* cancel = nullptr;  // checked during and between fetches
   std::function<void(int bars)> progress;     // the new length of the blue run

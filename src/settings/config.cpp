@@ -17,7 +17,7 @@ using T = SettingType;
 
 // The store's order: Paths, Download, View, Batch, Scans, then Services (the addresses of the
 // outside services, so that tests and users can point them elsewhere), then Chart.
-constexpr size_t kSettingCount = 33;
+constexpr size_t kSettingCount = 34;
 constexpr std::array<SettingInfo, kSettingCount> kSettings{{
     {"StockFilePath", T::String, "Paths", "Stock File Path", ""},
     {"IncFilePath", T::String, "Paths", "Inc File Path", ""},
@@ -51,6 +51,7 @@ constexpr std::array<SettingInfo, kSettingCount> kSettings{{
     {"userAgent", T::String, "Services", "User Agent", ""},
     {"autoDownloadLists", T::String, "Services", "Auto Download Lists", ""},
     {"requestTimeout", T::Integer, "Services", "Request Timeout", "60"},
+    {"answerSizeLimit", T::Integer, "Services", "Answer Size Limit", "4096"},
     {"fitChartToView", T::Boolean, "Chart", "Fit Chart To View", "False"},
 }};
 
@@ -76,6 +77,7 @@ constexpr ValueRange kRanges[] = {
     {"EPSRankScanPercentage", 0, 100},
     {"RSRankScanPercentage", 0, 100},
     {"requestTimeout", 1, 32767},
+    {"answerSizeLimit", 1, 1 << 20},  // kilobytes: up to 1 GiB
 };
 constexpr const char* kPriceSources[] = {"chart", "classic"};
 
@@ -130,6 +132,7 @@ Field fieldAt(size_t row) {
       {.text = &Config::userAgent},
       {.text = &Config::autoDownloadLists},
       {.integer = &Config::requestTimeout},
+      {.integer = &Config::answerSizeLimit},
       {.boolean = &Config::fitChartToView},
   }};
   return kFields[row];
