@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/analysis_context.h"
@@ -96,6 +97,9 @@ std::unique_ptr<QGuiApplication> applicationForPainting();
 
 // Prints text whose lines end in CR LF with LF line ends.
 void printReport(const std::string& text);
+// The line on stderr as symbol n (from 1) of count finishes: "QZAR (3 of 9): fetched", or the
+// reason it failed ("HTTP status 500", "answer too large", the system's error, ...).
+void printSymbolOutcome(std::string_view symbol, int n, int count, std::string_view outcome);
 // Parses "on"/"off" flags of the commands.
 bool onOff(const std::string& value, const std::string& option);
 

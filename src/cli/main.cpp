@@ -24,6 +24,10 @@ void printReport(const std::string& text) {
   std::fwrite(out.data(), 1, out.size(), stdout);
 }
 
+void printSymbolOutcome(std::string_view symbol, int n, int count, std::string_view outcome) {
+  std::cerr << symbol << " (" << n << " of " << count << "): " << outcome << "\n";
+}
+
 bool onOff(const std::string& value, const std::string& option) {
   if (value == "on") return true;
   if (value == "off") return false;

@@ -19,13 +19,18 @@ std::filesystem::path epsDataPath(const Config& config);
 class EPSStore {
  public:
   // Replaces the file at the path with the cached lines, each + CR LF (atomically: a failed
-  // write keeps the old file). False with error set on failure, or when no path was read.
+  // write keeps the old file). False with error set on failure, when no path was read, or when
+  // the file there was not read whole (unreadableReason): it is never rewritten then.
   bool WriteEPSData(std::string* error = nullptr) const;
   // Sets the path and loads the cache from it. A missing file leaves the cache empty (false); a
-  // key met again stops the reading at that line, the lines before it kept.
+  // file that cannot be read (no permission, too large, ...) too, with unreadableReason set; a
+  // key met again stops the reading at that line, the lines before it kept (and the file is not
+  // rewritten: the lines after it would be lost).
   bool ReadEPSData(const std::filesystem::path& FileName);
   // Loads from text as ReadEPSData does from a file (the path is left alone).
   void readEPSText(std::string_view text);
+  // Why the file of the last ReadEPSData was not read whole; empty when it was, or was missing.
+  const std::string& unreadableReason() const { return unreadable_; }
 
   // Caches symbol + "," + value (invariant form) under symbol, replacing an entry.
   void SetEPS(std::string_view symbol, double value);
@@ -33,9 +38,10 @@ class EPSStore {
   bool CheckExists(std::string_view key) const;
   // The second field of the cached line as a number; 0 when not cached or not a number.
   double GetEPS(std::string_view symbol) const;
-  // Fetches the quote line for the codes "see7e8" and caches it under symbol; false (the cache
-  // as it was) when the fetch failed.
-  bool downloadEPS(const CompanyServices& services, std::string_view symbol);
+  // Fetches the quote line for the codes "see7e8" and caches it under symbol. Only a quote line
+  // of that symbol with numbers (or "N/A") where numbers go is taken; otherwise false, the cache
+  // as it was, and failure (when given) says why: "HTTP status 404", "answer too large", ...
+  bool downloadEPS(const CompanyServices& services, std::string_view symbol, std::string* failure = nullptr);
 
   const std::vector<std::string>& lines() const { return lines_; }
   const std::filesystem::path& filePath() const { return path_; }
@@ -45,6 +51,7 @@ class EPSStore {
   void remove(std::string_view key);
 
   std::filesystem::path path_;
+  std::string unreadable_;
   std::vector<std::string> lines_;  // insertion order
   std::vector<std::string> keys_;   // lower-cased, one per line
   std::unordered_map<std::string, size_t> index_;

@@ -6,6 +6,8 @@
 #include <string>
 #include <system_error>
 
+#include "common/text.h"
+
 namespace zv {
 
 namespace {
@@ -13,15 +15,6 @@ namespace {
 uint64_t sizeOf(std::FILE* file) {
   struct stat st {};
   return ::fstat(fileno(file), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
-}
-
-// The text cut to its first kMaxEntryBytes (never inside a UTF-8 character), with its length.
-std::string_view entryHead(std::string_view text, bool& cut) {
-  cut = text.size() > DebugLog::kMaxEntryBytes;
-  if (!cut) return text;
-  size_t end = DebugLog::kMaxEntryBytes;
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  return text.substr(0, end);
 }
 
 }  // namespace
@@ -74,13 +67,12 @@ void DebugLog::logEvent(LogKind kind, std::string_view text) {
   localtime_r(&now, &local);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &local);
-  bool cut = false;
-  const std::string_view head = entryHead(text, cut);
+  const std::string_view head = utf8Prefix(text, kMaxEntryBytes);
   // One entry, one line.
   std::string line = stamp;
   line += kind == LogKind::Error ? " Error " : " Information ";
   for (char c : head) line += (c == '\r' || c == '\n') ? ' ' : c;
-  if (cut) line += "... (" + std::to_string(text.size()) + " bytes)";
+  if (head.size() < text.size()) line += "... (" + std::to_string(text.size()) + " bytes)";
   line += '\n';
   std::lock_guard<std::mutex> lock(mutex_);
   if (!file_) return;
