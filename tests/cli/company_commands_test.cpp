@@ -89,7 +89,7 @@ TEST_F(CompanyCommands, DownloadsThroughTheServicesSettings) {
 
 // A service that fails some symbols, answers others with a web page, and one that is fine.
 TEST_F(CompanyCommands, FailuresAreCountedPerSymbolAndInTheExitStatus) {
-  writeList("mixed", "GOOD\r\nDOWN\r\nPAGE\r\nBIG\r\n");
+  writeList("mixed", "BIG\r\nGOOD\r\nDOWN\r\nPAGE\r\n");
   TestHttpServer server(40, std::chrono::seconds(30));
   auto answer = [](const httplib::Request& req, httplib::Response& res) {
     const std::string s = req.get_param_value("s");
@@ -116,20 +116,20 @@ TEST_F(CompanyCommands, FailuresAreCountedPerSymbolAndInTheExitStatus) {
   CliRun r = cli(services + "company-data --list mixed");
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.err,
-            "GOOD (1 of 4): fetched\n"
-            "DOWN (2 of 4): quote: HTTP status 500\n"
-            "PAGE (3 of 4): quote: not a quote line: markup or control characters in field 1\n"
-            "BIG (4 of 4): quote: answer too large\n");
+            "BIG (1 of 4): quote: answer too large\n"
+            "GOOD (2 of 4): fetched\n"
+            "DOWN (3 of 4): quote: HTTP status 500\n"
+            "PAGE (4 of 4): quote: not a quote line: markup or control characters in field 1\n");
   EXPECT_EQ(r.out, "4 stocks, 1 downloaded, 3 failed, 0 with a stored name\n");
   EXPECT_NE(cli("company PAGE").out.find("Company : \n"), std::string::npos);
 
-  r = cli(services + "eps-download GOOD DOWN PAGE BIG");
+  r = cli(services + "eps-download BIG GOOD DOWN PAGE");
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.err,
-            "GOOD (1 of 4): fetched\n"
-            "DOWN (2 of 4): HTTP status 500\n"
-            "PAGE (3 of 4): not a quote line: 5 fields where 4 belong\n"
-            "BIG (4 of 4): answer too large\n");
+            "BIG (1 of 4): answer too large\n"
+            "GOOD (2 of 4): fetched\n"
+            "DOWN (3 of 4): HTTP status 500\n"
+            "PAGE (4 of 4): not a quote line: 5 fields where 4 belong\n");
   EXPECT_EQ(r.out, "GOOD 2\nFetched 1, failed 3\n");
   EXPECT_EQ(readFile(dir / "data" / "eps.dat"), "DOWN,1\r\nPAGE,2\r\nBIG,3\r\n\"GOOD\",2,3,4\r\n");
 

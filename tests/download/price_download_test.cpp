@@ -139,6 +139,10 @@ TEST(ChartAnswerTest, UnknownSymbolsAndOtherTextsAreErrors) {
   for (const char* text : {"", "<html>busy</html>", "[]", R"({"chart":5})", R"({"chart":{"result":[7]}})"}) {
     EXPECT_FALSE(chartAnswerToHistory(text).ok) << text;
   }
+  // Nesting far deeper than a chart is refused before a document is built.
+  c = chartAnswerToHistory(R"({"chart":)" + std::string(size_t{1} << 20, '[') + std::string(size_t{1} << 20, ']') +
+                           "}");
+  EXPECT_EQ(c.error, "the answer is nested too deeply");
   // A result without days converts to a header alone (the checks then refuse it).
   c = chartAnswerToHistory(R"({"chart":{"result":[{"meta":{},"indicators":{"quote":[{}]}}],"error":null}})");
   EXPECT_TRUE(c.ok);
