@@ -41,25 +41,40 @@ if(TARGET zorvanes)
                  ${CMAKE_BINARY_DIR}/packaging/${ZORVANES_APP_ID}.metainfo.xml @ONLY)
   install(FILES ${CMAKE_BINARY_DIR}/packaging/${ZORVANES_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 endif()
-# The manual pages name the sample folder as installed on the user's machine.
+# The manual pages name the sample folder as installed on the user's machine. They, and the
+# changelog, are installed compressed (gzip -n: the same bytes on every build), as Debian wants.
 set(ZORVANES_SAMPLE_PATH /usr/${ZORVANES_SAMPLE_DIR})
+set(zorvanes_compressed)
+function(zorvanes_gzip file)
+  add_custom_command(OUTPUT ${file}.gz COMMAND gzip -n -9 -c ${file} > ${file}.gz DEPENDS ${file} VERBATIM)
+  set(zorvanes_compressed ${zorvanes_compressed} ${file}.gz PARENT_SCOPE)
+endfunction()
 foreach(page zorvanes-cli.1 zorvanes.1)
   configure_file(${packaging}/${page}.in ${CMAKE_BINARY_DIR}/packaging/${page} @ONLY)
-  install(FILES ${CMAKE_BINARY_DIR}/packaging/${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  zorvanes_gzip(${CMAKE_BINARY_DIR}/packaging/${page})
+  install(FILES ${CMAKE_BINARY_DIR}/packaging/${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
+configure_file(${packaging}/changelog.in ${CMAKE_BINARY_DIR}/packaging/changelog @ONLY)
+zorvanes_gzip(${CMAKE_BINARY_DIR}/packaging/changelog)
+add_custom_target(zorvanes-compressed-docs ALL DEPENDS ${zorvanes_compressed})
+install(FILES ${CMAKE_BINARY_DIR}/packaging/changelog.gz ${packaging}/copyright
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zorvanes)
 
 # The Debian package: its dependencies come from the installed binaries.
 set(CPACK_PACKAGE_NAME zorvanes)
 set(CPACK_PACKAGE_VENDOR Quillmark)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Box charts, scans and back-tests for breakout traders")
+# Lines of the description stay within 80 columns.
 set(CPACK_PACKAGE_DESCRIPTION
-    "Zorvanes keeps a local library of daily price files and draws each stock's chart with its price boxes, long
-bases and relative-strength line. It scans watch lists for breakout patterns, back-tests the box strategy with
-parameter sweeps and lists today's buy signals. A sample library of made-up stocks comes with it.")
+    "Zorvanes keeps a local library of daily price files and draws each stock's
+chart with its price boxes, long bases and relative-strength line. It scans
+watch lists for breakout patterns, back-tests the box strategy with parameter
+sweeps and lists today's buy signals. A sample library of made-up stocks
+comes with it.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Zorvanes developers <zorvanes@quillmark.example>")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Quillmark Zorvanes developers <zorvanes@quillmark.com>")
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Qt finds a font and, on Wayland desktops, its Wayland platform through these.

@@ -2,7 +2,8 @@
 # Sets up, builds and starts the program on the bundled sample library.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/build.sh >/dev/null
+# The first build on a fresh machine takes a few minutes; its progress shows as it goes.
+bash scripts/build.sh
 bash scripts/sample.sh
 settings=build/sample/zorvanes.ini
 if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then

@@ -246,7 +246,10 @@ PriceFileProblem problemOfText(bool sawHeader, bool sawDayLine, bool sawNul) {
   return sawDayLine ? PriceFileProblem::NoDayLine : PriceFileProblem::HeaderOnly;
 }
 
-bool hasNul(const char* p, const char* end) { return std::memchr(p, '\0', static_cast<size_t>(end - p)) != nullptr; }
+// An empty range has no pointer to search (memchr must not see null).
+bool hasNul(const char* p, const char* end) {
+  return p != end && std::memchr(p, '\0', static_cast<size_t>(end - p)) != nullptr;
+}
 
 void fail(PriceSeries& series, PriceFileProblem problem, int error = 0) {
   series.resize(0);

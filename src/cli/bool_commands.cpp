@@ -13,7 +13,7 @@ struct BoolArgs {
   int number = 0;
 };
 
-void writeOrFail(const BooleanDB& db) {
+void writeOrFail(BooleanDB& db) {
   std::string error;
   if (!db.WriteFile(&error)) throw UserError(error);
 }
@@ -43,7 +43,7 @@ int runBool(CliSession& s, const std::string& action, const BoolArgs& args) {
     if (auto error = booleanRecordError(record)) throw UsageError(*error);
     db.AddRecord(record.first, record.second, record.operation, record.result);
     writeOrFail(db);
-    std::cout << "Record " << db.totalRecords << ": " << booleanRecordLine(record) << '\n';
+    std::cout << "Record " << db.totalRecords << ": " << db.records().back() << '\n';  // as stored
     return kExitOk;
   }
   if (action == "delete") {

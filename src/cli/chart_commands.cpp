@@ -118,7 +118,7 @@ void registerChartCommands(CLI::App& app, std::vector<Command>& commands) {
   chart->add_option("SYMBOL", args->symbol, "Ticker symbol")->required();
   args->viewOption =
       chart->add_option("--view", args->view, "1 five days, 2 a month, 3 three months, 4 six months, 5 a year");
-  chart->add_option("-o,--output", args->output, "PNG file to write")->required();
+  outputFile(chart->add_option("-o,--output", args->output, "PNG file to write"))->required();
   chart->add_option("--size", args->size, "WIDTHxHEIGHT in pixels (default 1600x900)");
   commands.push_back({chart, [args](CliSession& s) { return runChart(s, *args); }});
 }

@@ -76,6 +76,10 @@ std::filesystem::path stockFolderOrFail(const CliSession& s);
 std::filesystem::path listFolderOrFail(const CliSession& s);
 void registerDownloadCommands(CLI::App& app, std::vector<Command>& commands);
 
+// A watch list given by name in the list folder (".inc" added when missing), or by path when it
+// holds a "/" (as it stands): where lists are read, and where a list written by name goes.
+std::filesystem::path watchListFile(const CliSession& s, const std::string& name);
+
 // The symbols of a watch list given by name in the list folder (with or without ".inc"), or by
 // path when it holds a "/". Throws UserError when the folder is missing or the list unreadable.
 std::vector<std::string> readListOrFail(const CliSession& s, const std::string& name);
@@ -94,6 +98,9 @@ void parsePictureSize(const std::string& text, int& width, int& height);
 // null when one exists already.
 std::unique_ptr<QGuiApplication> applicationForPainting();
 #endif
+
+// Makes option an output file: "-" names standard output (written through /dev/stdout).
+CLI::Option* outputFile(CLI::Option* option);
 
 // Prints text whose lines end in CR LF with LF line ends.
 void printReport(const std::string& text);

@@ -112,8 +112,8 @@ int computeRank(CliSession& s, const std::string& which) {
     std::cout << "EPS ranks computed\n";
     return kExitOk;
   }
-  const RSAverageStatus status = computeRSAverages(*store, s.config, s.index);
-  if (!status.stored || !store->ComputeRSRank()) throw databaseError(*store, "the RS ranks could not be computed");
+  const RSAverageStatus status = computeRSRanks(*store, s.config, s.index);
+  if (!status.ranked) throw databaseError(*store, "the RS ranks could not be computed");
   std::cout << "RS averages of " << status.filesRead << " stock files; RS ranks computed\n";
   return kExitOk;
 }
@@ -149,7 +149,7 @@ std::optional<int> runRankScanCommand(CliSession& s, const std::string& kind, co
     printReport(results);
   } else {
     std::string error;
-    if (!saveScanResult(out, results, &error)) throw UserError(error);
+    if (!saveScanResult(watchListFile(s, out), results, &error)) throw UserError(error);
   }
   return kExitOk;
 }
@@ -194,7 +194,7 @@ void registerCompanyCommands(CLI::App& app, std::vector<Command>& commands) {
   }
   {
     CLI::App* sub = app.add_subcommand("company-export", "Write the company database as a CSV file");
-    sub->add_option("FILE", *text, "CSV file to write")->required();
+    outputFile(sub->add_option("FILE", *text, "CSV file to write"))->required();
     commands.push_back({sub, [text](CliSession& s) { return exportCompanies(s, *text); }});
   }
 }

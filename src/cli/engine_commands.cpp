@@ -1,4 +1,5 @@
 // Commands over one stock: its status line, its boxes and Zorvanes, its back-test.
+#include <initializer_list>
 #include <iostream>
 #include <memory>
 
@@ -8,6 +9,7 @@
 #include "cli/cli_app.h"
 #include "common/symbol.h"
 #include "platform/file_system.h"
+#include "testing/trade_tables.h"
 
 namespace zv::cli {
 
@@ -30,6 +32,31 @@ std::unique_ptr<AnalysisContext> loadStock(CliSession& session, const std::strin
   return ctx;
 }
 
+// Days are counted back from the newest (0); with dates, each day's date follows the offsets.
+void printBoxes(const AnalysisContext& ctx, bool withDates) {
+  const auto dates = [&](std::initializer_list<int> days) {
+    std::string text;
+    if (!withDates) return text;
+    for (int day : days)
+      text += '\t' + (day >= 0 && day < ctx.series.rowCount ? isoDate(ctx.series.dates[day]) : std::string());
+    return text;
+  };
+  const BoxList& bl = ctx.boxes;
+  if (withDates && bl.boxCount > 0)
+    std::cout << "kind\tnumber\ttop day\tbottom day\tend day\tbroken up\ttop date\tbottom date\tend date\n";
+  for (int b = 0; b < bl.boxCount; ++b)
+    std::cout << "box\t" << b << '\t' << bl.boxTopDay[b] << '\t' << bl.boxBottomDay[b] << '\t' << bl.boxEndDay[b]
+              << '\t' << bl.boxBrokenUp[b] << dates({bl.boxTopDay[b], bl.boxBottomDay[b], bl.boxEndDay[b]}) << '\n';
+  const ZorvaneList& zl = ctx.zorvanes;
+  if (withDates && zl.zorvaneCount > 0)
+    std::cout << "kind\tnumber\tstart day\tlow day\tbreakout day\tstart date\tlow date\tbreakout date\n";
+  for (int z = 0; z < zl.zorvaneCount; ++z)
+    std::cout << "zorvane\t" << z << '\t' << zl.zorvaneStartDay[z] << '\t' << zl.zorvaneLowDay[z] << '\t'
+              << zl.zorvaneBreakoutDay[z]
+              << dates({zl.zorvaneStartDay[z], zl.zorvaneLowDay[z], zl.zorvaneBreakoutDay[z]}) << '\n';
+  std::cout << "last\t" << bl.lastBoxText << '\n';
+}
+
 }  // namespace
 
 void registerEngineCommands(CLI::App& app, std::vector<Command>& commands) {
@@ -46,20 +73,15 @@ void registerEngineCommands(CLI::App& app, std::vector<Command>& commands) {
   }
   {
     auto symbol = std::make_shared<std::string>();
+    auto header = std::make_shared<bool>(false);
     CLI::App* sub = app.add_subcommand("boxes", "List the boxes and Zorvanes of a stock in the current view");
     sub->add_option("SYMBOL", *symbol, "Ticker symbol")->required();
-    commands.push_back({sub, [symbol](CliSession& session) {
+    sub->add_flag("--header", *header,
+                  "A header line before the boxes and the Zorvanes, and the days' dates after them");
+    commands.push_back({sub, [symbol, header](CliSession& session) {
                           auto ctx = loadStock(session, *symbol);
                           if (!ctx) return kExitUserMustAct;
-                          const BoxList& bl = ctx->boxes;
-                          for (int b = 0; b < bl.boxCount; ++b)
-                            std::cout << "box\t" << b << '\t' << bl.boxTopDay[b] << '\t' << bl.boxBottomDay[b] << '\t'
-                                      << bl.boxEndDay[b] << '\t' << bl.boxBrokenUp[b] << '\n';
-                          const ZorvaneList& zl = ctx->zorvanes;
-                          for (int z = 0; z < zl.zorvaneCount; ++z)
-                            std::cout << "zorvane\t" << z << '\t' << zl.zorvaneStartDay[z] << '\t'
-                                      << zl.zorvaneLowDay[z] << '\t' << zl.zorvaneBreakoutDay[z] << '\n';
-                          std::cout << "last\t" << bl.lastBoxText << '\n';
+                          printBoxes(*ctx, *header);
                           return kExitOk;
                         }});
   }

@@ -17,14 +17,11 @@ namespace {
 
 // A list argument: a name in the watch-list folder (with or without ".inc"), or a path when it
 // holds a folder separator.
-std::filesystem::path listArgument(const CliSession& s, const std::string& name) {
-  if (name.find('/') != std::string::npos) return name;
-  return watchListPath(listFolderOrFail(s), name);
-}
 
 int runSettings(CliSession& s, CLI::App* save, const std::vector<std::string>& assignments) {
   if (save->parsed()) {
     Config changed = s.storedConfig;
+    std::vector<const SettingInfo*> named;
     for (const auto& assignment : assignments) {
       auto eq = assignment.find('=');
       if (eq == std::string::npos) throw UsageError("settings save takes NAME=VALUE, not \"" + assignment + "\"");
@@ -35,8 +32,10 @@ int runSettings(CliSession& s, CLI::App* save, const std::vector<std::string>& a
       if (auto why = settingValueError(*info, value))
         throw UsageError("\"" + value + "\" is not a value of " + name + ": " + *why);
       setSettingFromText(changed, *info, value);
+      named.push_back(info);
     }
-    changed.WriteConfig(*s.store);
+    // Only the named settings go over the file: what another run saved meanwhile stays.
+    changed.WriteConfig(*s.store, named);
     return kExitOk;
   }
   for (const SettingInfo& info : settingsTable())
@@ -55,17 +54,9 @@ int runList(CliSession& s, const std::string& name) {
 }
 
 int runSetOp(CliSession& s, const std::string& op, const std::string& a, const std::string& b, const std::string& out) {
-  SetOps first, second;
   std::string error;
-  if (!first.Initialize(listArgument(s, a), &error)) throw UserError(error);
-  if (!second.Initialize(listArgument(s, b), &error)) throw UserError(error);
-  if (op == "union")
-    first.Union(second);
-  else if (op == "intersect")
-    first.Intersect(second);
-  else
-    first.Difference(second);
-  if (!first.SaveAs(listArgument(s, out), &error)) throw UserError(error);
+  if (!combineWatchLists(watchListFile(s, a), op, watchListFile(s, b), watchListFile(s, out), &error))
+    throw UserError(error);
   return kExitOk;
 }
 
@@ -111,6 +102,11 @@ std::filesystem::path existingFolderOrFail(const std::filesystem::path& folder, 
 
 }  // namespace
 
+std::filesystem::path watchListFile(const CliSession& s, const std::string& name) {
+  if (name.find('/') != std::string::npos) return name;
+  return watchListPath(listFolderOrFail(s), name);
+}
+
 std::filesystem::path listFolderOrFail(const CliSession& s) {
   return existingFolderOrFail(s.config.IncFilePath, "watch-list", "--list-dir", "IncFilePath");
 }
@@ -120,7 +116,7 @@ std::filesystem::path stockFolderOrFail(const CliSession& s) {
 }
 
 std::vector<std::string> readListOrFail(const CliSession& s, const std::string& name) {
-  const auto file = listArgument(s, name);
+  const auto file = watchListFile(s, name);
   std::string why;
   auto symbols = readWatchList(file, &why);
   if (!symbols) throw UserError("cannot read the watch list \"" + file.string() + "\": it " + why);
@@ -152,7 +148,7 @@ void registerFoundationCommands(CLI::App& app, std::vector<Command>& commands) {
       ->check(CLI::IsMember({"union", "intersect", "difference"}));
   setop->add_option("A", args->a, "First list")->required();
   setop->add_option("B", args->b, "Second list")->required();
-  setop->add_option("-o,--output", args->out, "Result list")->required();
+  outputFile(setop->add_option("-o,--output", args->out, "Result list"))->required();
   commands.push_back({setop, [args](CliSession& s) { return runSetOp(s, args->op, args->a, args->b, args->out); }});
 
   auto* info = app.add_subcommand("info", "One stock's price series: days, dates, extremes, averages");

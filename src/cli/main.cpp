@@ -7,6 +7,7 @@
 #include "analysis/relative_strength.h"
 #include "app/startup.h"
 #include "cli/cli_app.h"
+#include "common/nearest.h"
 #include "common/text_forms.h"
 #include "common/version.h"
 #include "platform/file_system.h"
@@ -28,6 +29,10 @@ void printSymbolOutcome(std::string_view symbol, int n, int count, std::string_v
   std::cerr << symbol << " (" << n << " of " << count << "): " << outcome << "\n";
 }
 
+CLI::Option* outputFile(CLI::Option* option) {
+  return option->transform([](const std::string& name) { return name == "-" ? std::string("/dev/stdout") : name; });
+}
+
 bool onOff(const std::string& value, const std::string& option) {
   if (value == "on") return true;
   if (value == "off") return false;
@@ -42,6 +47,7 @@ struct GlobalOptions {
   std::string settingsFile;
   std::vector<std::string> sets;
   int threads = 0;
+  bool creatingSettings = false;  // settings save may make the --settings file
 };
 
 // Lines of a price file that were not taken are worth a word, whichever command read it.
@@ -58,6 +64,9 @@ void startUp(CliSession& s, const GlobalOptions& g) {
   s.threads = g.threads;
   s.log.open(defaultDebugLogFile());
   std::filesystem::path file = g.settingsFile.empty() ? defaultSettingsFile() : std::filesystem::path(g.settingsFile);
+  // A mistyped --settings must not run on the defaults unseen.
+  if (!g.settingsFile.empty() && !g.creatingSettings && !fileExists(file))
+    throw UserError("the settings file " + file.string() + " does not exist (settings save NAME=VALUE makes it)");
   s.store = std::make_unique<IniSettingsStore>(file);
   s.config.ReadConfig(*s.store, &s.log);
   s.storedConfig = s.config;
@@ -79,6 +88,38 @@ void startUp(CliSession& s, const GlobalOptions& g) {
       throw UsageError("\"" + value + "\" is not a value of " + name + ": " + *why);
     setSettingFromText(s.config, *info, value);
   }
+}
+
+// What a parse failure says, with the nearest command or option to a mistyped one.
+std::string parseErrorText(CLI::App& app, const CLI::ParseError& e) {
+  std::vector<CLI::App*> chain = app.get_subcommands();  // the commands taken, outermost first
+  while (!chain.empty() && !chain.back()->get_subcommands().empty())
+    chain.push_back(chain.back()->get_subcommands()[0]);
+  std::vector<std::string> leftOver = app.remaining();  // a command's unknown words come up to here
+  for (CLI::App* sub : chain)
+    for (const std::string& word : sub->remaining()) leftOver.push_back(word);
+  CLI::App* command = chain.empty() ? &app : chain.back();
+  const auto longNames = [](const CLI::App* owner) {
+    std::vector<std::string> names;
+    for (const CLI::Option* option : owner->get_options())
+      for (const std::string& name : option->get_lnames()) names.push_back("--" + name);
+    return names;
+  };
+  for (const std::string& word : leftOver) {
+    if (word.starts_with("-")) {
+      const std::string name = word.substr(0, word.find('='));
+      std::vector<std::string> near = nearestWords(name, longNames(command));
+      const bool global = near.empty() && command != &app;  // maybe an option before the command
+      if (global) near = nearestWords(name, longNames(&app));
+      return "no option " + name + (global || command == &app ? "" : " for " + command->get_name()) + didYouMean(near) +
+             "; see --help";
+    }
+    if (command->get_subcommands({}).empty()) continue;  // a stray value, not a command
+    std::vector<std::string> names;
+    for (const CLI::App* sub : command->get_subcommands({})) names.push_back(sub->get_name());
+    return "no command named \"" + word + "\"" + didYouMean(nearestWords(word, names)) + "; see --help";
+  }
+  return e.what();
 }
 
 }  // namespace
@@ -119,7 +160,7 @@ int main(int argc, char** argv) {
   } catch (const CLI::CallForVersion& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
-    std::cerr << "zorvanes-cli: " << e.what() << "\n";
+    std::cerr << "zorvanes-cli: " << parseErrorText(app, e) << "\n";
     return kExitUsage;
   }
 
@@ -129,6 +170,8 @@ int main(int argc, char** argv) {
 #endif
   try {
     CliSession session;
+    const CLI::App* settings = app.get_subcommand("settings");
+    g.creatingSettings = settings->parsed() && settings->get_subcommand("save")->parsed();
     startUp(session, g);
     for (auto& command : commands) {
       if (!command.app->parsed()) continue;

@@ -58,13 +58,13 @@ struct ResultFiles {
 
   void add(CLI::App* sub) {
     if (kind == SweepReportKind::Live) {
-      sub->add_option("--trades-csv", tradesCsv, "Write the buy signals as CSV (a step column in a sweep)");
+      outputFile(sub->add_option("--trades-csv", tradesCsv, "Write the buy signals as CSV (a step column in a sweep)"));
       return;
     }
-    sub->add_option("--trades-csv", tradesCsv, "Write every trade as CSV (a step column in a sweep)");
-    sub->add_option("--grid-csv", gridCsv, "Write the steps' totals as CSV");
-    sub->add_option("--heatmap", heatmap, "Draw the sweep's totals as a PNG heat map");
-    sub->add_option("--equity", equity, "Draw the running profit and loss of the last step as a PNG");
+    outputFile(sub->add_option("--trades-csv", tradesCsv, "Write every trade as CSV (a step column in a sweep)"));
+    outputFile(sub->add_option("--grid-csv", gridCsv, "Write the steps' totals as CSV"));
+    outputFile(sub->add_option("--heatmap", heatmap, "Draw the sweep's totals as a PNG heat map"));
+    outputFile(sub->add_option("--equity", equity, "Draw the running profit and loss of the last step as a PNG"));
     sub->add_option("--size", size, "WIDTHxHEIGHT of the pictures in pixels (default 1200x800)");
   }
   bool needTrades() const { return !tradesCsv.empty() || !equity.empty(); }
@@ -126,8 +126,10 @@ struct TestOptions {
     sub->add_option("--rs", rs, "+ve relative strength: on or off (the setting rsCheckEnabled)");
     sub->add_option("--stoploss", stopLoss, "START,END,STEP stop-loss range in dollars (one step at stopLossLimit)");
     sub->add_option("--rsdays", rsDays, "START,END,STEP relative-strength days (one step at rsDayCurr)");
-    sub->add_option("--save-inc", saveInc, "Write the collected symbols as a watch list");
-    sub->add_option("--save-report", saveReport, "Write the report text");
+    outputFile(
+        sub->add_option("--save-inc", saveInc,
+                        "Write the collected symbols as a watch list (a name alone: into the watch-list folder)"));
+    outputFile(sub->add_option("--save-report", saveReport, "Write the report text"));
   }
 
   BatchFlags flags(const Config& config) const {
@@ -167,13 +169,13 @@ struct TestOptions {
     SweepReport report = runSweep(r, s.config, s.index, s.runOptions());
     keepSweepSettings(report, s.config);
     printReport(report.text);
-    save(report.text, report.collectedSymbols);
+    save(s, report.text, report.collectedSymbols);
     if (files) files->save(report);
     return kExitOk;
   }
 
-  void save(const std::string& text, const std::string& collected) const {
-    if (!saveInc.empty()) writeOrFail(saveInc, saveIncText(collected));
+  void save(const CliSession& s, const std::string& text, const std::string& collected) const {
+    if (!saveInc.empty()) writeOrFail(watchListFile(s, saveInc).string(), saveIncText(collected));
     if (!saveReport.empty()) writeOrFail(saveReport, saveResultsText(text));
   }
 };
@@ -197,7 +199,9 @@ void registerScanCommands(CLI::App& app, std::vector<Command>& commands) {
                     "database topeps, toprs, inceps or incrs")
         ->required();
     sub->add_option("--list", *list, "Watch list (name with or without .inc); not for the rank scans");
-    sub->add_option("-o,--output", *out, "Write the hits as a watch list instead of printing them");
+    outputFile(sub->add_option(
+        "-o,--output", *out,
+        "Write the hits as a watch list instead of printing them (a name alone: into the watch-list folder)"));
     commands.push_back({sub, [kind, list, out](CliSession& s) {
                           if (auto done = runRankScanCommand(s, *kind, *out)) return *done;
                           if (list->empty()) throw UsageError("scan " + *kind + " needs --list");
@@ -211,7 +215,8 @@ void registerScanCommands(CLI::App& app, std::vector<Command>& commands) {
                             printReport(result.scanResults);
                           } else {
                             std::string error;
-                            if (!saveScanResult(*out, result.scanResults, &error)) throw UserError(error);
+                            if (!saveScanResult(watchListFile(s, *out), result.scanResults, &error))
+                              throw UserError(error);
                           }
                           return kExitOk;
                         }});

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "cli/cli_app.h"
+#include "platform/file_system.h"
 #include "platform/http_client.h"
 #include "screener/choices.h"
 #include "screener/query.h"
@@ -68,14 +69,22 @@ int runScreener(CliSession& s, const ScreenerOptions& o) {
   options.timeoutSeconds = s.config.requestTimeout;
   options.maxAnswerBytes = answerSizeLimitBytes(s.config);
   auto client = makeCurlHttpClient();
-  const ScreenerResult result = ProcessRequest(*client, selection, withIncExtension(o.output), options);
+  // A name alone goes to the watch-list folder; a device or standard output takes the list
+  // under its own name; the message names the whole path.
+  const bool inPlace = writesInPlace(o.output);
+  const bool named = o.output.find('/') == std::string::npos;
+  std::filesystem::path file = o.output;
+  if (!inPlace)
+    file = std::filesystem::absolute(named ? watchListFile(s, o.output)
+                                           : std::filesystem::path(withIncExtension(o.output)));
+  const ScreenerResult result = ProcessRequest(*client, selection, file, options);
   if (result.outcome == ScreenerOutcome::NoCriteria) throw UsageError(result.message);
   if (result.outcome != ScreenerOutcome::Written) {
     std::string text = result.message;
     if (!result.fetchFailure.empty()) text += " (" + result.fetchFailure + ")";
     throw UserError(text);
   }
-  std::cout << result.message << '\n';
+  (inPlace ? std::cerr : std::cout) << result.message << '\n';  // stdout may be the list itself
   return kExitOk;
 }
 
@@ -87,10 +96,13 @@ void registerScreenerCommands(CLI::App& app, std::vector<Command>& commands) {
   const auto criteria = screenerCriteria();
   for (size_t c = 0; c < criteria.size(); ++c) {
     const std::string key(criteria[c].key);
-    o->given[c] = sub->add_option("--" + key, o->shown[c],
-                                  "SHOWN-TEXT of " + std::string(criteria[c].control) + " (--choices " + key + ")");
+    o->given[c] =
+        sub->add_option("--" + key, o->shown[c],
+                        criterionTitle(criteria[c]) + ": a choice as the window shows it (--choices " + key + ")");
   }
-  sub->add_option("-o,--output", o->output, "Write the results as this watch list (\".inc\" appended when missing)");
+  outputFile(sub->add_option("-o,--output", o->output,
+                             "Write the results as this watch list (\".inc\" appended when missing; a name alone: into "
+                             "the watch-list folder)"));
   sub->add_flag("--url", o->url, "Print the first request address instead");
   sub->add_option("--choices", o->choices, "List the choices of KEY: shown text, a tab, the value sent");
   commands.push_back({sub, [o](CliSession& s) { return runScreener(s, *o); }});

@@ -1,10 +1,12 @@
 #include "company/eps_store.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "common/number_parse.h"
 #include "common/text.h"
 #include "company/company_download.h"
+#include "platform/file_lock.h"
 #include "platform/file_system.h"
 #include "platform/http_client.h"
 #include "settings/config.h"
@@ -43,6 +45,7 @@ bool EPSStore::add(std::string_view key, std::string line) {
   std::string lower = lowerCase(key);
   if (index_.count(lower)) return false;
   index_.emplace(lower, lines_.size());
+  if (std::find(changed_.begin(), changed_.end(), lower) == changed_.end()) changed_.push_back(lower);
   keys_.push_back(std::move(lower));
   lines_.push_back(std::move(line));
   return true;
@@ -76,6 +79,7 @@ void EPSStore::readEPSText(std::string_view text) {
       break;
     }
   }
+  changed_.clear();  // what was read is no change of this run
 }
 
 bool EPSStore::ReadEPSData(const std::filesystem::path& FileName) {
@@ -90,21 +94,42 @@ bool EPSStore::ReadEPSData(const std::filesystem::path& FileName) {
   return true;
 }
 
-bool EPSStore::WriteEPSData(std::string* error) const {
+bool EPSStore::WriteEPSData(std::string* error) {
   if (path_.empty()) {
     if (error) *error = "The EPS cache has no file";
     return false;
   }
-  if (!unreadable_.empty()) {
-    if (error) *error = path_.string() + " was not read whole (" + unreadable_ + "); it is left as it is";
-    return false;
-  }
-  std::string text;
-  for (const std::string& line : lines_) {
-    text += line;
-    text += "\r\n";
-  }
-  return writeFileAtomic(path_, text, error);
+  if (changed_.empty()) return true;
+  EPSStore merged;
+  const bool written = updateFileLocked(
+      path_,
+      [&](FileContent& content, std::string* why) {
+        merged.readEPSText(content.text);
+        // The lines after a repeated symbol would be lost.
+        if (!merged.unreadable_.empty()) {
+          if (why) *why = path_.string() + " was not read whole (" + merged.unreadable_ + "); it is left as it is";
+          return false;
+        }
+        for (const std::string& key : changed_) {
+          const auto it = index_.find(key);
+          if (it == index_.end()) continue;
+          merged.remove(key);
+          merged.add(key, lines_[it->second]);
+        }
+        content.text.clear();
+        for (const std::string& line : merged.lines_) {
+          content.text += line;
+          content.text += "\r\n";
+        }
+        return true;
+      },
+      error);
+  if (!written) return false;
+  lines_ = std::move(merged.lines_);
+  keys_ = std::move(merged.keys_);
+  index_ = std::move(merged.index_);
+  changed_.clear();
+  return true;
 }
 
 void EPSStore::SetEPS(std::string_view symbol, double value) {

@@ -18,10 +18,13 @@ std::filesystem::path epsDataPath(const Config& config);
 
 class EPSStore {
  public:
-  // Replaces the file at the path with the cached lines, each + CR LF (atomically: a failed
-  // write keeps the old file). False with error set on failure, when no path was read, or when
-  // the file there was not read whole (unreadableReason): it is never rewritten then.
-  bool WriteEPSData(std::string* error = nullptr) const;
+  // Writes the entries set or downloaded since the last read or write over the file as it is
+  // now: under the file's lock it reads the file again, replaces or appends those entries, writes
+  // it (each line + CR LF, atomically) and takes the result as its cache, so entries other runs
+  // wrote meanwhile stay. False with error set on failure (the file as it was), or when no path
+  // was read; a file that exists but cannot be read whole (unreadableReason) is never written
+  // over.
+  bool WriteEPSData(std::string* error = nullptr);
   // Sets the path and loads the cache from it. A missing file leaves the cache empty (false); a
   // file that cannot be read (no permission, too large, ...) too, with unreadableReason set; a
   // key met again stops the reading at that line, the lines before it kept (and the file is not
@@ -55,6 +58,7 @@ class EPSStore {
   std::vector<std::string> lines_;  // insertion order
   std::vector<std::string> keys_;   // lower-cased, one per line
   std::unordered_map<std::string, size_t> index_;
+  std::vector<std::string> changed_;  // lower-cased keys added since the last read or write
 };
 
 // The invariant text form of a number for the stores: "." and at most 15 significant digits.

@@ -43,4 +43,14 @@ RSAverageStatus computeRSAverages(StockDataStore& store, const Config& config, c
   return status;
 }
 
+RSAverageStatus computeRSRanks(StockDataStore& store, const Config& config, const IndexSeries& index,
+                               const RSAverageOptions& options) {
+  RSAverageStatus status;
+  const std::vector<RSAverages> averages = readRSAverages(config.StockFilePath, config, index, options, status);
+  if (status.cancelled) return status;
+  status.ranked = store.inTransaction([&] { return store.SetRSAverages(averages) && store.ComputeRSRank(); });
+  status.stored = status.ranked;
+  return status;
+}
+
 }  // namespace zv

@@ -26,6 +26,7 @@ struct RSAverageStatus {
   int filesRead = 0;  // of those, the ones that could be read
   bool cancelled = false;
   bool stored = false;  // the averages were written
+  bool ranked = false;  // (computeRSRanks) and the ranks computed from them
 };
 
 // rsAverage and rsAveragePartial of each price file (read on all cores), computed whatever the
@@ -36,5 +37,10 @@ std::vector<RSAverages> readRSAverages(const std::filesystem::path& stockFolder,
                                        RSAverageStatus& status);
 RSAverageStatus computeRSAverages(StockDataStore& store, const Config& config, const IndexSeries& index,
                                   const RSAverageOptions& options = {});
+// "Compute RS Rank": the averages as above, then storing them and computing the RS ranks in one
+// transaction, so a run stopped at any point leaves the old averages and ranks or the new ones,
+// never new averages beside old ranks. Nothing is stored when the reading is cancelled.
+RSAverageStatus computeRSRanks(StockDataStore& store, const Config& config, const IndexSeries& index,
+                               const RSAverageOptions& options = {});
 
 }  // namespace zv

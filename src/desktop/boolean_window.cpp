@@ -150,6 +150,7 @@ void BooleanFrm::showCurrent() {
   setVisuals(f1, f2, op, res);
 }
 
+// The change goes over the file as it is now, so the records shown then include other runs' records.
 void BooleanFrm::writeRecords() {
   std::string error;
   if (!db_.WriteFile(&error)) prompter_.error("Boolean Operations", error);
@@ -173,14 +174,14 @@ void BooleanFrm::addRecBtnClick() {
     return;
   }
   db_.AddRecord(shown.first, shown.second, shown.operation, shown.result);
-  showCurrent();
   writeRecords();
+  showCurrent();
 }
 
 void BooleanFrm::delRecBtnClick() {
   db_.DeleteCurr();
-  showCurrent();
   writeRecords();
+  showCurrent();
 }
 
 void BooleanFrm::runRecBtnClick() {

@@ -28,7 +28,7 @@ class BooleanFrm : public QDialog {
   // Runs the combination shown; false (and says why) when it did not run.
   bool RunCurr();
 
-  // (The records are written at every change and again when the window goes.)
+  // (Each change is written over the file at once; closing the window writes nothing.)
   BooleanDB& records() { return db_; }
 
  private:

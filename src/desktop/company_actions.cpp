@@ -130,8 +130,8 @@ void MainFrm::computeRSRank() {
         phase.progress = [&](int i, int count, const std::string&) {
           if (options.progress) options.progress(i, count);
         };
-        *status = computeRSAverages(stockData_, *config, index_, phase);
-        *ranked = status->stored && stockData_.ComputeRSRank();
+        *status = computeRSRanks(stockData_, *config, index_, phase);
+        *ranked = status->ranked;
       },
       [this, symbols](int i, int) {
         if (i < static_cast<int>(symbols->size()))

@@ -337,6 +337,7 @@ void MainFrm::startUp() {
   RefreshIncList();
   updateStartPage();
   applyStoredSize();
+  savedConfig_ = configData_;  // the values start-up forces are no change of the user's
   hotList_->setFocus();
   // Once: which stored values gave way to their defaults, and why.
   if (!fallbacks.empty()) {
@@ -374,9 +375,14 @@ void MainFrm::resizeEvent(QResizeEvent* event) {
   configData_.windowHeight = std::min(kMaxTwips, height() * kTwipsPerPixel);
 }
 
+void MainFrm::writeChangedSettings() {
+  configData_.WriteConfig(*store_, changedSettings(savedConfig_, configData_));
+  savedConfig_ = configData_;
+}
+
 bool MainFrm::saveSettings() {
   try {
-    configData_.WriteConfig(*store_);
+    writeChangedSettings();
     return true;
   } catch (const std::exception& e) {
     prompter_->error("Error", std::string("The settings could not be saved: ") + e.what());
@@ -387,7 +393,7 @@ bool MainFrm::saveSettings() {
 bool MainFrm::saveSettingsBeforeEnd() {
   for (;;) {
     try {
-      configData_.WriteConfig(*store_);
+      writeChangedSettings();
       return true;
     } catch (const std::exception& e) {
       const std::string text = "The settings could not be saved to " + store_->file().string() + ": " + e.what();

@@ -156,6 +156,8 @@ class MainFrm : public QMainWindow {
   void showOptions();            // "&Options": modal
   void showAbout();              // "&About"
   bool saveSettings();
+  // What the user changed since the settings were read or last saved, over the file as it is now.
+  void writeChangedSettings();
   // At the end of the program: a failed save offers Retry, Discard and Cancel; false on Cancel.
   bool saveSettingsBeforeEnd();
   void endProgram();
@@ -179,6 +181,7 @@ class MainFrm : public QMainWindow {
                        std::function<void(int i, int count)> progress, std::function<void()> finished);
 
   Config configData_;
+  Config savedConfig_;  // configData_ as read at start-up (or last saved)
   int currentHotListPos_ = 0;
   std::string incFile_;
   SweepRanges sweepRanges_;

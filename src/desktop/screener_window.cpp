@@ -39,6 +39,9 @@ QComboBox* newCombo(std::string_view key, QWidget* parent) {
   return combo;
 }
 
+// "Share Price:", the label of a criterion's row.
+QString labelText(std::string_view key) { return qs(std::string(findCriterion(key)->label) + ":"); }
+
 // A frame of rows: a label, then one box or a Min and a Max box.
 class CriteriaFrame {
  public:
@@ -58,9 +61,9 @@ class CriteriaFrame {
     }
     ++row_;
   }
-  void add(const char* label, std::array<QWidget*, kCriterionCount>& controls, std::string_view key,
-           std::string_view maxKey = {}) {
-    grid_->addWidget(new QLabel(label, frame_), row_, 0);
+  // A row named as the criterion table names key (the Min of a pair when maxKey is given).
+  void add(std::array<QWidget*, kCriterionCount>& controls, std::string_view key, std::string_view maxKey = {}) {
+    grid_->addWidget(new QLabel(labelText(key), frame_), row_, 0);
     QComboBox* box = newCombo(key, frame_);
     controls[static_cast<size_t>(criterionIndex(key))] = box;
     grid_->addWidget(box, row_, 1, 1, maxKey.empty() ? 2 : 1);
@@ -116,7 +119,7 @@ ScreenerWindow::~ScreenerWindow() {
 
 void ScreenerWindow::buildWindow() {
   CriteriaFrame category("frameCategory", "Category", this);
-  category.grid()->addWidget(new QLabel("Industry:", category.frame()), 0, 0, Qt::AlignTop);
+  category.grid()->addWidget(new QLabel(labelText("sc"), category.frame()), 0, 0, Qt::AlignTop);
   listIndustry_ = new QListWidget(category.frame());
   listIndustry_->setObjectName("listIndustry");
   listIndustry_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -124,36 +127,36 @@ void ScreenerWindow::buildWindow() {
   controls_[0] = listIndustry_;
   category.grid()->addWidget(listIndustry_, 0, 1, 1, 2);
   category.row() = 1;
-  category.add("Index Membership:", controls_, "im");
+  category.add(controls_, "im");
 
   CriteriaFrame shareData("frameShareData", "Share Data", this);
   shareData.minMaxLabels();
-  shareData.add("Share Price:", controls_, "prmin", "prmax");
-  shareData.add("Avg Share Volume:", controls_, "avmin", "avmax");
-  shareData.add("Market Cap:", controls_, "mcmin", "mcmax");
-  shareData.add("Dividend Yield:", controls_, "dvymin", "dvymax");
+  shareData.add(controls_, "prmin", "prmax");
+  shareData.add(controls_, "avmin", "avmax");
+  shareData.add(controls_, "mcmin", "mcmax");
+  shareData.add(controls_, "dvymin", "dvymax");
 
   CriteriaFrame performance("framePerformance", "Performance", this);
-  performance.add("1 Yr Stock Perf:", controls_, "roy");
+  performance.add(controls_, "roy");
   performance.minMaxLabels();
-  performance.add("Beta (Volatility):", controls_, "betamin", "betamax");
+  performance.add(controls_, "betamin", "betamax");
 
   CriteriaFrame sales("frameSalesAndProfitability", "Sales and Profitability", this);
   sales.minMaxLabels();
-  sales.add("Sales Revenue:", controls_, "remin", "remax");
-  sales.add("Profit Margin:", controls_, "pmmin", "pmmax");
+  sales.add(controls_, "remin", "remax");
+  sales.add(controls_, "pmmin", "pmmax");
 
   CriteriaFrame valuation("frameValuationRatios", "Valuation Ratios", this);
   valuation.minMaxLabels();
-  valuation.add("Price/Earnings Ratio:", controls_, "pemin", "pemax");
-  valuation.add("Price/Book Ratio:", controls_, "pbmin", "pbmax");
-  valuation.add("Price/Sales Ratio:", controls_, "psmin", "psmax");
-  valuation.add("PEG Ratio:", controls_, "pegmin", "pegmax");
+  valuation.add(controls_, "pemin", "pemax");
+  valuation.add(controls_, "pbmin", "pbmax");
+  valuation.add(controls_, "psmin", "psmax");
+  valuation.add(controls_, "pegmin", "pegmax");
 
   CriteriaFrame analyst("frameAnalystEstimates", "Analyst Estimates", this);
-  analyst.add("Est. 1 Yr EPS Growth:", controls_, "gr");
-  analyst.add("Est. 5 Yr EPS Growth:", controls_, "grfy");
-  analyst.add("Avg Analyst Rec:", controls_, "ar");
+  analyst.add(controls_, "gr");
+  analyst.add(controls_, "grfy");
+  analyst.add(controls_, "ar");
   analyst.note("(1=Buy, 5=Sell)");
 
   auto* columns = new QHBoxLayout;

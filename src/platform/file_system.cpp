@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -171,14 +172,28 @@ namespace {
 
 constexpr int kMaxLinkDepth = 40;
 
+// A name of a descriptor the process already holds (/dev/stdout, /dev/fd/N, /proc/self/fd/N):
+// what it names belongs to whoever opened it and is written where it points.
+bool namesOpenDescriptor(const fs::path& path) {
+  const std::string name = path.lexically_normal().string();
+  return name == "/dev/stdout" || name == "/dev/stderr" || name.starts_with("/dev/fd/") ||
+         (name.starts_with("/proc/") && name.find("/fd/") != std::string::npos);
+}
+
+struct WriteTarget {
+  fs::path path;
+  bool throughDescriptor = false;  // a link on the way named an open descriptor
+};
+
 // Where a write of path lands: a symbolic link is followed to the file it names.
-fs::path writeTarget(const fs::path& path) {
-  fs::path target = path;
+WriteTarget writeTarget(const fs::path& path) {
+  WriteTarget target{path, namesOpenDescriptor(path)};
   std::error_code ec;
-  for (int depth = 0; depth < kMaxLinkDepth && fs::is_symlink(target, ec); ++depth) {
-    fs::path next = fs::read_symlink(target, ec);
+  for (int depth = 0; depth < kMaxLinkDepth && fs::is_symlink(target.path, ec); ++depth) {
+    fs::path next = fs::read_symlink(target.path, ec);
     if (ec) break;
-    target = next.is_absolute() ? next : target.parent_path() / next;
+    target.path = next.is_absolute() ? next : target.path.parent_path() / next;
+    target.throughDescriptor = target.throughDescriptor || namesOpenDescriptor(target.path);
   }
   return target;
 }
@@ -224,7 +239,43 @@ bool writeAll(int fd, std::string_view content) {
   return true;
 }
 
+// Devices, FIFOs and open descriptors are written as they are: a rename would put a regular
+// file where the device was. Nothing is truncated; a FIFO nobody reads fails at once.
+bool writeInPlace(const fs::path& path, const struct stat& node, std::string_view content, std::string* error) {
+  auto fail = [&](const std::string& why, int err) {
+    if (error) *error = "Cannot write " + path.string() + ": " + why;
+    errno = err;
+    return false;
+  };
+  std::fflush(nullptr);  // what the process printed before comes first on a shared terminal or pipe
+  int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
+  if (S_ISREG(node.st_mode)) flags |= O_APPEND;  // a shell's ">>" or ">" already chose the start
+  Descriptor fd(::open(path.c_str(), flags));
+  if (fd.get() < 0) {
+    const int err = errno;
+    if (S_ISSOCK(node.st_mode)) return fail("is a socket", err);
+    if (S_ISFIFO(node.st_mode) && err == ENXIO) return fail("nothing reads from this FIFO", err);
+    return fail(std::strerror(err), err);
+  }
+  const int status = ::fcntl(fd.get(), F_GETFL);
+  if (status < 0 || ::fcntl(fd.get(), F_SETFL, status & ~O_NONBLOCK) != 0) return fail(std::strerror(errno), errno);
+  if (!writeAll(fd.get(), content)) return fail(std::strerror(errno), errno);
+  if (!fd.reset()) return fail(std::strerror(errno), errno);
+  return true;
+}
+
+// path exists and is no regular file or folder, or names an open descriptor (node is its stat).
+bool inPlaceNode(const fs::path& path, struct stat& node) {
+  if (::stat(path.c_str(), &node) != 0 || S_ISDIR(node.st_mode)) return false;
+  return !S_ISREG(node.st_mode) || writeTarget(path).throughDescriptor;
+}
+
 }  // namespace
+
+bool writesInPlace(const fs::path& path) {
+  struct stat node {};
+  return inPlaceNode(path, node);
+}
 
 bool writeFileAtomic(const fs::path& path, std::string_view content, std::string* error) {
   auto fail = [&](const char* what, int err) {
@@ -232,7 +283,9 @@ bool writeFileAtomic(const fs::path& path, std::string_view content, std::string
     errno = err;
     return false;
   };
-  const fs::path target = writeTarget(path);
+  struct stat node {};
+  if (inPlaceNode(path, node)) return writeInPlace(path, node, content, error);
+  const fs::path target = writeTarget(path).path;
   fs::path folder = target.parent_path();
   if (folder.empty()) folder = ".";
   struct stat folderStat {};

@@ -57,8 +57,12 @@ class InputFile {
 // target and syncs the folder, so a failed write or a crash leaves the old file or the new one.
 // A symbolic link is written through to its target; the replaced file's permissions are kept;
 // a temporary file a killed writer left for the same target is removed. The folder must exist.
+// Only a regular file (or a new name) is replaced: a device, FIFO or socket, and a name of an open
+// descriptor such as /dev/stdout, is written in place (appended to, when that is a regular file).
 // On failure returns false and sets error (naming the file and the system's reason) and errno.
 bool writeFileAtomic(const std::filesystem::path& path, std::string_view content, std::string* error = nullptr);
+// Whether writeFileAtomic writes path in place (a device, FIFO, socket or open descriptor).
+bool writesInPlace(const std::filesystem::path& path);
 
 namespace file_system_detail {
 // The sync call of writeFileAtomic (::fsync); tests put a failing one here to play a failing disk.

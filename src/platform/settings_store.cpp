@@ -76,20 +76,24 @@ fs::path xdgFolder(const char* variable, const char* fallback) {
 
 }  // namespace
 
-IniSettingsStore::IniSettingsStore(fs::path file) : file_(std::move(file)) {}
+IniSettingsStore::IniSettingsStore(fs::path file, std::chrono::milliseconds lockWait)
+    : file_(std::move(file)), lockWait_(lockWait) {}
 
-void IniSettingsStore::load(const char* failureMessage) {
-  if (loaded_) return;
-  std::string buffer;
-  if (ReadResult r = readWholeFile(file_, buffer); !r) {
-    // No file yet (or no folder yet): a store without sections.
-    if (r.problem != ReadProblem::Missing) failOnFile(failureMessage, file_, r.error);
-    buffer.clear();
-  }
-  std::string_view text = buffer;
+namespace {
+
+template <class Sections>
+auto* sectionNamed(Sections& sections, const std::string& name) {
+  for (auto& s : sections)
+    if (s.hasHeader && equalsIgnoringCase(s.name, name)) return &s;
+  return static_cast<decltype(&sections.front())>(nullptr);
+}
+
+}  // namespace
+
+std::vector<IniSettingsStore::Section> IniSettingsStore::parse(std::string_view text) {
   // A byte-order mark before the first section (as some editors save) is no part of its header.
   if (text.substr(0, kUtf8Bom.size()) == kUtf8Bom) text.remove_prefix(kUtf8Bom.size());
-  sections_.clear();
+  std::vector<Section> sections;
   constexpr size_t kNone = static_cast<size_t>(-1);
   size_t current = kNone;  // index of the section being read
   size_t pos = 0;
@@ -98,18 +102,18 @@ void IniSettingsStore::load(const char* failureMessage) {
     std::string name;
     if (parseHeader(line, name)) {
       // A section that appears again continues the first: read as one, written once.
-      const Section* again = findSection(name);
-      current = again ? static_cast<size_t>(again - sections_.data()) : sections_.size();
-      if (!again) sections_.push_back(Section{true, name, line, {}});
+      const Section* again = sectionNamed(sections, name);
+      current = again ? static_cast<size_t>(again - sections.data()) : sections.size();
+      if (!again) sections.push_back(Section{true, name, line, {}});
       continue;
     }
     if (current == kNone) {
-      if (sections_.empty()) sections_.push_back(Section{false, {}, {}, {}});
-      sections_.front().lines.push_back(Line{false, line, {}});  // kept as it was
+      if (sections.empty()) sections.push_back(Section{false, {}, {}, {}});
+      sections.front().lines.push_back(Line{false, line, {}});  // kept as it was
       continue;
     }
     const size_t eq = line.find('=');
-    std::vector<Line>& lines = sections_[current].lines;
+    std::vector<Line>& lines = sections[current].lines;
     if (eq == std::string::npos) {
       lines.push_back(Line{false, line, {}});
       continue;
@@ -124,65 +128,12 @@ void IniSettingsStore::load(const char* failureMessage) {
       lines.push_back(std::move(l));
     }
   }
-  loaded_ = true;
+  return sections;
 }
 
-IniSettingsStore::Section* IniSettingsStore::findSection(const std::string& name) {
-  for (Section& s : sections_)
-    if (s.hasHeader && equalsIgnoringCase(s.name, name)) return &s;
-  return nullptr;
-}
-
-void IniSettingsStore::SaveRegistrySetting(const std::string& appName, const std::string& section,
-                                           const std::string& key, const std::string& setting) {
-  checkNames(appName, section, key);
-  std::string sectionName = trimSpaces(section);
-  if (!fitsOneLine(sectionName)) throw SettingsStoreError(systemError(EINVAL), kOpenForWriting);
-  // What one line cannot hold, or would read back as something else.
-  size_t firstNonBlank = key.find_first_not_of(' ');
-  if (!fitsOneLine(key) || key.find('=') != std::string::npos || key[firstNonBlank] == '[' || !fitsOneLine(setting))
-    throw SettingsStoreError(systemError(EINVAL), kSetValue);
-  load(kOpenForWriting);
-
-  Section* s = findSection(sectionName);
-  if (!s) {
-    sections_.push_back(Section{true, sectionName, "[" + sectionName + "]", {}});
-    s = &sections_.back();
-    dirty_ = true;
-  }
-  for (Line& l : s->lines) {
-    if (l.isValue && equalsIgnoringCase(l.key, key)) {
-      if (l.value != setting) {
-        l.value = setting;
-        dirty_ = true;
-      }
-      return;
-    }
-  }
-  // New keys go before the section's trailing blank lines.
-  auto at = s->lines.end();
-  while (at != s->lines.begin() && !std::prev(at)->isValue &&
-         std::prev(at)->key.find_first_not_of(" \r") == std::string::npos)
-    --at;
-  s->lines.insert(at, Line{true, key, setting});
-  dirty_ = true;
-}
-
-std::string IniSettingsStore::GetRegistrySetting(const std::string& appName, const std::string& section,
-                                                 const std::string& key, const std::string& defaultValue) {
-  checkNames(appName, section, key);
-  load(kOpenForReading);
-  const Section* s = findSection(trimSpaces(section));
-  if (!s) return defaultValue;
-  for (const Line& l : s->lines)
-    if (l.isValue && equalsIgnoringCase(l.key, key)) return l.value;
-  return defaultValue;
-}
-
-void IniSettingsStore::flush() {
-  if (!dirty_) return;
+std::string IniSettingsStore::textOf(const std::vector<Section>& sections) {
   std::string text;
-  for (const Section& s : sections_) {
+  for (const Section& s : sections) {
     if (s.hasHeader) {
       text += s.header;
       text += "\r\n";
@@ -196,12 +147,101 @@ void IniSettingsStore::flush() {
       text += "\r\n";
     }
   }
+  return text;
+}
+
+bool IniSettingsStore::apply(std::vector<Section>& sections, const Change& change) {
+  Section* s = sectionNamed(sections, change.section);
+  if (!s) {
+    sections.push_back(Section{true, change.section, "[" + change.section + "]", {}});
+    s = &sections.back();
+  }
+  for (Line& l : s->lines) {
+    if (l.isValue && equalsIgnoringCase(l.key, change.key)) {
+      if (change.onlyIfMissing || l.value == change.value) return false;
+      l.value = change.value;
+      return true;
+    }
+  }
+  // New keys go before the section's trailing blank lines.
+  auto at = s->lines.end();
+  while (at != s->lines.begin() && !std::prev(at)->isValue &&
+         std::prev(at)->key.find_first_not_of(" \r") == std::string::npos)
+    --at;
+  s->lines.insert(at, Line{true, change.key, change.value});
+  return true;
+}
+
+void IniSettingsStore::load(const char* failureMessage) {
+  if (loaded_) return;
+  std::string buffer;
+  if (ReadResult r = readWholeFile(file_, buffer); !r) {
+    // No file yet (or no folder yet): a store without sections.
+    if (r.problem != ReadProblem::Missing) failOnFile(failureMessage, file_, r.error);
+    buffer.clear();
+  }
+  sections_ = parse(buffer);
+  loaded_ = true;
+}
+
+void IniSettingsStore::save(const std::string& appName, const std::string& section, const std::string& key,
+                            const std::string& setting, bool onlyIfMissing) {
+  checkNames(appName, section, key);
+  std::string sectionName = trimSpaces(section);
+  if (!fitsOneLine(sectionName)) throw SettingsStoreError(systemError(EINVAL), kOpenForWriting);
+  // What one line cannot hold, or would read back as something else.
+  size_t firstNonBlank = key.find_first_not_of(' ');
+  if (!fitsOneLine(key) || key.find('=') != std::string::npos || key[firstNonBlank] == '[' || !fitsOneLine(setting))
+    throw SettingsStoreError(systemError(EINVAL), kSetValue);
+  load(kOpenForWriting);
+  Change change{std::move(sectionName), key, setting, onlyIfMissing};
+  apply(sections_, change);
+  changes_.push_back(std::move(change));  // applied again at the flush, over the file as it is then
+}
+
+void IniSettingsStore::SaveRegistrySetting(const std::string& appName, const std::string& section,
+                                           const std::string& key, const std::string& setting) {
+  save(appName, section, key, setting, false);
+}
+
+void IniSettingsStore::SaveRegistrySettingIfMissing(const std::string& appName, const std::string& section,
+                                                    const std::string& key, const std::string& setting) {
+  save(appName, section, key, setting, true);
+}
+
+std::string IniSettingsStore::GetRegistrySetting(const std::string& appName, const std::string& section,
+                                                 const std::string& key, const std::string& defaultValue) {
+  checkNames(appName, section, key);
+  load(kOpenForReading);
+  const Section* s = sectionNamed(sections_, trimSpaces(section));
+  if (!s) return defaultValue;
+  for (const Line& l : s->lines)
+    if (l.isValue && equalsIgnoringCase(l.key, key)) return l.value;
+  return defaultValue;
+}
+
+void IniSettingsStore::flush() {
+  if (changes_.empty()) return;
   // The store makes the folder of its file on the first save, as it makes its sections.
   std::error_code ec;
   if (!file_.parent_path().empty()) fs::create_directories(file_.parent_path(), ec);
+  FileLock lock;
+  std::string error;
+  if (!lock.acquire(file_, &error, lockWait_))
+    throw SettingsStoreError(systemError(errno), std::string(kSetValue) + ": " + error);
+  // This run's changes over the file as it is now.
+  std::string buffer;
+  if (ReadResult r = readWholeFile(file_, buffer); !r) {
+    if (r.problem != ReadProblem::Missing) failOnFile(kSetValue, file_, r.error);
+    buffer.clear();
+  }
+  std::vector<Section> merged = parse(buffer);
+  bool changed = false;
+  for (const Change& change : changes_) changed = apply(merged, change) || changed;
   errno = 0;
-  if (!writeFileAtomic(file_, text)) failOnFile(kSetValue, file_, errno);
-  dirty_ = false;
+  if (changed && !writeFileAtomic(file_, textOf(merged))) failOnFile(kSetValue, file_, errno);
+  sections_ = std::move(merged);
+  changes_.clear();
 }
 
 fs::path defaultSettingsFile() { return xdgFolder("XDG_CONFIG_HOME", ".config") / "Quillmark" / "Zorvanes.ini"; }

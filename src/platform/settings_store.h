@@ -1,12 +1,16 @@
 // The settings store: per application, named sections of named string values.
 // Backed by an INI file (one [section] per section, keys exactly as named).
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "platform/file_lock.h"
 
 namespace zv {
 
@@ -34,6 +38,10 @@ class SettingsStore {
   // The stored text, or defaultValue when the section or the value does not exist.
   virtual std::string GetRegistrySetting(const std::string& appName, const std::string& section, const std::string& key,
                                          const std::string& defaultValue) = 0;
+  // Like SaveRegistrySetting, but only when the store holds no value of the key when it is
+  // flushed: a value this run did not change never replaces another run's.
+  virtual void SaveRegistrySettingIfMissing(const std::string& appName, const std::string& section,
+                                            const std::string& key, const std::string& setting) = 0;
   // Makes every saved value durable (the file store writes its file atomically here).
   virtual void flush() {}
 };
@@ -50,11 +58,19 @@ class SettingsStore {
 // or starting with "[", cannot be stored in this form and fail with "Could not set key value".
 // Failures of the file give the store's message, the file and the system's reason
 // ("Could not set key value: FILE: No space left on device").
+// Several runs share the file: a flush writes only the values this store was given since the
+// last flush, over the file as it is then (read again under the file's lock), so keys another
+// run saved meanwhile keep their values, and writes nothing when the file holds them all
+// already; a run that cannot get the lock within a few seconds fails with "Could not set key
+// value: The file FILE is being changed by another run...".
 class IniSettingsStore : public SettingsStore {
  public:
-  explicit IniSettingsStore(std::filesystem::path file);
+  // lockWait: how long a flush waits for another run's lock of the file.
+  explicit IniSettingsStore(std::filesystem::path file, std::chrono::milliseconds lockWait = kFileLockWait);
   void SaveRegistrySetting(const std::string& appName, const std::string& section, const std::string& key,
                            const std::string& setting) override;
+  void SaveRegistrySettingIfMissing(const std::string& appName, const std::string& section, const std::string& key,
+                                    const std::string& setting) override;
   std::string GetRegistrySetting(const std::string& appName, const std::string& section, const std::string& key,
                                  const std::string& defaultValue) override;
   // Throws SettingsStoreError "Could not set key value: ..." on a failed write. The folder of
@@ -74,12 +90,23 @@ class IniSettingsStore : public SettingsStore {
     std::string header;     // the header line as read or written
     std::vector<Line> lines;
   };
+  // A value given to the store and not flushed yet.
+  struct Change {
+    std::string section, key, value;
+    bool onlyIfMissing = false;
+  };
+  static std::vector<Section> parse(std::string_view text);
+  static std::string textOf(const std::vector<Section>& sections);
+  // Applies change to sections; false when they already held it (or a value, for onlyIfMissing).
+  static bool apply(std::vector<Section>& sections, const Change& change);
   void load(const char* failureMessage);  // once; throws SettingsStoreError with that message
-  Section* findSection(const std::string& name);
+  void save(const std::string& appName, const std::string& section, const std::string& key, const std::string& setting,
+            bool onlyIfMissing);
   std::filesystem::path file_;
+  std::chrono::milliseconds lockWait_;
   bool loaded_ = false;
-  bool dirty_ = false;
-  std::vector<Section> sections_;
+  std::vector<Section> sections_;  // as read, with the changes applied
+  std::vector<Change> changes_;
 };
 
 // $XDG_CONFIG_HOME/Quillmark/Zorvanes.ini (default ~/.config/Quillmark/Zorvanes.ini).

@@ -281,40 +281,46 @@ constexpr Choice kAvgAnalystRec[] = {
 };
 
 constexpr Criterion kCriteria[] = {
-    {"sc", "listIndustry", kIndustry},
-    {"im", "comboIndexMem", kIndexMem},
-    {"prmin", "comboSharePriceMin", kSharePrice},
-    {"prmax", "comboSharePriceMax", kSharePrice},
-    {"avmin", "comboAvgShareVolMin", kAvgShareVol},
-    {"avmax", "comboAvgShareVolMax", kAvgShareVol},
-    {"mcmin", "comboMarketCapMin", kMarketCap},
-    {"mcmax", "comboMarketCapMax", kMarketCap},
-    {"dvymin", "comboDividendYieldMin", kDividendYieldMin},
-    {"dvymax", "comboDividendYieldMax", kDividendYieldMax},
-    {"roy", "combo1YrStockPerf", k1YrStockPerf},
-    {"betamin", "comboBetaVolatilityMin", kBetaVolatility},
-    {"betamax", "comboBetaVolatilityMax", kBetaVolatility},
-    {"remin", "comboSalesRevenueMin", kSalesRevenue},
-    {"remax", "comboSalesRevenueMax", kSalesRevenue},
-    {"pmmin", "comboProfitMarginMin", kProfitMargin},
-    {"pmmax", "comboProfitMarginMax", kProfitMargin},
-    {"pemin", "comboPriceEarningsRatioMin", kPriceEarningsRatioMin},
-    {"pemax", "comboPriceEarningsRatioMax", kPriceEarningsRatioMax},
-    {"pbmin", "comboPriceBookRatioMin", kPriceBookRatio},
-    {"pbmax", "comboPriceBookRatioMax", kPriceBookRatio},
-    {"psmin", "comboPriceSalesRatioMin", kPriceSalesRatio},
-    {"psmax", "comboPriceSalesRatioMax", kPriceSalesRatio},
-    {"pegmin", "comboPEGRatioMin", kPEGRatio},
-    {"pegmax", "comboPEGRatioMax", kPEGRatio},
-    {"gr", "comboEst1YrEPSGrowth", kEst1YrEPSGrowth},
-    {"grfy", "comboEst5YrEPSGrowth", kEst5YrEPSGrowth},
-    {"ar", "comboAvgAnalystRec", kAvgAnalystRec},
+    {"sc", "listIndustry", kIndustry, "Industry", ""},
+    {"im", "comboIndexMem", kIndexMem, "Index Membership", ""},
+    {"prmin", "comboSharePriceMin", kSharePrice, "Share Price", "Min"},
+    {"prmax", "comboSharePriceMax", kSharePrice, "Share Price", "Max"},
+    {"avmin", "comboAvgShareVolMin", kAvgShareVol, "Avg Share Volume", "Min"},
+    {"avmax", "comboAvgShareVolMax", kAvgShareVol, "Avg Share Volume", "Max"},
+    {"mcmin", "comboMarketCapMin", kMarketCap, "Market Cap", "Min"},
+    {"mcmax", "comboMarketCapMax", kMarketCap, "Market Cap", "Max"},
+    {"dvymin", "comboDividendYieldMin", kDividendYieldMin, "Dividend Yield", "Min"},
+    {"dvymax", "comboDividendYieldMax", kDividendYieldMax, "Dividend Yield", "Max"},
+    {"roy", "combo1YrStockPerf", k1YrStockPerf, "1 Yr Stock Perf", ""},
+    {"betamin", "comboBetaVolatilityMin", kBetaVolatility, "Beta (Volatility)", "Min"},
+    {"betamax", "comboBetaVolatilityMax", kBetaVolatility, "Beta (Volatility)", "Max"},
+    {"remin", "comboSalesRevenueMin", kSalesRevenue, "Sales Revenue", "Min"},
+    {"remax", "comboSalesRevenueMax", kSalesRevenue, "Sales Revenue", "Max"},
+    {"pmmin", "comboProfitMarginMin", kProfitMargin, "Profit Margin", "Min"},
+    {"pmmax", "comboProfitMarginMax", kProfitMargin, "Profit Margin", "Max"},
+    {"pemin", "comboPriceEarningsRatioMin", kPriceEarningsRatioMin, "Price/Earnings Ratio", "Min"},
+    {"pemax", "comboPriceEarningsRatioMax", kPriceEarningsRatioMax, "Price/Earnings Ratio", "Max"},
+    {"pbmin", "comboPriceBookRatioMin", kPriceBookRatio, "Price/Book Ratio", "Min"},
+    {"pbmax", "comboPriceBookRatioMax", kPriceBookRatio, "Price/Book Ratio", "Max"},
+    {"psmin", "comboPriceSalesRatioMin", kPriceSalesRatio, "Price/Sales Ratio", "Min"},
+    {"psmax", "comboPriceSalesRatioMax", kPriceSalesRatio, "Price/Sales Ratio", "Max"},
+    {"pegmin", "comboPEGRatioMin", kPEGRatio, "PEG Ratio", "Min"},
+    {"pegmax", "comboPEGRatioMax", kPEGRatio, "PEG Ratio", "Max"},
+    {"gr", "comboEst1YrEPSGrowth", kEst1YrEPSGrowth, "Est. 1 Yr EPS Growth", ""},
+    {"grfy", "comboEst5YrEPSGrowth", kEst5YrEPSGrowth, "Est. 5 Yr EPS Growth", ""},
+    {"ar", "comboAvgAnalystRec", kAvgAnalystRec, "Avg Analyst Rec", ""},
 };
 static_assert(std::size(kCriteria) == kCriterionCount);
 
 }  // namespace
 
 std::span<const Criterion, kCriterionCount> screenerCriteria() { return kCriteria; }
+
+std::string criterionTitle(const Criterion& criterion) {
+  std::string title(criterion.label);
+  if (!criterion.bound.empty()) title += ", " + std::string(criterion.bound);
+  return title;
+}
 
 const Criterion* findCriterion(std::string_view key) {
   for (const Criterion& c : kCriteria)

@@ -19,7 +19,12 @@ struct Criterion {
   std::string_view key;      // the query key, "sc", "prmin", ...
   std::string_view control;  // the control's name, "listIndustry", "comboSharePriceMin", ...
   std::span<const Choice> table;
+  std::string_view label;  // what the window calls it, "Industry", "Share Price", ...
+  std::string_view bound;  // "Min" or "Max" for one of a pair, else empty
 };
+
+// "Share Price, Min": the words a user sees in the window.
+std::string criterionTitle(const Criterion& criterion);
 
 inline constexpr int kCriterionCount = 28;
 

@@ -1,5 +1,6 @@
 #include "settings/config.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
@@ -289,6 +290,26 @@ void Config::ReadConfig(SettingsStore& store, EventLog* log, std::vector<std::st
 void Config::WriteConfig(SettingsStore& store) const {
   for (const SettingInfo& s : kSettings) store.SaveRegistrySetting(kAppName, s.section, s.key, settingText(*this, s));
   store.flush();
+}
+
+void Config::WriteConfig(SettingsStore& store, std::span<const SettingInfo* const> changed) const {
+  for (const SettingInfo& s : kSettings) {
+    const bool isChanged =
+        std::any_of(changed.begin(), changed.end(), [&](const SettingInfo* c) { return c && rowOf(*c) == rowOf(s); });
+    const std::string text = settingText(*this, s);
+    if (isChanged)
+      store.SaveRegistrySetting(kAppName, s.section, s.key, text);
+    else
+      store.SaveRegistrySettingIfMissing(kAppName, s.section, s.key, text);
+  }
+  store.flush();
+}
+
+std::vector<const SettingInfo*> changedSettings(const Config& before, const Config& after) {
+  std::vector<const SettingInfo*> changed;
+  for (const SettingInfo& s : kSettings)
+    if (settingText(before, s) != settingText(after, s)) changed.push_back(&s);
+  return changed;
 }
 
 Config defaultConfig() {

@@ -14,6 +14,8 @@ namespace zv {
 
 inline constexpr const char* kAppName = "Quillmark";
 
+struct SettingInfo;
+
 // Fields in the declaration order of the properties. Accessors are plain fields: no range
 // checks, no conversion, no persistence (range and form checks belong to the callers).
 struct Config {
@@ -62,6 +64,11 @@ struct Config {
   void ReadConfig(SettingsStore& store, EventLog* log = nullptr, std::vector<std::string>* fallbacks = nullptr);
   // Saves every setting in the documented order, then flushes the store.
   void WriteConfig(SettingsStore& store) const;
+  // The save of one run among others that share the store: the changed settings go over what
+  // the store holds when it is flushed; every other setting is saved only where the store holds
+  // no value of it, so a key this run did not change keeps the value on disk. In the documented
+  // order, then flushes.
+  void WriteConfig(SettingsStore& store, std::span<const SettingInfo* const> changed) const;
 };
 
 enum class SettingType { Integer, Boolean, Double, Date, String };
@@ -95,6 +102,9 @@ bool setSettingFromText(Config& config, const SettingInfo& setting, std::string_
 // and >= 0, the price source "chart" or "classic", the request time-out at least 1 second. The one check behind every
 // entry of a setting (the settings file, --set, settings save, the options dialog).
 std::optional<std::string> settingValueError(const SettingInfo& setting, std::string_view text);
+
+// The settings whose store text differs between before and after, in the table's order.
+std::vector<const SettingInfo*> changedSettings(const Config& before, const Config& after);
 
 // The defaults of the table, with the stock and watch-list folders of this platform.
 // (What ReadConfig yields on a fresh installation.)

@@ -1,7 +1,9 @@
 #include "watchlists/boolean_db.h"
 
+#include <algorithm>
 #include <array>
 
+#include "platform/file_lock.h"
 #include "platform/file_system.h"
 #include "watchlists/set_ops.h"
 
@@ -81,18 +83,24 @@ std::optional<std::string> booleanRecordError(const BooleanRecord& r) {
     return "\"" + r.operation + "\" is not an operation (union, intersect or difference)";
   if (auto e = booleanNameError(r.second)) return "second list: " + *e;
   if (auto e = booleanNameError(r.result)) return "result: " + *e;
+  const std::string extension = fs::path(r.result).extension().string();
+  if (!extension.empty() && !sameIgnoringCase(extension, ".inc"))
+    return "result: \"" + r.result + "\" is not a watch list (a result is NAME or NAME.inc)";
   return std::nullopt;
+}
+
+std::string booleanResultFile(std::string_view result) {
+  // Only a name without an extension gets one: another extension is refused, never hidden.
+  if (fs::path(std::string(result)).extension().empty()) return std::string(result) + ".inc";
+  return std::string(result);
 }
 
 // ---- BooleanDB ----
 
-BooleanDB::~BooleanDB() {
-  if (!fileName_.empty()) WriteFile();
-}
-
 void BooleanDB::ReadFile(const fs::path& fname) {
   fileName_ = fname;
   records_.clear();
+  changes_.clear();
   currPos = 0;
   totalRecords = 0;
   std::string text;
@@ -105,7 +113,7 @@ void BooleanDB::ReadFile(const fs::path& fname) {
   totalRecords = static_cast<int>(records_.size());
 }
 
-bool BooleanDB::WriteFile(std::string* error) const {
+bool BooleanDB::WriteFile(std::string* error) {
   if (fileName_.empty()) {
     if (error) *error = "No boolean record file has been read";
     return false;
@@ -114,11 +122,38 @@ bool BooleanDB::WriteFile(std::string* error) const {
     if (error) *error = "The file " + fileName_.string() + " could not be read, so it is left as it is";
     return false;
   }
-  return writeFileAtomic(fileName_, booleanDbText(records_), error);
+  if (changes_.empty()) return true;
+  std::vector<std::string> merged;
+  const bool written = updateFileLocked(
+      fileName_,
+      [&](FileContent& content, std::string*) {
+        merged = parseBooleanDbText(content.text);
+        for (const Change& change : changes_) {
+          if (change.added) {
+            merged.push_back(change.line);
+            continue;
+          }
+          auto at = change.at < merged.size() && merged[change.at] == change.line
+                        ? merged.begin() + static_cast<std::ptrdiff_t>(change.at)
+                        : std::find(merged.begin(), merged.end(), change.line);
+          if (at != merged.end()) merged.erase(at);
+        }
+        content.text = booleanDbText(merged);
+        return true;
+      },
+      error);
+  if (!written) return false;
+  changes_.clear();
+  records_ = std::move(merged);
+  totalRecords = static_cast<int>(records_.size());
+  currPos = std::min(currPos, totalRecords);
+  return true;
 }
 
 void BooleanDB::DeleteCurr() {
   if (totalRecords <= 0 || currPos >= totalRecords) return;
+  const auto at = static_cast<size_t>(currPos);
+  changes_.push_back({false, records_[at], at});
   records_.erase(records_.begin() + currPos);
   totalRecords -= 1;
 }
@@ -132,7 +167,8 @@ void BooleanDB::MoveNext() {
 }
 
 void BooleanDB::AddRecord(const std::string& f1, const std::string& f2, const std::string& op, const std::string& res) {
-  records_.push_back(booleanRecordLine({f1, op, f2, res}));
+  records_.push_back(booleanRecordLine({f1, op, f2, booleanResultFile(res)}));
+  changes_.push_back({true, records_.back(), 0});
   totalRecords += 1;
 }
 
@@ -166,18 +202,11 @@ BooleanRunOutcome runBooleanRecord(const fs::path& folder, const BooleanRecord& 
   const fs::path second = findIgnoringCase(folder, record.second);
   for (const auto& [name, path] : {std::pair{record.first, first}, std::pair{record.second, second}})
     if (!fileExists(path)) return {false, "the watch list " + name + " does not exist"};
-  SetOps a, b;
+  // The result is named as a watch list; both lists are read under its lock, so it may
+  // replace one of them.
   std::string error;
-  if (!a.Initialize(first, &error) || !b.Initialize(second, &error)) return {false, error};
-  const std::string_view op = operationNamed(record.operation);
-  if (op == "union")
-    a.Union(b);
-  else if (op == "intersect")
-    a.Intersect(b);
-  else
-    a.Difference(b);
-  // Both lists are in memory: the result may replace one of them.
-  if (!a.SaveAs(findIgnoringCase(folder, record.result), &error)) return {false, error};
+  const fs::path result = findIgnoringCase(folder, booleanResultFile(record.result));
+  if (!combineWatchLists(first, operationNamed(record.operation), second, result, &error)) return {false, error};
   return {true, {}};
 }
 

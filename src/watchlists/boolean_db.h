@@ -15,7 +15,7 @@ struct BooleanRecord {
   std::string first;
   std::string operation;  // "union", "intersect" or "difference"
   std::string second;
-  std::string result;  // used as typed: it carries its own extension
+  std::string result;  // a watch list: "NAME" or "NAME.inc" (see booleanResultFile)
 };
 
 // The record a line holds; nothing when the line is not four ":"-separated fields (a damaged
@@ -31,29 +31,38 @@ std::string booleanDbText(const std::vector<std::string>& lines);
 // Why a name cannot be a field of a record or a file of the watch-list folder ("/", "\",
 // "..", ":" or a NUL, an empty name, the record file itself); nothing when it can.
 std::optional<std::string> booleanNameError(std::string_view name);
-// Why a record cannot be added or run (a name above, an unknown operation); nothing when it can.
+// Why a record cannot be added or run (a name above, an unknown operation, a result that is
+// not a watch list: a name with an extension other than ".inc", such as "stockdata.mdb",
+// "eps.dat" or a price file); nothing when it can.
 std::optional<std::string> booleanRecordError(const BooleanRecord& record);
+// The watch-list file a result names: ".inc" added when it is missing, as setop does.
+std::string booleanResultFile(std::string_view result);
 
 class BooleanDB {
  public:
   int currPos = 0;  // 0-based; equal to totalRecords when there is no current record
   int totalRecords = 0;
 
+  // Reading never writes: release drops the records (every change is written by WriteFile).
   BooleanDB() = default;
-  // Release writes the file, as every change does (unless its read failed, see ReadFile).
-  ~BooleanDB();
   BooleanDB(const BooleanDB&) = delete;
   BooleanDB& operator=(const BooleanDB&) = delete;
 
   // Loads every line as one record; position 0. A missing file gives no records. A file that
   // exists but cannot be read gives no records too, and is then never written over.
   void ReadFile(const std::filesystem::path& fname);
-  // Replaces the file atomically; false with a message when it cannot (the old file kept).
-  bool WriteFile(std::string* error = nullptr) const;
+  // Writes this object's additions and deletions since the last read or write over the file as
+  // it is now: under the file's lock it reads the file again, applies them (a deleted record is
+  // found by its line, at its position first; one that another run deleted already is gone),
+  // writes atomically and takes the result as its records (the position kept). Records other
+  // runs added or deleted meanwhile stay as they did. False with a message when it cannot (the
+  // file as it was, the changes kept for another try).
+  bool WriteFile(std::string* error = nullptr);
   void DeleteCurr();
   void MoveBack();
   void MoveNext();
-  // Appends f1:op:f2:res; the position stays. (Callers check booleanRecordError first.)
+  // Appends f1:op:f2:res, the result's ".inc" added when missing; the position stays. (Callers
+  // check booleanRecordError first.)
   void AddRecord(const std::string& f1, const std::string& f2, const std::string& op, const std::string& res);
   // The fields of the current record; the texts are left as they are when there is none or
   // when it is damaged.
@@ -67,8 +76,14 @@ class BooleanDB {
   bool readFailed() const { return readFailed_; }
 
  private:
+  struct Change {
+    bool added = false;  // else deleted
+    std::string line;
+    size_t at = 0;  // where a deleted line was
+  };
   std::filesystem::path fileName_;
   std::vector<std::string> records_;
+  std::vector<Change> changes_;  // not written yet
   bool readFailed_ = false;
 };
 
@@ -78,8 +93,9 @@ struct BooleanRunOutcome {
   std::string reason;  // why it was skipped or failed
 };
 
-// Runs one record in folder: reads both lists now (names found without regard to case),
-// combines them in memory and writes the result atomically (also over an operand).
+// Runs one record in folder: under the lock of the result file, reads both lists now (names
+// found without regard to case), combines them in memory and writes the result atomically
+// (also over an operand), so two runs writing one list never lose each other's result.
 BooleanRunOutcome runBooleanRecord(const std::filesystem::path& folder, const BooleanRecord& record);
 // The same for a record line; a damaged line is skipped.
 BooleanRunOutcome runBooleanLine(const std::filesystem::path& folder, std::string_view line);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "common/text.h"
+#include "platform/file_lock.h"
 #include "watchlists/watch_list.h"
 
 namespace zv {
@@ -76,6 +77,25 @@ bool SetOps::Initialize(const std::filesystem::path& file, std::string* error) {
   }
   for (const std::string& s : *symbols) mvardataSet.add(s);  // a repeat is skipped
   return true;
+}
+
+bool combineWatchLists(const std::filesystem::path& first, std::string_view operation,
+                       const std::filesystem::path& second, const std::filesystem::path& result, std::string* error) {
+  return updateFileLocked(
+      result,
+      [&](FileContent& content, std::string* why) {
+        SetOps a, b;
+        if (!a.Initialize(first, why) || !b.Initialize(second, why)) return false;
+        if (operation == "union")
+          a.Union(b);
+        else if (operation == "intersect")
+          a.Intersect(b);
+        else
+          a.Difference(b);
+        content.text = watchListText(a.mvardataSet.members(), false);
+        return true;
+      },
+      error);
 }
 
 bool SetOps::SaveAs(const std::filesystem::path& fileName, std::string* error) const {

@@ -38,4 +38,12 @@ class SetOps {
   static bool CheckExists(const SymbolCollection& collection, std::string_view symbol);
 };
 
+// Combines the watch lists first and second by operation ("union", "intersect" or
+// "difference") into result: under the lock of result it reads both lists as they are now,
+// combines them in memory and writes result atomically (also over an operand). False with a
+// message when a list cannot be read, or result cannot be locked or written (then unchanged).
+bool combineWatchLists(const std::filesystem::path& first, std::string_view operation,
+                       const std::filesystem::path& second, const std::filesystem::path& result,
+                       std::string* error = nullptr);
+
 }  // namespace zv

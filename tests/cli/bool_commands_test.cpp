@@ -1,7 +1,9 @@
 // zorvanes-cli bool: the records of the watch-list folder from the command line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "support/test_library.h"
 #include "support/test_support.h"
@@ -47,7 +49,7 @@ TEST_F(BoolCliTest, AddListDeleteAndRun) {
 }
 
 TEST_F(BoolCliTest, RefusedRecordsAndNumbers) {
-  writeFile(dir / "lists" / "booldb.dat", "garbage\r\n");
+  writeFile(dir / "lists" / "booldb.dat", "garbage\n");  // rewritten, it would end in CR LF
   EXPECT_EQ(cli("bool add tech.inc union growth.inc ../out.inc").exitCode, 2);
   EXPECT_EQ(cli("bool add tech.inc union growth.inc a/b.inc").exitCode, 2);
   EXPECT_EQ(cli("bool add tech.inc xor growth.inc out.inc").exitCode, 2);
@@ -55,7 +57,42 @@ TEST_F(BoolCliTest, RefusedRecordsAndNumbers) {
   EXPECT_EQ(cli("bool run 2").exitCode, 2);
   EXPECT_EQ(cli("bool list").out, "1\tgarbage\t(damaged: skipped by run)\n");
   EXPECT_EQ(cli("bool run 1").exitCode, 1);
-  EXPECT_EQ(records(), "garbage\r\n");
+  EXPECT_EQ(records(), "garbage\n");  // no command that only reads or was refused wrote it
+}
+
+TEST_F(BoolCliTest, ParallelAddsAndListsLoseNoRecord) {
+  // bool list once wrote the records back as it ended, over any add that came meanwhile.
+  std::vector<std::string> commands;
+  for (int i = 0; i < 20; ++i) {
+    commands.push_back("bool add tech.inc union growth.inc r" + std::to_string(i));
+    if (i % 2 == 0) commands.push_back("bool list");
+  }
+  for (const CliRun& r : runCliAtOnce(dir / "s.ini", commands, dir / "runs")) EXPECT_EQ(r.exitCode, 0) << r.err;
+  const std::string text = records();
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 20) << text;
+  for (int i = 0; i < 20; ++i)
+    EXPECT_NE(text.find("tech.inc:union:growth.inc:r" + std::to_string(i) + ".inc\r\n"), std::string::npos) << i;
+}
+
+TEST_F(BoolCliTest, AResultIsAlwaysAWatchList) {
+  writeFile(dir / "lists" / "stockdata.mdb", "the company database");
+  for (const char* result : {"stockdata.mdb", "booldb.dat", "eps.dat", "ABCD.txt"}) {
+    const CliRun r = cli(std::string("bool add tech.inc union growth.inc ") + result);
+    EXPECT_EQ(r.exitCode, 2) << result;
+    EXPECT_NE(r.err.find(std::string("\"") + result + "\" is"), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(records(), "");
+  // A record written by an older program that names the database is refused when run.
+  writeFile(dir / "lists" / "booldb.dat", "tech.inc:union:growth.inc:stockdata.mdb\r\n");
+  EXPECT_EQ(cli("bool run 1").exitCode, 1);
+  EXPECT_EQ(cli("bool run-all").exitCode, 1);
+  EXPECT_EQ(readFile(dir / "lists" / "stockdata.mdb"), "the company database");
+  // Without an extension, ".inc" is added, as setop does.
+  const CliRun added = cli("bool add tech.inc intersect growth.inc gr_and_rg");
+  EXPECT_EQ(added.out, "Record 2: tech.inc:intersect:growth.inc:gr_and_rg.inc\n");
+  ASSERT_EQ(cli("bool run 2").exitCode, 0);
+  EXPECT_EQ(readFile(dir / "lists" / "gr_and_rg.inc"), "MSFT\r\n");
+  EXPECT_NE(cli("lists").out.find("gr_and_rg.inc\n"), std::string::npos);
 }
 
 }  // namespace

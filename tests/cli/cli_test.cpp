@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/test_library.h"
 #include "support/test_support.h"
@@ -96,6 +97,20 @@ TEST_F(CliTest, SetOpWritesTheCombinedList) {
   EXPECT_EQ(cli("setop xor A b -o x").exitCode, 2);
 }
 
+TEST_F(CliTest, SetOpsChangingOneListAtOnceLoseNoSymbol) {
+  // Each run adds its own symbol to the list it reads: the read and the write go under one lock.
+  writeList("acc", "BASE\r\n");
+  std::vector<std::string> commands;
+  for (int i = 0; i < 10; ++i) {
+    writeList("add" + std::to_string(i), "S" + std::to_string(i) + "\r\n");
+    commands.push_back("setop union acc add" + std::to_string(i) + " -o acc");
+  }
+  for (const CliRun& r : runCliAtOnce(dir / "s.ini", commands, dir / "runs")) EXPECT_EQ(r.exitCode, 0) << r.err;
+  const std::string acc = readFile(dir / "lists" / "acc.inc");
+  EXPECT_EQ(acc.rfind("BASE\r\n", 0), 0u) << acc;
+  for (int i = 0; i < 10; ++i) EXPECT_NE(acc.find("S" + std::to_string(i) + "\r\n"), std::string::npos) << acc;
+}
+
 TEST_F(CliTest, InfoReportsTheSeriesAndItsRelativeStrength) {
   CliRun info = cli("info ABCD");
   ASSERT_EQ(info.exitCode, 0) << info.err;
@@ -123,6 +138,30 @@ TEST_F(CliTest, SettingsShowTheForcedValuesAndSaveKeepsRunOnlyValuesOut) {
   EXPECT_NE(ini.find("BuyMode=2"), std::string::npos) << ini;
   EXPECT_NE(ini.find("Current=4"), std::string::npos) << ini;  // --set is for one run only
   EXPECT_EQ(cli("settings save buyMode=x").exitCode, 2);
+}
+
+TEST_F(CliTest, ParallelSettingsSavesKeepEachOthersKeys) {
+  // Each run saves only the key it names, over the file as it is then.
+  ASSERT_EQ(cli("settings save currentView=3").exitCode, 0);  // every key is in the file now
+  const char* saves[] = {"buyMode=2",
+                         "currentView=2",
+                         "period52week=30",
+                         "periodXweek=31",
+                         "stopLossLimit=0.5",
+                         "EPSRankScanPercentage=15",
+                         "RSRankScanPercentage=25",
+                         "rsDayCurr=20"};
+  std::vector<std::string> commands;
+  for (const char* save : saves) commands.push_back(std::string("settings save ") + save);
+  for (const CliRun& r : runCliAtOnce(dir / "s.ini", commands, dir / "runs")) EXPECT_EQ(r.exitCode, 0) << r.err;
+  const std::string ini = readFile(dir / "s.ini");
+  for (const char* line :
+       {"BuyMode=2\r\n", "Current=2\r\n", "52 Week Period=30\r\n", "X Week Period=31\r\n", "Stop Loss Limit=0.5\r\n",
+        "Rank Scan Percentage=15\r\n", "RS Rank Scan Percentage=25\r\n", "RS Days=20\r\n"})
+    EXPECT_NE(ini.find(line), std::string::npos) << line << " in\n" << ini;
+  // A value the run did not name stays as another run saved it, even where start-up forces one.
+  ASSERT_EQ(cli("settings save buyMode=1").exitCode, 0);
+  EXPECT_NE(readFile(dir / "s.ini").find("RS Days=20\r\n"), std::string::npos);
 }
 
 }  // namespace

@@ -2,11 +2,24 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <string>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <random>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "company/stock_data_store.h"
 #include "support/test_http_server.h"
 #include "support/test_library.h"
 #include "support/test_support.h"
+#include "tools/sample_library.h"
 
 namespace zv::test {
 namespace {
@@ -156,6 +169,98 @@ TEST_F(CompanyCommands, ALockedDatabaseSaysWhy) {
   sqlite3_close(other);
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.err.find("could not be opened (database is locked)"), std::string::npos) << r.err;
+}
+
+TEST_F(CompanyCommands, ParallelEpsDownloadsKeepEveryLine) {
+  TestHttpServer server(50, std::chrono::seconds(60));
+  server.server().Get("/d/quotes.csv", [](const httplib::Request& req, httplib::Response& res) {
+    res.set_content("\"" + req.get_param_value("s") + "\",1.5,1.75,2\r\n", "text/plain");
+  });
+  const std::string base = server.start();
+  writeFile(dir / "data" / "eps.dat", "OLD,1\r\n");
+  std::vector<std::string> commands;
+  for (int i = 0; i < 6; ++i)
+    commands.push_back("--set quoteServiceAddress=" + base + " eps-download S" + std::to_string(i));
+  for (const CliRun& r : runCliAtOnce(dir / "s.ini", commands, dir / "runs")) EXPECT_EQ(r.exitCode, 0) << r.err;
+  const std::string eps = readFile(dir / "data" / "eps.dat");
+  EXPECT_EQ(eps.rfind("OLD,1\r\n", 0), 0u) << eps;
+  for (int i = 0; i < 6; ++i)
+    EXPECT_NE(eps.find("\"S" + std::to_string(i) + "\",1.5,1.75,2\r\n"), std::string::npos) << eps;
+}
+
+// What rank rs leaves of each row: the averages and the rank.
+using RankRow = std::tuple<std::string, std::optional<double>, std::optional<double>, std::optional<double>>;
+std::vector<RankRow> rankRows(const std::filesystem::path& db) {
+  StockDataStore store;
+  store.Init(db);
+  std::vector<RankRow> rows;
+  for (const CompanyRecord& r : store.allRecords().value_or(std::vector<CompanyRecord>{}))
+    rows.emplace_back(r.symbol, r.avgRS, r.prevAvgRS, r.rsRank);
+  return rows;
+}
+
+pid_t startCli(const std::filesystem::path& settings, std::vector<std::string> args) {
+  args.insert(args.begin(), {std::string(ZORVANES_BINARY_DIR) + "/zorvanes-cli", "--settings", settings.string()});
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+TEST(RankRsKillTest, AKillAtAnyPointLeavesTheOldOrTheNewAveragesAndRanksTogether) {
+  TempDir root;
+  SampleLibraryOptions options;
+  options.stockCount = 120;
+  ASSERT_TRUE(generateSampleLibrary(root.path(), options));
+  const auto settings = root / "zorvanes.ini";
+  const auto db = root / "watchlists" / kStockDataFileName;
+  const auto journal = root / "watchlists" / (std::string(kStockDataFileName) + "-journal");
+  // The old state: other averages (the order turned round) and the ranks computed from them.
+  {
+    StockDataStore store;
+    ASSERT_EQ(store.Init(db), StockDataInit::Opened);
+    const auto records = *store.allRecords();
+    for (size_t i = 0; i < records.size(); ++i) store.SetRSAvg(records[i].symbol, -static_cast<double>(i), 1.0);
+    ASSERT_TRUE(store.ComputeRSRank());
+  }
+  const std::string oldBytes = readFile(db);
+  const auto oldRows = rankRows(db);
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_EQ(runCli(settings, "rank rs", root.path()).exitCode, 0);
+  const auto runTime = std::chrono::steady_clock::now() - started;
+  const auto newRows = rankRows(db);
+  ASSERT_NE(oldRows, newRows);
+
+  std::mt19937 random(7);
+  std::uniform_int_distribution<long long> at(0,
+                                              std::chrono::duration_cast<std::chrono::microseconds>(runTime).count());
+  int olds = 0, news = 0;
+  for (int trial = 0; trial < 30; ++trial) {
+    std::filesystem::remove(journal);
+    writeFile(db, oldBytes);
+    const pid_t pid = startCli(settings, {"rank", "rs"});
+    ASSERT_GT(pid, 0);
+    std::this_thread::sleep_for(std::chrono::microseconds(at(random)));
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    const auto rows = rankRows(db);  // a journal left behind is rolled back here
+    if (rows == oldRows) {
+      ++olds;
+    } else {
+      EXPECT_EQ(rows, newRows) << "trial " << trial << ": new averages beside old ranks, or a part of them";
+      ++news;
+    }
+  }
+  EXPECT_GT(olds, 0);
+  RecordProperty("old", olds);
+  RecordProperty("new", news);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/test_library.h"
 #include "support/test_support.h"
 #include "tools/sample_library.h"
 
@@ -61,19 +62,9 @@ std::vector<std::string> reportValues(const std::string& report, const std::stri
   return values;
 }
 
-class ResultsFiles : public ::testing::Test {
+class ResultsFiles : public SampleLibraryTest {
  protected:
-  void SetUp() override {
-    SampleLibraryOptions opt;
-    opt.stockCount = 20;
-    opt.withCompanyData = false;
-    std::string error;
-    ASSERT_TRUE(generateSampleLibrary(dir.path(), opt, &error)) << error;
-  }
-  CliRun cli(const std::string& args) { return runCli(dir / "zorvanes.ini", args, dir.path()); }
   std::string file(const char* name) { return shellQuote((dir / name).string()); }
-
-  TempDir dir;
 };
 
 TEST_F(ResultsFiles, TradesAndGridAddUpToEachStepOfTheReport) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "screener/fake_screener.h"
+#include "support/output_node.h"
 #include "support/test_library.h"
 #include "support/test_support.h"
 
@@ -30,6 +31,24 @@ TEST_F(ScreenerCommand, WritesTheListOfARequest) {
   for (int k = 0; k < 21; ++k) expected += fakeSymbol(k) + "\r\n";
   EXPECT_EQ(readFile(file + ".inc"), expected);
   EXPECT_EQ(screener.firstRows(), (std::vector<int>{0, 1, 21}));
+}
+
+TEST_F(ScreenerCommand, AFifoOrADashTakesTheListUnderItsOwnName) {
+  screener.announced = 3;
+  std::string expected;
+  for (int k = 0; k < 3; ++k) expected += fakeSymbol(k) + "\r\n";
+  OutputNode node(OutputNode::Kind::Fifo, dir.path());
+  ASSERT_TRUE(node.ready());
+  CliRun r = cli("screener --im 'S&P 500' -o " + shellQuote(node.path().string()));
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(node.received(), expected);
+  EXPECT_TRUE(node.unchanged());
+  EXPECT_FALSE(std::filesystem::exists(node.path().string() + ".inc"));
+
+  r = cli("screener --im 'S&P 500' -o -");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, expected);  // the message goes to stderr, out of the list's way
+  EXPECT_TRUE(r.err.ends_with(" 3 stocks were retrieved and written to /dev/stdout\n")) << r.err;
 }
 
 TEST_F(ScreenerCommand, UrlChoicesAndRefusals) {

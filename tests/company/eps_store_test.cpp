@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "company/company_download.h"
 #include "company/company_fixture.h"
@@ -54,9 +57,40 @@ TEST(EPSStoreTest, SetEPSReplacesAndWriteKeepsOrderAtomically) {
   std::filesystem::create_directory(dir / "taken");
   EPSStore nowhere;
   nowhere.ReadEPSData(dir / "taken");
+  nowhere.SetEPS("DDD", 4);
   std::string error;
   EXPECT_FALSE(nowhere.WriteEPSData(&error));
   EXPECT_EQ(test::readFile(file), "BBB,2\r\naaa,0.3\r\nCCC,3\r\n");
+}
+
+TEST(EPSStoreTest, WritesOfSeveralRunsKeepEachOthersEntries) {
+  test::TempDir dir;
+  const auto file = dir / "eps.dat";
+  test::writeFile(file, "OLD,1\r\nSHARED,2\r\n");
+  constexpr int kRuns = 6;
+  std::vector<std::thread> runs;
+  for (int i = 0; i < kRuns; ++i)
+    runs.emplace_back([&, i] {
+      EPSStore store;  // each read before any write
+      store.ReadEPSData(file);
+      store.SetEPS("S" + std::to_string(i), i);
+      std::string error;
+      EXPECT_TRUE(store.WriteEPSData(&error)) << error;
+      EXPECT_TRUE(store.CheckExists("OLD"));
+    });
+  for (auto& run : runs) run.join();
+  EPSStore merged;
+  merged.ReadEPSData(file);
+  EXPECT_EQ(merged.lines().size(), 2u + kRuns);
+  for (int i = 0; i < kRuns; ++i) EXPECT_TRUE(merged.CheckExists("S" + std::to_string(i))) << i;
+  // A run replaces its own entry only; an entry another run wrote after this one read stays.
+  EPSStore mine;
+  mine.ReadEPSData(file);
+  test::writeFile(file, test::readFile(file) + "LATE,9\r\n");
+  mine.SetEPS("shared", 3);
+  ASSERT_TRUE(mine.WriteEPSData());
+  EXPECT_EQ(mine.GetEPS("LATE"), 9);
+  EXPECT_TRUE(test::readFile(file).ends_with("LATE,9\r\nshared,3\r\n")) << test::readFile(file);
 }
 
 TEST(EPSStoreTest, DownloadCachesOnlyAQuoteLineOfTheSymbol) {
@@ -131,14 +165,16 @@ TEST(EPSStoreTest, AFileNotReadWholeIsNeverRewritten) {
   store.SetEPS("QZAR", 1);
   std::string error;
   EXPECT_FALSE(store.WriteEPSData(&error));
-  EXPECT_NE(error.find("it is left as it is"), std::string::npos) << error;
+  EXPECT_NE(error.find("left as it is"), std::string::npos) << error;
   EXPECT_EQ(std::filesystem::file_size(file), kMaxWholeFileBytes + 1);
 
   // The lines after a repeated symbol would be lost by a write.
   test::writeFile(file, "AAA,1\r\nBBB,2\r\naaa,3\r\nCCC,4\r\n");
   EXPECT_TRUE(store.ReadEPSData(file));
   EXPECT_EQ(store.unreadableReason(), "line 3 repeats the symbol aaa");
+  store.SetEPS("QZAR", 1);
   EXPECT_FALSE(store.WriteEPSData(&error));
+  EXPECT_NE(error.find("line 3 repeats the symbol aaa"), std::string::npos) << error;
   EXPECT_EQ(test::readFile(file), "AAA,1\r\nBBB,2\r\naaa,3\r\nCCC,4\r\n");
 
   // A missing file is no reason: it is made.

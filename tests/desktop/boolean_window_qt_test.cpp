@@ -67,7 +67,36 @@ TEST_F(BooleanWindowTest, FirstOpeningWithoutTheFile) {
     EXPECT_EQ(w->records().totalRecords, 0);
     EXPECT_TRUE(prompter.errors.empty());
   }
-  EXPECT_EQ(readFile(dir / "booldb.dat"), "");  // written when the window goes
+  EXPECT_FALSE(std::filesystem::exists(dir / "booldb.dat"));  // a window that only looks writes nothing
+}
+
+TEST_F(BooleanWindowTest, ChangesGoOverOtherRunsRecordsAndRunMakesOnlyWatchLists) {
+  writeFile(dir / "booldb.dat", "tech.inc:union:growth.inc:r1.inc\r\n");
+  writeFile(dir / "stockdata.mdb", "the company database");
+  auto w = open();
+  // Another run adds a record while the window is open: the window's add keeps it, and its close
+  // writes nothing over it.
+  writeFile(dir / "booldb.dat", "tech.inc:union:growth.inc:r1.inc\r\ntech.inc:difference:growth.inc:other.inc\r\n");
+  show(*w, "growth.inc", "intersect", "tech.inc", "gr_and_rg");
+  click(*w, "addRecBtn");
+  EXPECT_EQ(readFile(dir / "booldb.dat"),
+            "tech.inc:union:growth.inc:r1.inc\r\ntech.inc:difference:growth.inc:other.inc\r\n"
+            "growth.inc:intersect:tech.inc:gr_and_rg.inc\r\n");
+  EXPECT_EQ(panel(*w, 2), " Records in file 3");
+  show(*w, "growth.inc", "intersect", "tech.inc", "gr_and_rg");  // (the add shows record 1 again)
+  click(*w, "runRecBtn");                                        // the shown name, ".inc" added
+  EXPECT_EQ(readFile(dir / "gr_and_rg.inc"), "MSFT\r\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "gr_and_rg"));
+
+  show(*w, "tech.inc", "union", "growth.inc", "stockdata.mdb");
+  click(*w, "runRecBtn");
+  ASSERT_EQ(prompter.errors.size(), 1u);
+  EXPECT_NE(prompter.errors[0].second.find("is not a watch list"), std::string::npos) << prompter.errors[0].second;
+  EXPECT_EQ(readFile(dir / "stockdata.mdb"), "the company database");
+  writeFile(dir / "booldb.dat", "later\r\n");
+  w->close();
+  w.reset();
+  EXPECT_EQ(readFile(dir / "booldb.dat"), "later\r\n");
 }
 
 TEST_F(BooleanWindowTest, AddBrowseAndDelete) {

@@ -25,6 +25,8 @@
 #include "common/version.h"
 #include "desktop/backtest_window.h"
 #include "desktop/chart_widget.h"
+#include "platform/settings_store.h"
+#include "settings/config.h"
 #include "support/main_window_support.h"
 #include "support/qt_test_support.h"
 #include "support/scripted_prompter.h"
@@ -349,6 +351,24 @@ TEST_F(MainWindowTest, ClosingSavesTheSettingsExitAndQDoNotWait) {
     EXPECT_EQ(endCalls, 2);
   }
   EXPECT_EQ(start()->configData().currentView, 1);
+  EXPECT_TRUE(prompter.errors.empty());
+}
+
+TEST_F(MainWindowTest, ClosingSavesOnlyWhatTheUserChangedOverTheFileAsItIsNow) {
+  {
+    auto w = start();
+    // Another run saves settings while the window is open (as zorvanes-cli settings save does).
+    IniSettingsStore other(lib.settings);
+    other.SaveRegistrySetting(kAppName, "Batch", "BuyMode", "2");
+    other.SaveRegistrySetting(kAppName, "Batch", "RS Days", "30");
+    other.flush();
+    w->configData().currentView = 2;  // the user's change
+    w->close();
+  }
+  const std::string ini = test::readFile(lib.settings);
+  EXPECT_NE(ini.find("BuyMode=2\r\n"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("RS Days=30\r\n"), std::string::npos) << ini;  // start-up forces 10: no change of the user's
+  EXPECT_NE(ini.find("Current=2\r\n"), std::string::npos) << ini;
   EXPECT_TRUE(prompter.errors.empty());
 }
 

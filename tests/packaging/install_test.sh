@@ -21,8 +21,8 @@ step "cmake --install into a scratch prefix"
 cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" 2>&1 || { cat "$scratch/install.log"; fail "install"; exit 1; }
 for f in bin/zorvanes bin/zorvanes-cli share/applications/com.quillmark.Zorvanes.desktop \
          share/icons/hicolor/scalable/apps/zorvanes.svg share/metainfo/com.quillmark.Zorvanes.metainfo.xml \
-         share/man/man1/zorvanes-cli.1 share/man/man1/zorvanes.1 share/zorvanes/sample/data/^ixic.txt \
-         share/zorvanes/sample/watchlists/growth.inc; do
+         share/man/man1/zorvanes-cli.1.gz share/man/man1/zorvanes.1.gz share/zorvanes/sample/data/^ixic.txt \
+         share/zorvanes/sample/watchlists/growth.inc share/doc/zorvanes/copyright share/doc/zorvanes/changelog.gz; do
   [[ -e $prefix/$f ]] || fail "not installed: $f"
 done
 [[ ! -e $prefix/share/zorvanes/sample/zorvanes.ini ]] || fail "the sample's settings file (a build path) was installed"
@@ -52,13 +52,14 @@ if command -v appstreamcli >/dev/null; then
 fi
 
 step "the manual page lists every command and exit status"
-man=$prefix/share/man/man1/zorvanes-cli.1
+man=$prefix/share/man/man1/zorvanes-cli.1.gz
+page=$(zcat "$man")
 commands=$("$cli" --help | awk 'toupper($0) ~ /^SUBCOMMANDS:/ {on = 1; next} on && /^  [a-z]/ {print $1}')
 [[ -n $commands ]] || fail "no commands found in zorvanes-cli --help"
-plain=$(sed 's/\\-/-/g' "$man")  # "\-" is troff's minus sign in a command's name
+plain=$(sed 's/\\-/-/g' <<<"$page")  # "\-" is troff's minus sign in a command's name
 for c in $commands; do grep -q "^\\\\fB$c\\\\fR" <<<"$plain" || fail "the manual page has no entry for the command $c"; done
-for s in 0 1 2; do grep -A0 -x ".B $s" "$man" >/dev/null || fail "the manual page has no exit status $s"; done
-grep -q "Zorvanes $version" "$man" || fail "the manual page does not carry the version $version"
+for s in 0 1 2; do grep -A0 -x ".B $s" <<<"$page" >/dev/null || fail "the manual page has no exit status $s"; done
+grep -q "Zorvanes $version" <<<"$page" || fail "the manual page does not carry the version $version"
 if command -v man >/dev/null; then
   warnings=$(MANWIDTH=80 man --warnings -l "$man" 2>&1 >/dev/null)
   [[ -z $warnings ]] || fail "the manual page formats with warnings: $warnings"
@@ -91,9 +92,13 @@ libsqlite3.so libsqlite3-0 yes
 TABLE
 contents=$(dpkg-deb -c "$deb")
 for f in ./usr/bin/zorvanes ./usr/bin/zorvanes-cli ./usr/share/applications/com.quillmark.Zorvanes.desktop \
-         ./usr/share/zorvanes/sample/data/^ixic.txt ./usr/share/man/man1/zorvanes-cli.1; do
+         ./usr/share/zorvanes/sample/data/^ixic.txt ./usr/share/man/man1/zorvanes-cli.1.gz; do
   echo "$contents" | grep -q -- " $f\$" || fail "the package lacks $f"
 done
+if command -v lintian >/dev/null; then
+  step "lintian"
+  lintian --fail-on error --allow-root "$deb" || fail "lintian found errors in the package"
+fi
 
 ((failures == 0)) && echo "install and package: all checks passed"
 exit $((failures > 0))

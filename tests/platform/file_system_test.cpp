@@ -1,15 +1,19 @@
 #include "platform/file_system.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
+#include "support/output_node.h"
 #include "support/test_support.h"
 
 namespace zv {
@@ -93,6 +97,50 @@ TEST(WriteFileAtomicTest, ReplacesTheFileKeepingItsPermissionsAndLinks) {
   ASSERT_EQ(::stat((dir / "target.inc").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), 2);  // no temporary file left
+}
+
+TEST(WriteFileAtomicTest, DevicesFifosAndLinksToThemAreWrittenInPlace) {
+  // Larger than a pipe's buffer, so a writer that does not wait for its reader loses bytes.
+  std::string content;
+  for (int i = 0; content.size() < 200000; ++i) content += "line " + std::to_string(i) + "\r\n";
+  for (auto kind :
+       {test::OutputNode::Kind::Terminal, test::OutputNode::Kind::Fifo, test::OutputNode::Kind::LinkToTerminal}) {
+    TempDir dir;
+    test::OutputNode node(kind, dir.path());
+    SCOPED_TRACE(node.name());
+    ASSERT_TRUE(node.ready());
+    EXPECT_TRUE(writesInPlace(node.path()));
+    std::string error;
+    ASSERT_TRUE(writeFileAtomic(node.path(), content, &error)) << error;
+    EXPECT_EQ(node.received(), content);
+    EXPECT_TRUE(node.unchanged());
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), kind == test::OutputNode::Kind::Terminal ? 0 : 1);
+  }
+  EXPECT_TRUE(writesInPlace("/dev/null"));
+  EXPECT_TRUE(writesInPlace("/dev/stdout"));  // whatever it is, it belongs to whoever opened it
+  EXPECT_FALSE(writesInPlace("/"));
+}
+
+TEST(WriteFileAtomicTest, AFifoNobodyReadsAndASocketFailAtOnce) {
+  TempDir dir;
+  const fs::path fifo = dir / "lonely.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string error;
+  EXPECT_FALSE(writeFileAtomic(fifo, "x", &error));
+  EXPECT_EQ(error, "Cannot write " + fifo.string() + ": nothing reads from this FIFO");
+  EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);
+
+  const fs::path socketFile = dir / "s.sock";
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socketFile.string().size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, socketFile.c_str());
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  EXPECT_FALSE(writeFileAtomic(socketFile, "x", &error));
+  EXPECT_EQ(error, "Cannot write " + socketFile.string() + ": is a socket");
+  EXPECT_EQ(fs::status(socketFile).type(), fs::file_type::socket);
+  ::close(sock);
 }
 
 TEST(WriteFileAtomicTest, AMissingFolderIsAnErrorAndIsNotCreated) {

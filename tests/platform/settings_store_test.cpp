@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "platform/file_lock.h"
 #include "support/test_support.h"
 
 namespace zv {
@@ -183,12 +184,45 @@ TEST(SettingsStoreTest, ASectionThatAppearsTwiceIsOne) {
 
 TEST(SettingsStoreTest, FlushWritesOnlyWhenSomethingChanged) {
   TempDir dir;
-  writeFile(dir / "s.ini", "[View]\nHeight=5010\n");
+  writeFile(dir / "s.ini", "[View]\nHeight=5010\n");  // rewritten, its lines would end in CR LF
   IniSettingsStore store(dir / "s.ini");
   store.SaveRegistrySetting("Q", "View", "Height", "5010");
-  writeFile(dir / "s.ini", "changed meanwhile\n");
   store.flush();
-  EXPECT_EQ(readFile(dir / "s.ini"), "changed meanwhile\n");
+  EXPECT_EQ(readFile(dir / "s.ini"), "[View]\nHeight=5010\n");
+}
+
+TEST(SettingsStoreTest, AFlushPutsOnlyThisStoresChangesOverTheFileAsItIsNow) {
+  TempDir dir;
+  writeFile(dir / "s.ini", "[View]\r\nHeight=5010\r\nCurrent=4\r\n");
+  IniSettingsStore mine(dir / "s.ini", std::chrono::milliseconds(20));
+  EXPECT_EQ(mine.GetRegistrySetting("Q", "View", "Height", "d"), "5010");
+  IniSettingsStore theirs(dir / "s.ini");
+  theirs.SaveRegistrySetting("Q", "View", "Current", "2");
+  theirs.SaveRegistrySetting("Q", "Batch", "BuyMode", "2");
+  theirs.flush();
+  mine.SaveRegistrySetting("Q", "View", "Height", "6000");                 // this store's change
+  mine.SaveRegistrySettingIfMissing("Q", "Batch", "BuyMode", "1");         // another run saved one
+  mine.SaveRegistrySettingIfMissing("Q", "Scans", "X Week Period", "12");  // nobody did
+  mine.flush();
+  EXPECT_EQ(readFile(dir / "s.ini"),
+            "[View]\r\nHeight=6000\r\nCurrent=2\r\n[Batch]\r\nBuyMode=2\r\n[Scans]\r\nX Week Period=12\r\n");
+  EXPECT_EQ(mine.GetRegistrySetting("Q", "Batch", "BuyMode", "d"), "2");  // the file as written
+
+  // A run that holds the lock too long makes the save fail, naming the file; the change waits.
+  FileLock other;
+  ASSERT_TRUE(other.acquire(dir / "s.ini"));
+  mine.SaveRegistrySetting("Q", "View", "Height", "7000");
+  try {
+    mine.flush();
+    ADD_FAILURE() << "the flush did not wait for the lock";
+  } catch (const SettingsStoreError& e) {
+    EXPECT_NE(std::string(e.what()).find("Could not set key value: The file " + (dir / "s.ini").string()),
+              std::string::npos)
+        << e.what();
+  }
+  other.release();
+  mine.flush();
+  EXPECT_NE(readFile(dir / "s.ini").find("Height=7000"), std::string::npos);
 }
 
 TEST(SettingsStoreTest, AFailedWriteKeepsTheOldFile) {
@@ -215,7 +249,8 @@ TEST(SettingsStoreTest, AFailedWriteKeepsTheOldFile) {
     sigaction(SIGXFSZ, &previous, nullptr);
   }
   EXPECT_EQ(readFile(dir / "s.ini"), old);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);  // no temp file left
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))  // no temp file left
+    EXPECT_TRUE(entry.path() == dir / "s.ini" || entry.path() == lockFilePath(dir / "s.ini")) << entry.path();
   if (geteuid() != 0) {
     std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     EXPECT_THROW(store.flush(), SettingsStoreError);

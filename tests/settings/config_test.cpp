@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/text_forms.h"
+#include "platform/settings_store.h"
 #include "support/test_support.h"
 
 namespace zv {
@@ -297,6 +298,32 @@ TEST(ConfigTest, StoredValuesOutOfRangeTakeTheirDefaultAndAreLoggedOnce) {
   const std::string& cut = log.entries[3].second;
   EXPECT_NE(cut.find("\"" + longText.substr(0, 200) + "...\""), std::string::npos) << cut;
   EXPECT_EQ(cut.find(longText.substr(0, 201)), std::string::npos);
+}
+
+TEST(ConfigTest, ASaveOfTheChangedSettingsGoesOverWhatAnotherRunSaved) {
+  TempDir dir;
+  writeFile(dir / "s.ini", "[Batch]\r\nRS Days=30\r\n");
+  IniSettingsStore store(dir / "s.ini");
+  Config c;
+  c.ReadConfig(store);
+  c.rsDayCurr = 10;  // forced at start-up: no change of the user's
+  const Config asStarted = c;
+  {
+    IniSettingsStore other(dir / "s.ini");
+    other.SaveRegistrySetting(kAppName, "Batch", "RS Days", "50");
+    other.SaveRegistrySetting(kAppName, "Batch", "BuyMode", "2");
+    other.flush();
+  }
+  c.rsDayCurr = 30;  // the user's, though the store read 30 at first
+  c.currentView = 2;
+  const auto changed = changedSettings(asStarted, c);
+  ASSERT_EQ(changed.size(), 2u);  // RS Days and Current; BuyMode this run did not change
+  c.WriteConfig(store, changed);
+  const std::string ini = readFile(dir / "s.ini");
+  EXPECT_NE(ini.find("RS Days=30\r\n"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("BuyMode=2\r\n"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("Current=2\r\n"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("Rank Scan Percentage=20\r\n"), std::string::npos) << ini;  // a missing key is filled in
 }
 
 }  // namespace

@@ -75,4 +75,20 @@ class LibraryTest : public ::testing::Test, public TestLibrary {
   CliRun cli(const std::string& args) const { return runCli(dir / "s.ini", args, dir.path()); }
 };
 
+// A test fixture on a generated library of 20 sample stocks with its own settings file and
+// watch lists (no company data), running the command line on it.
+class SampleLibraryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SampleLibraryOptions opt;
+    opt.stockCount = 20;
+    opt.withCompanyData = false;
+    std::string error;
+    ASSERT_TRUE(generateSampleLibrary(dir.path(), opt, &error)) << error;
+  }
+  CliRun cli(const std::string& args) const { return runCli(dir / "zorvanes.ini", args, dir.path()); }
+
+  TempDir dir;
+};
+
 }  // namespace zv::test

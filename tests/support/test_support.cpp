@@ -8,6 +8,7 @@
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace zv::test {
 
@@ -74,6 +75,19 @@ CliRun runCli(const std::filesystem::path& settingsFile, const std::string& args
   r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   r.err = readFile(errFile);
   return r;
+}
+
+std::vector<CliRun> runCliAtOnce(const std::filesystem::path& settingsFile, const std::vector<std::string>& args,
+                                 const std::filesystem::path& scratchDir) {
+  std::vector<CliRun> runs(args.size());
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const auto scratch = scratchDir / ("run" + std::to_string(i));
+    std::filesystem::create_directories(scratch);
+    threads.emplace_back([&, i, scratch] { runs[i] = runCli(settingsFile, args[i], scratch); });
+  }
+  for (auto& t : threads) t.join();
+  return runs;
 }
 
 }  // namespace zv::test

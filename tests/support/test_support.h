@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zv::test {
 
@@ -44,6 +45,10 @@ struct CliRun {
 // with shellQuote); stderr goes through a file in scratchDir.
 CliRun runCli(const std::filesystem::path& settingsFile, const std::string& args,
               const std::filesystem::path& scratchDir);
+// Runs every command line at once (each from a thread of its own, with a scratch folder of its
+// own under scratchDir) and waits for all; the runs in the order of the command lines.
+std::vector<CliRun> runCliAtOnce(const std::filesystem::path& settingsFile, const std::vector<std::string>& args,
+                                 const std::filesystem::path& scratchDir);
 
 }  // namespace zv::test
 

@@ -49,6 +49,15 @@ TEST(BooleanRecordTest, NamesThatCannotBeFieldsOrFiles) {
   EXPECT_FALSE(booleanRecordError({"a.inc", "Union", "b.inc", "c.inc"}));
 }
 
+TEST(BooleanRecordTest, AResultIsAlwaysAWatchList) {
+  for (const char* notAList : {"stockdata.mdb", "eps.dat", "ABCD.txt", "both.INC.bak", "zorvanes.ini"})
+    EXPECT_TRUE(booleanRecordError({"a.inc", "union", "b.inc", notAList})) << notAList;
+  for (const char* list : {"both", "both.inc", "BOTH.INC", "a.b.inc"})
+    EXPECT_FALSE(booleanRecordError({"a.inc", "union", "b.inc", list})) << list;
+  EXPECT_EQ(booleanResultFile("both"), "both.inc");
+  EXPECT_EQ(booleanResultFile("BOTH.INC"), "BOTH.INC");
+}
+
 class BooleanDbTest : public ::testing::Test {
  protected:
   TempDir dir;
@@ -68,7 +77,7 @@ TEST_F(BooleanDbTest, FirstOpeningWithoutTheFile) {
     db.DeleteCurr();       // nothing to delete
     EXPECT_EQ(db.totalRecords, 0);
   }
-  EXPECT_EQ(readFile(file), "");  // created when the object is released
+  EXPECT_FALSE(std::filesystem::exists(file));  // reading never writes
 }
 
 TEST_F(BooleanDbTest, PositionRules) {
@@ -130,6 +139,30 @@ TEST_F(BooleanDbTest, AnUnreadableFileIsNeverWrittenOver) {
     EXPECT_NE(error.find("left as it is"), std::string::npos) << error;
   }
   EXPECT_TRUE(std::filesystem::is_directory(file));
+}
+
+TEST_F(BooleanDbTest, ChangesGoOverTheFileAsOtherRunsLeftIt) {
+  writeFile(file, "r1\r\nr2\r\nr3\r\n");
+  BooleanDB mine, theirs;
+  mine.ReadFile(file);
+  theirs.ReadFile(file);
+  theirs.DeleteCurr();  // r1
+  theirs.AddRecord("a.inc", "b.inc", "union", "t");
+  ASSERT_TRUE(theirs.WriteFile());
+  mine.MoveNext();
+  mine.MoveNext();
+  mine.DeleteCurr();  // r3, found by its line at its new place
+  mine.AddRecord("a.inc", "b.inc", "union", "m.inc");
+  ASSERT_TRUE(mine.WriteFile());
+  EXPECT_EQ(readFile(file), "r2\r\na.inc:union:b.inc:t.inc\r\na.inc:union:b.inc:m.inc\r\n");
+  EXPECT_EQ(mine.records(), (std::vector<std::string>{"r2", "a.inc:union:b.inc:t.inc", "a.inc:union:b.inc:m.inc"}));
+  EXPECT_EQ(mine.totalRecords, 3);
+  // A record another run deleted already is gone; deleting it again removes nothing else.
+  theirs.MoveNext();
+  theirs.DeleteCurr();  // r3: its view still holds it
+  writeFile(file, "r2\r\n");
+  ASSERT_TRUE(theirs.WriteFile());
+  EXPECT_EQ(readFile(file), "r2\r\n");
 }
 
 class BooleanRunTest : public BooleanDbTest {
