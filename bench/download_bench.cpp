@@ -164,12 +164,13 @@ void BM_ChartAnswerToHistory(benchmark::State& state) {
     p += sep + std::to_string(100 + i % 37) + ".12999725341797";
     v += sep + std::to_string(1000000 + i);
   }
-  const std::string json = R"({"chart":{"result":[{"meta":{"gmtoffset":-18000},"timestamp":[)" + ts +
+  const std::string json = R"({"chart":{"result":[{"meta":{"symbol":"BENCH","gmtoffset":-18000},"timestamp":[)" + ts +
                            R"(],"indicators":{"quote":[{"open":[)" + p + "],\"high\":[" + p + "],\"low\":[" + p +
                            "],\"close\":[" + p + "],\"volume\":[" + v + "]}],\"adjclose\":[{\"adjclose\":[" + p +
                            "]}]}}],\"error\":null}}";
+  const zv::ChartAsk asked{"BENCH", zv::dateFromYmd(2021, 1, 1), zv::dateFromYmd(2024, 12, 31)};
   for (auto _ : state) {
-    auto c = zv::chartAnswerToHistory(json);
+    auto c = zv::chartAnswerToHistory(json, asked);
     benchmark::DoNotOptimize(c.text.data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(json.size()));

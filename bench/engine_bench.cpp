@@ -1,5 +1,5 @@
-// The box pass and the back-test over the 5,000 generated stocks, parsed once beforehand, on
-// one thread. Only the analysis is timed: each stock is copied into the context and its view
+// The box pass, the back-test and the relative strength over the 5,000 generated stocks, parsed
+// once beforehand, on one thread. Only the analysis is timed: each stock is copied into the context and its view
 // window computed outside the clock, so the figures are per stock with its data in cache, as
 // in a batch run right after the read.
 //   us_per_stock  - microseconds per stock for the timed part
@@ -91,10 +91,39 @@ void BM_BoxesAndBackTestBatch(benchmark::State& state) { measure(state, kBoxes |
 // With the back-test log written, for comparison: what quiet passes save.
 void BM_BoxesAndBackTestWithLog(benchmark::State& state) { measure(state, kBoxes | kBackTest, false); }
 
+// The relative strength of every stock paired by date (one merge of the days with the index's
+// dated closes), against the same paired by position in the same iteration.
+//   us_per_stock  - microseconds per stock by date
+//   x_position    - time by date / time by position
+void BM_RelativeStrengthByDate(benchmark::State& state) {
+  Setup& s = setup();
+  RSSeries rs;
+  auto pass = [&](RSPairing pairing) {
+    const auto t0 = Clock::now();
+    for (const PriceSeries& stock : s.stocks) {
+      computeRelativeStrength(rs, stock, s.index, pairing);
+      benchmark::DoNotOptimize(rs.rsAverage);
+    }
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+  };
+  pass(RSPairing::Date);  // warm up
+  double byDate = 0, byPosition = 0;
+  for (auto _ : state) {
+    byPosition += pass(RSPairing::Position);
+    const double t = pass(RSPairing::Date);
+    state.SetIterationTime(t);
+    byDate += t;
+  }
+  const double stocks = static_cast<double>(s.stocks.size()) * static_cast<double>(state.iterations());
+  state.counters["us_per_stock"] = byDate / stocks * 1e6;
+  state.counters["x_position"] = byDate / byPosition;
+}
+
 BENCHMARK(BM_BoxPass)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_BackTestBatch)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_BoxesAndBackTestBatch)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_BoxesAndBackTestWithLog)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_RelativeStrengthByDate)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
 }  // namespace zv::bench

@@ -1,5 +1,6 @@
-// The chart service's JSON answer on arbitrary bytes: never a fault; a conversion gives the
-// header and rows newest first, one per date, every one of which the price-file reader takes.
+// The chart service's JSON answer on arbitrary bytes, asked for SPY over every date a price file
+// can hold: never a fault; a conversion gives the header and rows newest first, one per date,
+// every one of which the price-file reader takes. (chart_ask_fuzz varies the request.)
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -13,7 +14,8 @@ using zv::fuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<char> bytes(data, data + size);
-  const zv::ChartConversion c = zv::chartAnswerToHistory(std::string_view(bytes.data(), bytes.size()));
+  static const zv::ChartAsk asked{"SPY", zv::dateFromYmd(1970, 1, 2), zv::dateFromYmd(2100, 12, 31)};
+  const zv::ChartConversion c = zv::chartAnswerToHistory(std::string_view(bytes.data(), bytes.size()), asked);
   if (!c.ok) {
     check(!c.error.empty());
     return 0;

@@ -2,9 +2,13 @@
 # Writes the command line's outputs over the sample library and a generated one of 300 stocks
 # into OUT (default build/cli-outputs), so a refactor can be diffed byte for byte:
 #   bash scripts/cli_outputs.sh before; ...change...; bash scripts/cli_outputs.sh after; diff -r before after
+# Options after OUT go before every command, so that a setting can be shown not to change them:
+#   bash scripts/cli_outputs.sh by-date --set rsPairing=Date
 set -uo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-build/cli-outputs}
+shift $(($# > 0 ? 1 : 0))
+extra=("$@")
 cli=./build/zorvanes-cli
 rm -rf "$out"; mkdir -p "$out"
 [[ -f build/sample/zorvanes.ini ]] || ./build/zorvanes-genlib build/sample >/dev/null
@@ -14,7 +18,7 @@ run() { # NAME ARGS...: stdout, stderr and exit status of one command
   "$cli" "$@" >"$out/$name.out" 2>"$out/$name.err"; echo $? >"$out/$name.rc"
 }
 for lib in sample gen300; do
-  s=(--settings build/$lib/zorvanes.ini)
+  s=(--settings build/$lib/zorvanes.ini "${extra[@]}")
   lists=$(cd build/$lib/watchlists && ls *.inc | sed 's/\.inc$//')
   syms=$(ls build/$lib/data | sed 's/\.txt$//' | head -40)
   for sym in $syms; do

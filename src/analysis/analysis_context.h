@@ -41,4 +41,10 @@ struct AnalysisContext {
   std::string readBuffer;  // reused by every file read of this context
 };
 
+// The context's relative strength for its series, paired as its settings say; computed again
+// only when the series, the index or the pairing changed.
+inline void ensureRelativeStrength(AnalysisContext& ctx) {
+  ensureRelativeStrength(ctx.rs, ctx.series, *ctx.index, rsPairingOf(*ctx.config));
+}
+
 }  // namespace zv

@@ -25,7 +25,7 @@ void backTest(AnalysisContext& ctx, const BackTestOptions& options) {
   r.signalDate = Date{};
   r.lastStopBuy = 0;
   r.lastStopLoss = 0;
-  if (options.positiveRS) ensureRelativeStrength(ctx.rs, ctx.series, *ctx.index);
+  if (options.positiveRS) ensureRelativeStrength(ctx);
 
   if (!batch)
     ctx.log = buyModeOf(ctx.config->buyMode) == BuyMode::BoxTops ? "Buy Mode = BoxTops\r\n" : "Buy Mode = Bounce\r\n";

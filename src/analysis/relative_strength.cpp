@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "common/number_parse.h"
+#include "common/text_forms.h"
 #include "platform/file_system.h"
 
 namespace zv {
@@ -21,48 +23,75 @@ double closeOfLine(const char* p, const char* end) {
   return parseDecimalField(p, end, ',', close) ? close : 0;
 }
 
-}  // namespace
-
-bool readIndexFile(IndexSeries& index, const std::string& path) {
-  std::string buffer;
-  if (!fileExists(path) || !readWholeFile(path, buffer)) return false;
-  index.indexCloses.assign(kMaxIndexRows, 0.0);
-  index.indexAvailable = true;
-  index.readStamp = nextReadStamp();
-  const char* p = buffer.data();
-  const char* const end = p + buffer.size();
-  const void* headerEnd = buffer.empty() ? nullptr : std::memchr(p, '\n', buffer.size());
-  if (!headerEnd) return true;
-  p = static_cast<const char*>(headerEnd) + 1;
-  // Every line is a row, even one that does not convert, so rows stay paired with days.
-  for (int row = 0; p < end && row < kMaxIndexRows; ++row) {
-    const void* nl = std::memchr(p, '\n', static_cast<size_t>(end - p));
-    const char* lineEnd = nl ? static_cast<const char*>(nl) : end;
-    const char* next = nl ? lineEnd + 1 : end;
-    if (lineEnd > p && lineEnd[-1] == '\r') --lineEnd;
-    index.indexCloses[row] = closeOfLine(p, lineEnd);
-    p = next;
-  }
-  return true;
+// Field 0 of a day line, or Date{} when it does not convert.
+Date dateOfLine(const char* p, const char* end) {
+  const void* comma = std::memchr(p, ',', static_cast<size_t>(end - p));
+  const char* fieldEnd = comma ? static_cast<const char*>(comma) : end;
+  return parseDate(std::string_view(p, static_cast<size_t>(fieldEnd - p))).value_or(Date{});
 }
 
-void computeRelativeStrength(RSSeries& rs, const PriceSeries& series, const IndexSeries& index) {
-  rs.rsAverage = 0;
-  rs.rsAveragePartial = 0;
-  rs.rsMin = 10000;
-  rs.rsMax = 0;
-  rs.rsValues.clear();
-  rs.seriesStamp = series.readStamp;
-  rs.indexStamp = index.readStamp;
-  rs.indexAvailable = index.indexAvailable;
-  rs.computed = true;
-  if (!index.indexAvailable) return;
-  const int days = std::clamp(series.rowCount, 0, kMaxDays);
+// The rows with a date, newest first; of rows with one date the first read.
+void collectDatedCloses(IndexSeries& index) {
+  auto& dated = index.datedCloses;
+  dated.clear();
+  dated.reserve(index.indexDates.size());
+  bool newestFirst = true;
+  for (size_t r = 0; r < index.indexDates.size(); ++r) {
+    const Date date = index.indexDates[r];
+    if (date == Date{}) continue;
+    if (!dated.empty() && date >= dated.back().date) newestFirst = false;
+    dated.push_back({date, index.indexCloses[r]});
+  }
+  if (newestFirst) return;
+  std::stable_sort(dated.begin(), dated.end(),
+                   [](const DatedClose& a, const DatedClose& b) { return a.date > b.date; });
+  dated.erase(std::unique(dated.begin(), dated.end(),
+                          [](const DatedClose& a, const DatedClose& b) { return a.date == b.date; }),
+              dated.end());
+}
+
+// The index close paired with each day by date: one walk down the dated closes as the days get
+// older. A day newer than the one before (a file out of order) is looked up afresh.
+class ClosesByDate {
+ public:
+  explicit ClosesByDate(const std::vector<DatedClose>& dated) : dated_(dated) {}
+
+  double closeOn(Date day) {
+    if (day > last_ && next_ > 0)
+      next_ = static_cast<size_t>(
+          std::lower_bound(dated_.begin(), dated_.end(), day, [](const DatedClose& c, Date d) { return c.date > d; }) -
+          dated_.begin());
+    last_ = day;
+    while (next_ < dated_.size() && dated_[next_].date > day) ++next_;
+    return next_ < dated_.size() && dated_[next_].date == day ? dated_[next_].close : 0;
+  }
+
+ private:
+  const std::vector<DatedClose>& dated_;
+  size_t next_ = 0;
+  Date last_{};
+};
+
+// The first of the checked days (the newest, then the oldest with a dated index row) whose date
+// is not its row's. Rows of unknown date tell nothing.
+std::optional<RSMisalignment> findMisalignment(const PriceSeries& series, const IndexSeries& index, int days) {
+  const int paired = std::min(days, static_cast<int>(index.indexDates.size()));
+  if (paired < 1) return std::nullopt;
+  for (int day : {0, paired - 1}) {
+    const Date stockDate = series.dates[static_cast<size_t>(day)];
+    const Date indexDate = index.indexDates[static_cast<size_t>(day)];
+    if (indexDate != Date{} && indexDate != stockDate) return RSMisalignment{day, stockDate, indexDate};
+  }
+  return std::nullopt;
+}
+
+// The RS values of the days from the index close closeOf(i) paired with each day i.
+template <class CloseOf>
+void fillRelativeStrength(RSSeries& rs, const PriceSeries& series, int days, CloseOf closeOf) {
   rs.rsValues.resize(static_cast<size_t>(days));
-  const int indexRows = static_cast<int>(index.indexCloses.size());
   double sum = 0;
   for (int i = 0; i < days; ++i) {
-    const double indexClose = i < indexRows ? index.indexCloses[i] : 0;
+    const double indexClose = closeOf(i);
     double value;
     if (indexClose > 0)
       value = series.closes[i] / indexClose;
@@ -79,10 +108,99 @@ void computeRelativeStrength(RSSeries& rs, const PriceSeries& series, const Inde
   rs.rsAverage = days > 0 ? sum / days : 0;
 }
 
-void ensureRelativeStrength(RSSeries& rs, const PriceSeries& series, const IndexSeries& index) {
+}  // namespace
+
+RSPairing rsPairingOf(const Config& config) {
+  return config.rsPairing == "Date" ? RSPairing::Date : RSPairing::Position;
+}
+
+bool readIndexFile(IndexSeries& index, const std::string& path) {
+  std::string buffer;
+  if (!fileExists(path) || !readWholeFile(path, buffer)) return false;
+  index.indexCloses.assign(kMaxIndexRows, 0.0);
+  index.indexDates.clear();
+  index.datedCloses.clear();
+  index.indexAvailable = true;
+  index.readStamp = nextReadStamp();
+  const char* p = buffer.data();
+  const char* const end = p + buffer.size();
+  const void* headerEnd = buffer.empty() ? nullptr : std::memchr(p, '\n', buffer.size());
+  if (!headerEnd) return true;
+  p = static_cast<const char*>(headerEnd) + 1;
+  // Every line is a row, even one that does not convert, so rows stay paired with days.
+  for (int row = 0; p < end && row < kMaxIndexRows; ++row) {
+    const void* nl = std::memchr(p, '\n', static_cast<size_t>(end - p));
+    const char* lineEnd = nl ? static_cast<const char*>(nl) : end;
+    const char* next = nl ? lineEnd + 1 : end;
+    if (lineEnd > p && lineEnd[-1] == '\r') --lineEnd;
+    index.indexCloses[row] = closeOfLine(p, lineEnd);
+    index.indexDates.push_back(dateOfLine(p, lineEnd));
+    p = next;
+  }
+  collectDatedCloses(index);
+  return true;
+}
+
+void computeRelativeStrength(RSSeries& rs, const PriceSeries& series, const IndexSeries& index, RSPairing pairing) {
+  rs.rsAverage = 0;
+  rs.rsAveragePartial = 0;
+  rs.rsMin = 10000;
+  rs.rsMax = 0;
+  rs.rsValues.clear();
+  rs.misalignment.reset();
+  rs.seriesStamp = series.readStamp;
+  rs.indexStamp = index.readStamp;
+  rs.indexAvailable = index.indexAvailable;
+  rs.pairing = pairing;
+  rs.computed = true;
+  if (!index.indexAvailable) return;
+  const int days = std::clamp(series.rowCount, 0, kMaxDays);
+  if (pairing == RSPairing::Date) {
+    ClosesByDate closes(index.datedCloses);
+    fillRelativeStrength(rs, series, days, [&](int i) { return closes.closeOn(series.dates[i]); });
+    return;
+  }
+  rs.misalignment = findMisalignment(series, index, days);
+  const int indexRows = static_cast<int>(index.indexCloses.size());
+  fillRelativeStrength(rs, series, days, [&](int i) { return i < indexRows ? index.indexCloses[i] : 0; });
+}
+
+void ensureRelativeStrength(RSSeries& rs, const PriceSeries& series, const IndexSeries& index, RSPairing pairing) {
   const bool fresh = rs.computed && rs.seriesStamp == series.readStamp && rs.indexStamp == index.readStamp &&
-                     rs.indexAvailable == index.indexAvailable;
-  if (!fresh) computeRelativeStrength(rs, series, index);
+                     rs.indexAvailable == index.indexAvailable && rs.pairing == pairing;
+  if (!fresh) computeRelativeStrength(rs, series, index, pairing);
+}
+
+std::string misalignmentText(const RSMisalignment& m) {
+  return "day " + formatShortDate(m.stockDate) + " against the index's " + formatShortDate(m.indexDate);
+}
+
+void RSMisalignmentTally::record(int position, const PriceSeries& series, const RSSeries& rs) {
+  if (!rs.computed || rs.seriesStamp != series.readStamp || series.rowCount < 1) return;
+  std::lock_guard<std::mutex> lock(lock_);
+  ++checked_;
+  if (!rs.misalignment) return;
+  ++misaligned_;
+  if (firstPosition_ >= 0 && firstPosition_ < position) return;
+  firstPosition_ = position;
+  firstSymbol_ = series.stockSymbol;
+  first_ = *rs.misalignment;
+}
+
+int RSMisalignmentTally::misaligned() const {
+  std::lock_guard<std::mutex> lock(lock_);
+  return misaligned_;
+}
+
+int RSMisalignmentTally::checked() const {
+  std::lock_guard<std::mutex> lock(lock_);
+  return checked_;
+}
+
+std::optional<std::pair<std::string, RSMisalignment>> RSMisalignmentTally::first() const {
+  std::lock_guard<std::mutex> lock(lock_);
+  if (firstPosition_ < 0) return std::nullopt;
+  return std::make_pair(firstSymbol_, first_);
 }
 
 }  // namespace zv

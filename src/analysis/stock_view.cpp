@@ -82,8 +82,14 @@ bool openSymbol(AnalysisContext& ctx, const std::string& symbol) {
   }
   const std::filesystem::path path = std::filesystem::path(ctx.config->StockFilePath) / (symbol + ".txt");
   if (!parseStockFile(ctx.series, path.string(), ctx.readBuffer)) return false;
-  if (ctx.config->showRS) ensureRelativeStrength(ctx.rs, ctx.series, *ctx.index);
+  if (ctx.config->showRS) ensureRelativeStrength(ctx);
   return true;
+}
+
+std::string rsPairingStatusText(const AnalysisContext& ctx) {
+  const RSSeries& rs = ctx.rs;
+  if (!ctx.config->showRS || !rs.computed || rs.seriesStamp != ctx.series.readStamp || !rs.misalignment) return {};
+  return "RS by position: " + misalignmentText(*rs.misalignment) + " (RS Pairing = Date in Options pairs by date)";
 }
 
 }  // namespace zv

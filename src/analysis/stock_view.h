@@ -28,4 +28,8 @@ void setViewWindow(AnalysisContext& ctx);
 // strength. False for a missing or unreadable file or an unsafe symbol.
 bool openSymbol(AnalysisContext& ctx, const std::string& symbol);
 
+// What the status bar says of the stock read when its RS (shown) paired days with index rows of
+// other dates; empty when it did not.
+std::string rsPairingStatusText(const AnalysisContext& ctx);
+
 }  // namespace zv

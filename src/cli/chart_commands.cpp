@@ -71,6 +71,7 @@ int runChart(CliSession& s, const ChartArgs& args) {
     return kExitUserMustAct;
   }
   showStock(*ctx, &chart, true);
+  s.rsMisalignments.record(0, ctx->series, ctx->rs);
   std::string error;
   if (!savePng(surface.image(), args.output, &error)) throw UserError("cannot write " + args.output + ": " + error);
   std::cout << chart.state.statusPanel1 << '\n' << ctx->bottomText << '\n';
@@ -120,7 +121,9 @@ void registerChartCommands(CLI::App& app, std::vector<Command>& commands) {
       chart->add_option("--view", args->view, "1 five days, 2 a month, 3 three months, 4 six months, 5 a year");
   outputFile(chart->add_option("-o,--output", args->output, "PNG file to write"))->required();
   chart->add_option("--size", args->size, "WIDTHxHEIGHT in pixels (default 1600x900)");
-  commands.push_back({chart, [args](CliSession& s) { return runChart(s, *args); }});
+  // The chart draws the RS line whenever there is an index.
+  commands.push_back({chart, [args](CliSession& s) { return runChart(s, *args); },
+                      [](const CliSession& s) { return s.config.showRS || !s.indexFound; }});
 }
 
 }  // namespace zv::cli

@@ -6,7 +6,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "analysis/analysis_context.h"
@@ -38,14 +37,18 @@ struct CliSession {
   Config config;        // as the start-up rules leave it, --set values applied
   Config storedConfig;  // as read and forced, before --set and the folder options
   IndexSeries index;
+  bool indexFound = false;  // start-up read the index file
+  // The stocks of this run whose RS paired days with index rows of other dates.
+  RSMisalignmentTally rsMisalignments;
   DebugLog log;
   std::unique_ptr<SettingsStore> store;
   int threads = 0;  // --threads; 0: one per CPU this process may run on
 
-  // The options of a run over a list: this session's worker count.
-  RunOptions runOptions() const {
+  // The options of a run over a list: this session's worker count; the stocks' RS goes to rsMisalignments.
+  RunOptions runOptions() {
     RunOptions options;
     options.threads = threads;
+    options.rsMisalignments = &rsMisalignments;
     return options;
   }
 
@@ -53,10 +56,13 @@ struct CliSession {
   std::unique_ptr<AnalysisContext> makeContext() { return std::make_unique<AnalysisContext>(config, index); }
 };
 
-// A command: its CLI11 subcommand and what runs once start-up is done.
+// A command: its CLI11 subcommand, what runs once start-up is done, and whether this run of it
+// uses relative strength (then a missing index is reported before it runs, and days paired with
+// index rows of other dates after). Null: it never does.
 struct Command {
   CLI::App* app;
   std::function<int(CliSession&)> run;
+  std::function<bool(const CliSession&)> usesRS = nullptr;
 };
 
 // Each group adds its subcommands to app and appends them to commands.
@@ -104,9 +110,6 @@ CLI::Option* outputFile(CLI::Option* option);
 
 // Prints text whose lines end in CR LF with LF line ends.
 void printReport(const std::string& text);
-// The line on stderr as symbol n (from 1) of count finishes: "QZAR (3 of 9): fetched", or the
-// reason it failed ("HTTP status 500", "answer too large", the system's error, ...).
-void printSymbolOutcome(std::string_view symbol, int n, int count, std::string_view outcome);
 // Parses "on"/"off" flags of the commands.
 bool onOff(const std::string& value, const std::string& option);
 

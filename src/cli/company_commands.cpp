@@ -4,12 +4,14 @@
 
 #include "app/rank_scans.h"
 #include "cli/cli_app.h"
+#include "cli/progress.h"
 #include "common/text_forms.h"
 #include "company/company_csv.h"
 #include "company/company_download.h"
 #include "company/eps_store.h"
 #include "company/ranking.h"
 #include "company/stock_data_store.h"
+#include "download/price_download.h"
 #include "platform/file_system.h"
 #include "platform/http_client.h"
 
@@ -52,17 +54,33 @@ EPSStore loadEPS(const CliSession& s) {
   return eps;
 }
 
-const char* outcomeText(CompanyOutcome outcome) {
-  return outcome == CompanyOutcome::Fetched ? "fetched" : "skipped: a name is stored";
+// The line of one symbol on stderr, in the form the price download uses.
+void reportSymbol(SymbolProgress& progress, const std::string& symbol, int i, int count, StockOutcome outcome,
+                  const std::string& why) {
+  progress.finished(symbolReportLine({symbol, i, count, outcome, why}), i + 1, count, outcome == StockOutcome::Failed);
+}
+
+StockOutcome stockOutcome(CompanyOutcome outcome) {
+  switch (outcome) {
+    case CompanyOutcome::Fetched:
+      return StockOutcome::Fetched;
+    case CompanyOutcome::Skipped:
+      return StockOutcome::Skipped;
+    case CompanyOutcome::Failed:
+      break;
+  }
+  return StockOutcome::Failed;
 }
 
 int downloadCompanies(CliSession& s, const std::string& list) {
   auto store = openStoreOrFail(s);
   auto http = makeCurlHttpClient();
   const CompanyServices services = companyServicesFrom(s.config, *http, &s.log);
+  SymbolProgress progress;
   CompanyWalkOptions options;
-  options.finished = [](int i, int count, const std::string& symbol, CompanyOutcome outcome, const std::string& why) {
-    printSymbolOutcome(symbol, i + 1, count, outcome == CompanyOutcome::Failed ? why : outcomeText(outcome));
+  options.finished = [&progress](int i, int count, const std::string& symbol, CompanyOutcome outcome,
+                                 const std::string& why) {
+    reportSymbol(progress, symbol, i, count, stockOutcome(outcome), why);
   };
   CompanyWalkStatus status;
   if (list.empty()) {
@@ -70,6 +88,7 @@ int downloadCompanies(CliSession& s, const std::string& list) {
   } else {
     status = downloadCompanyData(*store, services, readListOrFail(s, list), options);
   }
+  progress.clear();
   std::cout << status.stocksDone << " stocks, " << status.downloaded << " downloaded, " << status.failed << " failed, "
             << status.skipped << " with a stored name\n";
   return status.failed == 0 ? kExitOk : kExitUserMustAct;
@@ -86,16 +105,15 @@ int downloadEPSLines(CliSession& s, const std::vector<std::string>& symbols) {
   const CompanyServices services = companyServicesFrom(s.config, *http, &s.log);
   const int count = static_cast<int>(symbols.size());
   std::vector<std::string> fetched;
+  SymbolProgress progress;
   for (int i = 0; i < count; ++i) {
     const std::string& symbol = symbols[static_cast<size_t>(i)];
     std::string why;
-    if (eps.downloadEPS(services, symbol, &why)) {
-      fetched.push_back(symbol);
-      printSymbolOutcome(symbol, i + 1, count, "fetched");
-    } else {
-      printSymbolOutcome(symbol, i + 1, count, why);
-    }
+    const bool ok = eps.downloadEPS(services, symbol, &why);
+    if (ok) fetched.push_back(symbol);
+    reportSymbol(progress, symbol, i, count, ok ? StockOutcome::Fetched : StockOutcome::Failed, why);
   }
+  progress.clear();
   std::string error;
   if (!fetched.empty() && !eps.WriteEPSData(&error)) throw UserError(error);
   for (const std::string& symbol : fetched) std::cout << symbol << " " << formatGeneral(eps.GetEPS(symbol)) << "\n";
@@ -112,7 +130,9 @@ int computeRank(CliSession& s, const std::string& which) {
     std::cout << "EPS ranks computed\n";
     return kExitOk;
   }
-  const RSAverageStatus status = computeRSRanks(*store, s.config, s.index);
+  RSAverageOptions options;
+  options.rsMisalignments = &s.rsMisalignments;
+  const RSAverageStatus status = computeRSRanks(*store, s.config, s.index, options);
   if (!status.ranked) throw databaseError(*store, "the RS ranks could not be computed");
   std::cout << "RS averages of " << status.filesRead << " stock files; RS ranks computed\n";
   return kExitOk;
@@ -185,7 +205,8 @@ void registerCompanyCommands(CLI::App& app, std::vector<Command>& commands) {
   {
     CLI::App* sub = app.add_subcommand("rank", "Compute the EPS ranks, or the RS averages and ranks");
     sub->add_option("WHICH", *text, "eps or rs")->required();
-    commands.push_back({sub, [text](CliSession& s) { return computeRank(s, *text); }});
+    commands.push_back({sub, [text](CliSession& s) { return computeRank(s, *text); },
+                        [text](const CliSession&) { return *text == "rs"; }});
   }
   {
     CLI::App* sub = app.add_subcommand("company-import", "Import company data from a CSV file with a header row");

@@ -1,11 +1,10 @@
 // Commands that fill the price library: download a watch list, show a request address, import
 // price files the user already has.
-#include <unistd.h>
-
 #include <cstdio>
 #include <iostream>
 
 #include "cli/cli_app.h"
+#include "cli/progress.h"
 #include "common/date.h"
 #include "download/price_download.h"
 #include "download/price_import.h"
@@ -37,29 +36,6 @@ std::pair<Date, Date> rangeOf(const RangeArgs& a) {
   return {from, to};
 }
 
-// A progress line redrawn in place, on a terminal only.
-class ProgressLine {
- public:
-  ProgressLine() : shown_(isatty(fileno(stderr)) != 0) {}
-  ~ProgressLine() { clear(); }
-  void show(const std::string& symbol, int i, int count) {
-    if (!shown_) return;
-    std::fprintf(stderr, "\r\033[K%d/%d %s", i + 1, count, symbol.c_str());
-    std::fflush(stderr);
-    drawn_ = true;
-  }
-  void clear() {
-    if (!drawn_) return;
-    std::fputs("\r\033[K", stderr);
-    std::fflush(stderr);
-    drawn_ = false;
-  }
-
- private:
-  bool shown_;
-  bool drawn_ = false;
-};
-
 struct DownloadArgs {
   std::string list;
   RangeArgs range;
@@ -74,15 +50,17 @@ int runDownload(CliSession& s, const DownloadArgs& a) {
                                          : watchListPath(s.config.IncFilePath, a.list);
   if (!readWatchList(list)) throw UserError("cannot read the watch list \"" + list.string() + "\"");
   auto http = makeCurlHttpClient();
-  ProgressLine progress;
+  SymbolProgress progress;
   DownloaderOptions options;
-  options.onSymbol = [&progress](const std::string& symbol, int i, int count) { progress.show(symbol, i, count); };
+  options.onDone = [&progress](const SymbolReport& r) {
+    progress.finished(symbolReportLine(r), r.index + 1, r.count, r.outcome == StockOutcome::Failed);
+  };
   Downloader downloader(s.config, *http, &s.log, options);
   const bool ok = downloader.DownloadWatchList(list, from, to, a.skipExisting);
   progress.clear();
   printReport(downloader.downloadLog);
-  const DownloadCounts& c = downloader.counts;
-  std::cout << "Fetched " << c.fetched << ", skipped " << c.skipped << ", failed " << c.failed << "\n";
+  std::cout << downloadSummary(downloader.counts) << "\n";
+  // 0 only when every symbol was fetched or skipped.
   return ok ? kExitOk : kExitUserMustAct;
 }
 

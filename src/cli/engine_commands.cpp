@@ -100,17 +100,20 @@ void registerEngineCommands(CLI::App& app, std::vector<Command>& commands) {
     sub->add_option("--pyramiding", o->pyramiding, "Try the pyramiding-boxes strategy (on|off, default on)");
     sub->add_option("--rs", o->rs, "Apply the RS condition (on|off, default the setting rsCheckEnabled)");
     sub->add_flag("--live", o->live, "Signal mode: only decide whether the stock stands at a buy signal");
-    commands.push_back({sub, [o](CliSession& session) {
-                          const bool zorvane = onOff(o->zorvane, "--zorvane");
-                          const bool pyramiding = onOff(o->pyramiding, "--pyramiding");
-                          const bool rs = o->rs.empty() ? session.config.rsCheckEnabled : onOff(o->rs, "--rs");
-                          auto ctx = loadStock(session, o->symbol);
-                          if (!ctx) return kExitUserMustAct;
-                          backTest(*ctx,
-                                   {.live = o->live, .zorvane = zorvane, .pyramiding = pyramiding, .positiveRS = rs});
-                          printReport(ctx->log);
-                          return kExitOk;
-                        }});
+    commands.push_back(
+        {sub,
+         [o](CliSession& session) {
+           const bool zorvane = onOff(o->zorvane, "--zorvane");
+           const bool pyramiding = onOff(o->pyramiding, "--pyramiding");
+           const bool rs = o->rs.empty() ? session.config.rsCheckEnabled : onOff(o->rs, "--rs");
+           auto ctx = loadStock(session, o->symbol);
+           if (!ctx) return kExitUserMustAct;
+           backTest(*ctx, {.live = o->live, .zorvane = zorvane, .pyramiding = pyramiding, .positiveRS = rs});
+           session.rsMisalignments.record(0, ctx->series, ctx->rs);
+           printReport(ctx->log);
+           return kExitOk;
+         },
+         [o](const CliSession& session) { return o->rs.empty() ? session.config.rsCheckEnabled : o->rs == "on"; }});
   }
 }
 

@@ -70,7 +70,8 @@ int runInfo(CliSession& s, const std::string& symbol) {
     return kExitUserMustAct;
   }
   RSSeries rs;
-  if (s.config.showRS) ensureRelativeStrength(rs, series, s.index);
+  if (s.config.showRS) ensureRelativeStrength(rs, series, s.index, rsPairingOf(s.config));
+  s.rsMisalignments.record(0, series, rs);
   auto row = [](const char* name, const std::string& value) { std::cout << name << '\t' << value << '\n'; };
   row("stockSymbol", series.stockSymbol);
   row("rowCount", std::to_string(series.rowCount));
@@ -154,7 +155,8 @@ void registerFoundationCommands(CLI::App& app, std::vector<Command>& commands) {
   auto* info = app.add_subcommand("info", "One stock's price series: days, dates, extremes, averages");
   auto symbol = std::make_shared<std::string>();
   info->add_option("SYMBOL", *symbol, "Ticker symbol")->required();
-  commands.push_back({info, [symbol](CliSession& s) { return runInfo(s, *symbol); }});
+  commands.push_back(
+      {info, [symbol](CliSession& s) { return runInfo(s, *symbol); }, [](const CliSession&) { return true; }});
 }
 
 }  // namespace zv::cli

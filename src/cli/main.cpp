@@ -1,5 +1,6 @@
 // zorvanes-cli: the program's commands without windows.
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <new>
 
@@ -23,10 +24,6 @@ void printReport(const std::string& text) {
     out.push_back(text[i]);
   }
   std::fwrite(out.data(), 1, out.size(), stdout);
-}
-
-void printSymbolOutcome(std::string_view symbol, int n, int count, std::string_view outcome) {
-  std::cerr << symbol << " (" << n << " of " << count << "): " << outcome << "\n";
 }
 
 CLI::Option* outputFile(CLI::Option* option) {
@@ -58,7 +55,8 @@ void warnOfSkippedLines(const std::string& path, int skippedLines) {
 }
 
 // The start-up rules: read the settings, force the RS check and its days, read the index
-// (a missing one turns the RS display off), then this run's --set values.
+// (a missing one turns the RS display off; the commands that use RS say so), then this run's
+// --set values.
 void startUp(CliSession& s, const GlobalOptions& g) {
   zv::setSkippedLinesReport(warnOfSkippedLines);
   s.threads = g.threads;
@@ -72,7 +70,7 @@ void startUp(CliSession& s, const GlobalOptions& g) {
   s.storedConfig = s.config;
   if (!g.stockDir.empty()) s.config.StockFilePath = g.stockDir;
   if (!g.listDir.empty()) s.config.IncFilePath = g.listDir;
-  if (!applyStartupRules(s.config, s.index)) std::cerr << "Error: " << kIndexMissingMessage << "\n";
+  s.indexFound = applyStartupRules(s.config, s.index);
   // What a save writes: the settings as read, with the values start-up forces.
   s.storedConfig.showRS = s.config.showRS;
   s.storedConfig.rsCheckEnabled = s.config.rsCheckEnabled;
@@ -120,6 +118,39 @@ std::string parseErrorText(CLI::App& app, const CLI::ParseError& e) {
     return "no command named \"" + word + "\"" + didYouMean(nearestWords(word, names)) + "; see --help";
   }
   return e.what();
+}
+
+// Before a command that uses RS: without the index it has none, and the user can add one. (Without
+// the stock folder the command says that, which is news enough.)
+void warnOfMissingIndex(const CliSession& s) {
+  std::error_code ec;
+  if (s.indexFound || !std::filesystem::is_directory(s.config.StockFilePath, ec)) return;
+  std::cerr << "Error: " << kIndexMissingMessage
+            << " (add the market index to the stock folder with: zorvanes-cli import FILE --symbol ^IXIC)\n";
+}
+
+// After a command that uses RS, once: the stocks whose days met index rows of other dates.
+void warnOfRSMisalignment(const CliSession& s) {
+  const auto first = s.rsMisalignments.first();
+  if (!first) return;
+  const int checked = s.rsMisalignments.checked();
+  const std::string text =
+      "zorvanes-cli: warning: RS pairs stock days with index rows by position, and the dates "
+      "differ for " +
+      std::to_string(s.rsMisalignments.misaligned()) + " of " + std::to_string(checked) +
+      (checked == 1 ? " stock" : " stocks") + " (" + (s.rsMisalignments.misaligned() == 1 ? "" : "the first, ") +
+      first->first + ": " + misalignmentText(first->second) +
+      "); the setting RS Pairing = Date (--set rsPairing=Date) pairs them by date\n";
+  std::fputs(text.c_str(), stderr);
+}
+
+// Runs the command, with the word on RS before and after it when this run of it uses RS.
+int runCommand(const Command& command, CliSession& s) {
+  const bool usesRS = command.usesRS && command.usesRS(s);
+  if (usesRS) warnOfMissingIndex(s);
+  const int status = command.run(s);
+  if (usesRS) warnOfRSMisalignment(s);
+  return status;
 }
 
 }  // namespace
@@ -176,7 +207,7 @@ int main(int argc, char** argv) {
     for (auto& command : commands) {
       if (!command.app->parsed()) continue;
       doing = "running the " + command.app->get_name() + " command";
-      return command.run(session);
+      return runCommand(command, session);
     }
     return kExitUsage;
   } catch (const UsageError& e) {

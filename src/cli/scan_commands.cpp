@@ -132,6 +132,9 @@ struct TestOptions {
     outputFile(sub->add_option("--save-report", saveReport, "Write the report text"));
   }
 
+  // Whether the run applies the RS condition (a value that is neither on nor off stops it anyway).
+  bool usesRS(const Config& config) const { return rs.empty() ? config.rsCheckEnabled : rs == "on"; }
+
   BatchFlags flags(const Config& config) const {
     BatchFlags f;
     f.bZorvaneEnabled = onOff(zorvane, "--zorvane");
@@ -202,7 +205,12 @@ void registerScanCommands(CLI::App& app, std::vector<Command>& commands) {
     outputFile(sub->add_option(
         "-o,--output", *out,
         "Write the hits as a watch list instead of printing them (a name alone: into the watch-list folder)"));
-    commands.push_back({sub, [kind, list, out](CliSession& s) {
+    // The signal scans back-test with the RS condition of the settings; the others use no RS.
+    auto usesRS = [kind](const CliSession& s) {
+      return (*kind == "buy" || *kind == "belowstoploss") && s.config.rsCheckEnabled;
+    };
+    commands.push_back({sub,
+                        [kind, list, out](CliSession& s) {
                           if (auto done = runRankScanCommand(s, *kind, *out)) return *done;
                           if (list->empty()) throw UsageError("scan " + *kind + " needs --list");
                           auto it = scanKinds().find(*kind);
@@ -219,7 +227,8 @@ void registerScanCommands(CLI::App& app, std::vector<Command>& commands) {
                               throw UserError(error);
                           }
                           return kExitOk;
-                        }});
+                        },
+                        usesRS});
   }
   {
     auto options = std::make_shared<TestOptions>();
@@ -228,7 +237,8 @@ void registerScanCommands(CLI::App& app, std::vector<Command>& commands) {
     options->add(sub);
     files->add(sub);
     commands.push_back(
-        {sub, [options, files](CliSession& s) { return options->run(s, SweepReportKind::Batch, files.get()); }});
+        {sub, [options, files](CliSession& s) { return options->run(s, SweepReportKind::Batch, files.get()); },
+         [options](const CliSession& s) { return options->usesRS(s.config); }});
   }
   {
     auto options = std::make_shared<TestOptions>();
@@ -237,8 +247,9 @@ void registerScanCommands(CLI::App& app, std::vector<Command>& commands) {
     CLI::App* sub = app.add_subcommand("live", "List today's buy signals of a watch list");
     options->add(sub);
     files->add(sub);
-    commands.push_back(
-        {sub, [options, files](CliSession& s) { return options->run(s, SweepReportKind::Live, files.get()); }});
+    commands.push_back({sub,
+                        [options, files](CliSession& s) { return options->run(s, SweepReportKind::Live, files.get()); },
+                        [options](const CliSession& s) { return options->usesRS(s.config); }});
   }
 }
 

@@ -17,12 +17,13 @@ std::vector<RSAverages> readRSAverages(const std::filesystem::path& stockFolder,
   RunOptions run;
   run.threads = options.threads;
   run.cancel = options.cancel;
+  run.rsMisalignments = options.rsMisalignments;
   if (options.progress)
     run.progress = [&](int i, int n) { options.progress(i, n, files[static_cast<size_t>(i)].symbol); };
   const RunStatus done = runList(count, config, index, run, [&](AnalysisContext& ctx, int i) {
     const StockFileEntry& file = files[static_cast<size_t>(i)];
     if (!parseStockFile(ctx.series, (stockFolder / file.fileName).string(), ctx.readBuffer)) return;
-    ensureRelativeStrength(ctx.rs, ctx.series, *ctx.index);
+    ensureRelativeStrength(ctx);
     found[static_cast<size_t>(i)] = RSAverages{file.symbol, ctx.rs.rsAverage, ctx.rs.rsAveragePartial};
   });
   status.filesDone = done.stocksDone;

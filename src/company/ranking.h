@@ -13,12 +13,14 @@ namespace zv {
 
 struct Config;
 struct IndexSeries;
+class RSMisalignmentTally;
 
 struct RSAverageOptions {
   int threads = 0;  // for the reading; 0: one per core
   // Before file i of count is read (its symbol for the caption); in increasing i, one call at a time.
   std::function<void(int i, int count, const std::string& symbol)> progress;
   const std::atomic<bool>* cancel = nullptr;
+  RSMisalignmentTally* rsMisalignments = nullptr;  // each file's RS goes there (see RunOptions)
 };
 
 struct RSAverageStatus {

@@ -10,11 +10,13 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMetaObject>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QTimeEdit>
+#include <QTime>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
@@ -53,8 +55,9 @@ constexpr const char* kNoListsMessage =
 struct RunResult {
   bool ok = true;
   bool cancelled = false;
-  int fetched = 0;
+  DownloadCounts counts;  // of every list
   std::string downloadLog;
+  std::string summary;  // of the last list: "Fetched 3, skipped 0, failed 1", cancelled after how many
 };
 
 void logTo(EventLog* log, LogKind kind, const std::string& text) {
@@ -77,7 +80,10 @@ std::vector<std::string> autoDownloadListNames(const Config& config) {
   return names;
 }
 
-DownloadWindow::DownloadWindow(DownloadHooks hooks, QWidget* parent) : QDialog(parent), hooks_(std::move(hooks)) {
+DownloadWindow::DownloadWindow(DownloadHooks hooks, QWidget* parent)
+    : QDialog(parent),
+      hooks_(std::move(hooks)),
+      memory_(hooks_.memory ? hooks_.memory : std::make_shared<DownloadMemory>()) {
   setObjectName("downloadFrm");
   setWindowTitle(kTitle);
   runner_ = new ListRunController(this);
@@ -139,6 +145,9 @@ void DownloadWindow::buildWindow() {
   cancelBtn_ = new QPushButton("Cancel", this);
   cancelBtn_->setObjectName("cancelBtn");
   cancelBtn_->setEnabled(false);
+  // Enter in the time box confirms the time; it must not start a download.
+  downloadBtn_->setAutoDefault(false);
+  cancelBtn_->setAutoDefault(false);
   buttons->addWidget(downloadBtn_);
   buttons->addWidget(cancelBtn_);
   right->addLayout(buttons);
@@ -148,17 +157,30 @@ void DownloadWindow::buildWindow() {
   auto* schedule = new QGridLayout(frame3);
   autoDownloadEnabled_ = new QCheckBox("Enable Automatic Downloading ", frame3);
   autoDownloadEnabled_->setObjectName("autoDownloadEnabled");
-  downloadTime_ = new QTimeEdit(frame3);
+  // A line box, read as typed: a picker of sections turned "10:01 PM" typed into 4:01 PM.
+  downloadTime_ = new QLineEdit(frame3);
   downloadTime_->setObjectName("downloadTime");
-  downloadTime_->setDisplayFormat("h:mm AP");
+  downloadTime_->setToolTip("A time of day: 4:00 PM or 16:00");
   downloadDate_ = new QLabel("Data last downloaded on : ", frame3);
   downloadDate_->setObjectName("downloadDate");
+  autoDownloadLists_ = new QLabel(frame3);
+  autoDownloadLists_->setObjectName("autoDownloadLists");
+  autoDownloadLists_->setWordWrap(true);
   schedule->addWidget(autoDownloadEnabled_, 0, 0, 1, 2);
   schedule->addWidget(new QLabel("Automatically Download Data At", frame3), 1, 0);
   schedule->addWidget(downloadTime_, 1, 1);
-  schedule->addWidget(downloadDate_, 2, 0, 1, 2);
+  schedule->addWidget(autoDownloadLists_, 2, 0, 1, 2);
+  schedule->addWidget(downloadDate_, 3, 0, 1, 2);
   right->addWidget(frame3);
   right->addStretch(1);
+
+  downloadReport_ = new QPlainTextEdit(this);
+  downloadReport_->setObjectName("downloadReport");
+  downloadReport_->setReadOnly(true);
+  downloadReport_->setMaximumBlockCount(5000);
+  downloadReport_->setPlaceholderText("Failed symbols and the summary of a download appear here");
+  downloadReport_->setFixedHeight(downloadReport_->fontMetrics().lineSpacing() * 6);
+  outer->addWidget(downloadReport_);
 
   auto* status = new QStatusBar(this);
   status->setObjectName("StatusBarDownload");
@@ -176,7 +198,7 @@ void DownloadWindow::buildWindow() {
   connect(downloadBtn_, &QPushButton::clicked, this, [this] { downloadBtnClick(); });
   connect(cancelBtn_, &QPushButton::clicked, this, [this] { runner_->cancel(); });
   connect(autoDownloadEnabled_, &QCheckBox::clicked, this, [this] { autoDownloadEnabledClick(); });
-  connect(downloadTime_, &QTimeEdit::timeChanged, this, [this] { downloadTimeChange(); });
+  connect(downloadTime_, &QLineEdit::editingFinished, this, [this] { downloadTimeChange(); });
 }
 
 Date DownloadWindow::today() const { return datePart(hooks_.now ? hooks_.now() : currentDateTime()); }
@@ -189,18 +211,28 @@ void DownloadWindow::load() {
   incList_->clear();
   if (!c.IncFilePath.empty())
     for (const std::string& name : watchListCatalogue(c.IncFilePath)) incList_->addItem(qs(name));
-  {
-    const QSignalBlocker block(downloadTime_);
-    downloadTime_->setTime(QTime(0, 0).addSecs(static_cast<int>(std::lround(timeOfDay(c.downloadTime) * 86400))));
-  }
+  showDownloadTime();
+  showAutoDownloadLists();
   showLastDownload();
   autoDownloadEnabled_->setChecked(c.enableAutoDownload);
   panel1_->setText("Ready");
   panel2_->clear();
 }
 
+void DownloadWindow::showDownloadTime() {
+  const QTime t = QTime(0, 0).addSecs(static_cast<int>(std::lround(timeOfDay(hooks_.config->downloadTime) * 86400)));
+  downloadTime_->setText(t.toString("h:mm AP"));
+}
+
+void DownloadWindow::showAutoDownloadLists() {
+  std::string names;
+  for (const std::string& name : autoDownloadListNames(*hooks_.config)) names += (names.empty() ? "" : "; ") + name;
+  autoDownloadLists_->setText(qs("Daily watch lists: " + (names.empty() ? std::string("none") : names)));
+}
+
 void DownloadWindow::showLastDownload() {
-  const Date last = datePart(hooks_.config->downloadDate);
+  // The daily download's day, or a later download by hand.
+  const Date last = std::max(datePart(hooks_.config->downloadDate), memory_->lastCompleted);
   downloadDate_->setText(qs(std::string(" Data last downloaded on : ") + "\r\n" +
                             (last == kNeverDownloaded ? std::string("Unknown") : formatShortDate(last))));
 }
@@ -216,6 +248,7 @@ void DownloadWindow::autoPickChosen() {
   fromDate_->setDate(qdateOf(monthsBefore(today(), months)));
 }
 
+// The lists selected become the daily ones; with none selected the daily ones stay.
 void DownloadWindow::storeSelectedLists() {
   std::string names;
   for (int i = 0; i < incList_->count(); ++i) {
@@ -223,7 +256,9 @@ void DownloadWindow::storeSelectedLists() {
     if (!names.empty()) names += ';';
     names += incList_->item(i)->text().toStdString();
   }
+  if (names.empty()) return;
   hooks_.config->autoDownloadLists = names;
+  showAutoDownloadLists();
 }
 
 void DownloadWindow::autoDownloadEnabledClick() {
@@ -233,8 +268,17 @@ void DownloadWindow::autoDownloadEnabledClick() {
 }
 
 void DownloadWindow::downloadTimeChange() {
-  const QTime t = downloadTime_->time();
-  hooks_.config->downloadTime = (t.hour() * 3600 + t.minute() * 60 + t.second()) / 86400.0;
+  const std::optional<DateTime> typed = parseDateTime(downloadTime_->text().toStdString());
+  if (!typed || *typed < 0 || *typed >= 1) {
+    // Not a time of day: the box shows the stored time again and the status bar says why.
+    panel1_->setText(qs("Not a time of day: " + downloadTime_->text().toStdString()));
+    showDownloadTime();
+    return;
+  }
+  const bool changed = timeOfDay(*typed) != timeOfDay(hooks_.config->downloadTime);
+  if (changed) hooks_.config->downloadTime = timeOfDay(*typed);
+  showDownloadTime();
+  if (!changed) return;  // left the box without a new time
   storeSelectedLists();
   if (hooks_.writeConfig) hooks_.writeConfig();
 }
@@ -253,44 +297,82 @@ void DownloadWindow::resetStatus() {
 
 namespace {
 
-// The work of a run on the run's thread: each list in turn, the symbol being fetched and the
-// list shown through queued calls.
-std::function<void(const RunOptions&)> downloadWork(QObject* window, QLabel* panel1, QLabel* panel2,
-                                                    DownloadHooks hooks, std::shared_ptr<const Config> config,
+// The work of a run on the run's thread: each list in turn; the symbol being fetched, the
+// failures and each list's summary shown through queued calls.
+struct RunWidgets {
+  QObject* window;
+  QLabel* panel1;
+  QLabel* panel2;
+  QPlainTextEdit* report;
+};
+
+void showLater(QObject* window, std::function<void()> show) {
+  QMetaObject::invokeMethod(window, std::move(show), Qt::QueuedConnection);
+}
+
+std::function<void(const RunOptions&)> downloadWork(RunWidgets ui, DownloadHooks hooks,
+                                                    std::shared_ptr<const Config> config,
                                                     std::vector<std::string> lists, Date from, Date to, bool skip,
                                                     bool scheduled, std::shared_ptr<RunResult> result) {
   return [=](const RunOptions& options) {
     auto http = hooks.makeHttpClient ? hooks.makeHttpClient() : makeCurlHttpClient();
+    auto done = std::make_shared<int>(0);  // symbols finished, for the summary of a cancelled run
     DownloaderOptions downloadOptions;
     downloadOptions.cancel = options.cancel;
-    downloadOptions.onSymbol = [window, panel2](const std::string& symbol, int, int) {
-      QMetaObject::invokeMethod(
-          window, [panel2, text = qs(symbol)] { panel2->setText(text); }, Qt::QueuedConnection);
+    downloadOptions.onSymbol = [ui](const std::string& symbol, int i, int count) {
+      const QString text = qs(symbol + " (" + std::to_string(i + 1) + " of " + std::to_string(count) + ")");
+      showLater(ui.window, [panel2 = ui.panel2, text] { panel2->setText(text); });
+    };
+    downloadOptions.onDone = [ui, done](const SymbolReport& r) {
+      *done = r.index + 1;
+      if (r.outcome != StockOutcome::Failed) return;
+      showLater(ui.window, [report = ui.report, line = qs(symbolReportLine(r))] { report->appendPlainText(line); });
     };
     Downloader downloader(*config, *http, hooks.log, downloadOptions);
     for (const std::string& name : lists) {
-      if (options.cancel && options.cancel->load()) {
+      // (A list cancelled before its first symbol still reports, so the first one is always run.)
+      if (&name != &lists.front() && options.cancel && options.cancel->load()) {
         result->cancelled = true;
         break;
       }
       if (scheduled)
-        QMetaObject::invokeMethod(
-            window, [panel1, text = qs("Automatically Downloading WatchList " + name)] { panel1->setText(text); },
-            Qt::QueuedConnection);
-      const bool ok = downloader.DownloadWatchList(watchListPath(config->IncFilePath, name), from, to, skip);
+        showLater(ui.window, [panel1 = ui.panel1, text = qs("Automatically Downloading WatchList " + name)] {
+          panel1->setText(text);
+        });
+      *done = 0;
+      const std::filesystem::path path = watchListPath(config->IncFilePath, name);
+      const bool ok = downloader.DownloadWatchList(path, from, to, skip);
       result->ok = result->ok && ok;
       result->cancelled = result->cancelled || downloader.cancelled;
-      result->fetched += downloader.counts.fetched;
+      result->counts.fetched += downloader.counts.fetched;
+      result->counts.skipped += downloader.counts.skipped;
+      result->counts.failed += downloader.counts.failed;
       result->downloadLog += downloader.downloadLog;
+      std::string summary = downloadSummary(downloader.counts);
+      if (downloader.cancelled) {
+        summary += ", cancelled after " + std::to_string(*done) + " of " + std::to_string(downloader.symbolCount);
+      } else if (!ok && downloader.counts.failed == 0) {
+        summary = "The watch list could not be read";
+      }
+      result->summary = summary;
+      showLater(ui.window, [report = ui.report, line = qs(name + ": " + summary)] { report->appendPlainText(line); });
     }
   };
+}
+
+// The list a download by hand fetches: the current item when it is selected, else the first
+// selected; null when none is (a current item stays after its selection is cleared).
+QListWidgetItem* chosenList(QListWidget* list) {
+  if (QListWidgetItem* current = list->currentItem(); current && current->isSelected()) return current;
+  const QList<QListWidgetItem*> selected = list->selectedItems();
+  return selected.isEmpty() ? nullptr : selected.front();
 }
 
 }  // namespace
 
 void DownloadWindow::downloadBtnClick() {
   if (running()) return;
-  QListWidgetItem* current = incList_->currentItem();
+  QListWidgetItem* current = chosenList(incList_);
   if (!current) {
     hooks_.prompter->error(kTitle, "Please select an inc list first");
     resetStatus();
@@ -299,27 +381,37 @@ void DownloadWindow::downloadBtnClick() {
   const std::string name = current->text().toStdString();
   logTo(hooks_.log, LogKind::Information, "Downloading WatchList : " + name);
   panel1_->setText(qs("Downloading WatchList " + name));
-  storeSelectedLists();
-  if (hooks_.writeConfig) hooks_.writeConfig();
+  downloadReport_->clear();
   auto result = std::make_shared<RunResult>();
   auto config = std::make_shared<const Config>(*hooks_.config);
-  runner_->start({},
-                 downloadWork(this, panel1_, panel2_, hooks_, config, {name}, dateOf(fromDate_->date()),
-                              dateOf(toDate_->date()), existingFileCheck_->isChecked(), false, result),
-                 [this, name, result](const std::string& error) {
-                   if (!error.empty()) {
-                     hooks_.prompter->error(kTitle, error);
-                   } else if (result->cancelled) {
-                     logTo(hooks_.log, LogKind::Information, "Cancelled Downloading WatchList : " + name);
-                   } else if (result->ok) {
-                     hooks_.prompter->inform(kTitle, "Inc List Successfully download");
-                     logTo(hooks_.log, LogKind::Information, "Done Downloading WatchList : " + name);
-                   } else {
-                     hooks_.prompter->error(kTitle, "Error downloading inc list - " + result->downloadLog);
-                     logTo(hooks_.log, LogKind::Information, "Error Downloading WatchList : " + name);
-                   }
-                   resetStatus();
-                 });
+  const Date day = today();
+  runner_->start(
+      {},
+      downloadWork({this, panel1_, panel2_, downloadReport_}, hooks_, config, {name}, dateOf(fromDate_->date()),
+                   dateOf(toDate_->date()), existingFileCheck_->isChecked(), false, result),
+      [this, name, day, result](const std::string& error) {
+        if (!error.empty()) {
+          hooks_.prompter->error(kTitle, error);
+        } else if (result->cancelled) {
+          logTo(hooks_.log, LogKind::Information, "Cancelled Downloading WatchList : " + name);
+          panel1_->setText("Cancelled");
+          panel2_->setText(qs(result->summary));
+          return;
+        } else {
+          if (result->counts.fetched > 0) {
+            memory_->lastCompleted = day;
+            showLastDownload();
+          }
+          if (result->ok) {
+            hooks_.prompter->inform(kTitle, "Inc List Successfully download");
+            logTo(hooks_.log, LogKind::Information, "Done Downloading WatchList : " + name);
+          } else {
+            hooks_.prompter->error(kTitle, "Error downloading inc list - " + result->downloadLog);
+            logTo(hooks_.log, LogKind::Information, "Error Downloading WatchList : " + name);
+          }
+        }
+        resetStatus();
+      });
 }
 
 void DownloadWindow::AutoDownload() {
@@ -331,23 +423,34 @@ void DownloadWindow::AutoDownload() {
     return;
   }
   downloadBtn_->setEnabled(false);
+  downloadReport_->clear();
   const Date day = today();
   auto result = std::make_shared<RunResult>();
   auto config = std::make_shared<const Config>(*hooks_.config);
-  runner_->start(
-      {}, downloadWork(this, panel1_, panel2_, hooks_, config, lists, monthsBefore(day, 12), day, false, true, result),
-      [this, day, result](const std::string& error) {
-        if (!error.empty()) logTo(hooks_.log, LogKind::Error, error);
-        // A run that fetched nothing leaves the day open for the next tick.
-        if (result->fetched > 0) {
-          hooks_.config->downloadDate = toDateTime(day);
-          if (hooks_.writeConfig) hooks_.writeConfig();
-          showLastDownload();
-        } else {
-          logTo(hooks_.log, LogKind::Information, "The daily download fetched nothing");
-        }
-        resetStatus();
-      });
+  runner_->start({},
+                 downloadWork({this, panel1_, panel2_, downloadReport_}, hooks_, config, lists, monthsBefore(day, 12),
+                              day, false, true, result),
+                 [this, day, result](const std::string& error) {
+                   if (!error.empty()) logTo(hooks_.log, LogKind::Error, error);
+                   // The day is recorded whatever the run fetched, so a day offline does not start
+                   // a run every minute; the further tries are few and spaced.
+                   hooks_.config->downloadDate = toDateTime(day);
+                   if (hooks_.writeConfig) hooks_.writeConfig();
+                   showLastDownload();
+                   resetStatus();
+                   const bool nothing =
+                       !result->cancelled && result->counts.fetched == 0 && (!result->ok || !error.empty());
+                   memory_->retry.planAfter(hooks_.now ? hooks_.now() : currentDateTime(), nothing);
+                   if (result->cancelled) {
+                     panel1_->setText("Cancelled");
+                     panel2_->setText(qs(result->summary));
+                     return;
+                   }
+                   if (!nothing) return;
+                   logTo(hooks_.log, LogKind::Information, "The daily download fetched nothing");
+                   panel1_->setText(qs(memory_->retry.status()));
+                   downloadReport_->appendPlainText(qs(memory_->retry.status()));
+                 });
 }
 
 void DownloadWindow::closeEvent(QCloseEvent* event) {
@@ -359,6 +462,7 @@ void DownloadWindow::closeEvent(QCloseEvent* event) {
 
 DownloadSchedule::DownloadSchedule(DownloadHooks hooks, QWidget* mainWindow)
     : QObject(mainWindow), hooks_(std::move(hooks)), mainWindow_(mainWindow), timer_(new QTimer(this)) {
+  if (!hooks_.memory) hooks_.memory = std::make_shared<DownloadMemory>();
   timer_->setObjectName("downloadTimer");
   timer_->setInterval(60000);
   connect(timer_, &QTimer::timeout, this, [this] { tick(); });
@@ -388,7 +492,9 @@ void DownloadSchedule::tick() {
   const Config& c = *hooks_.config;
   const DateTime now = hooks_.now ? hooks_.now() : currentDateTime();
   const Date today = datePart(now);
-  if (!(timeOfDay(now) > timeOfDay(c.downloadTime) && datePart(c.downloadDate) < today && c.enableAutoDownload)) return;
+  if (!c.enableAutoDownload) return;
+  const bool dailyDue = timeOfDay(now) > timeOfDay(c.downloadTime) && datePart(c.downloadDate) < today;
+  if (!dailyDue && !hooks_.memory->retry.due(now)) return;
   if (window_ && window_->running()) return;
   if (autoDownloadListNames(c).empty()) {
     if (noListsLogged_ != today) logTo(hooks_.log, LogKind::Information, kNoListsMessage);

@@ -10,15 +10,17 @@
 
 #include "common/date.h"
 #include "common/event_log.h"
+#include "download/daily_retry.h"
 #include "platform/http_client.h"
 
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QLabel;
+class QLineEdit;
 class QListWidget;
+class QPlainTextEdit;
 class QPushButton;
-class QTimeEdit;
 class QTimer;
 
 namespace zv {
@@ -26,6 +28,12 @@ namespace zv {
 struct Config;
 class ListRunController;
 class Prompter;
+
+// What outlives one opening of the window; the schedule keeps it for the whole run.
+struct DownloadMemory {
+  Date lastCompleted{};  // the day of the last download by hand that fetched something
+  DailyRetry retry;      // the daily download's further tries
+};
 
 // What the downloader takes from the main window.
 struct DownloadHooks {
@@ -35,6 +43,7 @@ struct DownloadHooks {
   Prompter* prompter = nullptr;                                 // the message boxes
   std::function<DateTime()> now;                                // null: the local clock
   std::function<std::unique_ptr<HttpClient>()> makeHttpClient;  // null: libcurl
+  std::shared_ptr<DownloadMemory> memory;                       // null: the window keeps its own
 };
 
 class DownloadWindow : public QDialog {
@@ -43,7 +52,8 @@ class DownloadWindow : public QDialog {
   ~DownloadWindow() override;
 
   // The scheduled download: the watch lists of the setting autoDownloadLists over the last
-  // twelve months, nothing skipped; today's date recorded when anything was fetched.
+  // twelve months, nothing skipped; today's date recorded at the end of the run. When nothing
+  // could be fetched, a further try is planned (DailyRetry) and the status bar says when.
   void AutoDownload();
   bool running() const;
 
@@ -55,8 +65,12 @@ class DownloadWindow : public QDialog {
   QPushButton* downloadBtn() const { return downloadBtn_; }
   QPushButton* cancelBtn() const { return cancelBtn_; }
   QCheckBox* autoDownloadEnabled() const { return autoDownloadEnabled_; }
-  QTimeEdit* downloadTime() const { return downloadTime_; }
+  // The time of day of the daily download, as typed ("4:00 PM", "16:00").
+  QLineEdit* downloadTime() const { return downloadTime_; }
   QLabel* downloadDate() const { return downloadDate_; }
+  QLabel* autoDownloadLists() const { return autoDownloadLists_; }
+  // The failures of the last run with their reasons, then its summary.
+  QPlainTextEdit* downloadReport() const { return downloadReport_; }
   QLabel* statusPanel1() const { return panel1_; }
   QLabel* statusPanel2() const { return panel2_; }
 
@@ -73,6 +87,8 @@ class DownloadWindow : public QDialog {
   void downloadTimeChange();
   void storeSelectedLists();
   void showLastDownload();
+  void showDownloadTime();
+  void showAutoDownloadLists();
   void setRunning(bool running);
   void resetStatus();
   Date today() const;
@@ -87,8 +103,11 @@ class DownloadWindow : public QDialog {
   QPushButton* downloadBtn_ = nullptr;
   QPushButton* cancelBtn_ = nullptr;
   QCheckBox* autoDownloadEnabled_ = nullptr;
-  QTimeEdit* downloadTime_ = nullptr;
+  QLineEdit* downloadTime_ = nullptr;
   QLabel* downloadDate_ = nullptr;
+  QLabel* autoDownloadLists_ = nullptr;
+  QPlainTextEdit* downloadReport_ = nullptr;
+  std::shared_ptr<DownloadMemory> memory_;
   QLabel* panel1_ = nullptr;
   QLabel* panel2_ = nullptr;
   Date noListsLogged_{};  // the day the daily download last said it had no lists
@@ -106,8 +125,9 @@ class DownloadSchedule : public QObject {
 
   // "&Downloader": the window shown modally, or brought to the front when the timer showed it.
   void showDownloader();
-  // One tick: starts the daily download once a day after the set time. Does nothing while a
-  // download runs or another window is modal; the next tick tries again.
+  // One tick: starts the daily download once a day after the set time, and its further tries
+  // when one is due. Does nothing while a download runs or another window is modal; the next
+  // tick tries again.
   void tick();
   DownloadWindow* window() const { return window_; }
   QTimer* downloadTimer() const { return timer_; }

@@ -186,10 +186,14 @@ void MainFrm::buildWindow() {
   statusPanel1_->setMinimumWidth(160);
   statusPanel2_ = new QLabel(statusBar());
   statusPanel2_->setObjectName("statusPanel2");
+  statusRSPairing_ = new QLabel(statusBar());
+  statusRSPairing_->setObjectName("statusRSPairing");
+  statusRSPairing_->hide();
   statusMessage_ = new QLabel(statusBar());
   statusMessage_->setObjectName("statusMessage");
   statusBar()->addWidget(statusPanel1_);
   statusBar()->addWidget(statusPanel2_, 1);
+  statusBar()->addWidget(statusRSPairing_);
   statusBar()->addPermanentWidget(statusMessage_);
 
   buildMenus();
@@ -536,6 +540,9 @@ void MainFrm::showDayValues(int day) {
 
 void MainFrm::showStockStatus() {
   showWindowTitle();
+  const std::string pairing = dataLoaded_ ? rsPairingStatusText(ctx_) : std::string();
+  statusRSPairing_->setText(qs(pairing));
+  statusRSPairing_->setVisible(!pairing.empty());
   if (!dataLoaded_ && !failedSymbol_.empty()) {
     // Name the symbol that could not be shown, not the stock before it.
     const bool missing = ctx_.series.problem == PriceFileProblem::Missing;
@@ -579,6 +586,7 @@ void MainFrm::offerNewWatchLists() {
 void MainFrm::UpdateView() {
   if (dataLoaded_) {
     chart_->setNoticeVisible(false);
+    if (configData_.showRS) ensureRelativeStrength(ctx_);  // the options may pair it otherwise now
     showStock(ctx_, &chart_->stockChart(), true);
     if (markedTrade_) markTrade(chart_->stockChart(), *markedTrade_);
   } else {
@@ -795,8 +803,13 @@ void MainFrm::showOptions() {
   OptionsDialogHooks hooks;
   hooks.writeConfig = [this] { return saveSettings(); };
   hooks.prompter = prompter_;
+  const std::string pairing = configData_.rsPairing;
   frmOptions dialog(configData_, std::move(hooks), this);
-  if (dialog.exec() == QDialog::Accepted && configData_.IncFilePath != lists) RefreshIncList();
+  if (dialog.exec() != QDialog::Accepted) return;
+  if (configData_.IncFilePath != lists)
+    RefreshIncList();
+  else if (configData_.rsPairing != pairing)
+    UpdateView();
 }
 
 std::string MainFrm::aboutText() const {

@@ -204,6 +204,7 @@ class MainFrm : public QMainWindow {
   InfoPanelWidget* infoBox_ = nullptr;
   QLabel* statusPanel1_ = nullptr;
   QLabel* statusPanel2_ = nullptr;
+  QLabel* statusRSPairing_ = nullptr;  // shown while the stock's RS meets index rows of other dates
   QLabel* statusMessage_ = nullptr;
   QActionGroup* viewActions_ = nullptr;
   QPointer<BackTestWindow> backTestForm_;

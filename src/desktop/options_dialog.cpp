@@ -59,6 +59,20 @@ const SettingInfo& settingNamed(const char* property) {
   return *info;
 }
 
+// A combo box of the words a setting takes.
+QComboBox* choiceCombo(QWidget* parent, const char* name, const char* property) {
+  auto* combo = new QComboBox(parent);
+  combo->setObjectName(name);
+  for (const std::string& word : settingChoices(settingNamed(property))) combo->addItem(qs(word));
+  return combo;
+}
+
+// Selects value in the combo; a stored value it does not offer is added, so that OK keeps it.
+void selectChoice(QComboBox* combo, const std::string& value) {
+  if (combo->findText(qs(value)) < 0) combo->addItem(qs(value));
+  combo->setCurrentIndex(combo->findText(qs(value)));
+}
+
 QFrame* line(QWidget* parent, const char* name) {
   auto* l = new QFrame(parent);
   l->setObjectName(name);
@@ -191,6 +205,14 @@ void frmOptions::buildTradingTab() {
   }
   grid->setColumnStretch(1, 1);
   layout->addWidget(frame);
+  // The settings of the Chart section that the RS check and the RS line share.
+  auto* chartFrame = new QGroupBox("Chart", panel);
+  chartFrame->setObjectName("chartFrame");
+  auto* chartForm = new QFormLayout(chartFrame);
+  rsPairing_ = choiceCombo(chartFrame, "rsPairing", "rsPairing");
+  rsPairing_->setToolTip("Position: stock day i with index row i. Date: each day with the index close of its date.");
+  chartForm->addRow("RS Pairing", rsPairing_);
+  layout->addWidget(chartFrame);
   layout->addStretch(1);
   picOptions_.push_back(panel);
   tbsOptions_->addTab(panel, "&Trading Options");
@@ -231,9 +253,7 @@ void frmOptions::buildDataSourcesTab() {
   panel->setObjectName("picOptions3");
   auto* layout = new QVBoxLayout(panel);
   auto* form = new QFormLayout;
-  priceSource_ = new QComboBox(panel);
-  priceSource_->setObjectName("priceSource");
-  priceSource_->addItems({"chart", "classic"});
+  priceSource_ = choiceCombo(panel, "priceSource", "priceSource");
   form->addRow("Price Source", priceSource_);
   const struct {
     const char* property;
@@ -294,9 +314,8 @@ void frmOptions::loadControls() {
   enableGraphShowing_->setChecked(c.enableGraphUpdate);
   rsCheckEnabled_->setChecked(c.rsCheckEnabled);
   buyModeCombo_->setCurrentIndex(c.buyMode - 1);  // a mode out of range selects nothing
-  const int source = priceSource_->findText(qs(c.priceSource));
-  if (source < 0) priceSource_->addItem(qs(c.priceSource));
-  priceSource_->setCurrentIndex(priceSource_->findText(qs(c.priceSource)));
+  selectChoice(priceSource_, c.priceSource);
+  selectChoice(rsPairing_, c.rsPairing);
   for (const SettingBox& e : entries_) e.box->setText(boxText(c, *e.setting));
 }
 
@@ -410,6 +429,7 @@ void frmOptions::copyToConfig() {
     if (const auto text = storeText(e, &reason)) setSettingFromText(c, *e.setting, *text);
   }
   c.priceSource = priceSource_->currentText().toStdString();
+  c.rsPairing = rsPairing_->currentText().toStdString();
 }
 
 void frmOptions::cmdOKClick() {

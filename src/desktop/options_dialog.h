@@ -74,6 +74,7 @@ class frmOptions : public QDialog {
   QCheckBox* uvEnabled_ = nullptr;
   QCheckBox* enableGraphShowing_ = nullptr;
   QComboBox* priceSource_ = nullptr;
+  QComboBox* rsPairing_ = nullptr;
 };
 
 }  // namespace zv

@@ -25,6 +25,8 @@ constexpr int kMinPieces = 12;               // about a header, ten days and the
 constexpr int32_t kUnixEpochSerial = 25569;  // 1 January 1970
 constexpr auto kChartSpacing = std::chrono::milliseconds(500);
 constexpr int kChartRetries = 2;
+constexpr int kChartMarginDays = 1;          // the most any exchange's day lies off the UTC date
+constexpr double kMaxGmtOffset = 18 * 3600;  // beyond any time zone
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() &&
@@ -92,9 +94,19 @@ const json* firstOf(const json* array) {
   return &(*array)[0];
 }
 
+// A reason from outside, fit for one line of a report: cut short, control characters blanked.
+std::string reasonLine(std::string_view text) {
+  constexpr size_t kMaxReason = 160;
+  std::string line(text.substr(0, kMaxReason));
+  for (char& c : line)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+  if (text.size() > kMaxReason) line += "...";
+  return line;
+}
+
 std::string chartErrorText(const json& error) {
-  if (const json* d = member(error, "description"); d && d->is_string()) return d->get<std::string>();
-  if (const json* c = member(error, "code"); c && c->is_string()) return c->get<std::string>();
+  if (const json* d = member(error, "description"); d && d->is_string()) return reasonLine(d->get<std::string>());
+  if (const json* c = member(error, "code"); c && c->is_string()) return reasonLine(c->get<std::string>());
   return "the chart service reported an error";
 }
 
@@ -138,9 +150,9 @@ std::string ConstructChartURL(const Config& config, std::string_view symbol, Dat
   std::string url = config.chartAddress;
   url += percentEncode(symbol);
   url += "?period1=";
-  appendNumber(url, unixSeconds(start));
+  appendNumber(url, unixSeconds(Date{start.serial - kChartMarginDays}));
   url += "&period2=";
-  appendNumber(url, unixSeconds(Date{end.serial + 1}));
+  appendNumber(url, unixSeconds(Date{end.serial + 1 + kChartMarginDays}));
   url += "&interval=1d&events=history&includeAdjustedClose=true";
   return url;
 }
@@ -171,7 +183,7 @@ std::string keptHistoryLines(std::string_view answer, int& pieceCount) {
   return kept;
 }
 
-ChartConversion chartAnswerToHistory(std::string_view text) {
+ChartConversion chartAnswerToHistory(std::string_view text, const ChartAsk& asked) {
   ChartConversion out;
   if (!jsonDepthWithin(text)) {
     out.error = "the answer is nested too deeply";
@@ -180,7 +192,7 @@ ChartConversion chartAnswerToHistory(std::string_view text) {
   const json doc = json::parse(text.begin(), text.end(), nullptr, false);
   const json* chart = doc.is_discarded() ? nullptr : member(doc, "chart");
   if (!chart || !chart->is_object()) {
-    out.error = "the answer is not a chart";
+    out.error = kNotAPriceHistory;
     return out;
   }
   if (const json* error = member(*chart, "error"); error && !error->is_null()) {
@@ -189,12 +201,27 @@ ChartConversion chartAnswerToHistory(std::string_view text) {
   }
   const json* result = firstOf(member(*chart, "result"));
   if (!result || !result->is_object()) {
-    out.error = "the chart holds no result";
+    out.error = kNotAPriceHistory;
+    return out;
+  }
+  const json* meta = member(*result, "meta");
+  const json* symbol = meta ? member(*meta, "symbol") : nullptr;
+  if (!symbol || !symbol->is_string()) {
+    out.error = kNotAPriceHistory;
+    return out;
+  }
+  if (!equalsIgnoringCase(symbol->get_ref<const std::string&>(), asked.symbol)) {
+    out.error = kAnotherSymbol;
     return out;
   }
   double gmtoffset = 0;
-  if (const json* meta = member(*result, "meta"))
-    if (const json* g = member(*meta, "gmtoffset"); g && g->is_number()) gmtoffset = g->get<double>();
+  if (const json* g = member(*meta, "gmtoffset"); g && !g->is_null()) {
+    gmtoffset = g->is_number() ? g->get<double>() : HUGE_VAL;
+    if (!(std::fabs(gmtoffset) <= kMaxGmtOffset)) {
+      out.error = kNotAPriceHistory;
+      return out;
+    }
+  }
   const json* timestamps = member(*result, "timestamp");
   const json* indicators = member(*result, "indicators");
   const json* quote = indicators ? firstOf(member(*indicators, "quote")) : nullptr;
@@ -215,15 +242,24 @@ ChartConversion chartAnswerToHistory(std::string_view text) {
   std::vector<Row> rows;
   const size_t count = timestamps && timestamps->is_array() ? timestamps->size() : 0;
   rows.reserve(count);
+  // Days of the margin around the range are expected and left out (the request's margin, and a
+  // day more in an exchange's own dates); a day beyond it means the answer is not for the range.
+  const double first = asked.start.serial - kUnixEpochSerial, last = asked.end.serial - kUnixEpochSerial;
+  constexpr int kSlack = kChartMarginDays + 1;
   for (size_t i = 0; i < count; ++i) {
     const auto ts = numberAt(timestamps, i);
-    const auto o = numberAt(opens, i), h = numberAt(highs, i), l = numberAt(lows, i), c = numberAt(closes, i);
-    const auto v = numberAt(volumes, i);
-    if (!ts || !o || !h || !l || !c || !v) continue;
-    if (!isStorablePrice(*o) || !isStorablePrice(*h) || !isStorablePrice(*l) || !isStorablePrice(*c)) continue;
+    if (!ts) continue;
     // The exchange's own date: its offset from UTC added before the day is taken.
     const double day = std::floor((*ts + gmtoffset) / 86400.0);
-    if (std::fabs(day) > 2.0e6) continue;  // beyond any calendar a price file holds
+    if (!(day >= first - kSlack && day <= last + kSlack)) {
+      out.error = kOutsideTheRange;
+      return out;
+    }
+    if (day < first || day > last) continue;
+    const auto o = numberAt(opens, i), h = numberAt(highs, i), l = numberAt(lows, i), c = numberAt(closes, i);
+    const auto v = numberAt(volumes, i);
+    if (!o || !h || !l || !c || !v) continue;
+    if (!isStorablePrice(*o) || !isStorablePrice(*h) || !isStorablePrice(*l) || !isStorablePrice(*c)) continue;
     const Date date{static_cast<int32_t>(day) + kUnixEpochSerial};
     double adjusted = *c;
     if (adjclose) {
@@ -256,6 +292,30 @@ ChartConversion chartAnswerToHistory(std::string_view text) {
   }
   out.ok = true;
   return out;
+}
+
+std::string downloadSummary(const DownloadCounts& counts) {
+  return "Fetched " + std::to_string(counts.fetched) + ", skipped " + std::to_string(counts.skipped) + ", failed " +
+         std::to_string(counts.failed);
+}
+
+std::string symbolReportLine(const SymbolReport& report) {
+  std::string line(report.symbol);
+  line += " (" + std::to_string(report.index + 1) + " of " + std::to_string(report.count) + ") ";
+  switch (report.outcome) {
+    case StockOutcome::Fetched:
+      return line + "fetched";
+    case StockOutcome::Skipped:
+      return line + "skipped";
+    case StockOutcome::Failed:
+      break;
+  }
+  line += "failed";
+  if (!report.reason.empty()) {
+    line += ": ";
+    line += report.reason;
+  }
+  return line;
 }
 
 Downloader::Downloader(const Config& config, HttpClient& http, EventLog* log, DownloaderOptions options)
@@ -293,56 +353,57 @@ HttpResponse Downloader::fetch(const std::string& url, PriceSource source) {
   }
 }
 
+StockOutcome Downloader::fail(std::string reason, LogKind kind, std::string_view logText) {
+  failureReason = std::move(reason);
+  logEvent(kind, logText);
+  return StockOutcome::Failed;
+}
+
 bool Downloader::writeHistory(const std::filesystem::path& target, std::string_view answer) {
   int pieces = 0;
   kept_ = keptHistoryLines(answer, pieces);
-  if (pieces < kMinPieces) {
-    logEvent(LogKind::Information, answer);
-    return false;
-  }
   // (An error page of twelve lines or more must not replace a price history.)
-  if (!parseStockText(check_, kept_)) {
-    logEvent(LogKind::Information, answer);
+  if (pieces < kMinPieces || !parseStockText(check_, kept_)) {
+    fail(kNotAPriceHistory, LogKind::Information, answer);
     return false;
   }
   std::string error;
   if (!writeFileAtomic(target, kept_, &error)) {
-    logEvent(LogKind::Error, error.empty() ? "The price file " + target.string() + " could not be written" : error);
+    if (error.empty()) error = "The price file " + target.string() + " could not be written";
+    fail(error, LogKind::Error, error);
     return false;
   }
   return true;
 }
 
 StockOutcome Downloader::downloadStockOutcome(const std::string& symbol, Date start, Date end, bool skipExisting) {
+  failureReason.clear();
   if (!isSafeSymbol(symbol)) {
-    logEvent(LogKind::Error, unsafeSymbolMessage(symbol));
-    return StockOutcome::Failed;
+    const std::string message = unsafeSymbolMessage(symbol);
+    return fail(message, LogKind::Error, message);
   }
-  if (config_.StockFilePath.empty()) {
-    logEvent(LogKind::Error, "No stock-file folder is set");
-    return StockOutcome::Failed;
-  }
+  if (config_.StockFilePath.empty())
+    return fail("no stock-file folder is set", LogKind::Error, "No stock-file folder is set");
   const std::filesystem::path target = *stockFilePathFor(config_.StockFilePath, symbol);
   if (skipExisting && fileExists(target)) return StockOutcome::Skipped;
 
   const PriceSource source = priceSourceOf(config_);
   const std::string url = requestAddressFor(config_, symbol, start, end);
   const HttpResponse response = fetch(url, source);
+  const ChartAsk asked{symbol, start, end};
   if (!response.ok()) {
-    std::string text = symbol + ": " + response.failureText() + " from " + url;
+    std::string reason = response.failureText();
     if (source == PriceSource::Chart && !response.body.empty()) {
-      if (const ChartConversion c = chartAnswerToHistory(response.body); !c.ok) text += " (" + c.error + ")";
+      // The service says why in the body of an error status ("No data found").
+      if (const ChartConversion c = chartAnswerToHistory(response.body, asked); !c.ok && c.error != kNotAPriceHistory)
+        reason += " (" + c.error + ")";
     }
-    logEvent(LogKind::Error, text);
-    return StockOutcome::Failed;
+    return fail(reason, LogKind::Error, symbol + ": " + reason + " from " + url);
   }
   if (source == PriceSource::Classic)
     return writeHistory(target, response.body) ? StockOutcome::Fetched : StockOutcome::Failed;
-  const ChartConversion converted = chartAnswerToHistory(response.body);
-  if (!converted.ok) {
-    logEvent(LogKind::Error, symbol + ": " + converted.error);
-    return StockOutcome::Failed;
-  }
+  const ChartConversion converted = chartAnswerToHistory(response.body, asked);
+  if (!converted.ok) return fail(converted.error, LogKind::Error, symbol + ": " + converted.error);
   return writeHistory(target, converted.text) ? StockOutcome::Fetched : StockOutcome::Failed;
 }
 
@@ -353,6 +414,7 @@ bool Downloader::DownloadStock(const std::string& symbol, Date start, Date end, 
 bool Downloader::DownloadWatchList(const std::filesystem::path& watchList, Date start, Date end, bool skipExisting) {
   downloadLog.clear();
   counts = {};
+  symbolCount = 0;
   cancelled = false;
   const auto symbols = readWatchList(watchList);
   if (!symbols) {
@@ -360,6 +422,7 @@ bool Downloader::DownloadWatchList(const std::filesystem::path& watchList, Date 
     return false;
   }
   const int count = static_cast<int>(symbols->size());
+  symbolCount = count;
   for (int i = 0; i < count; ++i) {
     if (options_.cancel && options_.cancel->load()) {
       cancelled = true;
@@ -367,7 +430,8 @@ bool Downloader::DownloadWatchList(const std::filesystem::path& watchList, Date 
     }
     const std::string& symbol = (*symbols)[static_cast<size_t>(i)];
     if (options_.onSymbol) options_.onSymbol(symbol, i, count);
-    switch (downloadStockOutcome(symbol, start, end, skipExisting)) {
+    const StockOutcome outcome = downloadStockOutcome(symbol, start, end, skipExisting);
+    switch (outcome) {
       case StockOutcome::Fetched:
         ++counts.fetched;
         break;
@@ -380,6 +444,7 @@ bool Downloader::DownloadWatchList(const std::filesystem::path& watchList, Date 
         logEvent(LogKind::Error, "Failed to download " + symbol);
         break;
     }
+    if (options_.onDone) options_.onDone({symbol, i, count, outcome, failureReason});
   }
   return downloadLog.empty() && !cancelled;
 }

@@ -27,8 +27,10 @@ Date monthsBefore(Date date, int months);
 // priceHistoryAddress + "table.csv?a=..&b=..&c=..&d=..&e=..&f=..&g=d&y=0&ignore=.csv&s=" + symbol,
 // the symbol percent-encoded.
 std::string ConstructHistoryURL(const Config& config, std::string_view symbol, Date start, Date end);
-// chartAddress + symbol + "?period1=" + start + "&period2=" + the day after end (Unix seconds,
-// midnight UTC) + "&interval=1d&events=history&includeAdjustedClose=true".
+// chartAddress + symbol + "?period1=" + the day before start + "&period2=" + two days after end
+// (Unix seconds, midnight UTC) + "&interval=1d&events=history&includeAdjustedClose=true". The
+// margin of a day on each side covers the exchanges east and west of UTC, whose days begin and
+// end on other UTC dates; the answer keeps only the dates asked for (chartAnswerToHistory).
 std::string ConstructChartURL(const Config& config, std::string_view symbol, Date start, Date end);
 // The address the source of the settings asks for this symbol.
 std::string requestAddressFor(const Config& config, std::string_view symbol, Date start, Date end);
@@ -44,15 +46,27 @@ std::string keptHistoryLines(std::string_view answer, int& pieceCount);
 // price are left out by the conversions.
 bool isStorablePrice(double price);
 
+// What a chart request asked for; an answer is taken only when it is that.
+struct ChartAsk {
+  std::string_view symbol;
+  Date start, end;  // the first and the last day, in the exchange's own dates
+};
+
+inline constexpr const char* kNotAPriceHistory = "not a price history";
+inline constexpr const char* kAnotherSymbol = "an answer for another symbol";
+inline constexpr const char* kOutsideTheRange = "days outside the range asked for";
+
 // The chart service's JSON answer in the classic layout: the header
 // "Date,Open,High,Low,Close,Volume,Adj Close", then one LF-ended row per day in the exchange's
-// own date, newest first; days with a null field are left out.
+// own date, newest first; days with a null field, and days of the margin around the range, are
+// left out. Refused: an answer that is not a chart, one whose meta.symbol is not the one asked
+// (ASCII case ignored), an offset from UTC beyond 18 hours, and a day beyond the margin.
 struct ChartConversion {
   bool ok = false;
   std::string text;   // the rows, when ok
-  std::string error;  // why not: an unknown symbol, an answer that is not a chart
+  std::string error;  // why not: the service's own reason, or one of the texts above
 };
-ChartConversion chartAnswerToHistory(std::string_view json);
+ChartConversion chartAnswerToHistory(std::string_view json, const ChartAsk& asked);
 
 // How one symbol went.
 enum class StockOutcome { Fetched, Skipped, Failed };
@@ -60,6 +74,18 @@ enum class StockOutcome { Fetched, Skipped, Failed };
 struct DownloadCounts {
   int fetched = 0, skipped = 0, failed = 0;
 };
+// "Fetched N, skipped N, failed N".
+std::string downloadSummary(const DownloadCounts& counts);
+
+// One symbol of a watch-list run as it finished.
+struct SymbolReport {
+  std::string_view symbol;
+  int index = 0, count = 0;  // the symbol's place in the list from 0, and the list's symbols
+  StockOutcome outcome = StockOutcome::Fetched;
+  std::string_view reason;  // why it failed: "HTTP status 404", "not a price history", the system's error
+};
+// "AAA (3 of 40) fetched", "AAA (3 of 40) skipped", "AAA (3 of 40) failed: HTTP status 404".
+std::string symbolReportLine(const SymbolReport& report);
 
 struct DownloaderOptions {
   // Waits this long; null: the calling thread sleeps. Tests put a recorder here.
@@ -68,6 +94,8 @@ struct DownloaderOptions {
   std::function<std::chrono::steady_clock::time_point()> now;
   // Before each symbol of a watch list (the status bar's panel 2, a progress line).
   std::function<void(const std::string& symbol, int i, int count)> onSymbol;
+  // After each symbol of a watch list.
+  std::function<void(const SymbolReport&)> onDone;
   // Read before each symbol; once true the run ends before the next one.
   const std::atomic<bool>* cancel = nullptr;
 };
@@ -80,10 +108,13 @@ class Downloader {
 
   // Emptied by every watch-list run; "Failed to download " + symbol + CR LF per failed symbol.
   std::string downloadLog;
-  // The symbols of the last watch-list run, by outcome.
+  // The symbols of the last watch-list run, by outcome, and how many its list holds.
   DownloadCounts counts;
+  int symbolCount = 0;
   // Set when the last watch-list run was cancelled before its end.
   bool cancelled = false;
+  // Why the last symbol failed; empty when it did not.
+  std::string failureReason;
 
   // True when the file was written or skipped (skipExisting and the file exists).
   bool DownloadStock(const std::string& symbol, Date start, Date end, bool skipExisting);
@@ -93,12 +124,13 @@ class Downloader {
 
   // The checks and the writing of an answer in the classic layout: at least 12 pieces, at
   // least one day line besides the header, then the kept lines replace the file atomically.
-  // False (the file untouched, the reason in the debug log) otherwise.
+  // False (the file untouched, the reason in failureReason and the debug log) otherwise.
   bool writeHistory(const std::filesystem::path& target, std::string_view answer);
 
  private:
   HttpResponse fetch(const std::string& url, PriceSource source);
   void logEvent(LogKind kind, std::string_view text);
+  StockOutcome fail(std::string reason, LogKind kind, std::string_view logText);
 
   const Config& config_;
   HttpClient& http_;

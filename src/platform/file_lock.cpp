@@ -64,9 +64,11 @@ bool FileLock::acquire(const fs::path& file, std::string* error, std::chrono::mi
 
 bool updateFileLocked(const fs::path& file, const FileChange& change, std::string* error,
                       std::chrono::milliseconds wait) {
+  FileContent content;
+  // A device, FIFO or standard output holds nothing to keep: the change is written to it as new.
+  if (writesInPlace(file)) return change(content, error) && writeFileAtomic(file, content.text, error);
   FileLock lock;
   if (!lock.acquire(file, error, wait)) return false;
-  FileContent content;
   const ReadResult read = readWholeFile(file, content.text);
   if (!read && read.problem != ReadProblem::Missing) {
     if (error) *error = "Cannot read " + file.string() + ": it " + readProblemText(read) + "; it was left as it is";

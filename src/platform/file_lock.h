@@ -47,7 +47,8 @@ using FileChange = std::function<bool(FileContent& content, std::string* error)>
 // The read-modify-write of a shared file: takes its lock, reads the file as it is now, applies
 // change and, when the text changed, writes it atomically, then releases the lock. A file that
 // exists but cannot be read is left alone (false). False with a message on any failure; the file
-// is then as it was.
+// is then as it was. A file written in place (a device, FIFO or standard output) is neither
+// locked nor read: change starts from nothing.
 bool updateFileLocked(const std::filesystem::path& file, const FileChange& change, std::string* error = nullptr,
                       std::chrono::milliseconds wait = kFileLockWait);
 

@@ -16,6 +16,7 @@ struct AnalysisContext;
 struct ChartState;
 struct Config;
 struct IndexSeries;
+class RSMisalignmentTally;
 class StockChart;
 class Surface;
 
@@ -54,6 +55,8 @@ struct RunOptions {
   std::function<void(AnalysisContext& ctx, StockChart* chart)> onStockShown;
   // Null: backTest.
   BackTestFn backTestFn;
+  // Where each stock's relative strength goes once its job is done, when computed for it. Null: nowhere.
+  RSMisalignmentTally* rsMisalignments = nullptr;
 };
 
 struct RunStatus {

@@ -84,12 +84,13 @@ struct PageLoop {
 };
 
 // Page p starts at result p * pageSize + 1; a fetch that fails reads as an unknown answer.
-int ProcessPage(PageLoop& loop, const std::string& sURL, std::int64_t PageNum) {
+int ProcessPage(PageLoop& loop, const std::string& sURL, std::int64_t PageNum, int& rows) {
+  rows = 0;
   const std::int64_t first = PageNum * loop.options.pageSize + 1;
   std::string page;
   if (!fetch(loop.client, sURL + "&b=" + std::to_string(first), loop.options, page, loop.result.fetchFailure))
     return -1;
-  return ParsePage(page, PageNum, loop.rowMarker, loop.options.pageSize, loop.result.results);
+  return ParsePage(page, PageNum, loop.rowMarker, loop.options.pageSize, loop.result.results, &rows);
 }
 
 ScreenerResult& finish(ScreenerResult& result, ScreenerOutcome outcome, std::string message) {
@@ -154,7 +155,8 @@ std::int64_t GetTotalCount(std::string& sHTML) {
 }
 
 int ParsePage(std::string& CurrHTML, std::int64_t PageNum, std::string_view rowMarker, int pageSize,
-              std::vector<std::string>& results) {
+              std::vector<std::string>& results, int* rowsFound) {
+  if (rowsFound) *rowsFound = 0;
   cleanScreenerPage(CurrHTML);
   const size_t marker = CurrHTML.find(kScreenerPageMarker);
   if (marker == std::string::npos) return -1;
@@ -165,6 +167,7 @@ int ParsePage(std::string& CurrHTML, std::int64_t PageNum, std::string_view rowM
     const size_t row = page.find(rowMarker, from);
     if (row == std::string_view::npos) break;  // no later row either
     from = row + rowMarker.size();
+    if (rowsFound) ++*rowsFound;
     const size_t end = page.find_first_of("&\"", from);
     if (end == std::string_view::npos) continue;
     const std::string_view symbol = page.substr(from, end - from);
@@ -226,11 +229,13 @@ ScreenerResult ProcessRequest(HttpClient& client, const ScreenerSelection& selec
   PageLoop loop{client, options, screenerRowMarker(options.quotePageAddress), result};
   // The result list grows with the pages read, so an announced count costs nothing until served.
   int status = 0;
-  for (std::int64_t p = 0; p < pageCount && status != -1; ++p) {
+  for (std::int64_t p = 0; p < std::min(pageCount, options.maxPages) && status != -1; ++p) {
     result.results.resize(static_cast<size_t>(std::min<std::int64_t>(count, (p + 1) * options.pageSize)));
-    status = ProcessPage(loop, url, p);
+    int rows = 0;
+    status = ProcessPage(loop, url, p, rows);
     if (cancelled(options)) return finish(result, ScreenerOutcome::Cancelled, {});
     if (status != -1) progress(progressBarLength(p + 1, pageCount));
+    if (status != -1 && rows == 0) break;  // the screener has served all it holds
   }
   if (status == -1) return finish(result, ScreenerOutcome::UnknownResponse, kScreenerUnknownResponseMessage);
 

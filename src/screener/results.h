@@ -44,10 +44,14 @@ std::int64_t GetTotalCount(std::string& sHTML);
 // pageSize rows; entries beyond the size of results are not stored. A symbol runs from the row
 // marker to the first "&" (or to the end of the link, when it has no "&"); a row whose link does
 // not end, or whose symbol holds a control character, leaves its entry empty. Returns 0, or -1
-// when the page marker is missing. Cleans the text in place and drops what comes before the
-// page marker.
+// when the page marker is missing; rowsFound (when given) receives the number of row markers
+// read. Cleans the text in place and drops what comes before the page marker.
 int ParsePage(std::string& CurrHTML, std::int64_t PageNum, std::string_view rowMarker, int pageSize,
-              std::vector<std::string>& results);
+              std::vector<std::string>& results, int* rowsFound = nullptr);
+
+// The most result pages one request reads (20,000 results at 20 a page): a screener that
+// announces more than it serves must not keep a request going.
+inline constexpr std::int64_t kMaxScreenerPages = 1000;
 
 // The run of "|" after pagesRead of pageCount pages: N(pagesRead * 77 / pageCount + 1), halves
 // to even (27, 52, 78 for three pages).
@@ -67,6 +71,7 @@ struct ScreenerRequestOptions {
   int timeoutSeconds = 60;
   size_t maxAnswerBytes = kDefaultMaxAnswerBytes;  // each page
   int pageSize = 20;
+  std::int64_t maxPages = kMaxScreenerPages;
   const std::atomic<bool>* cancel = nullptr;  // checked during and between fetches
   std::function<void(int bars)> progress;     // the new length of the blue run
 };
@@ -85,7 +90,8 @@ struct ScreenerResult {
 
 // The whole request: the first answer for the count, the result pages one after another
 // (b=1, 21, 41, ...), then the non-empty entries written atomically to file, one per line, CR LF.
-// Nothing is written unless every page was read.
+// The pages end early at the first page without rows, and after kMaxScreenerPages. Nothing is
+// written when a page is not a result page.
 ScreenerResult ProcessRequest(HttpClient& client, const ScreenerSelection& selection, const std::filesystem::path& file,
                               const ScreenerRequestOptions& options);
 

@@ -18,7 +18,7 @@ using T = SettingType;
 
 // The store's order: Paths, Download, View, Batch, Scans, then Services (the addresses of the
 // outside services, so that tests and users can point them elsewhere), then Chart.
-constexpr size_t kSettingCount = 34;
+constexpr size_t kSettingCount = 35;
 constexpr std::array<SettingInfo, kSettingCount> kSettings{{
     {"StockFilePath", T::String, "Paths", "Stock File Path", ""},
     {"IncFilePath", T::String, "Paths", "Inc File Path", ""},
@@ -54,6 +54,7 @@ constexpr std::array<SettingInfo, kSettingCount> kSettings{{
     {"requestTimeout", T::Integer, "Services", "Request Timeout", "60"},
     {"answerSizeLimit", T::Integer, "Services", "Answer Size Limit", "4096"},
     {"fitChartToView", T::Boolean, "Chart", "Fit Chart To View", "False"},
+    {"rsPairing", T::String, "Chart", "RS Pairing", "Position"},
 }};
 
 // The values a user can mean, by property; a setting not named here takes any value of its type.
@@ -80,7 +81,21 @@ constexpr ValueRange kRanges[] = {
     {"requestTimeout", 1, 32767},
     {"answerSizeLimit", 1, 1 << 20},  // kilobytes: up to 1 GiB
 };
-constexpr const char* kPriceSources[] = {"chart", "classic"};
+// The text settings that take one of a few words.
+struct Choices {
+  const char* property;
+  std::array<const char*, 2> words;
+};
+constexpr Choices kChoices[] = {
+    {"priceSource", {"chart", "classic"}},
+    {"rsPairing", {"Position", "Date"}},
+};
+
+const Choices* choicesOf(std::string_view property) {
+  for (const Choices& c : kChoices)
+    if (property == c.property) return &c;
+  return nullptr;
+}
 
 const ValueRange* rangeOf(std::string_view property) {
   for (const ValueRange& r : kRanges)
@@ -135,6 +150,7 @@ Field fieldAt(size_t row) {
       {.integer = &Config::requestTimeout},
       {.integer = &Config::answerSizeLimit},
       {.boolean = &Config::fitChartToView},
+      {.text = &Config::rsPairing},
   }};
   return kFields[row];
 }
@@ -251,10 +267,10 @@ std::optional<std::string> settingValueError(const SettingInfo& setting, std::st
   if (!setSettingFromText(scratch, info, text)) return std::string("a ") + typeName(info.type) + " is expected";
   const Field f = fieldAt(row);
   const std::string_view property = info.property;
-  if (property == "priceSource") {
-    for (const char* source : kPriceSources)
-      if (scratch.priceSource == source) return std::nullopt;
-    return std::string("out of range: \"chart\" or \"classic\" is expected");
+  if (const Choices* choices = choicesOf(property)) {
+    for (const char* word : choices->words)
+      if (scratch.*f.text == word) return std::nullopt;
+    return std::string("out of range: \"") + choices->words[0] + "\" or \"" + choices->words[1] + "\" is expected";
   }
   double value = 0;
   if (info.type == T::Integer)
@@ -268,6 +284,12 @@ std::optional<std::string> settingValueError(const SettingInfo& setting, std::st
   if (!range || (value >= range->min && value <= range->max)) return std::nullopt;
   return std::string("out of range: a ") + typeName(info.type) + " from " + formatGeneral(range->min) + " to " +
          formatGeneral(range->max) + " is expected";
+}
+
+std::vector<std::string> settingChoices(const SettingInfo& setting) {
+  const Choices* choices = choicesOf(setting.property ? setting.property : "");
+  if (!choices) return {};
+  return {choices->words.begin(), choices->words.end()};
 }
 
 void Config::ReadConfig(SettingsStore& store, EventLog* log, std::vector<std::string>* fallbacks) {

@@ -55,6 +55,7 @@ struct Config {
   int answerSizeLimit = 0;          // kilobytes an answer may have (decompressed)
   // Chart: a trader's reading of the chart, off by default.
   bool fitChartToView = false;  // scales of the visible days only, labels under their days
+  std::string rsPairing;        // "Position": stock day i with index row i; "Date": by the days' dates
 
   // Loads every setting in the documented order. A stored text that does not convert or lies
   // outside the setting's range (settingValueError) falls back to that setting's default, writes
@@ -99,12 +100,17 @@ bool setSettingFromText(Config& config, const SettingInfo& setting, std::string_
 // when it is, otherwise a message naming the values accepted ("a whole number is expected",
 // "out of range: a whole number from 1 to 5 is expected"). Buy mode 1-2, views 1-5, percentages
 // 0-100, periods and day counts from 1 within the 1001 days of a file, money and fractions finite
-// and >= 0, the price source "chart" or "classic", the request time-out at least 1 second. The one check behind every
+// and >= 0, the price source "chart" or "classic", the RS pairing "Position" or "Date", the
+// request time-out at least 1 second. The one check behind every
 // entry of a setting (the settings file, --set, settings save, the options dialog).
 std::optional<std::string> settingValueError(const SettingInfo& setting, std::string_view text);
 
 // The settings whose store text differs between before and after, in the table's order.
 std::vector<const SettingInfo*> changedSettings(const Config& before, const Config& after);
+
+// The words a text setting takes when it takes one of a few ("chart", "classic"), in the order
+// shown; empty for the others.
+std::vector<std::string> settingChoices(const SettingInfo& setting);
 
 // The defaults of the table, with the stock and watch-list folders of this platform.
 // (What ReadConfig yields on a fresh installation.)

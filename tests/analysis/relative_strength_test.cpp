@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "support/test_support.h"
 
@@ -118,6 +122,183 @@ TEST(EnsureRelativeStrength, ComputesOncePerReadOfTheSeriesAndOfTheIndex) {
   rs.rsValues[0] = mark;
   ensureRelativeStrength(rs, other, index);
   EXPECT_DOUBLE_EQ(rs.rsValues[0], 5.0);
+
+  // Another pairing is another computation.
+  rs.rsValues[0] = mark;
+  ensureRelativeStrength(rs, other, index, RSPairing::Date);
+  EXPECT_DOUBLE_EQ(rs.rsValues[0], 5.0);
+  EXPECT_EQ(rs.pairing, RSPairing::Date);
+}
+
+// Stock and index files over days counted back from 2024-06-28 (day 0): a stock of `days`
+// days, and index files whose rows are the given days, in file order.
+class Pairing : public ::testing::Test {
+ protected:
+  static constexpr int kZeroClose = 100000;
+  static Date dayAt(int back) { return Date{dateFromYmd(2024, 6, 28).serial - back}; }
+  static std::string line(int back, double close) {
+    const YearMonthDay d = ymdFromDate(dayAt(back));
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d,1,1,1,%.17g,1\n", d.year, d.month, d.day, close);
+    return text;
+  }
+  // The index close of day back: a different one for every day.
+  static double indexClose(int back) { return 1000 + 7 * back; }
+
+  void readStock(const std::vector<int>& days) {
+    std::string text = "Date,Open,High,Low,Close,Volume\n";
+    for (int back : days) text += line(back, 50 + back % 13);
+    ASSERT_TRUE(parseStockText(series, text));
+  }
+  // A row of day back whose close is 0 (as a close that does not convert).
+  static int zeroClose(int back) { return back + kZeroClose; }
+  // rows: days back (or zeroClose(back)).
+  IndexSeries readIndex(const std::vector<int>& rows) {
+    std::string text = "Date,Open,High,Low,Close,Volume\n";
+    for (int back : rows) text += back < kZeroClose / 2 ? line(back, indexClose(back)) : line(back - kZeroClose, 0);
+    test::writeFile(dir / "^ixic.txt", text);
+    IndexSeries index;
+    EXPECT_TRUE(readIndexFile(index, (dir / "^ixic.txt").string()));
+    return index;
+  }
+  static std::vector<int> range(int newest, int oldest) {
+    std::vector<int> days;
+    for (int back = newest; back <= oldest; ++back) days.push_back(back);
+    return days;
+  }
+
+  test::TempDir dir;
+  PriceSeries series;
+};
+
+// By date each day takes the close of its date: the same RS as by position against the index
+// the days line up with (a day the index lacks as a row of close 0 there).
+TEST_F(Pairing, ByDateIsByPositionAgainstTheIndexCutToTheStocksDays) {
+  const int oldest = 99;  // 100 days: the partial average counts too
+  std::vector<int> withoutDay40 = range(0, 120);
+  withoutDay40.erase(withoutDay40.begin() + 40);
+  std::vector<int> zeroAtDay40 = range(0, oldest);
+  zeroAtDay40[40] = zeroClose(40);
+  std::vector<int> twiceDay3 = range(0, oldest);
+  twiceDay3.insert(twiceDay3.begin() + 4, zeroClose(3));  // the first row of a date counts
+  std::vector<int> lacksDay0 = range(0, oldest);
+  lacksDay0[0] = zeroClose(0);
+  const struct {
+    const char* name;
+    std::vector<int> byDate;   // the index file paired by date
+    std::vector<int> aligned;  // the index file whose rows are the stock's days
+  } cases[] = {
+      {"the same days", range(0, oldest), range(0, oldest)},
+      {"an index that ends later", range(-30, oldest), range(0, oldest)},
+      {"an index that begins later", range(0, 60), range(0, 60)},
+      {"an index oldest first",
+       [] {
+         std::vector<int> rows = range(-5, 130);
+         std::reverse(rows.begin(), rows.end());
+         return rows;
+       }(),
+       range(0, oldest)},
+      {"a day the index lacks", withoutDay40, zeroAtDay40},
+      {"an index that ends a day earlier", range(1, 130), lacksDay0},
+      {"a date twice in the index", twiceDay3, range(0, oldest)},
+  };
+  readStock(range(0, oldest));
+  for (const auto& c : cases) {
+    RSSeries byDate, expected;
+    computeRelativeStrength(byDate, series, readIndex(c.byDate), RSPairing::Date);
+    computeRelativeStrength(expected, series, readIndex(c.aligned), RSPairing::Position);
+    EXPECT_EQ(byDate.rsValues, expected.rsValues) << c.name;
+    EXPECT_EQ(byDate.rsAverage, expected.rsAverage) << c.name;
+    EXPECT_EQ(byDate.rsAveragePartial, expected.rsAveragePartial) << c.name;
+    EXPECT_EQ(byDate.rsMin, expected.rsMin) << c.name;
+    EXPECT_EQ(byDate.rsMax, expected.rsMax) << c.name;
+    EXPECT_FALSE(byDate.misalignment) << c.name;
+  }
+  // A day the index lacks carries the newer day's value, as a row of 0 does.
+  RSSeries rs;
+  computeRelativeStrength(rs, series, readIndex(withoutDay40), RSPairing::Date);
+  EXPECT_EQ(rs.rsValues[40], rs.rsValues[39]);
+  EXPECT_NE(rs.rsValues[41], rs.rsValues[40]);
+
+  // A stock file whose days are out of order still meets each day's own date.
+  const std::vector<int> shuffled = {0, 1, 5, 3, 4, 2, 9};
+  readStock(shuffled);
+  RSSeries byDate, expected;
+  computeRelativeStrength(byDate, series, readIndex(range(-2, 12)), RSPairing::Date);
+  computeRelativeStrength(expected, series, readIndex(shuffled), RSPairing::Position);
+  EXPECT_EQ(byDate.rsValues, expected.rsValues);
+}
+
+// By position the newest day and the oldest day paired with a dated row are checked.
+TEST_F(Pairing, ByPositionReportsTheFirstCheckedDayOfAnotherDate) {
+  std::vector<int> stockGap = range(0, 20);
+  stockGap.erase(stockGap.begin() + 10);
+  const struct {
+    const char* name;
+    std::vector<int> stock, index;
+    int day;  // -1: lined up
+    int stockBack, indexBack;
+  } cases[] = {
+      {"the same days", range(0, 20), range(0, 20), -1, 0, 0},
+      {"an index that ends later", range(0, 20), range(-3, 20), 0, 0, -3},
+      {"an index that ends earlier", range(0, 20), range(2, 20), 0, 0, 2},
+      {"a day the stock lacks", stockGap, range(0, 20), 19, 20, 19},
+      {"a shorter index, lined up", range(0, 20), range(0, 5), -1, 0, 0},
+  };
+  for (const auto& c : cases) {
+    readStock(c.stock);
+    RSSeries rs;
+    computeRelativeStrength(rs, series, readIndex(c.index));
+    if (c.day < 0) {
+      EXPECT_FALSE(rs.misalignment) << c.name;
+      continue;
+    }
+    ASSERT_TRUE(rs.misalignment) << c.name;
+    EXPECT_EQ(rs.misalignment->day, c.day) << c.name;
+    EXPECT_EQ(rs.misalignment->stockDate, dayAt(c.stockBack)) << c.name;
+    EXPECT_EQ(rs.misalignment->indexDate, dayAt(c.indexBack)) << c.name;
+    RSSeries byDate;
+    computeRelativeStrength(byDate, series, readIndex(c.index), RSPairing::Date);
+    EXPECT_FALSE(byDate.misalignment) << c.name;
+  }
+  // Rows of unknown date tell nothing.
+  IndexSeries undated = readIndex(range(-3, 20));
+  undated.indexDates.front() = Date{};
+  undated.indexDates[20] = Date{};
+  RSSeries rs;
+  computeRelativeStrength(rs, series, undated);
+  EXPECT_FALSE(rs.misalignment);
+}
+
+// A run's tally: how many stocks of how many, and the first in list order whatever the order
+// they are recorded in; values computed for an earlier read are not this stock's.
+TEST_F(Pairing, TheTallyNamesTheFirstMisalignedStockInListOrder) {
+  const IndexSeries later = readIndex(range(-2, 30));
+  const IndexSeries same = readIndex(range(0, 30));
+  RSMisalignmentTally tally;
+  const struct {
+    int position;
+    const char* symbol;
+    const IndexSeries* index;
+  } stocks[] = {{5, "FIVE", &later}, {1, "ONE", &same}, {3, "THREE", &later}, {4, "FOUR", &later}};
+  for (const auto& s : stocks) {
+    readStock(range(0, 30));
+    series.stockSymbol = s.symbol;
+    RSSeries rs;
+    computeRelativeStrength(rs, series, *s.index);
+    tally.record(s.position, series, rs);
+  }
+  readStock(range(0, 30));
+  RSSeries stale;
+  computeRelativeStrength(stale, series, later);
+  series.markChanged();
+  tally.record(0, series, stale);
+  EXPECT_EQ(tally.checked(), 4);
+  EXPECT_EQ(tally.misaligned(), 3);
+  ASSERT_TRUE(tally.first());
+  EXPECT_EQ(tally.first()->first, "THREE");
+  EXPECT_EQ(tally.first()->second.indexDate, dayAt(-2));
+  EXPECT_EQ(misalignmentText(tally.first()->second), "day 6/28/2024 against the index's 6/30/2024");
 }
 
 TEST(ReadIndexFile, PairsEveryLineWithADayAndKeepsRowsItCannotRead) {
@@ -137,6 +318,13 @@ TEST(ReadIndexFile, PairsEveryLineWithADayAndKeepsRowsItCannotRead) {
   EXPECT_TRUE(index.indexAvailable);
   const double expected[] = {2650.5, 0, 0, 0, 2600.25, 2590, 0};
   for (int r = 0; r < 7; ++r) EXPECT_EQ(index.indexCloses[r], expected[r]) << r;
+  // A row's date is read whether or not its close is; by date only the dated rows count.
+  const Date dates[] = {dateFromYmd(2026, 12, 17), dateFromYmd(2026, 12, 16), dateFromYmd(2026, 12, 15), Date{}, Date{},
+                        dateFromYmd(2026, 12, 11)};
+  EXPECT_EQ(index.indexDates, std::vector<Date>(std::begin(dates), std::end(dates)));
+  ASSERT_EQ(index.datedCloses.size(), 4u);
+  EXPECT_EQ(index.datedCloses[3].date, dateFromYmd(2026, 12, 11));
+  EXPECT_EQ(index.datedCloses[3].close, 2590);
 }
 
 TEST(ReadIndexFile, IgnoresRowsBeyondCapacity) {

@@ -88,13 +88,13 @@ TEST_F(CompanyCommands, DownloadsThroughTheServicesSettings) {
   const std::string services = "--set quoteServiceAddress=" + base + " --set profilePageAddress=" + base + " ";
   CliRun r = cli(services + "company-data --list c");
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.err, "QZAR (1 of 1): fetched\n");
+  EXPECT_EQ(r.err, "QZAR (1 of 1) fetched\n");
   EXPECT_EQ(r.out, "1 stocks, 1 downloaded, 0 failed, 0 with a stored name\n");
   EXPECT_NE(cli("company QZAR").out.find("Company : Qazar & Co\nExchange : NasdaqNM\nIndustry : Tools\n"),
             std::string::npos);
   r = cli(services + "eps-download QZAR");
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.err, "QZAR (1 of 1): fetched\n");
+  EXPECT_EQ(r.err, "QZAR (1 of 1) fetched\n");
   EXPECT_EQ(r.out, "QZAR 1.5\nFetched 1, failed 0\n");
   EXPECT_EQ(readFile(dir / "data" / "eps.dat"), "\"QZAR\",1.5,1.75,2\r\n");
   EXPECT_EQ(cli("eps qzar").out, "1.5\n");
@@ -129,20 +129,20 @@ TEST_F(CompanyCommands, FailuresAreCountedPerSymbolAndInTheExitStatus) {
   CliRun r = cli(services + "company-data --list mixed");
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.err,
-            "BIG (1 of 4): quote: answer too large\n"
-            "GOOD (2 of 4): fetched\n"
-            "DOWN (3 of 4): quote: HTTP status 500\n"
-            "PAGE (4 of 4): quote: not a quote line: markup or control characters in field 1\n");
+            "BIG (1 of 4) failed: quote: answer too large\n"
+            "GOOD (2 of 4) fetched\n"
+            "DOWN (3 of 4) failed: quote: HTTP status 500\n"
+            "PAGE (4 of 4) failed: quote: not a quote line: markup or control characters in field 1\n");
   EXPECT_EQ(r.out, "4 stocks, 1 downloaded, 3 failed, 0 with a stored name\n");
   EXPECT_NE(cli("company PAGE").out.find("Company : \n"), std::string::npos);
 
   r = cli(services + "eps-download BIG GOOD DOWN PAGE");
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.err,
-            "BIG (1 of 4): answer too large\n"
-            "GOOD (2 of 4): fetched\n"
-            "DOWN (3 of 4): HTTP status 500\n"
-            "PAGE (4 of 4): not a quote line: 5 fields where 4 belong\n");
+            "BIG (1 of 4) failed: answer too large\n"
+            "GOOD (2 of 4) fetched\n"
+            "DOWN (3 of 4) failed: HTTP status 500\n"
+            "PAGE (4 of 4) failed: not a quote line: 5 fields where 4 belong\n");
   EXPECT_EQ(r.out, "GOOD 2\nFetched 1, failed 3\n");
   EXPECT_EQ(readFile(dir / "data" / "eps.dat"), "DOWN,1\r\nPAGE,2\r\nBIG,3\r\n\"GOOD\",2,3,4\r\n");
 

@@ -43,7 +43,11 @@ TEST_F(DownloadCliTest, DownloadPrintsFailuresAndASummary) {
   CliRun r = cli("download --list mix --from 2024-01-01 --to 2024-02-28 --skip-existing");
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.out, "Failed to download BBB\nFetched 1, skipped 1, failed 1\n");
-  EXPECT_EQ(r.err.find('\r'), std::string::npos);  // no progress line in a pipe
+  // A line per symbol as it finishes, on stderr (no bar in a pipe).
+  EXPECT_NE(r.err.find("AAA (1 of 3) fetched\nBBB (2 of 3) failed: HTTP status 404\nCCC (3 of 3) skipped\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find('\r'), std::string::npos);
   EXPECT_EQ(readFile(dir / "data" / "CCC.txt"), "kept");
   EXPECT_EQ(server.requests(), 2);
 
@@ -65,7 +69,7 @@ TEST_F(DownloadCliTest, DownloadUrlPrintsTheAddressWithoutSendingIt) {
       cli("--set priceSource=chart --set chartAddress=http://c.example/ download-url ^IXIC --from 2024-01-01 --to "
           "2024-01-02");
   EXPECT_EQ(r.out,
-            "http://c.example/%5EIXIC?period1=1704067200&period2=1704240000&interval=1d&events=history"
+            "http://c.example/%5EIXIC?period1=1703980800&period2=1704326400&interval=1d&events=history"
             "&includeAdjustedClose=true\n");
   EXPECT_EQ(server.requests(), 0);
 }

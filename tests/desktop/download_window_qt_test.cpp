@@ -10,7 +10,9 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QThread>
@@ -156,7 +158,9 @@ TEST_F(DownloadWindowTest, ManualDownloadReportsTheFailedSymbols) {
   EXPECT_TRUE(std::filesystem::exists(dir / "data" / "AAA.txt"));
   EXPECT_EQ(log.count("Downloading WatchList : alpha.inc"), 1);
   EXPECT_EQ(log.count("Error Downloading WatchList : alpha.inc"), 1);
-  EXPECT_EQ(config.autoDownloadLists, "alpha.inc");  // the lists selected when it ran
+  EXPECT_EQ(w.downloadReport()->toPlainText(),
+            "BBB (2 of 2) failed: HTTP status 404\nalpha.inc: Fetched 1, skipped 0, failed 1");
+  EXPECT_EQ(w.downloadDate()->text().toStdString(), " Data last downloaded on : \r\n3/31/2024");
   EXPECT_TRUE(w.downloadBtn()->isEnabled());
   EXPECT_EQ(w.statusPanel1()->text(), "Ready");
   EXPECT_EQ(w.statusPanel2()->text(), "");
@@ -243,6 +247,129 @@ TEST_F(DownloadWindowTest, ATickWhileAnotherWindowIsModalWaitsForTheNextTick) {
   ASSERT_TRUE(test::waitUntil([&] { return !schedule.window()->running(); }));
   EXPECT_EQ(server.requests(), 1);
   EXPECT_EQ(datePart(config.downloadDate), dateFromYmd(2024, 3, 31));
+}
+
+TEST_F(DownloadWindowTest, TheTimeBoxReadsWhatIsTyped) {
+  DownloadWindow w(hooks());
+  w.show();
+  QLineEdit* box = w.downloadTime();
+  EXPECT_EQ(box->text(), "4:00 PM");
+  const struct {
+    const char* typed;
+    int minutes;  // of the setting afterwards
+    const char* shown;
+  } cases[] = {{"10:01 PM", 22 * 60 + 1, "10:01 PM"},
+               {"7:05", 7 * 60 + 5, "7:05 AM"},
+               {"16:30", 16 * 60 + 30, "4:30 PM"},
+               {"half past four", 16 * 60 + 30, "4:30 PM"}};
+  for (const auto& c : cases) {
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, c.typed);
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(std::lround(config.downloadTime * 1440), c.minutes) << c.typed;
+    EXPECT_EQ(box->text().toStdString(), c.shown) << c.typed;
+  }
+  EXPECT_EQ(w.statusPanel1()->text().toStdString(), "Not a time of day: half past four");
+  EXPECT_EQ(saves, 3);
+}
+
+TEST_F(DownloadWindowTest, TheDailyListsChangeOnlyWithTheDailySettings) {
+  config.autoDownloadLists = "beta.inc";
+  DownloadWindow w(hooks());
+  w.show();
+  EXPECT_EQ(w.autoDownloadLists()->text(), "Daily watch lists: beta.inc");
+  // A current item without a selection is no choice: nothing is fetched and nothing saved.
+  w.incList()->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+  ASSERT_NE(w.incList()->currentItem(), nullptr);
+  w.downloadBtn()->click();
+  ASSERT_EQ(prompter.errors.size(), 1u);
+  EXPECT_EQ(prompter.errors[0].second, "Please select an inc list first");
+  EXPECT_EQ(server.requests(), 0);
+  EXPECT_EQ(saves, 0);
+  // Switching the daily download on with nothing selected keeps its lists.
+  w.autoDownloadEnabled()->click();
+  EXPECT_TRUE(config.enableAutoDownload);
+  EXPECT_EQ(config.autoDownloadLists, "beta.inc");
+  // A download by hand leaves them too.
+  known = {"AAA", "BBB"};
+  w.incList()->setCurrentRow(0);
+  w.downloadBtn()->click();
+  ASSERT_TRUE(test::waitUntil([&] { return !w.running(); }));
+  EXPECT_EQ(config.autoDownloadLists, "beta.inc");
+  // The selection goes to the daily download with a change of its settings.
+  w.incList()->item(1)->setSelected(true);
+  w.autoDownloadEnabled()->click();
+  EXPECT_EQ(config.autoDownloadLists, "alpha.inc;beta.inc");
+  EXPECT_EQ(w.autoDownloadLists()->text(), "Daily watch lists: alpha.inc; beta.inc");
+}
+
+TEST_F(DownloadWindowTest, ADailyDownloadThatFetchesNothingTriesAgainAFewTimesThatDay) {
+  config.enableAutoDownload = true;
+  config.downloadTime = 16 / 24.0;
+  config.autoDownloadLists = "beta.inc";  // AAA, which the server does not know: every run fails
+  QWidget mainWindow;
+  DownloadSchedule schedule(hooks(), &mainWindow);
+  int runs = 0;
+  const auto tickAt = [&](int hour, int minute) {
+    now = at(2024, 3, 31, hour, minute);
+    const int before = server.requests();
+    schedule.tick();
+    if (schedule.window()) {
+      EXPECT_TRUE(test::waitUntil([&] { return !schedule.window()->running(); }));
+    }
+    if (server.requests() > before) ++runs;
+  };
+  tickAt(16, 1);
+  ASSERT_NE(schedule.window(), nullptr);
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(datePart(config.downloadDate), dateFromYmd(2024, 3, 31));  // recorded, though nothing came
+  EXPECT_EQ(schedule.window()->statusPanel1()->text(), "Nothing could be fetched; trying again at 4:11:00 PM");
+  EXPECT_NE(schedule.window()->downloadReport()->toPlainText().indexOf("AAA (1 of 1) failed: HTTP status 404"), -1);
+  // Minute ticks do nothing until the next try is due; the pauses grow: 10, 20, 40 minutes.
+  for (int m = 2; m < 11; ++m) tickAt(16, m);
+  EXPECT_EQ(runs, 1);
+  tickAt(16, 11);
+  tickAt(16, 30);
+  tickAt(16, 31);
+  tickAt(17, 10);
+  tickAt(17, 11);
+  EXPECT_EQ(runs, 4);
+  EXPECT_EQ(schedule.window()->statusPanel1()->text(), "Nothing could be fetched; no more tries today");
+  tickAt(18, 0);
+  tickAt(23, 59);
+  EXPECT_EQ(runs, 4);
+  EXPECT_TRUE(prompter.errors.empty());
+
+  // A list that cannot be read is no cause for a run every minute either.
+  config.autoDownloadLists = "gone.inc";
+  now = at(2024, 4, 1, 16, 5);
+  schedule.tick();
+  ASSERT_TRUE(test::waitUntil([&] { return !schedule.window()->running(); }));
+  EXPECT_EQ(datePart(config.downloadDate), dateFromYmd(2024, 4, 1));
+  EXPECT_EQ(schedule.window()->statusPanel1()->text(), "Nothing could be fetched; trying again at 4:15:00 PM");
+}
+
+TEST_F(DownloadWindowTest, CancelShowsWhatTheRunDid) {
+  TestHttpServer slow(10, std::chrono::seconds(20));
+  slow.server().Get("/table.csv", [](const httplib::Request&, httplib::Response& res) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    res.set_content(classicAnswer(20), "text/csv");
+  });
+  config.priceHistoryAddress = slow.start();
+  DownloadWindow w(hooks());
+  w.show();
+  w.incList()->setCurrentRow(0);
+  w.downloadBtn()->click();
+  ASSERT_TRUE(test::waitUntil([&] { return slow.requests() == 1; }));
+  w.cancelBtn()->click();
+  ASSERT_TRUE(test::waitUntil([&] { return !w.running(); }));
+  EXPECT_EQ(w.statusPanel1()->text(), "Cancelled");
+  EXPECT_EQ(w.statusPanel2()->text(), "Fetched 1, skipped 0, failed 0, cancelled after 1 of 2");
+  EXPECT_EQ(w.downloadReport()->toPlainText(), "alpha.inc: Fetched 1, skipped 0, failed 0, cancelled after 1 of 2");
+  EXPECT_EQ(slow.requests(), 1);
+  EXPECT_TRUE(prompter.errors.empty());
+  EXPECT_TRUE(prompter.informs.empty());
 }
 
 }  // namespace

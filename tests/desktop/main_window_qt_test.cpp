@@ -451,6 +451,33 @@ TEST_F(MainWindowTest, TheOptionsAndBooleanDialogsFromTheMenus) {
   EXPECT_TRUE(prompter.errors.empty());
 }
 
+// An index one day newer than the stocks: every stock's days meet rows of other dates by position.
+TEST_F(MainWindowTest, TheStatusBarSaysWhenTheStocksRSMeetsIndexRowsOfOtherDates) {
+  auto pairingShown = [](MainFrm& w) { return !child<QLabel>(w, "statusRSPairing")->isHidden(); };
+  {
+    auto w = start();
+    EXPECT_FALSE(pairingShown(*w));  // the library's files line up
+  }
+  const std::string index = test::swingingPriceFile(300, 2000);
+  const size_t firstDay = index.find('\n') + 1;
+  writeFile(lib.data / "^ixic.txt",
+            index.substr(0, firstDay) + "2024-07-01,1,1,1,2001,1,2001\r\n" + index.substr(firstDay));
+  auto w = start();
+  ASSERT_TRUE(pairingShown(*w));
+  EXPECT_EQ(text(*w, "statusRSPairing").toStdString(),
+            "RS by position: day 6/28/2024 against the index's 7/1/2024 (RS Pairing = Date in Options pairs by date)");
+  const double byPosition = w->context().rs.rsAverage;
+
+  insideModal(w->findChild<QAction*>("optionsMnuItem"), [](QWidget& dialog) {
+    dialog.findChild<QComboBox*>("rsPairing")->setCurrentText("Date");
+    QTest::mouseClick(dialog.findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+  });
+  EXPECT_FALSE(pairingShown(*w));  // the stock on screen is paired again at once
+  EXPECT_EQ(w->context().rs.pairing, RSPairing::Date);
+  EXPECT_NE(w->context().rs.rsAverage, byPosition);
+  EXPECT_NE(test::readFile(lib.settings).find("RS Pairing=Date"), std::string::npos);
+}
+
 TEST_F(MainWindowTest, BelowTheSmallestInnerSizeTheWindowSnapsMinimisingChangesNothing) {
   auto w = start();
   for (const QSize small : {QSize(200, 100), QSize(816, 600), QSize(900, 333)}) {

@@ -115,6 +115,12 @@ TEST_F(OptionsDialogTest, TabsAndTheLoadMapping) {
                                                        {"chartAddress", config.chartAddress.c_str()}};
   for (const auto& [name, value] : boxes) EXPECT_EQ(text(*d, name), value) << name;
   EXPECT_EQ(child<QComboBox>(*d, "priceSource")->currentText().toStdString(), config.priceSource);
+  auto* pairing = child<QComboBox>(*d, "rsPairing");
+  ASSERT_EQ(pairing->count(), 2);
+  EXPECT_EQ(pairing->itemText(0), "Position");
+  EXPECT_EQ(pairing->itemText(1), "Date");
+  EXPECT_EQ(pairing->currentText(), "Position");
+  EXPECT_TRUE(child<QWidget>(*d, "picOptions1")->isAncestorOf(pairing));  // beside the RS check
 }
 
 TEST_F(OptionsDialogTest, OkWithoutEditsWritesEveryKeyUnchanged) {
@@ -136,12 +142,14 @@ TEST_F(OptionsDialogTest, OkCopiesTheEdits) {
   setText(*d, "slLimit", "0.5");
   setText(*d, "XQuantity", "6");
   setText(*d, "userAgent", "agent/2");
+  child<QComboBox>(*d, "rsPairing")->setCurrentIndex(1);
   click(*d, "cmdOK");
   EXPECT_EQ(config.buyMode, 1);
   EXPECT_TRUE(config.useUnusualVolume);
   EXPECT_EQ(config.stopLossLimit, 0.5);
   EXPECT_EQ(config.periodXQuantity, 6);
   EXPECT_EQ(config.userAgent, "agent/2");
+  EXPECT_EQ(config.rsPairing, "Date");
   EXPECT_EQ(writes, 1);
 }
 

@@ -49,6 +49,8 @@ std::string classicAnswer(int days, const char* lineEnd = "\n") {
 
 const Date kStart = dateFromYmd(2003, 1, 15);
 const Date kEnd = dateFromYmd(2003, 7, 14);
+const Date kEarly2024 = dateFromYmd(2024, 1, 1);
+const Date kEnd2024 = dateFromYmd(2024, 12, 31);
 
 TEST(HistoryUrlTest, QueryKeysInOrderWithTheSymbolEncoded) {
   Config c = defaultConfig();
@@ -58,9 +60,9 @@ TEST(HistoryUrlTest, QueryKeysInOrderWithTheSymbolEncoded) {
   EXPECT_EQ(ConstructHistoryURL(c, "^IXIC", dateFromYmd(2004, 1, 1), dateFromYmd(2004, 12, 31)),
             "http://prices.example/table.csv?a=0&b=1&c=2004&d=11&e=31&f=2004&g=d&y=0&ignore=.csv&s=%5EIXIC");
   c.chartAddress = "https://chart.example/v8/finance/chart/";
-  // 1 January 2024 is 1704067200; the end is the day after 2 January.
+  // A day of margin on each side: from 31 December 2023 (1703980800) to the end of 3 January.
   EXPECT_EQ(ConstructChartURL(c, "BRK B", dateFromYmd(2024, 1, 1), dateFromYmd(2024, 1, 2)),
-            "https://chart.example/v8/finance/chart/BRK%20B?period1=1704067200&period2=1704240000"
+            "https://chart.example/v8/finance/chart/BRK%20B?period1=1703980800&period2=1704326400"
             "&interval=1d&events=history&includeAdjustedClose=true");
   c.priceSource = "Classic";
   EXPECT_EQ(requestAddressFor(c, "IBM", kStart, kEnd), ConstructHistoryURL(c, "IBM", kStart, kEnd));
@@ -97,12 +99,13 @@ TEST(KeptHistoryLinesTest, KeepsHeaderAndDayLinesEachEndedByCrLf) {
 
 TEST(ChartAnswerTest, RowsNewestFirstInTheExchangeDateWithoutNullDays) {
   // New York (UTC-5 in winter): bars stamped 14:30 UTC, the open. 2, 3 and 4 January 2024.
-  const std::string ny = R"({"chart":{"result":[{"meta":{"gmtoffset":-18000},
+  const ChartAsk january{"SPY", dateFromYmd(2024, 1, 1), dateFromYmd(2024, 1, 31)};
+  const std::string ny = R"({"chart":{"result":[{"meta":{"symbol":"SPY","gmtoffset":-18000},
     "timestamp":[1704205800,1704292200,1704378600],
     "indicators":{"quote":[{"open":[10.5,null,11.25],"high":[11.0,12,12.000000476837158],
       "low":[10.0,11,10.5],"close":[10.75,11.5,11.75],"volume":[1000,2000,3000]}],
       "adjclose":[{"adjclose":[10.7,11.4,11.699999809265137]}]}}],"error":null}})";
-  ChartConversion c = chartAnswerToHistory(ny);
+  ChartConversion c = chartAnswerToHistory(ny, january);
   ASSERT_TRUE(c.ok) << c.error;
   EXPECT_EQ(c.text,
             "Date,Open,High,Low,Close,Volume,Adj Close\n"
@@ -111,42 +114,124 @@ TEST(ChartAnswerTest, RowsNewestFirstInTheExchangeDateWithoutNullDays) {
 
   // Tokyo (UTC+9): a bar stamped 00:00 UTC is 09:00 on the same local day, one stamped 23:00
   // UTC falls on the next local day.
-  const std::string tokyo = R"({"chart":{"result":[{"meta":{"gmtoffset":32400},
+  const std::string tokyo = R"({"chart":{"result":[{"meta":{"symbol":"spy","gmtoffset":32400},
     "timestamp":[1704153600,1704236400],
     "indicators":{"quote":[{"open":[1,2],"high":[1,2],"low":[1,2],"close":[1,2],"volume":[5,6]}],
       "adjclose":[{"adjclose":[1,2]}]}}],"error":null}})";
-  c = chartAnswerToHistory(tokyo);
+  c = chartAnswerToHistory(tokyo, january);
   ASSERT_TRUE(c.ok) << c.error;
   EXPECT_EQ(c.text, "Date,Open,High,Low,Close,Volume,Adj Close\n2024-01-03,2,2,2,2,6,2\n2024-01-02,1,1,1,1,5,1\n");
 }
 
 TEST(ChartAnswerTest, DaysWithPricesNoFileCanHoldAreLeftOut) {
   // A negative low, a zero close and an absurd high: the price-file reader would skip each day.
-  const std::string answer = R"({"chart":{"result":[{"meta":{"gmtoffset":0},
+  const std::string answer = R"({"chart":{"result":[{"meta":{"symbol":"SPY","gmtoffset":0},
     "timestamp":[1704153600,1704240000,1704326400,1704412800],
     "indicators":{"quote":[{"open":[1,2,3,4],"high":[1,2,1e300,4],"low":[-1,2,3,4],"close":[1,0,3,4],
       "volume":[5,6,7,8]}]}}],"error":null}})";
-  const ChartConversion c = chartAnswerToHistory(answer);
+  const ChartConversion c = chartAnswerToHistory(answer, {"SPY", dateFromYmd(2024, 1, 1), dateFromYmd(2024, 1, 31)});
   ASSERT_TRUE(c.ok) << c.error;
   EXPECT_EQ(c.text, "Date,Open,High,Low,Close,Volume,Adj Close\n2024-01-05,4,4,4,4,8,4\n");
 }
 
 TEST(ChartAnswerTest, UnknownSymbolsAndOtherTextsAreErrors) {
+  const ChartAsk asked{"IBM", dateFromYmd(2024, 1, 1), dateFromYmd(2024, 1, 31)};
   ChartConversion c = chartAnswerToHistory(
-      R"({"chart":{"result":null,"error":{"code":"Not Found","description":"No data found, symbol may be delisted"}}})");
+      R"({"chart":{"result":null,"error":{"code":"Not Found","description":"No data found, symbol may be delisted"}}})",
+      asked);
   EXPECT_FALSE(c.ok);
   EXPECT_EQ(c.error, "No data found, symbol may be delisted");
   for (const char* text : {"", "<html>busy</html>", "[]", R"({"chart":5})", R"({"chart":{"result":[7]}})"}) {
-    EXPECT_FALSE(chartAnswerToHistory(text).ok) << text;
+    EXPECT_EQ(chartAnswerToHistory(text, asked).error, kNotAPriceHistory) << text;
   }
   // Nesting far deeper than a chart is refused before a document is built.
-  c = chartAnswerToHistory(R"({"chart":)" + std::string(size_t{1} << 20, '[') + std::string(size_t{1} << 20, ']') +
-                           "}");
+  c = chartAnswerToHistory(R"({"chart":)" + std::string(size_t{1} << 20, '[') + std::string(size_t{1} << 20, ']') + "}",
+                           asked);
   EXPECT_EQ(c.error, "the answer is nested too deeply");
   // A result without days converts to a header alone (the checks then refuse it).
-  c = chartAnswerToHistory(R"({"chart":{"result":[{"meta":{},"indicators":{"quote":[{}]}}],"error":null}})");
+  c = chartAnswerToHistory(
+      R"({"chart":{"result":[{"meta":{"symbol":"IBM"},"indicators":{"quote":[{}]}}],"error":null}})", asked);
   EXPECT_TRUE(c.ok);
   EXPECT_EQ(c.text, "Date,Open,High,Low,Close,Volume,Adj Close\n");
+}
+
+// One bar a weekday at 10:00 in an exchange at UTC+11, as the service answers a request: the
+// bars stamped in [period1, period2).
+std::string eastAnswer(const std::string& symbol, long long period1, long long period2, long long extraStamp = 0) {
+  constexpr long long kOffset = 11 * 3600;
+  std::string ts, p, v;
+  auto add = [&](long long stamp, int n) {
+    const std::string sep = ts.empty() ? "" : ",";
+    ts += sep + std::to_string(stamp);
+    p += sep + std::to_string(10 + n % 7);
+    v += sep + std::to_string(100 + n);
+  };
+  // 10:00 local of each local day, from the local day of period1 on.
+  const long long firstLocalDay = (period1 + kOffset) / 86400 - 1;
+  for (long long day = firstLocalDay; day < firstLocalDay + 60; ++day) {
+    const long long stamp = day * 86400 + 10 * 3600 - kOffset;
+    const int wd = static_cast<int>((day + 4) % 7);  // 1 January 1970 was a Thursday
+    if (stamp >= period1 && stamp < period2 && wd != 0 && wd != 6) add(stamp, static_cast<int>(day));
+  }
+  if (extraStamp) add(extraStamp, 1);
+  return R"({"chart":{"result":[{"meta":{"symbol":")" + symbol + R"(","gmtoffset":39600},"timestamp":[)" + ts +
+         R"(],"indicators":{"quote":[{"open":[)" + p + "],\"high\":[" + p + "],\"low\":[" + p + "],\"close\":[" + p +
+         "],\"volume\":[" + v + "]}],\"adjclose\":[{\"adjclose\":[" + p + "]}]}}],\"error\":null}}";
+}
+
+// The newest and the oldest date of a converted answer.
+std::pair<std::string, std::string> newestAndOldest(const std::string& text) {
+  const size_t first = text.find('\n') + 1;
+  const size_t lastLine = text.rfind('\n', text.size() - 2) + 1;
+  return {text.substr(first, 10), text.substr(lastLine, 10)};
+}
+
+long long periodOf(const std::string& url, const std::string& key) {
+  const size_t at = url.find(key + "=") + key.size() + 1;
+  return std::stoll(url.substr(at, url.find('&', at) - at));
+}
+
+TEST(ChartAnswerTest, AnExchangeEastOfUtcGetsExactlyTheDatesAsked) {
+  Config c = defaultConfig();
+  const struct {
+    Date start, end;
+    const char *newest, *oldest;
+  } cases[] = {
+      {dateFromYmd(2026, 11, 3), dateFromYmd(2026, 12, 11), "2026-12-11", "2026-11-03"},
+      {dateFromYmd(2026, 11, 3), dateFromYmd(2026, 12, 14), "2026-12-14", "2026-11-03"},  // 12-15 is a Tuesday
+  };
+  for (const auto& k : cases) {
+    const std::string url = ConstructChartURL(c, "BHP.AX", k.start, k.end);
+    const ChartConversion conv = chartAnswerToHistory(
+        eastAnswer("BHP.AX", periodOf(url, "period1"), periodOf(url, "period2")), {"BHP.AX", k.start, k.end});
+    ASSERT_TRUE(conv.ok) << conv.error;
+    EXPECT_EQ(newestAndOldest(conv.text), std::make_pair(std::string(k.newest), std::string(k.oldest)));
+  }
+}
+
+TEST(ChartAnswerTest, AnswersNotForTheRequestAreRefused) {
+  const ChartAsk asked{"BHP.AX", dateFromYmd(2026, 11, 3), dateFromYmd(2026, 12, 11)};
+  const long long p1 = 1793577600, p2 = 1797120000;  // 2 November and 13 December 2026, 00:00 UTC
+  const struct {
+    const char* what;
+    std::string answer;
+    const char* error;
+  } cases[] = {
+      {"another symbol", eastAnswer("RIO.AX", p1, p2), kAnotherSymbol},
+      {"no symbol", R"({"chart":{"result":[{"meta":{"gmtoffset":0},"timestamp":[]}],"error":null}})",
+       kNotAPriceHistory},
+      {"a day in 7357", eastAnswer("BHP.AX", p1, p2, 169999948800), kOutsideTheRange},
+      {"a day three days before the range", eastAnswer("BHP.AX", p1, p2, p1 - 2 * 86400), kOutsideTheRange},
+      {"an offset of days",
+       R"({"chart":{"result":[{"meta":{"symbol":"BHP.AX","gmtoffset":8640000},"timestamp":[]}],"error":null}})",
+       kNotAPriceHistory},
+  };
+  for (const auto& k : cases) {
+    const ChartConversion conv = chartAnswerToHistory(k.answer, asked);
+    EXPECT_FALSE(conv.ok) << k.what;
+    EXPECT_EQ(conv.error, k.error) << k.what;
+  }
+  EXPECT_TRUE(chartAnswerToHistory(eastAnswer("bhp.ax", p1, p2), asked).ok);
 }
 
 // A library of two folders and settings pointing at a test server.
@@ -162,6 +247,7 @@ class DownloadTest : public ::testing::Test {
   std::unique_ptr<HttpClient> http = makeCurlHttpClient();
   std::vector<std::chrono::milliseconds> pauses;
   std::vector<std::string> userAgents;
+  long long period1 = 0, period2 = 0;  // of the last chart request
 
   void SetUp() override {
     std::filesystem::create_directories(data);
@@ -179,7 +265,9 @@ class DownloadTest : public ::testing::Test {
       userAgents.push_back(req.get_header_value("User-Agent"));
       answer(req.get_param_value("s"), res);
     });
-    server.server().Get(R"(/chart/([^/?]+))", [answer](const httplib::Request& req, httplib::Response& res) {
+    server.server().Get(R"(/chart/([^/?]+))", [this, answer](const httplib::Request& req, httplib::Response& res) {
+      period1 = std::stoll(req.get_param_value("period1"));
+      period2 = std::stoll(req.get_param_value("period2"));
       answer(req.matches[1].str(), res);
     });
     const std::string base = server.start();
@@ -329,8 +417,8 @@ TEST_F(DownloadTest, CancelStopsBetweenSymbols) {
   EXPECT_FALSE(std::filesystem::exists(data / "BBB.txt"));
 }
 
-std::string chartJson(int days) {
-  // Weekday bars at 14:30 UTC from 1 January 2024 on, New York time.
+std::string chartJson(int days, const std::string& symbol = "SPY") {
+  // Bars at 14:30 UTC from 1 January 2024 on, New York time.
   std::string ts, o, v;
   for (int i = 0; i < days; ++i) {
     const std::string sep = i ? "," : "";
@@ -338,7 +426,7 @@ std::string chartJson(int days) {
     o += sep + std::to_string(20 + i) + ".5";
     v += sep + std::to_string(100 * (i + 1));
   }
-  return R"({"chart":{"result":[{"meta":{"gmtoffset":-18000},"timestamp":[)" + ts +
+  return R"({"chart":{"result":[{"meta":{"symbol":")" + symbol + R"(","gmtoffset":-18000},"timestamp":[)" + ts +
          R"(],"indicators":{"quote":[{"open":[)" + o + "],\"high\":[" + o + "],\"low\":[" + o + "],\"close\":[" + o +
          "],\"volume\":[" + v + "]}],\"adjclose\":[{\"adjclose\":[" + o + "]}]}}],\"error\":null}}";
 }
@@ -355,7 +443,7 @@ TEST_F(DownloadTest, ChartSourceWritesTheClassicLayoutAndRetriesWhenBusy) {
     res.set_content(chartJson(15), "application/json");
   };
   Downloader d = downloader();
-  ASSERT_TRUE(d.DownloadStock("SPY", kStart, kEnd, false));
+  ASSERT_TRUE(d.DownloadStock("SPY", kEarly2024, kEnd2024, false));
   const std::string file = readFile(data / "SPY.txt");
   EXPECT_EQ(file.substr(0, file.find("\r\n", 43) + 2),
             "Date,Open,High,Low,Close,Volume,Adj Close\r\n2024-01-15,34.5,34.5,34.5,34.5,1500,34.5\r\n");
@@ -370,7 +458,7 @@ TEST_F(DownloadTest, ChartSourceWritesTheClassicLayoutAndRetriesWhenBusy) {
     ++calls;
     res.status = 500;
   };
-  EXPECT_FALSE(d.DownloadStock("SPY", kStart, kEnd, false));
+  EXPECT_FALSE(d.DownloadStock("SPY", kEarly2024, kEnd2024, false));
   EXPECT_EQ(calls, -2);
   EXPECT_EQ(readFile(data / "SPY.txt"), file);
 
@@ -380,19 +468,54 @@ TEST_F(DownloadTest, ChartSourceWritesTheClassicLayoutAndRetriesWhenBusy) {
     res.set_content(R"({"chart":{"result":null,"error":{"code":"Not Found","description":"No data found"}}})",
                     "application/json");
   };
-  EXPECT_FALSE(d.DownloadStock("NOPE", kStart, kEnd, false));
+  EXPECT_FALSE(d.DownloadStock("NOPE", kEarly2024, kEnd2024, false));
   EXPECT_TRUE(log.has(LogKind::Error, "No data found"));
   EXPECT_FALSE(std::filesystem::exists(data / "NOPE.txt"));
 }
 
 TEST_F(DownloadTest, ChartRequestsAreSpacedHalfASecondApart) {
   config.priceSource = "chart";
-  serve("AAA", chartJson(12));
-  serve("BBB", chartJson(12));
+  serve("AAA", chartJson(12, "AAA"));
+  serve("BBB", chartJson(12, "BBB"));
   writeFile(lists / "two.inc", "AAA\r\nBBB\r\n");
   Downloader d = downloader();
-  EXPECT_TRUE(d.DownloadWatchList(lists / "two.inc", kStart, kEnd, false));
+  EXPECT_TRUE(d.DownloadWatchList(lists / "two.inc", kEarly2024, kEnd2024, false));
   EXPECT_EQ(pauses, std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(500)});
+}
+
+TEST_F(DownloadTest, ChartAnswersNotForTheRequestFailTheirSymbolAndKeepTheFile) {
+  config.priceSource = "chart";
+  const auto east = [this](const std::string& symbol, long long extra = 0) {
+    return [this, symbol, extra](httplib::Response& res) {
+      res.set_content(eastAnswer(symbol, period1, period2, extra), "application/json");
+    };
+  };
+  answers["BHP.AX"] = east("BHP.AX");
+  answers["CBA.AX"] = east("RIO.AX");                // another symbol's prices
+  answers["WES.AX"] = east("WES.AX", 169999948800);  // a day in 7357
+  answers["NAB.AX"] = [](httplib::Response& res) {
+    res.status = 500;
+    res.set_content("<html>down</html>", "text/html");
+  };
+  for (const char* s : {"CBA.AX", "WES.AX", "NAB.AX"}) writeFile(data / (std::string(s) + ".txt"), "old");
+  writeFile(lists / "asx.inc", "BHP.AX\r\nCBA.AX\r\nWES.AX\r\nNAB.AX\r\n");
+  std::vector<std::string> lines;
+  DownloaderOptions options;
+  options.pause = [](std::chrono::milliseconds) {};
+  options.onDone = [&](const SymbolReport& r) { lines.push_back(symbolReportLine(r)); };
+  Downloader d(config, *http, &log, options);
+  EXPECT_FALSE(d.DownloadWatchList(lists / "asx.inc", dateFromYmd(2026, 11, 3), dateFromYmd(2026, 12, 11), false));
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{"BHP.AX (1 of 4) fetched", "CBA.AX (2 of 4) failed: an answer for another symbol",
+                                      "WES.AX (3 of 4) failed: days outside the range asked for",
+                                      "NAB.AX (4 of 4) failed: HTTP status 500"}));
+  EXPECT_EQ(downloadSummary(d.counts), "Fetched 1, skipped 0, failed 3");
+  for (const char* s : {"CBA.AX", "WES.AX", "NAB.AX"})
+    EXPECT_EQ(readFile(data / (std::string(s) + ".txt")), "old") << s;
+  // The exchange's dates asked for, the first of them included.
+  const std::string file = readFile(data / "BHP.AX.txt");
+  EXPECT_EQ(file.substr(43, 10), "2026-12-11");
+  EXPECT_EQ(file.substr(file.rfind("\r\n", file.size() - 3) + 2, 10), "2026-11-03");
 }
 
 }  // namespace

@@ -22,8 +22,8 @@ inline std::string fakeSymbol(int k) {
 
 class FakeScreener {
  public:
-  int announced = 45;  // the count of the first answer
-  int served = -1;     // rows the pages hold in all; -1: as announced
+  long long announced = 45;  // the count of the first answer
+  long long served = -1;     // rows the pages hold in all; -1: as announced
   // Pages are numbered from 0 for the result pages; -1 is the first answer, the count's.
   std::optional<int> pageWithoutMarker;  // this page is no result page
   std::optional<int> failingPage;        // this page is an HTTP 500
@@ -72,8 +72,8 @@ class FakeScreener {
     } else {
       html += "<b>Stock Screener Search Results</b>&nbsp;(" + std::to_string(b) + " - " + std::to_string(b + 19) +
               " of " + std::to_string(announced) + ")\n<table>\n";
-      const int rows = served < 0 ? announced : served;
-      for (int k = b - 1; k < std::min(b + 19, rows); ++k)
+      const long long rows = served < 0 ? announced : served;
+      for (int k = b - 1; k < std::min<long long>(b + 19, rows); ++k)
         html += "<tr><td><font face=arial size=-1><a href=\"" + base_ + "q?s=" + fakeSymbol(k) + "&d=t\">" +
                 fakeSymbol(k) + "</a></font></td><td>Company&nbsp;" + std::to_string(k) + "</td></tr>\n";
       html += "</table></body></html>\n";

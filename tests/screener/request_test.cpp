@@ -102,6 +102,28 @@ TEST_F(ScreenerRequestTest, EntriesNeverServedAreLeftOut) {
   EXPECT_EQ(r.results[43], "");
 }
 
+TEST_F(ScreenerRequestTest, AScreenerAnnouncingMoreThanItServesEndsAtItsFirstEmptyPageOrTheBound) {
+  screener.announced = 8'000'000'000'000'000'000;
+  screener.served = 30;
+  ScreenerResult r = run();
+  ASSERT_EQ(r.outcome, ScreenerOutcome::Written) << r.message;
+  EXPECT_EQ(screener.firstRows(), (std::vector<int>{0, 1, 21, 41}));  // page 3 has no rows
+  EXPECT_EQ(test::readFile(file), lines(30));
+  EXPECT_EQ(r.message, " 30 of 8000000000000000000 stocks were retrieved and written to " + file.string());
+
+  // Rows on every page: the request reads its bound of pages and writes them.
+  FakeScreener endless;
+  endless.announced = 8'000'000'000'000'000'000;
+  auto client = makeCurlHttpClient();
+  ScreenerRequestOptions o = options();
+  o.screenerAddress = o.quotePageAddress = endless.base();
+  o.maxPages = 3;
+  r = ProcessRequest(*client, someCriteria(), file, o);
+  ASSERT_EQ(r.outcome, ScreenerOutcome::Written) << r.message;
+  EXPECT_EQ(endless.requests(), 4);
+  EXPECT_EQ(test::readFile(file), lines(60));
+}
+
 TEST_F(ScreenerRequestTest, AnswersThatEndTheRequestEarly) {
   struct Case {
     const char* what;

@@ -59,6 +59,7 @@ TEST(ConfigTest, AFreshInstallationYieldsTheDefaults) {
   EXPECT_EQ(c.EPSRankScanPercentage, 20);
   EXPECT_EQ(c.RSRankScanPercentage, 20);
   EXPECT_FALSE(c.fitChartToView);
+  EXPECT_EQ(c.rsPairing, "Position");
   EXPECT_EQ(texts(c), texts(defaultConfig()));
   EXPECT_FALSE(std::filesystem::exists(dir / "missing.ini"));  // reading creates nothing
 }
@@ -116,7 +117,8 @@ TEST(ConfigTest, WriteConfigStoresEveryKeyInOrder) {
                 "Request Timeout=60\r\n"
                 "Answer Size Limit=4096\r\n"
                 "[Chart]\r\n"
-                "Fit Chart To View=False\r\n");
+                "Fit Chart To View=False\r\n"
+                "RS Pairing=Position\r\n");
 }
 
 TEST(ConfigTest, WindowSizesAreClampedOnLoadOnly) {
@@ -186,6 +188,7 @@ TEST(ConfigTest, EveryValueSurvivesWriteAndRead) {
   c.stopLossLimit = 1.0 / 3;
   c.RSRankScanPercentage = 100;
   c.fitChartToView = true;
+  c.rsPairing = "Date";
   {
     IniSettingsStore store(dir / "s.ini");
     c.WriteConfig(store);
@@ -216,8 +219,8 @@ TEST(ConfigTest, SettingsByPropertyName) {
   }
   EXPECT_EQ(classic, 22);
   EXPECT_EQ(services, 11);
-  EXPECT_EQ(chart, 1);
-  EXPECT_STREQ(settingsTable().back().key, "Fit Chart To View");
+  EXPECT_EQ(chart, 2);
+  EXPECT_STREQ(settingsTable().back().key, "RS Pairing");
   EXPECT_STREQ(settingsTable()[21].property, "RSRankScanPercentage");
   EXPECT_EQ(defaultConfig().userAgent, std::string("Mozilla/5.0 (X11; Linux x86_64) Zorvanes/") + programVersion());
   const SettingInfo* s = findSetting("periodBoxScan");
@@ -261,6 +264,8 @@ TEST(ConfigTest, EachSettingTakesTheValuesAUserCanMean) {
       {"requestTimeout", "0", "out of range: a whole number from 1 to 32767 is expected"},
       {"priceSource", "classic", nullptr},
       {"priceSource", "Chart", "out of range: \"chart\" or \"classic\" is expected"},
+      {"rsPairing", "Date", nullptr},
+      {"rsPairing", "date", "out of range: \"Position\" or \"Date\" is expected"},
       {"windowHeight", "-5", nullptr},  // clamped on load instead
       {"StockFilePath", "", nullptr},
   };
