@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/csv.h"
 #include "company/eps_store.h"
 #include "fuzz_check.h"
 
@@ -17,9 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const std::string& line : store.lines()) {
     check(line.find('\n') == std::string::npos);
     written += line + "\r\n";
-    const std::string key = line.substr(0, line.find(','));
-    check(store.CheckExists(key.size() >= 2 && key.front() == '"' && key.back() == '"' ? key.substr(1, key.size() - 2)
-                                                                                       : key));
+    check(store.CheckExists(zv::csvFields(line).front()));  // a line's key is its first CSV field
   }
   // What the cache writes reads back the same, unless a line kept a carriage return of its own.
   if (written.find("\r\r") == std::string::npos) {

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "analysis/price_series.h"
@@ -16,13 +18,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<char> bytes(data, data + size);
   const zv::ConvertedPrices c = zv::convertPriceCsv(std::string_view(bytes.data(), bytes.size()));
   if (!c.ok) {
-    check(!c.error.empty() && c.days == 0);
+    check(!c.error.empty() && c.days.empty());
     return 0;
   }
-  check(c.days > 0);
+  check(!c.days.empty());
   static zv::PriceSeries series;
-  check(zv::parseStockText(series, c.text));
-  check(series.rowCount == std::min(c.days, zv::kMaxDays));
+  // Every day whose volume the series' volume type holds reads back.
+  using Volume = std::remove_cvref_t<decltype(series.volumes[0])>;
+  const auto held = std::count_if(c.days.begin(), c.days.end(), [](const zv::ImportedDay& d) {
+    return d.volume <= static_cast<int64_t>(std::numeric_limits<Volume>::max());
+  });
+  check(zv::parseStockText(series, c.text) == (held > 0));
+  check(series.rowCount == std::min(static_cast<int>(held), zv::kMaxDays));
   for (int i = 1; i < series.rowCount; ++i) check(series.dates[i] < series.dates[i - 1]);
   return 0;
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "common/number_parse.h"
+#include "common/symbol.h"
 #include "platform/file_system.h"
 
 namespace zv {
@@ -417,6 +418,11 @@ std::string priceFileProblemText(const PriceSeries& series) {
       return file + "holds no readable day line (" + std::to_string(series.skippedLines) + " lines skipped)";
   }
   return file + "cannot be read";
+}
+
+std::optional<std::filesystem::path> findPriceFile(const std::filesystem::path& folder, std::string_view symbol) {
+  if (!isSafeSymbol(symbol)) return std::nullopt;
+  return findIgnoringCase(folder, std::string(symbol) + ".txt");
 }
 
 void setSkippedLinesReport(SkippedLinesReport report) { skippedLinesReport.store(report); }

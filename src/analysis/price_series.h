@@ -3,6 +3,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -84,6 +86,11 @@ bool parseStockText(PriceSeries& series, std::string_view text);
 // Why the last read failed, for the user: "Data Not Downloaded Yet" for a missing file, else what
 // is wrong with the file, naming it.
 std::string priceFileProblemText(const PriceSeries& series);
+
+// The price file of symbol in folder: <symbol>.txt, or when there is none the file of that name
+// in other letter case ("aapl" finds AAPL.txt), or <symbol>.txt again when neither exists.
+// Nothing when the symbol may not name a file.
+std::optional<std::filesystem::path> findPriceFile(const std::filesystem::path& folder, std::string_view symbol);
 
 // Called, when set, after each read of a price file that skipped lines (from any thread; the
 // function must be safe to call so). Set it before any read starts.

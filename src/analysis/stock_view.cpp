@@ -6,7 +6,6 @@
 
 #include "analysis/analysis_context.h"
 #include "common/rounding.h"
-#include "common/symbol.h"
 #include "common/text_forms.h"
 
 namespace zv {
@@ -76,12 +75,12 @@ void setViewWindow(AnalysisContext& ctx) {
 }
 
 bool openSymbol(AnalysisContext& ctx, const std::string& symbol) {
-  if (!isSafeSymbol(symbol)) {
+  const auto path = findPriceFile(ctx.config->StockFilePath, symbol);
+  if (!path) {
     ctx.series.resize(0);  // as a failed read leaves it
     return false;
   }
-  const std::filesystem::path path = std::filesystem::path(ctx.config->StockFilePath) / (symbol + ".txt");
-  if (!parseStockFile(ctx.series, path.string(), ctx.readBuffer)) return false;
+  if (!parseStockFile(ctx.series, path->string(), ctx.readBuffer)) return false;
   if (ctx.config->showRS) ensureRelativeStrength(ctx);
   return true;
 }

@@ -1,6 +1,7 @@
 #include "app/first_start.h"
 
 #include "analysis/relative_strength.h"
+#include "common/text.h"
 #include "platform/file_system.h"
 #include "platform/settings_store.h"
 
@@ -25,12 +26,40 @@ bool copyFolder(const fs::path& from, const fs::path& to, std::string_view exten
 
 }  // namespace
 
+std::optional<std::string> prepareLibraryFolder(const Config& config, LibraryFolder folder, FolderUse use) {
+  const bool stock = folder == LibraryFolder::Stock;
+  const fs::path path = stock ? config.StockFilePath : config.IncFilePath;
+  const std::string what = stock ? "stock-file folder" : "watch-list folder";
+  if (path.empty()) return "no " + what + " is set";
+  const std::string named = "the " + what + " \"" + path.string() + "\"";
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);
+  if (fs::is_directory(status)) return std::nullopt;
+  if (fs::exists(status)) return named + " is not a folder";
+  const fs::path ownFolder = stock ? defaultStockFolder() : defaultWatchListFolder();
+  const auto same = [](const fs::path& a, const fs::path& b) {  // "x/data/" is "x/./data"
+    return (a / "").lexically_normal() == (b / "").lexically_normal();
+  };
+  if (use == FolderUse::Read && !same(path, ownFolder)) return named + " does not exist";
+  fs::create_directories(path, ec);
+  if (ec || !fs::is_directory(path, ec)) return named + " could not be created: " + ec.message();
+  return std::nullopt;
+}
+
 bool hasPriceFiles(const fs::path& stockFolder) {
   if (stockFolder.empty()) return false;
   const std::string_view index = kIndexFileName;
   for (const std::string& name : listFolder(stockFolder, ".txt"))
     if (name.size() != index.size() || !endsWithIgnoringCase(name, index)) return true;
   return false;
+}
+
+std::vector<std::string> importedStocks(const std::vector<std::string>& symbols) {
+  const std::string index = stockNameFromPath(kIndexFileName);
+  std::vector<std::string> stocks;
+  for (const std::string& symbol : symbols)
+    if (!equalsIgnoringCase(symbol, index)) stocks.push_back(symbol);
+  return stocks;
 }
 
 std::optional<fs::path> findSampleLibrary(const fs::path& programFolder) {

@@ -3,6 +3,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zv {
 
@@ -18,6 +19,12 @@ struct SaveFileRequest {
 inline SaveFileRequest watchListSaveRequest(const std::string& listFolder, const std::string& fileName = {}) {
   return {.defaultSuffix = "inc", .fileName = fileName, .folder = listFolder, .filter = "inc Files (*.inc)"};
 }
+
+// What the new-watch-list box gives: the name typed and the symbols typed or pasted.
+struct NewWatchListAnswer {
+  std::string name;
+  std::string symbols;
+};
 
 // The answers to a file that could not be written.
 enum class RetryAnswer { Retry, Discard, Cancel };
@@ -49,6 +56,31 @@ class Prompter {
     (void)filter;
     return std::nullopt;
   }
+  // A modal open dialog that takes several files: the files chosen, none when it was cancelled.
+  virtual std::vector<std::string> openFiles(const std::string& title, const std::string& filter) {
+    if (auto file = openFile(title, filter)) return {*file};
+    return {};
+  }
+  // A modal choice among items (editable: or a text typed), the first offered; nothing when
+  // it was cancelled. A prompter that offers no list asks for the text.
+  virtual std::optional<std::string> choose(const std::string& title, const std::string& prompt,
+                                            const std::vector<std::string>& items, bool editable) {
+    (void)items;
+    (void)editable;
+    return ask(title, prompt);
+  }
+  // The box of a new watch list: a name and its symbols; nothing when it was cancelled. A
+  // prompter without such a box asks for the two in turn.
+  virtual std::optional<NewWatchListAnswer> askNewWatchList(const std::string& title) {
+    auto name = ask(title, kNewWatchListNamePrompt);
+    if (!name) return std::nullopt;
+    auto symbols = ask(title, kNewWatchListSymbolsPrompt);
+    if (!symbols) return std::nullopt;
+    return NewWatchListAnswer{std::move(*name), std::move(*symbols)};
+  }
+
+  static constexpr const char* kNewWatchListNamePrompt = "Name of the new watch list";
+  static constexpr const char* kNewWatchListSymbolsPrompt = "Symbols, separated by blanks, commas or line ends";
 };
 
 }  // namespace zv

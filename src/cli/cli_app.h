@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "analysis/analysis_context.h"
+#include "app/first_start.h"
 #include "platform/debug_log.h"
 #include "platform/settings_store.h"
 #include "run/list_run.h"
 #include "settings/config.h"
+#include "watchlists/watch_list_change.h"
 
 #ifdef ZORVANES_HAVE_QT
 class QGuiApplication;
@@ -76,15 +78,18 @@ void registerCompanyCommands(CLI::App& app, std::vector<Command>& commands);
 // The rank scans of "scan" (topeps, toprs, inceps, incrs): nullopt when kind is none of them.
 std::optional<int> runRankScanCommand(CliSession& s, const std::string& kind, const std::string& out);
 
-// The folders of the settings StockFilePath and IncFilePath; throw UserError naming the folder
-// and how to set it when it does not exist.
-std::filesystem::path stockFolderOrFail(const CliSession& s);
-std::filesystem::path listFolderOrFail(const CliSession& s);
+// The folders of the settings StockFilePath and IncFilePath, made when missing as the use allows
+// (prepareLibraryFolder); throw UserError naming the folder and how to set it otherwise.
+std::filesystem::path stockFolderOrFail(const CliSession& s, FolderUse use = FolderUse::Read);
+std::filesystem::path listFolderOrFail(const CliSession& s, FolderUse use = FolderUse::Read);
 void registerDownloadCommands(CLI::App& app, std::vector<Command>& commands);
 
 // A watch list given by name in the list folder (".inc" added when missing), or by path when it
-// holds a "/" (as it stands): where lists are read, and where a list written by name goes.
-std::filesystem::path watchListFile(const CliSession& s, const std::string& name);
+// holds a "/" (as it stands): where lists are read, and where a list written by name goes. The
+// folder is made as the use allows (a UserError when it cannot be used).
+std::filesystem::path listFileOrFail(const CliSession& s, const std::string& name, FolderUse use = FolderUse::Read);
+// Makes the change to the list file and prints what it did; a UserError when it was refused.
+void printWatchListChange(const std::filesystem::path& file, const WatchListChange& change);
 
 // The symbols of a watch list given by name in the list folder (with or without ".inc"), or by
 // path when it holds a "/". Throws UserError when the folder is missing or the list unreadable.

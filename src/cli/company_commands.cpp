@@ -169,7 +169,7 @@ std::optional<int> runRankScanCommand(CliSession& s, const std::string& kind, co
     printReport(results);
   } else {
     std::string error;
-    if (!saveScanResult(watchListFile(s, out), results, &error)) throw UserError(error);
+    if (!saveScanResult(listFileOrFail(s, out, FolderUse::Write), results, &error)) throw UserError(error);
   }
   return kExitOk;
 }

@@ -44,7 +44,7 @@ struct DownloadArgs {
 
 int runDownload(CliSession& s, const DownloadArgs& a) {
   const auto [from, to] = rangeOf(a.range);
-  stockFolderOrFail(s);
+  stockFolderOrFail(s, FolderUse::Write);
   const std::filesystem::path list = a.list.find('/') != std::string::npos
                                          ? std::filesystem::path(a.list)
                                          : watchListPath(s.config.IncFilePath, a.list);
@@ -67,10 +67,14 @@ int runDownload(CliSession& s, const DownloadArgs& a) {
 struct ImportArgs {
   std::vector<std::string> inputs;
   std::string symbol;
+  std::string list;
 };
 
 int runImport(CliSession& s, const ImportArgs& a) {
-  const std::filesystem::path folder = stockFolderOrFail(s);
+  const std::filesystem::path folder = stockFolderOrFail(s, FolderUse::Write);
+  // A list that cannot be written is found before anything is imported.
+  const std::filesystem::path list =
+      a.list.empty() ? std::filesystem::path() : listFileOrFail(s, a.list, FolderUse::Write);
   std::vector<std::filesystem::path> files;
   std::error_code ec;
   for (const std::string& input : a.inputs) {
@@ -82,16 +86,20 @@ int runImport(CliSession& s, const ImportArgs& a) {
   }
   if (!a.symbol.empty() && files.size() != 1) throw UsageError("--symbol names the stock of a single file");
   int failed = 0;
+  WatchListChange imported{.kind = WatchListChangeKind::Add, .symbols = {}};
   for (const auto& file : files) {
     const ImportResult r = importPriceFile(file, folder, a.symbol);
     if (r.ok) {
-      std::cout << "Imported " << r.symbol << ": " << r.days << " days\n";
+      std::cout << importReportText(r);
+      imported.symbols.push_back(r.symbol);
     } else {
       ++failed;
-      std::cerr << "zorvanes-cli: " << r.error << "\n";
+      std::cerr << "zorvanes-cli: " << importReportText(r);
     }
   }
   if (files.empty()) std::cerr << "zorvanes-cli: no .csv or .txt file to import\n";
+  imported.symbols = importedStocks(imported.symbols);
+  if (!list.empty() && !imported.symbols.empty()) printWatchListChange(list, imported);
   return failed == 0 && !files.empty() ? kExitOk : kExitUserMustAct;
 }
 
@@ -127,7 +135,9 @@ void registerDownloadCommands(CLI::App& app, std::vector<Command>& commands) {
   auto* import = app.add_subcommand("import", "Import CSV files of daily prices into the price library");
   auto importArgs = std::make_shared<ImportArgs>();
   import->add_option("FILE", importArgs->inputs, "Price files, or folders of .csv and .txt files")->required();
-  import->add_option("--symbol", importArgs->symbol, "Symbol of the single file (default: the file name)");
+  import->add_option("--symbol", importArgs->symbol,
+                     "Symbol of the single file (default: the file name in upper case)");
+  import->add_option("--list", importArgs->list, "Add the imported symbols to this watch list (made when missing)");
   commands.push_back({import, [importArgs](CliSession& s) { return runImport(s, *importArgs); }});
 }
 

@@ -1,22 +1,22 @@
 // Commands over the settings, the watch lists and one stock's price series.
 #include <cstdio>
 #include <iostream>
+#include <tuple>
 
 #include "analysis/price_series.h"
 #include "analysis/relative_strength.h"
+#include "app/first_start.h"
 #include "cli/cli_app.h"
 #include "common/symbol.h"
 #include "common/text_forms.h"
 #include "platform/file_system.h"
 #include "watchlists/set_ops.h"
 #include "watchlists/watch_list.h"
+#include "watchlists/watch_list_change.h"
 
 namespace zv::cli {
 
 namespace {
-
-// A list argument: a name in the watch-list folder (with or without ".inc"), or a path when it
-// holds a folder separator.
 
 int runSettings(CliSession& s, CLI::App* save, const std::vector<std::string>& assignments) {
   if (save->parsed()) {
@@ -48,21 +48,42 @@ int runLists(CliSession& s) {
   return kExitOk;
 }
 
-int runList(CliSession& s, const std::string& name) {
-  for (const auto& symbol : readListOrFail(s, name)) std::cout << symbol << '\n';
+struct ListArgs {
+  std::string name;
+  std::vector<std::string> add, remove, create;
+};
+
+int runList(CliSession& s, const ListArgs& a, const CLI::App& list) {
+  WatchListChange change;
+  const std::vector<std::string>* given = nullptr;
+  for (auto [option, kind, symbols] : {std::tuple{"--add", WatchListChangeKind::Add, &a.add},
+                                       std::tuple{"--remove", WatchListChangeKind::Remove, &a.remove},
+                                       std::tuple{"--create", WatchListChangeKind::Create, &a.create}}) {
+    if (list.count(option) == 0) continue;
+    change.kind = kind;
+    given = symbols;
+  }
+  if (!given) {
+    for (const auto& symbol : readListOrFail(s, a.name)) std::cout << symbol << '\n';
+    return kExitOk;
+  }
+  for (const std::string& argument : *given)
+    for (std::string& symbol : splitSymbols(argument)) change.symbols.push_back(std::move(symbol));
+  printWatchListChange(listFileOrFail(s, a.name, FolderUse::Write), change);
   return kExitOk;
 }
 
 int runSetOp(CliSession& s, const std::string& op, const std::string& a, const std::string& b, const std::string& out) {
   std::string error;
-  if (!combineWatchLists(watchListFile(s, a), op, watchListFile(s, b), watchListFile(s, out), &error))
+  if (!combineWatchLists(listFileOrFail(s, a), op, listFileOrFail(s, b), listFileOrFail(s, out, FolderUse::Write),
+                         &error))
     throw UserError(error);
   return kExitOk;
 }
 
 int runInfo(CliSession& s, const std::string& symbol) {
   if (!isSafeSymbol(symbol)) throw UserError(unsafeSymbolMessage(symbol));
-  auto path = stockFilePathFor(stockFolderOrFail(s), symbol);
+  auto path = findPriceFile(stockFolderOrFail(s), symbol);
   PriceSeries series;
   std::string buffer;
   if (!path || !parseStockFile(series, path->string(), buffer)) {
@@ -91,33 +112,39 @@ int runInfo(CliSession& s, const std::string& symbol) {
 
 namespace {
 
-// The folder a path setting names; what it holds and how to set it go into the message.
-std::filesystem::path existingFolderOrFail(const std::filesystem::path& folder, const char* what, const char* option,
-                                           const char* setting) {
-  std::error_code ec;
-  if (folder.empty() || !std::filesystem::is_directory(folder, ec))
-    throw UserError(std::string("the ") + what + " folder \"" + folder.string() + "\" does not exist; set it with " +
-                    option + " or the setting " + setting);
-  return folder;
+// The folder a path setting names, made when the use allows; how to set it goes into the message.
+std::filesystem::path folderOrFail(const CliSession& s, LibraryFolder folder, FolderUse use) {
+  if (auto why = prepareLibraryFolder(s.config, folder, use)) {
+    const bool stock = folder == LibraryFolder::Stock;
+    throw UserError(*why + "; set it with " + (stock ? "--stock-dir" : "--list-dir") + " or the setting " +
+                    (stock ? "StockFilePath" : "IncFilePath"));
+  }
+  return folder == LibraryFolder::Stock ? s.config.StockFilePath : s.config.IncFilePath;
 }
 
 }  // namespace
 
-std::filesystem::path watchListFile(const CliSession& s, const std::string& name) {
+std::filesystem::path listFolderOrFail(const CliSession& s, FolderUse use) {
+  return folderOrFail(s, LibraryFolder::WatchList, use);
+}
+
+std::filesystem::path stockFolderOrFail(const CliSession& s, FolderUse use) {
+  return folderOrFail(s, LibraryFolder::Stock, use);
+}
+
+std::filesystem::path listFileOrFail(const CliSession& s, const std::string& name, FolderUse use) {
   if (name.find('/') != std::string::npos) return name;
-  return watchListPath(listFolderOrFail(s), name);
+  return watchListPath(listFolderOrFail(s, use), name);
 }
 
-std::filesystem::path listFolderOrFail(const CliSession& s) {
-  return existingFolderOrFail(s.config.IncFilePath, "watch-list", "--list-dir", "IncFilePath");
-}
-
-std::filesystem::path stockFolderOrFail(const CliSession& s) {
-  return existingFolderOrFail(s.config.StockFilePath, "stock-file", "--stock-dir", "StockFilePath");
+void printWatchListChange(const std::filesystem::path& file, const WatchListChange& change) {
+  const WatchListChangeResult result = changeWatchList(file, change);
+  if (!result.ok) throw UserError(result.error);
+  std::cout << watchListChangeText(watchListName(file.filename().string()), change, result) << '\n';
 }
 
 std::vector<std::string> readListOrFail(const CliSession& s, const std::string& name) {
-  const auto file = watchListFile(s, name);
+  const auto file = listFileOrFail(s, name);
   std::string why;
   auto symbols = readWatchList(file, &why);
   if (!symbols) throw UserError("cannot read the watch list \"" + file.string() + "\": it " + why);
@@ -134,10 +161,15 @@ void registerFoundationCommands(CLI::App& app, std::vector<Command>& commands) {
   auto* lists = app.add_subcommand("lists", "The watch lists of the watch-list folder");
   commands.push_back({lists, [](CliSession& s) { return runLists(s); }});
 
-  auto* list = app.add_subcommand("list", "The symbols of a watch list");
-  auto listName = std::make_shared<std::string>();
-  list->add_option("NAME", *listName, "Watch list, with or without .inc")->required();
-  commands.push_back({list, [listName](CliSession& s) { return runList(s, *listName); }});
+  auto* list = app.add_subcommand("list", "The symbols of a watch list, or a change to it");
+  auto listArgs = std::make_shared<ListArgs>();
+  list->add_option("NAME", listArgs->name, "Watch list, with or without .inc, or a path")->required();
+  auto* add = list->add_option("--add", listArgs->add, "Append these symbols (the list is made when missing)");
+  auto* remove = list->add_option("--remove", listArgs->remove, "Take these symbols out of the list");
+  auto* create = list->add_option("--create", listArgs->create, "Make a new list of these symbols")->expected(0, -1);
+  add->excludes(remove)->excludes(create);
+  remove->excludes(create);
+  commands.push_back({list, [listArgs, list](CliSession& s) { return runList(s, *listArgs, *list); }});
 
   auto* setop = app.add_subcommand("setop", "Combine two watch lists into a third");
   struct SetOpArgs {

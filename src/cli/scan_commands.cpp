@@ -178,7 +178,7 @@ struct TestOptions {
   }
 
   void save(const CliSession& s, const std::string& text, const std::string& collected) const {
-    if (!saveInc.empty()) writeOrFail(watchListFile(s, saveInc).string(), saveIncText(collected));
+    if (!saveInc.empty()) writeOrFail(listFileOrFail(s, saveInc, FolderUse::Write).string(), saveIncText(collected));
     if (!saveReport.empty()) writeOrFail(saveReport, saveResultsText(text));
   }
 };
@@ -223,7 +223,7 @@ void registerScanCommands(CLI::App& app, std::vector<Command>& commands) {
                             printReport(result.scanResults);
                           } else {
                             std::string error;
-                            if (!saveScanResult(watchListFile(s, *out), result.scanResults, &error))
+                            if (!saveScanResult(listFileOrFail(s, *out, FolderUse::Write), result.scanResults, &error))
                               throw UserError(error);
                           }
                           return kExitOk;

@@ -75,7 +75,7 @@ int runScreener(CliSession& s, const ScreenerOptions& o) {
   const bool named = o.output.find('/') == std::string::npos;
   std::filesystem::path file = o.output;
   if (!inPlace)
-    file = std::filesystem::absolute(named ? watchListFile(s, o.output)
+    file = std::filesystem::absolute(named ? listFileOrFail(s, o.output, FolderUse::Write)
                                            : std::filesystem::path(withIncExtension(o.output)));
   const ScreenerResult result = ProcessRequest(*client, selection, file, options);
   if (result.outcome == ScreenerOutcome::NoCriteria) throw UsageError(result.message);

@@ -1,5 +1,6 @@
 #include "common/date.h"
 
+#include <cstdio>
 #include <ctime>
 
 namespace zv {
@@ -49,6 +50,13 @@ DateTime currentDateTime() {
   localtime_r(&t, &local);
   const Date d = dateFromYmd(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
   return toDateTime(d) + (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) / 86400.0;
+}
+
+std::string isoDate(Date d) {
+  const YearMonthDay ymd = ymdFromDate(d);
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", ymd.year, ymd.month, ymd.day);
+  return buf;
 }
 
 int weekday(Date d) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace zv {
@@ -21,11 +22,28 @@ struct YearMonthDay {
 Date dateFromYmd(int year, int month, int day);  // no range check; callers validate
 YearMonthDay ymdFromDate(Date d);
 bool isValidYmd(int year, int month, int day);
-int weekday(Date d);  // 0 = Sunday
+int weekday(Date d);          // 0 = Sunday
+std::string isoDate(Date d);  // YYYY-MM-DD
 
 // Date text of a price file: yyyy-mm-dd, M/d/yyyy (or M/d/yy) and d-Mon-yy (or d-Mon-yyyy).
 // Two-digit years: 00..29 are 2000..2029, 30..99 are 1930..1999.
 std::optional<Date> parseDate(std::string_view text);
+
+// Which of the first two numbers of a date such as "5/11/2018" is the month.
+enum class DayMonthOrder { MonthFirst, DayFirst };
+
+// Date text of the price files users bring: yyyy-mm-dd or yyyy/mm/dd (a time of day after a
+// blank or "T" is allowed and left out), yyyymmdd, numbers with the year last ("/", "." or "-"
+// between) in the given order, "11-May-2018", "11 May 2018", "May 11, 2018" (month names of
+// three letters or more of the name, any case). Two-digit years as parseDate reads them.
+std::optional<Date> parseImportedDate(std::string_view text, DayMonthOrder order);
+
+// The first two numbers of a date of numbers with the year last ("13/05/2013": 13 and 5);
+// nothing for any other text.
+struct LeadingDateNumbers {
+  int first = 0, second = 0;
+};
+std::optional<LeadingDateNumbers> leadingDateNumbers(std::string_view text);
 
 // A date-time serial (days since 30 December 1899, fraction = time of day).
 using DateTime = double;

@@ -58,7 +58,152 @@ std::optional<Date> make(int year, int month, int day) {
   return dateFromYmd(year, month, day);
 }
 
+// A whole month name or its first three letters or more, in any case, at p; advances p.
+int monthFromWord(std::string_view s, size_t& p) {
+  static constexpr std::string_view kFull[] = {"january", "february", "march",     "april",   "may",      "june",
+                                               "july",    "august",   "september", "october", "november", "december"};
+  size_t end = p;
+  while (end < s.size() && std::isalpha(static_cast<unsigned char>(s[end]))) ++end;
+  const size_t length = end - p;
+  if (length < 3) return 0;
+  for (int m = 0; m < 12; ++m) {
+    const std::string_view name = kFull[m];
+    if (length > name.size()) continue;
+    bool same = true;
+    for (size_t k = 0; k < length && same; ++k) same = lowerChar(s[p + k]) == name[k];
+    if (same) {
+      p = end;
+      return m + 1;
+    }
+  }
+  return 0;
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+void skipBlanks(std::string_view s, size_t& p) {
+  while (p < s.size() && isBlank(s[p])) ++p;
+}
+
+// A time of day from p to the end: h:mm, h:mm:ss or h:mm:ss.fff, then an optional AM/PM, "Z"
+// or offset from UTC ("+02:00", "-0400").
+bool isTimeOfDay(std::string_view s, size_t p) {
+  int hour = 0, minute = 0, second = 0;
+  if (!readNumber(s, p, 1, 2, hour) || !expect(s, p, ':') || !readNumber(s, p, 2, 2, minute) || hour > 23 ||
+      minute > 59)
+    return false;
+  if (p < s.size() && s[p] == ':') {
+    ++p;
+    if (!readNumber(s, p, 2, 2, second) || second > 60) return false;
+    if (p < s.size() && s[p] == '.') {
+      ++p;
+      const size_t digits = p;
+      while (p < s.size() && isDigit(s[p])) ++p;
+      if (p == digits) return false;
+    }
+  }
+  skipBlanks(s, p);
+  if (p + 2 <= s.size() && (lowerChar(s[p]) == 'a' || lowerChar(s[p]) == 'p') && lowerChar(s[p + 1]) == 'm') {
+    if (hour > 12) return false;
+    p += 2;
+  } else if (p < s.size() && (s[p] == 'Z' || s[p] == 'z')) {
+    ++p;
+  } else if (p < s.size() && (s[p] == '+' || s[p] == '-')) {
+    int offset = 0;
+    ++p;
+    if (!readNumber(s, p, 2, 2, offset)) return false;
+    if (p < s.size() && s[p] == ':') ++p;
+    if (p < s.size() && !readNumber(s, p, 2, 2, offset)) return false;
+  }
+  return p == s.size();
+}
+
+// A date of numbers at the start of s: year first ("2018-05-11", "2018/5/11"), eight digits, or
+// the year last. end receives where the date ends.
+std::optional<Date> numericDate(std::string_view s, DayMonthOrder order, size_t& end) {
+  size_t p = 0;
+  int first = 0;
+  if (!readNumber(s, p, 1, 8, first)) return std::nullopt;
+  if (p == 8) {
+    end = p;
+    return make(first / 10000, first / 100 % 100, first % 100);
+  }
+  if (p == 4) {
+    if (p >= s.size() || (s[p] != '-' && s[p] != '/')) return std::nullopt;
+    const char sep = s[p++];
+    int month = 0, day = 0;
+    if (!readNumber(s, p, 1, 2, month) || !expect(s, p, sep) || !readNumber(s, p, 1, 2, day)) return std::nullopt;
+    end = p;
+    return make(first, month, day);
+  }
+  if (p > 2 || p >= s.size() || (s[p] != '/' && s[p] != '.' && s[p] != '-')) return std::nullopt;
+  const char sep = s[p++];
+  int second = 0, year = 0;
+  if (!readNumber(s, p, 1, 2, second) || !expect(s, p, sep)) return std::nullopt;
+  const size_t yearStart = p;
+  if (!readNumber(s, p, 2, 4, year) || (p - yearStart != 2 && p - yearStart != 4)) return std::nullopt;
+  if (p - yearStart == 2) year += year < 30 ? 2000 : 1900;
+  end = p;
+  return order == DayMonthOrder::MonthFirst ? make(year, first, second) : make(year, second, first);
+}
+
+// "11-May-2018", "11 May 2018", "May 11, 2018", "May 11 2018", filling s (not empty).
+std::optional<Date> namedMonthDate(std::string_view s) {
+  size_t p = 0;
+  int day = 0, month = 0, year = 0;
+  if (isDigit(s[0])) {
+    if (!readNumber(s, p, 1, 2, day) || p >= s.size()) return std::nullopt;
+    const char sep = s[p];
+    if (sep != '-' && !isBlank(sep)) return std::nullopt;
+    ++p;
+    if ((month = monthFromWord(s, p)) == 0 || p >= s.size() || s[p] != sep) return std::nullopt;
+    ++p;
+  } else {
+    if ((month = monthFromWord(s, p)) == 0) return std::nullopt;
+    if (p < s.size() && s[p] == '.') ++p;
+    skipBlanks(s, p);
+    if (!readNumber(s, p, 1, 2, day)) return std::nullopt;
+    if (p < s.size() && s[p] == ',') ++p;
+    skipBlanks(s, p);
+  }
+  if (!readYear(s, p, year)) return std::nullopt;
+  return make(year, month, day);
+}
+
 }  // namespace
+
+std::optional<LeadingDateNumbers> leadingDateNumbers(std::string_view s) {
+  s = trimmed(s);
+  size_t p = 0, end = 0;
+  LeadingDateNumbers n;
+  if (!readNumber(s, p, 1, 2, n.first) || p >= s.size() || (s[p] != '/' && s[p] != '.' && s[p] != '-'))
+    return std::nullopt;
+  ++p;
+  if (!readNumber(s, p, 1, 2, n.second)) return std::nullopt;
+  if (!numericDate(s, DayMonthOrder::MonthFirst, end) && !numericDate(s, DayMonthOrder::DayFirst, end))
+    return std::nullopt;
+  return n;
+}
+
+std::optional<Date> parseImportedDate(std::string_view s, DayMonthOrder order) {
+  s = trimmed(s);
+  if (s.empty()) return std::nullopt;
+  // A month name first, or after the day ("11-May-2018", "11 May 2018").
+  size_t q = 0;
+  while (q < s.size() && isDigit(s[q])) ++q;
+  if (q == 0 ||
+      (q + 1 < s.size() && (s[q] == '-' || isBlank(s[q])) && std::isalpha(static_cast<unsigned char>(s[q + 1]))))
+    return namedMonthDate(s);
+  size_t end = 0;
+  const auto date = numericDate(s, order, end);
+  if (!date) return std::nullopt;
+  if (end == s.size()) return date;
+  // A time of day after the date.
+  if (s[end] != 'T' && s[end] != 't' && !isBlank(s[end])) return std::nullopt;
+  size_t p = end + 1;
+  skipBlanks(s, p);
+  return isTimeOfDay(s, p) ? date : std::nullopt;
+}
 
 std::optional<Date> parseDate(std::string_view s) {
   // yyyy-mm-dd, the form the price service writes: checked first and directly.

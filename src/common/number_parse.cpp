@@ -2,7 +2,10 @@
 
 #include <charconv>
 #include <cmath>
+#include <string>
 #include <system_error>
+
+#include "common/text.h"
 
 namespace zv {
 
@@ -87,6 +90,142 @@ bool parseInt32(std::string_view text, int32_t& value) {
   if (end == nullptr || end != last) return false;
   value = v;
   return true;
+}
+
+namespace {
+
+// A written number taken apart: its sign, its digits without marks (the fraction's after
+// wholeDigits of them) and a K, M or B after them.
+struct WrittenNumber {
+  bool negative = false;
+  std::string digits;
+  size_t wholeDigits = 0;
+  char multiplier = 0;
+};
+
+// Blanks as some programs group digits: space, no-break space, narrow no-break space.
+size_t blankGroupMark(std::string_view s, size_t p) {
+  if (s[p] == ' ') return 1;
+  if (s.compare(p, 2, "\xC2\xA0") == 0) return 2;
+  if (s.compare(p, 3, "\xE2\x80\xAF") == 0) return 3;
+  return 0;
+}
+
+std::string_view unwrapped(std::string_view s) {
+  s = trimmed(s, " \t");
+  if (s.size() >= 2 && s.front() == '"' && s.back() == '"') s = trimmed(s.substr(1, s.size() - 2), " \t");
+  return s;
+}
+
+std::optional<WrittenNumber> writtenNumber(std::string_view s, char decimalMark, bool multiplier) {
+  s = unwrapped(s);
+  WrittenNumber n;
+  size_t p = 0;
+  bool sign = false, dollar = false;
+  for (; p < s.size(); ++p) {
+    if ((s[p] == '-' || s[p] == '+') && !sign) {
+      sign = true;
+      n.negative = s[p] == '-';
+    } else if (s[p] == '$' && !dollar) {
+      dollar = true;
+    } else {
+      break;
+    }
+  }
+  const char groupMark = decimalMark == '.' ? ',' : '.';
+  size_t group = 0;  // digits since the last group mark
+  bool grouped = false, fraction = false;
+  std::string_view usedMark;
+  while (p < s.size()) {
+    const char c = s[p];
+    if (number_detail::isDigit(c)) {
+      n.digits.push_back(c);
+      ++group;
+      ++p;
+      continue;
+    }
+    const size_t blank = blankGroupMark(s, p);
+    const std::string_view mark = blank ? s.substr(p, blank) : s.substr(p, 1);
+    if (!fraction && (c == groupMark || blank) && n.digits.size() > 0) {
+      // Groups of three after a first group of one to three digits, one mark throughout.
+      if ((grouped ? group != 3 : group > 3) || (grouped && mark != usedMark)) return std::nullopt;
+      if (p + mark.size() >= s.size() || !number_detail::isDigit(s[p + mark.size()])) {
+        if (!blank) return std::nullopt;
+        break;  // a blank before a multiplier
+      }
+      grouped = true;
+      usedMark = mark;
+      group = 0;
+      p += mark.size();
+      continue;
+    }
+    if (c == decimalMark && !fraction) {
+      if (grouped && group != 3) return std::nullopt;
+      fraction = true;
+      n.wholeDigits = n.digits.size();
+      ++p;
+      continue;
+    }
+    break;
+  }
+  if (grouped && !fraction && group != 3) return std::nullopt;
+  if (!fraction) n.wholeDigits = n.digits.size();
+  if (n.digits.empty()) return std::nullopt;
+  while (p < s.size() && s[p] == ' ') ++p;
+  if (multiplier && p < s.size()) {
+    const char m = static_cast<char>(s[p] & ~0x20);
+    if (m == 'K' || m == 'M' || m == 'B') {
+      n.multiplier = m;
+      ++p;
+    }
+  }
+  if (p != s.size()) return std::nullopt;
+  return n;
+}
+
+}  // namespace
+
+std::optional<double> parseWrittenDecimal(std::string_view text, char decimalMark) {
+  const auto n = writtenNumber(text, decimalMark, false);
+  if (!n) return std::nullopt;
+  std::string plain = n->negative ? "-" : "";
+  plain.append(n->digits, 0, n->wholeDigits);
+  if (n->wholeDigits == 0) plain += '0';
+  if (n->wholeDigits < n->digits.size()) plain.append(".").append(n->digits, n->wholeDigits);
+  double v = 0;
+  if (!parseDecimal(plain, v)) return std::nullopt;
+  return v;
+}
+
+std::optional<int64_t> parseWrittenWholeNumber(std::string_view text, char decimalMark) {
+  const auto n = writtenNumber(text, decimalMark, true);
+  if (!n) return std::nullopt;
+  const size_t scale = n->multiplier == 'K' ? 3 : n->multiplier == 'M' ? 6 : n->multiplier == 'B' ? 9 : 0;
+  // The digits that make the whole value; any further digit of the fraction must be 0.
+  const size_t wholeEnd = n->wholeDigits + scale;
+  for (size_t k = wholeEnd; k < n->digits.size(); ++k)
+    if (n->digits[k] != '0') return std::nullopt;
+  uint64_t v = 0;
+  for (size_t k = 0; k < wholeEnd; ++k) {
+    const unsigned digit = k < n->digits.size() ? static_cast<unsigned>(n->digits[k] - '0') : 0;
+    if (v > (static_cast<uint64_t>(INT64_MAX) - digit) / 10) return std::nullopt;
+    v = v * 10 + digit;
+  }
+  return n->negative ? -static_cast<int64_t>(v) : static_cast<int64_t>(v);
+}
+
+std::optional<char> decimalMarkShown(std::string_view text) {
+  text = unwrapped(text);
+  const size_t point = text.rfind('.'), comma = text.rfind(',');
+  if (point != std::string_view::npos && comma != std::string_view::npos) return point > comma ? '.' : ',';
+  const size_t at = point != std::string_view::npos ? point : comma;
+  if (at == std::string_view::npos) return std::nullopt;
+  const char mark = text[at], other = mark == '.' ? ',' : '.';
+  // Twice the same mark: digit groups, so the decimal mark is the other one.
+  if (text.find(mark) != at) return other;
+  size_t digits = 0;
+  while (at + 1 + digits < text.size() && number_detail::isDigit(text[at + 1 + digits])) ++digits;
+  return digits == 3 ? std::nullopt : std::optional<char>(mark);
 }
 
 }  // namespace zv

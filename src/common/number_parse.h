@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 namespace zv {
@@ -17,6 +18,18 @@ bool parseDecimal(std::string_view text, double& value);
 
 // A whole number filling the whole text (optional sign, digits) that fits in 32 bits.
 bool parseInt32(std::string_view text, int32_t& value);
+
+// Numbers as spreadsheets and web pages write them: blanks and double quotes around; an optional
+// sign and "$"; digits in groups of three split by the mark that is not decimalMark ("." or ",")
+// or by blanks ("1,275,499", "1.275.499,50", "1 275 499"); decimalMark before the fraction.
+// Nothing for any other text, and for a value out of range.
+std::optional<double> parseWrittenDecimal(std::string_view text, char decimalMark);
+// The same for a whole number, which may end in K, M or B (thousands, millions, billions:
+// "1.5M"); its value must be whole and fit in 64 bits, exactly.
+std::optional<int64_t> parseWrittenWholeNumber(std::string_view text, char decimalMark);
+// The decimal mark a written number shows beyond doubt ("12,50" and "1.275.499" show ",",
+// "12.5" and "1,275,499" show "."); nothing when it could be either ("1,250") or none is used.
+std::optional<char> decimalMarkShown(std::string_view text);
 
 // The same for a field of a delimited line: the field starts at first and ends at the first
 // delimiter or at last. Returns where the field ends (the delimiter or last), or nullptr when

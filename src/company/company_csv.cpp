@@ -85,75 +85,9 @@ bool isBlankRecord(const CsvRecord& record) {
   return true;
 }
 
-std::string csvField(std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"') out.push_back('"');
-    out.push_back(c);
-  }
-  out.push_back('"');
-  return out;
-}
-
 std::string csvNumber(const std::optional<double>& value) { return value ? invariantNumber(*value) : std::string(); }
 
 }  // namespace
-
-CsvText parseCsv(std::string_view text) {
-  CsvText out;
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // a byte-order mark
-  size_t i = 0;
-  int line = 1;
-  while (i < text.size()) {
-    CsvRecord record;
-    record.line = line;
-    std::string field;
-    bool endOfRecord = false;
-    while (!endOfRecord) {
-      if (i < text.size() && text[i] == '"') {
-        const int startLine = line;
-        ++i;
-        bool closed = false;
-        while (i < text.size()) {
-          const char c = text[i++];
-          if (c == '"') {
-            if (i < text.size() && text[i] == '"') {
-              field.push_back('"');
-              ++i;
-            } else {
-              closed = true;
-              break;
-            }
-          } else {
-            if (c == '\n') ++line;
-            field.push_back(c);
-          }
-        }
-        if (!closed) {
-          out.unterminatedQuoteLine = startLine;
-          return out;
-        }
-      }
-      // Unquoted text (or what follows a closing quote) up to the next comma or line end.
-      while (i < text.size() && text[i] != ',' && text[i] != '\n' && text[i] != '\r') field.push_back(text[i++]);
-      record.fields.push_back(std::move(field));
-      field.clear();
-      if (i >= text.size()) {
-        endOfRecord = true;
-      } else if (text[i] == ',') {
-        ++i;
-      } else {
-        if (text[i] == '\r') ++i;
-        if (i < text.size() && text[i] == '\n') ++i;
-        ++line;
-        endOfRecord = true;
-      }
-    }
-    out.records.push_back(std::move(record));
-  }
-  return out;
-}
 
 CompanyCsv parseCompanyCsv(std::string_view text) {
   CompanyCsv out;
@@ -240,16 +174,17 @@ CompanyImportReport importCompanyCsv(StockDataStore& store, std::string_view tex
 std::optional<std::string> exportCompanyCsv(StockDataStore& store) {
   const auto records = store.allRecords();
   if (!records) return std::nullopt;
-  std::string out =
-      "Symbol,Name,Exchange,Industry,EPS,YearEPSEstimate,NextYearEPSEstimate,Description,EPSRank,RSRank,AvgRS,"
-      "PrevAvgRS\r\n";
+  CsvWriter csv;
+  csv.fields({"Symbol", "Name", "Exchange", "Industry", "EPS", "YearEPSEstimate", "NextYearEPSEstimate", "Description",
+              "EPSRank", "RSRank", "AvgRS", "PrevAvgRS"})
+      .endRow();
   for (const CompanyRecord& r : *records) {
-    out += csvField(r.symbol) + "," + csvField(r.name.value_or("")) + "," + csvField(r.exchange.value_or("")) + "," +
-           csvField(r.industry.value_or("")) + "," + csvNumber(r.eps) + "," + csvNumber(r.yearEPSEstimate) + "," +
-           csvNumber(r.nextYearEPSEstimate) + "," + csvField(r.description.value_or("")) + "," + csvNumber(r.epsRank) +
-           "," + csvNumber(r.rsRank) + "," + csvNumber(r.avgRS) + "," + csvNumber(r.prevAvgRS) + "\r\n";
+    csv.fields({r.symbol, r.name.value_or(""), r.exchange.value_or(""), r.industry.value_or(""), csvNumber(r.eps),
+                csvNumber(r.yearEPSEstimate), csvNumber(r.nextYearEPSEstimate), r.description.value_or(""),
+                csvNumber(r.epsRank), csvNumber(r.rsRank), csvNumber(r.avgRS), csvNumber(r.prevAvgRS)})
+        .endRow();
   }
-  return out;
+  return csv.take();
 }
 
 }  // namespace zv

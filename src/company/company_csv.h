@@ -5,21 +5,10 @@
 #include <string_view>
 #include <vector>
 
+#include "common/csv.h"
 #include "company/stock_data_store.h"
 
 namespace zv {
-
-// Records of RFC 4180 text: fields split at ",", records at CR LF (or LF), a field in double
-// quotes may hold commas, line breaks and "" for a quote. Each record with the line it starts on.
-struct CsvRecord {
-  int line = 0;
-  std::vector<std::string> fields;
-};
-struct CsvText {
-  std::vector<CsvRecord> records;
-  std::optional<int> unterminatedQuoteLine;  // a quoted field that never ends, from this line on
-};
-CsvText parseCsv(std::string_view text);
 
 struct CsvRefusal {
   int line = 0;

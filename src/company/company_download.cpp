@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/csv.h"
 #include "common/number_parse.h"
 #include "common/text.h"
 #include "company/stock_data_store.h"
@@ -82,17 +83,7 @@ std::vector<std::string> quoteFields(std::string_view answer) {
   // Line 0; a line feed alone ends it too, a carriage return before it is dropped.
   std::string_view line = answer.substr(0, answer.find('\n'));
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  std::vector<std::string> fields(1);
-  bool quoted = false;
-  for (char c : line) {
-    if (c == '"') quoted = !quoted;
-    if (c == ',' && !quoted) {
-      fields.emplace_back();
-    } else {
-      fields.back().push_back(c);
-    }
-  }
-  return fields;
+  return csvFields(line);
 }
 
 std::string quoteLineProblem(std::string_view answer, std::string_view layout) {

@@ -39,8 +39,7 @@ inline constexpr size_t kMaxNameLength = 200;  // the name and the exchange
 inline constexpr size_t kMaxIndustryLength = 200;
 inline constexpr size_t kMaxDescriptionLength = 8000;
 
-// Splits line 0 of a quote answer at ",", a comma between double quotes not splitting (the
-// quotes stay in the field).
+// The CSV fields of line 0 of a quote answer (a comma between double quotes does not split).
 std::vector<std::string> quoteFields(std::string_view answer);
 
 // Why answer is not a quote line of the given layout, one letter a field: 't' a text (no markup,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "common/csv.h"
 #include "common/number_parse.h"
 #include "common/text.h"
 #include "company/company_download.h"
@@ -22,12 +23,8 @@ std::string lowerCase(std::string_view text) {
   return out;
 }
 
-// The text before the first ","; the quotes the quote service puts around a symbol do not count.
-std::string_view lineKey(std::string_view line) {
-  std::string_view key = line.substr(0, line.find(','));
-  if (key.size() >= 2 && key.front() == '"' && key.back() == '"') key = key.substr(1, key.size() - 2);
-  return key;
-}
+// The line's first CSV field; the quotes the quote service puts around a symbol do not count.
+std::string lineKey(std::string_view line) { return std::move(csvFields(line).front()); }
 
 }  // namespace
 
@@ -142,13 +139,9 @@ bool EPSStore::CheckExists(std::string_view key) const { return index_.count(low
 double EPSStore::GetEPS(std::string_view symbol) const {
   const auto it = index_.find(lowerCase(symbol));
   if (it == index_.end()) return 0;
-  std::string_view line = lines_[it->second];
-  const auto comma = line.find(',');
-  if (comma == std::string_view::npos) return 0;
-  std::string_view field = line.substr(comma + 1);
-  field = field.substr(0, field.find(','));
+  const std::vector<std::string> fields = csvFields(lines_[it->second]);
   double value = 0;
-  return parseDecimal(field, value) ? value : 0;
+  return fields.size() > 1 && parseDecimal(fields[1], value) ? value : 0;
 }
 
 bool EPSStore::downloadEPS(const CompanyServices& services, std::string_view symbol, std::string* failure) {
@@ -173,7 +166,7 @@ bool EPSStore::downloadEPS(const CompanyServices& services, std::string_view sym
   std::string_view line = std::string_view(response.body).substr(0, response.body.find('\n'));
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   const std::string field0 = quoteFields(line)[0];
-  const std::string_view answered = trimmed(lineKey(trimmed(field0)));
+  const std::string_view answered = trimmed(field0);
   if (!equalsIgnoringCase(answered, symbol))
     return fail("a quote line for another symbol (" + std::string(utf8Prefix(answered, 40)) + ")");
   remove(symbol);

@@ -2,6 +2,7 @@
 // database, the Tools entries, the rank scans and the information panel.
 #include <QMenu>
 
+#include "app/first_start.h"
 #include "app/rank_scans.h"
 #include "company/company_csv.h"
 #include "company/company_download.h"
@@ -35,6 +36,8 @@ void MainFrm::openCompanyData() {
   if (!configData_.StockFilePath.empty()) epsData_.ReadEPSData(epsDataPath(configData_));
   if (configData_.IncFilePath.empty()) {
     companyDataMessage_ = "No watch-list folder is set: the program runs without company data";
+  } else if (auto why = prepareLibraryFolder(configData_, LibraryFolder::WatchList, FolderUse::Read)) {
+    companyDataMessage_ = "No company data: " + *why;
   } else {
     const auto path = stockDataPath(configData_);
     const StockDataInit result = stockData_.Init(path, &log_);

@@ -5,7 +5,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -21,6 +20,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "app/first_start.h"
 #include "app/prompter.h"
 #include "common/symbol.h"
 #include "common/text_forms.h"
@@ -510,29 +510,35 @@ void DownloadSchedule::tick() {
 
 // ---- import ----
 
-void importPriceFilesDialog(QWidget* parent, const Config& config, Prompter& prompter, EventLog* log) {
+std::vector<std::string> importPriceFilesDialog(const Config& config, Prompter& prompter, EventLog* log) {
   if (config.StockFilePath.empty()) {
     prompter.error("Error", "Please set a default path before using this feature");
-    return;
+    return {};
   }
-  const QStringList files = QFileDialog::getOpenFileNames(parent, "Import Price Files", QString(),
-                                                          "Price files (*.csv *.txt);;All files (*)");
-  if (files.isEmpty()) return;
+  const std::vector<std::string> files =
+      prompter.openFiles("Import Price Files", "Price files (*.csv *.txt);;All files (*)");
+  if (files.empty()) return {};
+  if (auto why = prepareLibraryFolder(config, LibraryFolder::Stock, FolderUse::Write)) {
+    prompter.error("Import Price Files", "The price files cannot be imported: " + *why);
+    return {};
+  }
+  std::vector<std::string> symbols;
   std::string imported, refused;
-  for (const QString& file : files) {
-    const ImportResult r = importPriceFile(file.toStdString(), config.StockFilePath);
+  for (const std::string& file : files) {
+    const ImportResult r = importPriceFile(file, config.StockFilePath);
     if (r.ok) {
-      imported += r.symbol + ": " + std::to_string(r.days) + " days\n";
+      symbols.push_back(r.symbol);
+      imported += importReportText(r);
     } else {
-      refused += r.error + "\n";
+      refused += importReportText(r);
       logTo(log, LogKind::Error, "Import refused: " + r.error);
     }
   }
   if (refused.empty())
-    prompter.inform("Import Price Files", "Imported\n" + imported);
+    prompter.inform("Import Price Files", imported);
   else
-    prompter.error("Import Price Files",
-                   (imported.empty() ? "" : "Imported\n" + imported + "\n") + "Refused\n" + refused);
+    prompter.error("Import Price Files", (imported.empty() ? "" : imported + "\n") + "Refused\n" + refused);
+  return symbols;
 }
 
 }  // namespace zv

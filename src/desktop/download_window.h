@@ -142,8 +142,9 @@ class DownloadSchedule : public QObject {
   Date noListsLogged_{};
 };
 
-// "&Import Price Files...": a file dialog, then each file imported into the stock-file folder;
-// a message lists what was imported and what was refused.
-void importPriceFilesDialog(QWidget* parent, const Config& config, Prompter& prompter, EventLog* log);
+// "&Import Price Files...": a file dialog, then each file imported into the stock-file folder
+// (made when missing); a message lists what was imported and what was refused. Returns the
+// symbols imported.
+std::vector<std::string> importPriceFilesDialog(const Config& config, Prompter& prompter, EventLog* log);
 
 }  // namespace zv

@@ -227,7 +227,8 @@ void MainFrm::buildMenus() {
   };
 
   QMenu* file = addMenu("fileMnu", "&File");
-  addItem(file, "importMnuItem", "&Import Price Files...", [this] { importPriceFiles(); });
+  // An import opens the stocks it brought in: not while a run reads stocks.
+  stockActions_.push_back(addItem(file, "importMnuItem", "&Import Price Files...", [this] { importPriceFiles(); }));
   addItem(file, "exitMnuItem", "E&xit", [this] { endProgram(); });
 
   QMenu* lists = addMenu("filtersMnu", "&Watch Lists");
@@ -235,6 +236,12 @@ void MainFrm::buildMenus() {
   addItem(lists, "downloaderMnu", "&Downloader", [this] { showDownloader(); });
   stockActions_.push_back(addItem(lists, "boolOpMnu", "&Boolean Operations", [this] { showBooleanOperations(); }));
   addItem(lists, "editCurrentWatchListMnu", "&Edit Current", [this] { editCurrentWatchList(); });
+  lists->addSeparator();
+  stockActions_.push_back(addItem(lists, "newWatchListMnuItem", "&New Watch List...", [this] { newWatchList(); }));
+  stockActions_.push_back(
+      addItem(lists, "addToWatchListMnuItem", "&Add to Watch List...", [this] { addToWatchList(); }));
+  stockActions_.push_back(
+      addItem(lists, "removeFromWatchListMnuItem", "Re&move from Watch List", [this] { removeFromWatchList(); }));
 
   QMenu* trade = addMenu("tradeMnu", "&Trade");
   stockActions_.push_back(addItem(trade, "backTestMnu", "&BackTest WatchList", [this] {
@@ -324,6 +331,9 @@ void MainFrm::startUp() {
   } catch (const std::exception& e) {
     prompter_->error("Error", std::string("The settings could not be read: ") + e.what());
   }
+  // A first start makes the program's own stock folder, so the start page sees files arrive
+  // (a folder the user named is left to them); the company data makes the list folder.
+  prepareLibraryFolder(configData_, LibraryFolder::Stock, FolderUse::Read);
   openCompanyData();
   DownloadHooks downloadHooks;
   downloadHooks.config = &configData_;
@@ -488,7 +498,17 @@ void MainFrm::openSampleLibrary() {
   updateStartPage();
 }
 
-void MainFrm::importPriceFiles() { importPriceFilesDialog(this, configData_, *prompter_, &log_); }
+void MainFrm::importPriceFiles() {
+  std::vector<std::string> symbols;
+  {
+    // Files arriving while the result box is up are taken once it is closed, not under it.
+    const QSignalBlocker wait(startPage_);
+    symbols = importPriceFilesDialog(configData_, *prompter_, &log_);
+  }
+  if (symbols.empty()) return;
+  updateStartPage();
+  addImportedStocks(importedStocks(symbols));
+}
 
 void MainFrm::showDownloader() {
   if (downloads_) downloads_->showDownloader();
@@ -558,27 +578,26 @@ void MainFrm::ShowView() { zv::ShowView(ctx_, &chart_->stockChart()); }
 
 void MainFrm::UpdateLights() {}
 
+void MainFrm::fillIncListBox(const QString& chosen) {
+  const QSignalBlocker block(incListBox_);
+  incListBox_->clear();
+  if (!configData_.IncFilePath.empty())
+    for (const std::string& name : watchListCatalogue(configData_.IncFilePath)) incListBox_->addItem(qs(name));
+  incListBox_->setCurrentIndex(incListBox_->findText(chosen));
+}
+
 void MainFrm::RefreshIncList() {
+  fillIncListBox({});
+  if (incListBox_->count() == 0) return;
   {
     const QSignalBlocker block(incListBox_);
-    incListBox_->clear();
-    if (!configData_.IncFilePath.empty())
-      for (const std::string& name : watchListCatalogue(configData_.IncFilePath)) incListBox_->addItem(qs(name));
-    if (incListBox_->count() == 0) return;
     incListBox_->setCurrentIndex(0);
   }
   watchListSelected();
 }
 
 void MainFrm::offerNewWatchLists() {
-  const QString current = incListBox_->currentText();
-  {
-    const QSignalBlocker block(incListBox_);
-    incListBox_->clear();
-    if (!configData_.IncFilePath.empty())
-      for (const std::string& name : watchListCatalogue(configData_.IncFilePath)) incListBox_->addItem(qs(name));
-    incListBox_->setCurrentIndex(incListBox_->findText(current));
-  }
+  fillIncListBox(incListBox_->currentText());
   // With no list chosen before, the new one is read as a start would.
   if (incListBox_->currentIndex() < 0 && incListBox_->count() > 0) RefreshIncList();
 }

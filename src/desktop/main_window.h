@@ -23,6 +23,7 @@
 #include "platform/settings_store.h"
 #include "settings/config.h"
 #include "testing/sweep.h"
+#include "watchlists/watch_list_change.h"
 
 class QActionGroup;
 class QComboBox;
@@ -141,6 +142,9 @@ class MainFrm : public QMainWindow {
   void startUp();
   void applyStoredSize();
 
+  // The watch lists of the list folder into the drop-down, the entry chosen selected (none
+  // when there is no such entry), without reading a list.
+  void fillIncListBox(const QString& chosen);
   void watchListSelected();
   void symbolSelected(int row);
   void selectFirstSymbol();
@@ -152,6 +156,24 @@ class MainFrm : public QMainWindow {
   void stepSymbol(bool forward);
   void runBackTest(bool live);
   void editCurrentWatchList();
+  // The watch-list commands of the Watch Lists menu (watch_list_actions.cpp): a new list, the
+  // stock on screen added to a list or taken out of the current one.
+  void newWatchList();
+  void addToWatchList();
+  void removeFromWatchList();
+  // After an import: the symbols go into the current list, or into a new list "imported" when
+  // there is none, and that list opens at the first of them.
+  void addImportedStocks(const std::vector<std::string>& symbols);
+  // Makes the change to the list name of the list folder: what it did, or nothing after saying
+  // why it was refused.
+  std::optional<std::string> changeList(const std::string& name, const WatchListChange& change);
+  // Lists the watch lists anew and opens the list name at symbol (not in it or empty: at its
+  // first stock).
+  void openWatchList(const std::string& name, const std::string& symbol);
+  // Reads the current list into HotList again; the stock on screen stays.
+  void reloadHotList();
+  // The symbol of the stock on screen, or of the one that could not be shown; empty when none.
+  std::string shownSymbol() const;
   void showBooleanOperations();  // "&Boolean Operations": modal
   void showOptions();            // "&Options": modal
   void showAbout();              // "&About"

@@ -1,10 +1,16 @@
 #include "desktop/prompter_qt.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFormLayout>
 #include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 
 namespace zv {
@@ -66,6 +72,53 @@ std::optional<std::string> QtPrompter::openFile(const std::string& title, const 
                                                     QString::fromStdString(filter));
   if (file.isEmpty()) return std::nullopt;
   return file.toStdString();
+}
+
+std::vector<std::string> QtPrompter::openFiles(const std::string& title, const std::string& filter) {
+  const QStringList files = QFileDialog::getOpenFileNames(dialogParent(), QString::fromStdString(title), lastFolder_,
+                                                          QString::fromStdString(filter));
+  std::vector<std::string> chosen;
+  for (const QString& file : files) chosen.push_back(file.toStdString());
+  if (!files.isEmpty()) lastFolder_ = QFileInfo(files.front()).absolutePath();
+  return chosen;
+}
+
+std::optional<std::string> QtPrompter::choose(const std::string& title, const std::string& prompt,
+                                              const std::vector<std::string>& items, bool editable) {
+  QStringList choices;
+  for (const std::string& item : items) choices << QString::fromStdString(item);
+  bool ok = false;
+  const QString answer = QInputDialog::getItem(dialogParent(), QString::fromStdString(title),
+                                               QString::fromStdString(prompt), choices, 0, editable, &ok);
+  if (!ok) return std::nullopt;
+  return answer.toStdString();
+}
+
+std::optional<NewWatchListAnswer> QtPrompter::askNewWatchList(const std::string& title) {
+  QDialog dialog(dialogParent());
+  dialog.setObjectName("newWatchListDialog");
+  dialog.setWindowTitle(QString::fromStdString(title));
+  auto* name = new QLineEdit(&dialog);
+  name->setObjectName("newWatchListName");
+  auto* symbols = new QPlainTextEdit(&dialog);
+  symbols->setObjectName("newWatchListSymbols");
+  symbols->setTabChangesFocus(true);
+  symbols->setPlaceholderText("AAPL, MSFT, IBM");
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
+  ok->setEnabled(false);
+  QObject::connect(name, &QLineEdit::textChanged, ok,
+                   [ok](const QString& text) { ok->setEnabled(!text.trimmed().isEmpty()); });
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  auto* form = new QFormLayout(&dialog);
+  form->addRow(QString(kNewWatchListNamePrompt) + ":", name);
+  form->addRow(new QLabel(QString(kNewWatchListSymbolsPrompt) + ":", &dialog));
+  form->addRow(symbols);
+  form->addRow(buttons);
+  dialog.resize(420, 320);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return NewWatchListAnswer{name->text().toStdString(), symbols->toPlainText().toStdString()};
 }
 
 }  // namespace zv

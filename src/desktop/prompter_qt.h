@@ -16,6 +16,10 @@ class QtPrompter : public Prompter {
   void error(const std::string& title, const std::string& text) override;
   std::optional<std::string> saveFile(const SaveFileRequest& request) override;
   std::optional<std::string> openFile(const std::string& title, const std::string& filter) override;
+  std::vector<std::string> openFiles(const std::string& title, const std::string& filter) override;
+  std::optional<std::string> choose(const std::string& title, const std::string& prompt,
+                                    const std::vector<std::string>& items, bool editable) override;
+  std::optional<NewWatchListAnswer> askNewWatchList(const std::string& title) override;
   RetryAnswer askRetry(const std::string& title, const std::string& text) override;
   // The active window of the program, or the parent given.
   QWidget* dialogParent() const;

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "analysis/price_series.h"
+#include "common/csv.h"
 #include "common/symbol.h"
 #include "platform/file_system.h"
 #include "settings/request_settings.h"
@@ -49,26 +51,16 @@ namespace {
 
 // A price as the service's float values are meant: about seven significant digits, at least
 // two decimals, no trailing zeros; never an exponent (the price-file reader takes none).
-void appendPrice(std::string& out, double v) {
+std::string priceText(double v) {
   char buf[64];
   int decimals = 2;
   if (v != 0) decimals = std::clamp(6 - static_cast<int>(std::floor(std::log10(std::fabs(v)))), 2, 10);
   auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
-  if (r.ec != std::errc()) {
-    out += '0';
-    return;
-  }
+  if (r.ec != std::errc()) return "0";
   char* end = r.ptr;
   while (end > buf && end[-1] == '0') --end;
   if (end > buf && end[-1] == '.') --end;
-  out.append(buf, end);
-}
-
-void appendIsoDate(std::string& out, Date d) {
-  const YearMonthDay ymd = ymdFromDate(d);
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", ymd.year, ymd.month, ymd.day);
-  out += buf;
+  return std::string(buf, end);
 }
 
 using nlohmann::json;
@@ -274,22 +266,17 @@ ChartConversion chartAnswerToHistory(std::string_view text, const ChartAsk& aske
   // Newest first; of two bars on one date (a live bar after the day's) the later one stays.
   std::sort(rows.begin(), rows.end(),
             [](const Row& a, const Row& b) { return a.date != b.date ? a.date > b.date : a.index > b.index; });
-  out.text.reserve(48 + rows.size() * 64);
-  out.text = "Date,Open,High,Low,Close,Volume,Adj Close\n";
+  CsvWriter csv(CsvLineEnd::Lf);
+  csv.reserve(48 + rows.size() * 64);
+  csv.fields({"Date", "Open", "High", "Low", "Close", "Volume", "Adj Close"}).endRow();
   for (size_t r = 0; r < rows.size(); ++r) {
     if (r > 0 && rows[r].date == rows[r - 1].date) continue;
     const Row& row = rows[r];
-    appendIsoDate(out.text, row.date);
-    for (double p : {row.open, row.high, row.low, row.close}) {
-      out.text += ',';
-      appendPrice(out.text, p);
-    }
-    out.text += ',';
-    appendNumber(out.text, row.volume);
-    out.text += ',';
-    appendPrice(out.text, row.adjClose);
-    out.text += '\n';
+    csv.field(isoDate(row.date));
+    for (double p : {row.open, row.high, row.low, row.close}) csv.field(priceText(p));
+    csv.field(std::to_string(row.volume)).field(priceText(row.adjClose)).endRow();
   }
+  out.text = csv.take();
   out.ok = true;
   return out;
 }
@@ -384,7 +371,8 @@ StockOutcome Downloader::downloadStockOutcome(const std::string& symbol, Date st
   }
   if (config_.StockFilePath.empty())
     return fail("no stock-file folder is set", LogKind::Error, "No stock-file folder is set");
-  const std::filesystem::path target = *stockFilePathFor(config_.StockFilePath, symbol);
+  // A file the library holds in other letter case is the one refreshed, not joined by a second.
+  const std::filesystem::path target = *findPriceFile(config_.StockFilePath, symbol);
   if (skipExisting && fileExists(target)) return StockOutcome::Skipped;
 
   const PriceSource source = priceSourceOf(config_);

@@ -1,192 +1,369 @@
 #include "download/price_import.h"
 
-#include "download/price_download.h"
-
 #include <algorithm>
 #include <charconv>
-#include <cmath>
-#include <cstdio>
-#include <limits>
 #include <optional>
 
 #include "analysis/price_series.h"
-#include "common/date.h"
+#include "common/csv.h"
+#include "common/number_parse.h"
 #include "common/symbol.h"
+#include "common/text.h"
+#include "download/price_download.h"
 #include "platform/file_system.h"
 
 namespace zv {
 
 namespace {
 
-enum Column { kDate, kOpen, kHigh, kLow, kClose, kVolume, kAdjClose, kColumns };
-constexpr const char* kColumnNames[kColumns] = {"Date", "Open", "High", "Low", "Close", "Volume", "Adj Close"};
+constexpr const char* kColumnNames[kPriceColumns] = {"Date", "Open", "High", "Low", "Close", "Adj Close", "Volume"};
 
-std::string_view trimField(std::string_view f) {
-  while (!f.empty() && (f.front() == ' ' || f.front() == '\t' || f.front() == '"')) f.remove_prefix(1);
-  while (!f.empty() && (f.back() == ' ' || f.back() == '\t' || f.back() == '"' || f.back() == '\r')) f.remove_suffix(1);
-  return f;
-}
-
-// "Adj. Close", "adj_close", "Adjusted Close" -> "adjclose" / "adjustedclose".
+// A header name without case, blanks and marks: "Adj. Close**" and "adj_close" are "adjclose".
 std::string headerKey(std::string_view name) {
   std::string key;
-  for (char c : trimField(name)) {
-    if (c == ' ' || c == '_' || c == '.' || c == '-') continue;
-    key += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  for (char c : name) {
+    if (c == ' ' || c == '\t' || c == '_' || c == '.' || c == '-' || c == '*' || c == '/' || c == '"') continue;
+    key += lowerChar(c);
   }
   return key;
 }
 
-int columnOf(std::string_view name) {
-  const std::string key = headerKey(name);
-  if (key == "adjustedclose") return kAdjClose;
-  for (int c = 0; c < kColumns; ++c)
-    if (key == headerKey(kColumnNames[c])) return c;
-  return -1;
+struct ColumnName {
+  std::string_view key;
+  PriceColumn column;
+  int rank;  // of two names of one column, the lower rank wins ("Date" over "Time")
+};
+constexpr ColumnName kHeaderNames[] = {
+    {"date", PriceColumn::Date, 0},         {"datetime", PriceColumn::Date, 1},
+    {"timestamp", PriceColumn::Date, 2},    {"time", PriceColumn::Date, 3},
+    {"open", PriceColumn::Open, 0},         {"high", PriceColumn::High, 0},
+    {"low", PriceColumn::Low, 0},           {"close", PriceColumn::Close, 0},
+    {"closelast", PriceColumn::Close, 1},   {"price", PriceColumn::Close, 2},
+    {"adjclose", PriceColumn::AdjClose, 0}, {"adjustedclose", PriceColumn::AdjClose, 0},
+    {"volume", PriceColumn::Volume, 0},     {"vol", PriceColumn::Volume, 1},
+};
+
+// The separator the header line holds most of outside quotes; "," when it holds none.
+char separatorOf(std::string_view csv) {
+  if (csv.substr(0, 3) == "\xEF\xBB\xBF") csv.remove_prefix(3);
+  size_t from = 0;
+  std::string_view line;
+  while (from < csv.size()) {
+    const size_t end = std::min(csv.find_first_of("\r\n", from), csv.size());
+    line = csv.substr(from, end - from);
+    from = end + 1;
+    if (!trimmed(line).empty()) break;
+  }
+  int counts[3] = {0, 0, 0};
+  bool quoted = false;
+  for (char c : line) {
+    if (c == '"') quoted = !quoted;
+    if (!quoted) counts[0] += c == ',', counts[1] += c == ';', counts[2] += c == '\t';
+  }
+  const char separators[3] = {',', ';', '\t'};
+  const int best = static_cast<int>(std::max_element(counts, counts + 3) - counts);
+  return counts[best] > 0 ? separators[best] : ',';
 }
 
-std::vector<std::string_view> splitFields(std::string_view line) {
-  std::vector<std::string_view> fields;
-  size_t from = 0;
-  while (true) {
-    const size_t comma = line.find(',', from);
-    fields.push_back(
-        trimField(line.substr(from, comma == std::string_view::npos ? std::string_view::npos : comma - from)));
-    if (comma == std::string_view::npos) return fields;
-    from = comma + 1;
+bool isBlankRecord(const CsvRecord& r) {
+  return std::all_of(r.fields.begin(), r.fields.end(), [](const std::string& f) { return trimmed(f).empty(); });
+}
+
+bool isNullText(std::string_view f) {
+  f = trimmed(f);
+  return f.empty() || equalsIgnoringCase(f, "null");
+}
+
+struct ReadCsv {
+  PriceCsvLayout layout;
+  CsvText csv;
+  size_t firstRow = 0;             // the record after the header
+  std::vector<std::string> names;  // each column's header name as the file writes it
+};
+
+void decideColumns(ReadCsv& r) {
+  PriceCsvLayout& l = r.layout;
+  size_t h = 0;
+  while (h < r.csv.records.size() && isBlankRecord(r.csv.records[h])) ++h;
+  if (h == r.csv.records.size()) {
+    l.error = r.csv.unterminatedQuoteLine
+                  ? "a quoted field on line " + std::to_string(*r.csv.unterminatedQuoteLine) + " never ends"
+                  : "the file is empty";
+    return;
+  }
+  const CsvRecord& header = r.csv.records[h];
+  l.headerLine = header.line;
+  l.headerFields = static_cast<int>(header.fields.size());
+  r.firstRow = h + 1;
+  r.names.assign(kPriceColumns, std::string());
+  int rank[kPriceColumns];
+  std::fill(std::begin(rank), std::end(rank), 99);
+  for (size_t i = 0; i < header.fields.size(); ++i) {
+    const std::string key = headerKey(header.fields[i]);
+    for (const ColumnName& n : kHeaderNames) {
+      const auto c = static_cast<size_t>(n.column);
+      if (key == n.key && n.rank < rank[c]) {
+        rank[c] = n.rank;
+        l.at[c] = static_cast<int>(i);
+        r.names[c] = std::string(trimmed(header.fields[i], " \t\""));
+      }
+    }
+  }
+  for (size_t c = 0; c < kPriceColumns; ++c)
+    if (r.names[c].empty()) r.names[c] = kColumnNames[c];
+  for (PriceColumn c : {PriceColumn::Date, PriceColumn::Close}) {
+    if (l.column(c) < 0) {
+      l.error = std::string("the header has no ") + kColumnNames[static_cast<int>(c)] + " column";
+      return;
+    }
+  }
+  const int ohl =
+      (l.column(PriceColumn::Open) >= 0) + (l.column(PriceColumn::High) >= 0) + (l.column(PriceColumn::Low) >= 0);
+  if (ohl != 0 && ohl != 3) {
+    for (PriceColumn c : {PriceColumn::Open, PriceColumn::High, PriceColumn::Low})
+      if (l.column(c) < 0) l.error = std::string("the header has no ") + kColumnNames[static_cast<int>(c)] + " column";
   }
 }
 
-std::optional<double> number(std::string_view f) {
-  double v = 0;
-  if (!f.empty() && f.front() == '+') f.remove_prefix(1);
-  auto r = std::from_chars(f.data(), f.data() + f.size(), v);
-  if (f.empty() || r.ec != std::errc() || r.ptr != f.data() + f.size() || !std::isfinite(v)) return std::nullopt;
-  return v;
+const std::string* fieldOf(const CsvRecord& record, int at) {
+  return at >= 0 && static_cast<size_t>(at) < record.fields.size() ? &record.fields[static_cast<size_t>(at)] : nullptr;
+}
+
+// The decimal mark and the order of day and month, from every row.
+void decideForms(ReadCsv& r) {
+  PriceCsvLayout& l = r.layout;
+  int shown[2] = {0, 0};  // "." and ","
+  bool dayFirst = false, monthFirst = false, numericDates = false;
+  for (size_t k = r.firstRow; k < r.csv.records.size(); ++k) {
+    const CsvRecord& record = r.csv.records[k];
+    for (PriceColumn c : {PriceColumn::Open, PriceColumn::High, PriceColumn::Low, PriceColumn::Close,
+                          PriceColumn::AdjClose, PriceColumn::Volume})
+      if (const std::string* f = fieldOf(record, l.column(c)))
+        if (const auto mark = decimalMarkShown(*f)) ++shown[*mark == ','];
+    if (const std::string* f = fieldOf(record, l.column(PriceColumn::Date)))
+      if (const auto n = leadingDateNumbers(*f)) {
+        numericDates = true;
+        dayFirst = dayFirst || n->first > 12;
+        monthFirst = monthFirst || n->second > 12;
+      }
+  }
+  // The numbers decide when they agree; else the convention of the separator.
+  if (shown[0] > 0 && shown[1] == 0)
+    l.decimalMark = '.';
+  else if (shown[1] > 0 && shown[0] == 0)
+    l.decimalMark = ',';
+  else
+    l.decimalMark = l.separator == ';' ? ',' : '.';
+  l.dayMonthOrder = dayFirst ? DayMonthOrder::DayFirst : DayMonthOrder::MonthFirst;
+  l.dayMonthOrderDecided = !numericDates || dayFirst || monthFirst;
+}
+
+ReadCsv readPriceCsv(std::string_view csv) {
+  ReadCsv r;
+  r.layout.separator = separatorOf(csv);
+  r.csv = parseCsv(csv, r.layout.separator);
+  decideColumns(r);
+  if (r.layout.error.empty()) decideForms(r);
+  return r;
 }
 
 void appendShortest(std::string& out, double v) {
   char buf[64];
   auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
-  if (r.ec != std::errc()) {
-    out += '0';
-    return;
-  }
-  out.append(buf, r.ptr);
+  out.append(buf, r.ec == std::errc() ? r.ptr : buf);
 }
 
-struct Day {
-  Date date;
-  double open, high, low, close, adjClose;
-  int32_t volume;
+std::string shortest(double v) {
+  std::string s;
+  appendShortest(s, v);
+  return s;
+}
+
+struct Row {
+  ImportedDay day;
+  std::optional<double> adjClose;
+  int line = 0;
 };
 
-// One data row in the columns found; nothing when a field is "null" or does not convert.
-std::optional<Day> readRow(std::string_view line, const int (&at)[kColumns]) {
-  const auto fields = splitFields(line);
-  auto field = [&](int c) -> std::optional<std::string_view> {
-    if (at[c] < 0 || static_cast<size_t>(at[c]) >= fields.size()) return std::nullopt;
-    return fields[static_cast<size_t>(at[c])];
+std::string quotedText(std::string_view f) { return "\"" + std::string(trimmed(f)) + "\""; }
+
+// One data row, or why it is left out.
+std::optional<Row> readRow(const ReadCsv& r, const CsvRecord& record, std::string& why) {
+  const PriceCsvLayout& l = r.layout;
+  for (size_t i = static_cast<size_t>(l.headerFields); i < record.fields.size(); ++i) {
+    if (!trimmed(record.fields[i]).empty()) {
+      why = std::to_string(record.fields.size()) + " fields where the header names " + std::to_string(l.headerFields);
+      return std::nullopt;
+    }
+  }
+  auto name = [&](PriceColumn c) -> const std::string& { return r.names[static_cast<size_t>(c)]; };
+  Row row;
+  row.line = record.line;
+  const std::string* date = fieldOf(record, l.column(PriceColumn::Date));
+  const auto parsed = date ? parseImportedDate(*date, l.dayMonthOrder) : std::nullopt;
+  if (!parsed) {
+    why = date && !trimmed(*date).empty() ? name(PriceColumn::Date) + " " + quotedText(*date) + " is not a date"
+                                          : "no " + name(PriceColumn::Date);
+    return std::nullopt;
+  }
+  row.day.date = *parsed;
+  auto price = [&](PriceColumn c, double& value) {
+    const std::string* f = fieldOf(record, l.column(c));
+    const auto v = f ? parseWrittenDecimal(*f, l.decimalMark) : std::nullopt;
+    if (v && isStorablePrice(*v)) {
+      value = *v;
+      return true;
+    }
+    why = !f || trimmed(*f).empty() ? "no " + name(c) : name(c) + " " + quotedText(*f) + " is not a price";
+    return false;
   };
-  Day day{};
-  const auto date = field(kDate);
-  const auto parsed = date ? parseDate(*date) : std::nullopt;
-  if (!parsed) return std::nullopt;
-  day.date = *parsed;
-  double* prices[] = {&day.open, &day.high, &day.low, &day.close};
-  for (int c = kOpen; c <= kClose; ++c) {
-    const auto f = field(c);
-    const auto v = f ? number(*f) : std::nullopt;
-    if (!v || !isStorablePrice(*v)) return std::nullopt;
-    *prices[c - kOpen] = *v;
+  if (!price(PriceColumn::Close, row.day.close)) return std::nullopt;
+  if (l.column(PriceColumn::Open) >= 0) {
+    if (!price(PriceColumn::Open, row.day.open) || !price(PriceColumn::High, row.day.high) ||
+        !price(PriceColumn::Low, row.day.low))
+      return std::nullopt;
+  } else {
+    row.day.open = row.day.high = row.day.low = row.day.close;
   }
-  const auto vf = field(kVolume);
-  const auto volume = vf ? number(*vf) : std::nullopt;
-  if (!volume || *volume < 0) return std::nullopt;
-  day.volume = static_cast<int32_t>(std::min(std::round(*volume), double(std::numeric_limits<int32_t>::max())));
-  day.adjClose = day.close;
-  if (at[kAdjClose] >= 0) {
-    const auto af = field(kAdjClose);
-    const auto adj = af ? number(*af) : std::nullopt;
-    if (!adj) return std::nullopt;
-    day.adjClose = *adj;
+  if (const std::string* f = fieldOf(record, l.column(PriceColumn::Volume)); f && !trimmed(*f).empty()) {
+    const auto v = parseWrittenWholeNumber(*f, l.decimalMark);
+    if (!v || *v < 0) {
+      why = name(PriceColumn::Volume) + " " + quotedText(*f) + " is not a whole number of shares";
+      return std::nullopt;
+    }
+    row.day.volume = *v;
   }
-  return day;
+  if (const std::string* f = fieldOf(record, l.column(PriceColumn::AdjClose)); f && !isNullText(*f)) {
+    double adj = 0;
+    if (!price(PriceColumn::AdjClose, adj)) return std::nullopt;
+    row.adjClose = adj;
+  }
+  return row;
+}
+
+void leaveOut(ConvertedPrices& out, int line, std::string reason) {
+  ++out.rowsLeftOut;
+  out.leftOut.push_back({line, std::move(reason)});
+}
+
+// Whether the text is a price file as the library writes it: the library's header, plain
+// fields, ISO dates, newest first.
+bool isLibraryLayout(std::string_view csv, const ReadCsv& r, const std::vector<Row>& rowsInFileOrder) {
+  const CsvRecord& header = r.csv.records[r.firstRow - 1];
+  static constexpr std::string_view kLibraryHeader[] = {"Date", "Open", "High", "Low", "Close", "Volume"};
+  if (r.layout.separator != ',' || csv.find('"') != std::string_view::npos || header.fields.size() < 6) return false;
+  for (size_t i = 0; i < 6; ++i)
+    if (header.fields[i] != kLibraryHeader[i]) return false;
+  for (size_t k = r.firstRow; k < r.csv.records.size(); ++k) {
+    const CsvRecord& record = r.csv.records[k];
+    if (isBlankRecord(record)) continue;
+    if (record.fields[0].size() != 10 || !parseDate(record.fields[0])) return false;
+  }
+  for (size_t k = 1; k < rowsInFileOrder.size(); ++k)
+    if (!(rowsInFileOrder[k].day.date < rowsInFileOrder[k - 1].day.date)) return false;
+  return true;
 }
 
 }  // namespace
 
+PriceCsvLayout detectPriceCsvLayout(std::string_view csv) { return readPriceCsv(csv).layout; }
+
 ConvertedPrices convertPriceCsv(std::string_view csv) {
   ConvertedPrices out;
-  if (csv.substr(0, 3) == "\xEF\xBB\xBF") csv.remove_prefix(3);
-  size_t from = 0;
-  auto nextLine = [&](std::string_view& line) {
-    if (from >= csv.size()) return false;
-    const size_t lf = csv.find('\n', from);
-    line = csv.substr(from, lf == std::string_view::npos ? std::string_view::npos : lf - from);
-    from = lf == std::string_view::npos ? csv.size() : lf + 1;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    return true;
-  };
-  std::string_view line;
-  bool header = false;
-  while (!header && nextLine(line)) header = !trimField(line).empty();
-  if (!header) {
-    out.error = "the file is empty";
+  const ReadCsv r = readPriceCsv(csv);
+  if (!r.layout.error.empty()) {
+    out.error = r.layout.error;
     return out;
   }
-  int at[kColumns];
-  std::fill(std::begin(at), std::end(at), -1);
-  const auto names = splitFields(line);
-  for (size_t i = 0; i < names.size(); ++i)
-    if (const int c = columnOf(names[i]); c >= 0 && at[c] < 0) at[c] = static_cast<int>(i);
-  for (int c = kDate; c <= kVolume; ++c) {
-    if (at[c] < 0) {
-      out.error = std::string("the header has no ") + kColumnNames[c] + " column";
-      return out;
-    }
-  }
-  std::vector<Day> days;
-  while (nextLine(line)) {
-    if (trimField(line).empty()) continue;
-    if (auto day = readRow(line, at))
-      days.push_back(*day);
+  if (!r.layout.dayMonthOrderDecided)
+    out.notes.push_back("dates read month first (M/D/YYYY): no date in the file has a day above 12 to tell");
+  std::vector<Row> rows;
+  for (size_t k = r.firstRow; k < r.csv.records.size(); ++k) {
+    const CsvRecord& record = r.csv.records[k];
+    if (isBlankRecord(record)) continue;
+    ++out.rows;
+    std::string why;
+    if (auto row = readRow(r, record, why))
+      rows.push_back(*row);
     else
-      ++out.rowsLeftOut;
+      leaveOut(out, record.line, std::move(why));
   }
-  // Newest first, whatever order the file had; a date given twice keeps its first row.
-  std::stable_sort(days.begin(), days.end(), [](const Day& a, const Day& b) { return a.date > b.date; });
-  days.erase(std::unique(days.begin(), days.end(), [](const Day& a, const Day& b) { return a.date == b.date; }),
-             days.end());
-  if (days.empty()) {
+  if (r.csv.unterminatedQuoteLine) {
+    ++out.rows;
+    leaveOut(out, *r.csv.unterminatedQuoteLine, "a quoted field that never ends (the rest of the file)");
+  }
+  const bool library = out.rowsLeftOut == 0 && out.notes.empty() && isLibraryLayout(csv, r, rows);
+  // Newest first, whatever order the file had; of two rows for one date the first one stays.
+  std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.day.date > b.day.date; });
+  std::vector<Row> kept;
+  kept.reserve(rows.size());
+  for (const Row& row : rows) {
+    if (!kept.empty() && kept.back().day.date == row.day.date) {
+      leaveOut(
+          out, row.line,
+          "a second row for " + isoDate(row.day.date) + " (line " + std::to_string(kept.back().line) + " is kept)");
+      continue;
+    }
+    kept.push_back(row);
+  }
+  std::sort(out.leftOut.begin(), out.leftOut.end(),
+            [](const LeftOutRow& a, const LeftOutRow& b) { return a.line < b.line; });
+  if (out.leftOut.size() > kNamedLeftOutRows) out.leftOut.resize(kNamedLeftOutRows);
+  if (kept.empty()) {
     out.error = "no line reads as a day of prices";
     return out;
   }
-  out.text.reserve(48 + days.size() * 64);
-  out.text = "Date,Open,High,Low,Close,Volume,Adj Close\r\n";
-  for (const Day& d : days) {
-    const YearMonthDay ymd = ymdFromDate(d.date);
-    char date[16];
-    std::snprintf(date, sizeof date, "%04d-%02d-%02d", ymd.year, ymd.month, ymd.day);
-    out.text += date;
-    for (double p : {d.open, d.high, d.low, d.close}) {
-      out.text += ',';
-      appendShortest(out.text, p);
-    }
-    out.text += ',' + std::to_string(d.volume) + ',';
-    appendShortest(out.text, d.adjClose);
-    out.text += "\r\n";
+  if (out.rowsLeftOut * 2 > out.rows) {
+    out.error = std::to_string(out.rowsLeftOut) + " of " + std::to_string(out.rows) + " rows do not read as days";
+    return out;
   }
-  out.days = static_cast<int>(days.size());
+  CsvWriter text;
+  text.reserve(48 + kept.size() * 64);
+  text.fields({"Date", "Open", "High", "Low", "Close", "Volume", "Adj Close"}).endRow();
+  out.days.reserve(kept.size());
+  for (const Row& row : kept) {
+    const ImportedDay& d = row.day;
+    text.fields({isoDate(d.date), shortest(d.open), shortest(d.high), shortest(d.low), shortest(d.close),
+                 std::to_string(d.volume), row.adjClose ? shortest(*row.adjClose) : std::string()})
+        .endRow();
+    out.days.push_back(d);
+  }
+  out.text = text.take();
+  out.libraryLayout = library;
   out.ok = true;
   return out;
 }
 
+namespace {
+
+// The staged file holds the days written, as the library's reader sees them (the newest it keeps).
+bool readsBackWhole(const std::filesystem::path& staged, const std::vector<ImportedDay>& days) {
+  PriceSeries check;
+  if (!parseStockFile(check, staged.string())) return false;
+  if (check.rowCount != std::min(static_cast<int>(days.size()), kMaxDays)) return false;
+  for (int i = 0; i < check.rowCount; ++i) {
+    const ImportedDay& d = days[static_cast<size_t>(i)];
+    if (check.dates[i] != d.date || check.opens[i] != d.open || check.highs[i] != d.high || check.lows[i] != d.low ||
+        check.closes[i] != d.close || static_cast<int64_t>(check.volumes[i]) != d.volume)
+      return false;
+  }
+  return true;
+}
+
+std::string upperCase(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
+}  // namespace
+
 ImportResult importPriceFile(const std::filesystem::path& file, const std::filesystem::path& stockFolder,
                              std::string_view symbol) {
   ImportResult result;
-  result.symbol = symbol.empty() ? file.stem().string() : std::string(symbol);
-  const std::string name = file.filename().string();
+  result.file = file.filename().string();
+  result.symbol = symbol.empty() ? upperCase(file.stem().string()) : std::string(symbol);
+  const std::string& name = result.file;
   if (!isSafeSymbol(result.symbol)) {
     result.error = name + ": " + unsafeSymbolMessage(result.symbol);
     return result;
@@ -196,33 +373,49 @@ ImportResult importPriceFile(const std::filesystem::path& file, const std::files
     result.error = name + ": the file cannot be read";
     return result;
   }
-  const ConvertedPrices converted = convertPriceCsv(text);
+  ConvertedPrices converted = convertPriceCsv(text);
+  result.rows = converted.rows;
+  result.rowsLeftOut = converted.rowsLeftOut;
+  result.leftOut = std::move(converted.leftOut);
+  result.notes = std::move(converted.notes);
+  result.target = *stockFilePathFor(stockFolder, result.symbol);
+  const std::string targetName = result.target.filename().string();
   if (!converted.ok) {
-    result.error = name + ": " + converted.error;
+    result.error = name + ": " + converted.error + "; " + targetName + " is unchanged";
     return result;
   }
-  result.target = *stockFilePathFor(stockFolder, result.symbol);
+  const bool asItIs = converted.libraryLayout && equalsIgnoringCase(file.extension().string(), ".txt");
   // Written beside the library file under a name the library does not list, read back, and
   // only then renamed over it.
   const std::filesystem::path staged = stockFolder / ("." + result.symbol + ".import");
   std::string error;
-  if (!writeFileAtomic(staged, converted.text, &error)) {
+  if (!writeFileAtomic(staged, asItIs ? text : converted.text, &error)) {
     result.error = name + ": " + (error.empty() ? "the new price file could not be written" : error);
     return result;
   }
-  PriceSeries check;
-  const bool readBack = parseStockFile(check, staged.string()) && check.rowCount == std::min(converted.days, kMaxDays);
+  const bool readBack = readsBackWhole(staged, converted.days);
   std::error_code ec;
   if (readBack) std::filesystem::rename(staged, result.target, ec);
   if (!readBack || ec) {
     std::filesystem::remove(staged, ec);
-    result.error =
-        name + ": the new price file did not read back; " + result.target.filename().string() + " is unchanged";
+    result.error = name + ": the new price file did not read back; " + targetName + " is unchanged";
     return result;
   }
-  result.days = converted.days;
+  result.days = static_cast<int>(converted.days.size());
   result.ok = true;
   return result;
+}
+
+std::string importReportText(const ImportResult& r) {
+  std::string text = r.ok ? "Imported " + r.symbol + ": " + std::to_string(r.days) + " days\n" : r.error + "\n";
+  for (const std::string& note : r.notes) text += "  " + note + "\n";
+  if (r.rowsLeftOut > 0) {
+    text += "  " + std::to_string(r.rowsLeftOut) + " of " + std::to_string(r.rows) + " rows left out:\n";
+    for (const LeftOutRow& row : r.leftOut) text += "    line " + std::to_string(row.line) + ": " + row.reason + "\n";
+    if (static_cast<size_t>(r.rowsLeftOut) > r.leftOut.size())
+      text += "    and " + std::to_string(r.rowsLeftOut - static_cast<int>(r.leftOut.size())) + " more\n";
+  }
+  return text;
 }
 
 std::vector<std::filesystem::path> importCandidates(const std::filesystem::path& folder) {

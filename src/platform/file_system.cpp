@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <utility>
 
@@ -360,13 +361,16 @@ std::vector<std::string> listFolder(const fs::path& folder, std::string_view ext
 fs::path findIgnoringCase(const fs::path& folder, std::string_view name) {
   fs::path exact = folder / std::string(name);
   if (fileExists(exact)) return exact;
+  // Of several spellings the first by byte order, whatever order the folder lists them in.
+  std::optional<fs::path> found;
   std::error_code ec;
   fs::directory_iterator it(folder, ec), end;
   for (; !ec && it != end; it.increment(ec)) {
     std::string entry = it->path().filename().string();
-    if (entry.size() == name.size() && endsWithIgnoringCase(entry, name)) return it->path();
+    if (entry.size() == name.size() && endsWithIgnoringCase(entry, name) && (!found || it->path() < *found))
+      found = it->path();
   }
-  return exact;
+  return found.value_or(exact);
 }
 
 }  // namespace zv

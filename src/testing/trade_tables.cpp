@@ -5,22 +5,11 @@
 #include <cstdio>
 #include <map>
 
+#include "common/csv.h"
+
 namespace zv {
 
 namespace {
-
-constexpr const char* kRowEnd = "\r\n";
-
-// A field quoted only when it must be.
-std::string csvField(const std::string& s) {
-  if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
-  std::string q = "\"";
-  for (char c : s) {
-    if (c == '"') q += '"';
-    q += c;
-  }
-  return q + '"';
-}
 
 std::string cents(double v) {
   char buf[64];
@@ -38,63 +27,62 @@ std::string plainNumber(double v) {
   return s == "-0" ? "0" : s;
 }
 
-std::string stepFields(size_t s, const SweepStep& step) {
-  return std::to_string(s + 1) + "," + plainNumber(step.stopLossLimit) + "," + std::to_string(step.rsDayCurr) + ",";
+void stepFields(CsvWriter& csv, size_t s, const SweepStep& step) {
+  csv.fields({std::to_string(s + 1), plainNumber(step.stopLossLimit), std::to_string(step.rsDayCurr)});
 }
 
 // The header, then one row per item of every step; a sweep of more than one step puts the step's
 // number and values first.
 template <class Items, class Row>
-std::string perStepCsv(const SweepReport& report, const char* header, Items itemsOf, Row row) {
+std::string perStepCsv(const SweepReport& report, std::initializer_list<std::string_view> header, Items itemsOf,
+                       Row row) {
   const bool sweep = report.steps.size() > 1;
-  std::string csv = std::string(sweep ? "Step,Stop loss,RS days," : "") + header + kRowEnd;
+  CsvWriter csv;
+  if (sweep) csv.fields({"Step", "Stop loss", "RS days"});
+  csv.fields(header).endRow();
   for (size_t s = 0; s < report.steps.size(); ++s)
     for (const auto& item : itemsOf(report.steps[s])) {
-      if (sweep) csv += stepFields(s, report.steps[s].step);
-      csv += row(item) + kRowEnd;
+      if (sweep) stepFields(csv, s, report.steps[s].step);
+      row(csv, item);
+      csv.endRow();
     }
-  return csv;
+  return csv.take();
 }
 
 }  // namespace
 
-std::string isoDate(Date d) {
-  const YearMonthDay ymd = ymdFromDate(d);
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", ymd.year, ymd.month, ymd.day);
-  return buf;
-}
-
 std::string tradesCsv(const SweepReport& report) {
   return perStepCsv(
-      report, "Symbol,Catalyst,Buy date,Buy price,Shares,Sell date,Sell price,Profit/Loss,End",
+      report,
+      {"Symbol", "Catalyst", "Buy date", "Buy price", "Shares", "Sell date", "Sell price", "Profit/Loss", "End"},
       [](const SweepStepResult& step) -> const auto& { return step.trades; },
-      [](const Trade& t) {
-        return csvField(t.symbol) + "," + catalystText(t.pass) + "," + isoDate(t.buyDate) + "," +
-               plainNumber(t.buyPrice) + "," + std::to_string(t.shares) + "," + (t.open() ? "" : isoDate(t.sellDate)) +
-               "," + plainNumber(t.sellPrice) + "," + plainNumber(t.profitLoss()) + "," + tradeEndText(t.end);
+      [](CsvWriter& csv, const Trade& t) {
+        csv.fields({t.symbol, catalystText(t.pass), isoDate(t.buyDate), plainNumber(t.buyPrice),
+                    std::to_string(t.shares), t.open() ? std::string() : isoDate(t.sellDate), plainNumber(t.sellPrice),
+                    plainNumber(t.profitLoss()), tradeEndText(t.end)});
       });
 }
 
 std::string signalsCsv(const SweepReport& report) {
   return perStepCsv(
-      report, "Symbol,Signal date,Stop buy,Stop loss level",
+      report, {"Symbol", "Signal date", "Stop buy", "Stop loss level"},
       [](const SweepStepResult& step) -> const auto& { return step.buySignals; },
-      [](const BuySignal& b) {
-        return csvField(b.symbol) + "," + isoDate(b.signalDate) + "," + plainNumber(b.stopBuy) + "," +
-               plainNumber(b.stopLoss);
+      [](CsvWriter& csv, const BuySignal& b) {
+        csv.fields({b.symbol, isoDate(b.signalDate), plainNumber(b.stopBuy), plainNumber(b.stopLoss)});
       });
 }
 
 std::string gridCsv(const SweepReport& report) {
-  std::string csv = "Step,Stop loss,RS days,Trades,Profitable,Losing,Total";
-  csv += kRowEnd;
+  CsvWriter csv;
+  csv.fields({"Step", "Stop loss", "RS days", "Trades", "Profitable", "Losing", "Total"}).endRow();
   for (size_t s = 0; s < report.steps.size(); ++s) {
     const BatchTotals& t = report.steps[s].totals;
-    csv += stepFields(s, report.steps[s].step) + std::to_string(t.totalTrades) + "," + cents(t.totalGains) + "," +
-           cents(t.totalLosses) + "," + cents(t.totalGains + t.totalLosses) + kRowEnd;
+    stepFields(csv, s, report.steps[s].step);
+    csv.fields({std::to_string(t.totalTrades), cents(t.totalGains), cents(t.totalLosses),
+                cents(t.totalGains + t.totalLosses)})
+        .endRow();
   }
-  return csv;
+  return csv.take();
 }
 
 HeatMap heatMapOf(const SweepReport& report) {

@@ -11,7 +11,6 @@
 
 namespace zv {
 
-std::string isoDate(Date d);  // YYYY-MM-DD
 // One row per trade in list order, step by step; a sweep of more than one step adds the step's
 // number (from 1, as "Step k of N" counts) and values. An open holding has no sell date; its sell
 // price is the latest close it is valued at.

@@ -142,6 +142,14 @@ TEST_F(EngineTest, OpenSymbolReadsTheStockFolder) {
 
   EXPECT_FALSE(openSymbol(*ctx, "XYZ"));
   EXPECT_EQ(ctx->series.rowCount, 0);
+  // Any letter case finds the file, the exact name first, else the first spelling by byte order.
+  ASSERT_TRUE(openSymbol(*ctx, "abc"));
+  EXPECT_EQ(ctx->series.stockSymbol, "ABC");
+  writeFile(dir / "data" / "abc.txt", "Date,Open,High,Low,Close,Volume\r\n2024-06-28,10,11,9,10.5,1000\r\n");
+  ASSERT_TRUE(openSymbol(*ctx, "abc"));
+  EXPECT_EQ(ctx->series.rowCount, 1);
+  ASSERT_TRUE(openSymbol(*ctx, "aBc"));
+  EXPECT_EQ(ctx->series.stockSymbol, "ABC");
   for (const char* unsafe : {"../secret", "..", "a/b", "a\\b", ""}) {
     loadFlat(*ctx, 5, {1, 1, 1, 1});
     EXPECT_FALSE(openSymbol(*ctx, unsafe)) << unsafe;

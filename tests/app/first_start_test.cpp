@@ -76,5 +76,42 @@ TEST(FirstStart, CopyIntoAFileFailsWithAMessage) {
   EXPECT_EQ(test::readFile(dir / "copy"), "a file where the folder should go");
 }
 
+// The program's own folders are made by any command; a folder the user named only by a writer.
+TEST(FirstStart, LibraryFoldersAreMadeOnFirstUse) {
+  TempDir dir;
+  const test::EnvScope dataHome("XDG_DATA_HOME", (dir / "xdg").c_str());
+  const std::string own = (dir / "xdg/zorvanes/data").string();
+  writeFile(dir / "file", "x");
+  const struct {
+    const char* name;
+    std::string folder;
+    LibraryFolder kind;
+    FolderUse use;
+    std::string problem;  // empty: ready, a folder afterwards
+  } cases[] = {
+      {"own stock folder, read", own, LibraryFolder::Stock, FolderUse::Read, ""},
+      {"own list folder, read, spelt otherwise", (dir / "xdg/zorvanes/./watchlists/").string(),
+       LibraryFolder::WatchList, FolderUse::Read, ""},
+      {"named folder, read", (dir / "mine").string(), LibraryFolder::Stock, FolderUse::Read,
+       "the stock-file folder \"" + (dir / "mine").string() + "\" does not exist"},
+      {"named folder, written", (dir / "a/b/lists").string(), LibraryFolder::WatchList, FolderUse::Write, ""},
+      {"an existing folder", (dir / "xdg").string(), LibraryFolder::Stock, FolderUse::Read, ""},
+      {"a file in its place", (dir / "file").string(), LibraryFolder::Stock, FolderUse::Write,
+       "the stock-file folder \"" + (dir / "file").string() + "\" is not a folder"},
+      {"under a file", (dir / "file/sub").string(), LibraryFolder::WatchList, FolderUse::Write,
+       "the watch-list folder \"" + (dir / "file/sub").string() + "\" could not be created: Not a directory"},
+      {"none set", "", LibraryFolder::Stock, FolderUse::Write, "no stock-file folder is set"},
+  };
+  for (const auto& c : cases) {
+    Config config;
+    (c.kind == LibraryFolder::Stock ? config.StockFilePath : config.IncFilePath) = c.folder;
+    EXPECT_EQ(prepareLibraryFolder(config, c.kind, c.use).value_or(""), c.problem) << c.name;
+    if (c.problem.empty()) {
+      EXPECT_TRUE(std::filesystem::is_directory(c.folder)) << c.name;
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "mine"));
+}
+
 }  // namespace
 }  // namespace zv

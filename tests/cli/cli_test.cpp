@@ -89,6 +89,123 @@ TEST_F(CliTest, ListsAreByNameIgnoringCaseAndListsFollowTheReadingRule) {
   EXPECT_EQ(cli("list A.inc").out, "AAPL\nmsft\n");
 }
 
+TEST_F(CliTest, ListsAreChangedAtomicallyOrLeftAsTheyWere) {
+  const std::filesystem::path b = dir / "lists" / "b.inc";
+  CliRun r = cli("list b --add aapl,IBM GE");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "Added aapl, GE to b (4 symbols); already in it: IBM\n");
+  EXPECT_EQ(readFile(b), "MSFT\r\nIBM\r\naapl\r\nGE\r\n");
+  r = cli("list b.inc --remove msft XYZ");
+  EXPECT_EQ(r.out, "Removed msft from b (3 symbols); not in it: XYZ\n");
+  EXPECT_EQ(readFile(b), "IBM\r\naapl\r\nGE\r\n");
+  r = cli("list new --create X Y");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(readFile(dir / "lists" / "new.inc"), "X\r\nY\r\n");
+  EXPECT_EQ(cli("list empty --create").out, "Created empty (0 symbols)\n");
+  EXPECT_EQ(readFile(dir / "lists" / "empty.inc"), "");
+
+  // Refusals change nothing.
+  r = cli("list new --create Z");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("new.inc\" already exists"), std::string::npos) << r.err;
+  r = cli("list b --add OK ../x");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("\"../x\" cannot name a file"), std::string::npos) << r.err;
+  EXPECT_EQ(cli("list gone --remove A").exitCode, 1);
+  EXPECT_EQ(cli("list b --add A --remove B").exitCode, 2);
+  EXPECT_EQ(cli("list b --add").exitCode, 2);
+  EXPECT_EQ(readFile(dir / "lists" / "new.inc"), "X\r\nY\r\n");
+  EXPECT_EQ(readFile(b), "IBM\r\naapl\r\nGE\r\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "lists" / "gone.inc"));
+}
+
+TEST_F(CliTest, MistypedCommandsAndOptionsNameTheNearest) {
+  const struct {
+    const char* args;
+    const char* message;
+  } cases[] = {
+      {"shwo ABCD", "no command named \"shwo\" (did you mean show?); see --help"},
+      {"scan inbox --lst b", "no option --lst for scan (did you mean --list?); see --help"},
+      {"--threadz 2 lists", "no option --threadz (did you mean --threads?); see --help"},
+      {"settings sav x=1", "no command named \"sav\" (did you mean save?); see --help"},
+      {"frobnicate", "no command named \"frobnicate\"; see --help"},
+  };
+  for (const auto& c : cases) {
+    CliRun r = cli(c.args);
+    EXPECT_EQ(r.exitCode, 2) << c.args;
+    EXPECT_EQ(r.err, std::string("zorvanes-cli: ") + c.message + "\n") << c.args;
+  }
+}
+
+TEST_F(CliTest, AMissingSettingsFileIsAnErrorUnlessASaveMakesIt) {
+  const std::string typo = (dir / "typo.ini").string();
+  CliRun r = runCli(typo, "lists", dir.path());
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("the settings file " + typo + " does not exist"), std::string::npos) << r.err;
+  r = runCli(typo, "settings save currentView=3", dir.path());
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(readFile(typo).find("3"), std::string::npos);
+}
+
+TEST_F(CliTest, AListNamedAloneIsWrittenIntoTheWatchListFolder) {
+  ASSERT_EQ(cli("scan inbox --list b -o hits").exitCode, 0);
+  EXPECT_TRUE(std::filesystem::exists(dir / "lists" / "hits.inc"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "hits"));
+  const std::string given = (dir / "elsewhere.txt").string();
+  ASSERT_EQ(cli("scan inbox --list b -o " + shellQuote(given)).exitCode, 0);
+  EXPECT_TRUE(std::filesystem::exists(given));  // a path is used as it stands
+}
+
+TEST_F(CliTest, BoxesWithAHeaderGiveTheDatesOfTheirDays) {
+  writePrices("BOXY",
+              "2026-12-17,10,10,9,9.5,100\r\n2026-12-16,10,10,9,9.5,100\r\n2026-12-15,10,10,9,9.5,100\r\n"
+              "2026-12-14,10,10,9,9.5,100\r\n2026-12-11,10,11,9,10,100\r\n2026-12-10,10,10,9,9.5,100\r\n"
+              "2026-12-09,10,10,9,9.5,100\r\n2026-12-08,10,10,8,9,100\r\n2026-12-07,10,10,9,9.5,100\r\n"
+              "2026-12-04,10,10,9,9.5,100\r\n2026-12-03,10,10,9,9.5,100\r\n");
+  const CliRun plain = cli("boxes BOXY");
+  const CliRun header = cli("boxes BOXY --header");
+  ASSERT_EQ(header.exitCode, 0) << header.err;
+  // Without the flag the lines are as before; with it the same columns come first.
+  std::string expected;
+  size_t from = 0;
+  for (size_t nl = plain.out.find('\n'); nl != std::string::npos; from = nl + 1, nl = plain.out.find('\n', from)) {
+    const std::string line = plain.out.substr(from, nl - from);
+    EXPECT_NE(header.out.find(line), std::string::npos) << line;
+  }
+  if (plain.out.starts_with("box\t")) {
+    EXPECT_TRUE(header.out.starts_with(
+        "kind\tnumber\ttop day\tbottom day\tend day\tbroken up\ttop date\tbottom date\tend date\n"))
+        << header.out;
+    EXPECT_NE(header.out.find("\t2026-12-11\t"), std::string::npos) << header.out;  // the top's day
+  }
+}
+
+// A first start: no settings file, the data folders empty. The program's folders are made as the
+// commands need them, and a price file is found whatever the case of the symbol typed.
+TEST(FreshInstall, ImportThenShowWorks) {
+  TempDir dir;
+  const EnvScope data("XDG_DATA_HOME", (dir / "xdg-data").c_str());
+  const EnvScope state("XDG_STATE_HOME", (dir / "xdg-state").c_str());
+  const EnvScope config("XDG_CONFIG_HOME", (dir / "xdg-config").c_str());
+  auto cli = [&](const std::string& args) { return runCli({}, args, dir.path()); };
+  CliRun r = cli("lists");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  writeFile(dir / "QRST.csv",
+            "Date,Open,High,Low,Close,Volume\n2024-01-03,10,12,9,11,1000\n2024-01-02,9,10,8,9.5,900\n");
+  r = cli("import " + shellQuote((dir / "QRST.csv").string()) + " --list mine");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "Imported QRST: 2 days\nAdded QRST to mine (1 symbol)\n");
+  r = cli("show qrst");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("Last Day - 1/3/2024: 10,12,9,11,1000,", 0), 0u) << r.out;
+  EXPECT_NE(cli("info Qrst").out.find("stockSymbol\tQRST\n"), std::string::npos);
+  EXPECT_EQ(cli("lists").out, "mine.inc\n");
+  EXPECT_EQ(cli("company QRST").exitCode, 0);
+  EXPECT_TRUE(std::filesystem::exists(dir / "xdg-data/zorvanes/watchlists/stockdata.mdb"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "xdg-config"));  // nothing asked for the settings to be saved
+}
+
 TEST_F(CliTest, SetOpWritesTheCombinedList) {
   ASSERT_EQ(cli("setop union A b -o u").exitCode, 0);
   EXPECT_EQ(readFile(dir / "lists" / "u.inc"), "AAPL\r\nmsft\r\nIBM\r\n");

@@ -80,16 +80,51 @@ TEST_F(DownloadCliTest, ImportTakesFilesAndFoldersAndRefusesFilesWithoutDays) {
   writeFile(dir / "data" / "bad.txt", "old bad");
   CliRun r = cli("import " + shellQuote((dir / "in").string()));
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.out, "Imported IBM: 1 days\n");
+  EXPECT_EQ(r.out,
+            "Imported IBM: 1 days\n  dates read month first (M/D/YYYY): no date in the file has a day above 12 to "
+            "tell\n");
   EXPECT_NE(r.err.find("bad.csv: no line reads as a day of prices"), std::string::npos) << r.err;
   EXPECT_EQ(readFile(dir / "data" / "bad.txt"), "old bad");
   EXPECT_EQ(readFile(dir / "data" / "IBM.txt"),
-            "Date,Open,High,Low,Close,Volume,Adj Close\r\n2024-01-02,1,2,0.5,1.5,100,1.5\r\n");
+            "Date,Open,High,Low,Close,Volume,Adj Close\r\n2024-01-02,1,2,0.5,1.5,100,\r\n");
 
   r = cli("import " + shellQuote((dir / "in" / "IBM.csv").string()) + " --symbol MSFT");
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_TRUE(std::filesystem::exists(dir / "data" / "MSFT.txt"));
   EXPECT_EQ(cli("import " + shellQuote((dir / "in").string()) + " --symbol X").exitCode, 2);
+
+  // The rows left out are named; a file most of whose rows fail is refused and the old file kept.
+  writeFile(dir / "one" / "qzar.csv", "Date;Close\n13.05.2024;1,5\n14.05.2024;x\n15.05.2024;2\n");
+  r = cli("import " + shellQuote((dir / "one" / "qzar.csv").string()));
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "Imported QZAR: 2 days\n  1 of 3 rows left out:\n    line 3: Close \"x\" is not a price\n");
+  writeFile(dir / "one" / "qzar.csv", "Date;Close\n13.05.2024;1,5\n14.05.2024;x\n15.05.2024;y\n");
+  r = cli("import " + shellQuote((dir / "one" / "qzar.csv").string()));
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(
+      r.err.find(
+          "zorvanes-cli: qzar.csv: 2 of 3 rows do not read as days; QZAR.txt is unchanged\n  2 of 3 rows left out:\n"
+          "    line 3: Close \"x\" is not a price\n    line 4: Close \"y\" is not a price\n"),
+      std::string::npos)
+      << r.err;
+  EXPECT_NE(readFile(dir / "data" / "QZAR.txt").find("2024-05-15,2,2,2,2,0,\r\n"), std::string::npos);
+}
+
+TEST_F(DownloadCliTest, ImportAddsWhatItImportedToAList) {
+  writeFile(dir / "in" / "IBM.csv", "Date,Open,High,Low,Close,Volume\n2024-01-02,1,2,0.5,1.5,100\n");
+  writeFile(dir / "in" / "bad.csv", "Date,Open,High,Low,Close,Volume\n");
+  CliRun r = cli("import " + shellQuote((dir / "in").string()) + " --list mix");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out, "Imported IBM: 1 days\nAdded IBM to mix (4 symbols)\n");
+  EXPECT_EQ(readFile(dir / "lists" / "mix.inc"), "AAA\r\nBBB\r\nCCC\r\nIBM\r\n");
+  // A list folder that cannot be made is found before anything is imported.
+  std::filesystem::remove(dir / "data" / "IBM.txt");
+  r = cli("--list-dir " + shellQuote((dir / "in" / "IBM.csv" / "lists").string()) + " import " +
+          shellQuote((dir / "in" / "IBM.csv").string()) + " --list mix");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("could not be created"), std::string::npos) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(dir / "data" / "IBM.txt"));
 }
 
 }  // namespace

@@ -34,6 +34,53 @@ TEST(ParseDate, RefusesAnythingElse) {
   for (const char* text : bad) EXPECT_FALSE(parseDate(text).has_value()) << text;
 }
 
+TEST(ParseImportedDate, ReadsTheFormsOfUsersFilesInTheOrderGiven) {
+  const struct {
+    const char* text;
+    DayMonthOrder order;
+    int year, month, day;  // year 0: refused
+  } cases[] = {
+      {"2018-05-11", DayMonthOrder::DayFirst, 2018, 5, 11},
+      {"2018-05-11 00:00:00", DayMonthOrder::MonthFirst, 2018, 5, 11},
+      {"2018-05-11T16:00:00.000-04:00", DayMonthOrder::MonthFirst, 2018, 5, 11},
+      {"2018-05-11T09:30Z", DayMonthOrder::MonthFirst, 2018, 5, 11},
+      {"2018/5/11", DayMonthOrder::DayFirst, 2018, 5, 11},
+      {"20180511", DayMonthOrder::DayFirst, 2018, 5, 11},
+      {"5/11/2018", DayMonthOrder::MonthFirst, 2018, 5, 11},
+      {"5/11/2018", DayMonthOrder::DayFirst, 2018, 11, 5},
+      {"11.05.2018", DayMonthOrder::DayFirst, 2018, 5, 11},
+      {"05-11-2018 4:00 PM", DayMonthOrder::MonthFirst, 2018, 5, 11},
+      {" 13/05/18 ", DayMonthOrder::DayFirst, 2018, 5, 13},
+      {"May 11, 2018", DayMonthOrder::DayFirst, 2018, 5, 11},
+      {"sept. 5 2018", DayMonthOrder::MonthFirst, 2018, 9, 5},
+      {"11-May-2018", DayMonthOrder::MonthFirst, 2018, 5, 11},
+      {"11 MAY 18", DayMonthOrder::MonthFirst, 2018, 5, 11},
+      {"13/05/2018", DayMonthOrder::MonthFirst, 0, 0, 0},
+      {"2018-05-11 25:00", DayMonthOrder::MonthFirst, 0, 0, 0},
+      {"2018-05-11x", DayMonthOrder::MonthFirst, 0, 0, 0},
+      {"20181311", DayMonthOrder::MonthFirst, 0, 0, 0},
+      {"1526000000", DayMonthOrder::MonthFirst, 0, 0, 0},
+      {"5/11/2018/1", DayMonthOrder::MonthFirst, 0, 0, 0},
+      {"Ma 11, 2018", DayMonthOrder::MonthFirst, 0, 0, 0},
+      {"11-May", DayMonthOrder::MonthFirst, 0, 0, 0},
+      {"null", DayMonthOrder::MonthFirst, 0, 0, 0},
+      {"", DayMonthOrder::MonthFirst, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    const auto d = parseImportedDate(c.text, c.order);
+    if (c.year == 0) {
+      EXPECT_FALSE(d) << c.text;
+    } else {
+      ASSERT_TRUE(d) << c.text;
+      EXPECT_EQ(*d, dateFromYmd(c.year, c.month, c.day)) << c.text;
+    }
+  }
+  EXPECT_EQ(leadingDateNumbers("13/05/2013")->first, 13);
+  EXPECT_EQ(leadingDateNumbers("5.13.2013 10:00")->second, 13);
+  EXPECT_FALSE(leadingDateNumbers("2013-05-13"));
+  EXPECT_FALSE(leadingDateNumbers("May 13, 2013"));
+}
+
 TEST(DateSerial, RoundTripsAndKnowsItsEpoch) {
   EXPECT_EQ(dateFromYmd(1899, 12, 30).serial, 0);
   EXPECT_EQ(dateFromYmd(2000, 1, 1).serial, 36526);

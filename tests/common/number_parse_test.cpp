@@ -220,5 +220,64 @@ TEST(ParseInt32, AcceptsExactlyThe32BitRange) {
   }
 }
 
+TEST(WrittenNumbers, ReadAsSpreadsheetsWriteThemOrNotAtAll) {
+  const struct {
+    const char* text;
+    char mark;
+    std::optional<double> value;
+  } decimals[] = {
+      {"12.5", '.', 12.5},
+      {" \"$1,275.25\" ", '.', 1275.25},
+      {"-$0.5", '.', -0.5},
+      {"1.275.499,5", ',', 1275499.5},
+      {"12,50", ',', 12.5},
+      {"1 275,5", ',', 1275.5},
+      {"1\xC2\xA0"
+       "275",
+       '.', 1275},
+      {".5", '.', 0.5},
+      {"1,27", '.', std::nullopt},
+      {"1,2345", '.', std::nullopt},
+      {"12.50", ',', std::nullopt},
+      {"1,275.499,5", '.', std::nullopt},
+      {"null", '.', std::nullopt},
+      {"", '.', std::nullopt},
+      {"1.5M", '.', std::nullopt},
+      {"$", '.', std::nullopt},
+      {"1e5", '.', std::nullopt},
+      {"12,5.5", '.', std::nullopt},
+  };
+  for (const auto& c : decimals) EXPECT_EQ(parseWrittenDecimal(c.text, c.mark), c.value) << c.text;
+
+  const struct {
+    const char* text;
+    char mark;
+    std::optional<int64_t> value;
+  } wholes[] = {
+      {"1,275,499", '.', 1275499},
+      {"1.275.499", ',', 1275499},
+      {"2000.0", '.', 2000},
+      {"1.5M", '.', 1500000},
+      {"27.99m", '.', 27990000},
+      {"3,1B", ',', 3100000000},
+      {"120 K", '.', 120000},
+      {"9223372036854775807", '.', INT64_MAX},
+      {"1.2345K", '.', std::nullopt},
+      {"1000.5", '.', std::nullopt},
+      {"9223372036854775808", '.', std::nullopt},
+      {"10B5", '.', std::nullopt},
+      {"9300000000B", '.', std::nullopt},
+      {"K", '.', std::nullopt},
+  };
+  for (const auto& c : wholes) EXPECT_EQ(parseWrittenWholeNumber(c.text, c.mark), c.value) << c.text;
+
+  const struct {
+    const char* text;
+    std::optional<char> mark;
+  } shown[] = {{"12,50", ','},   {"1.275.499", ','},      {"12.5", '.'},          {"1,275,499", '.'},
+               {"1.275,5", ','}, {"1,250", std::nullopt}, {"1250", std::nullopt}, {"1.5M", '.'}};
+  for (const auto& c : shown) EXPECT_EQ(decimalMarkShown(c.text), c.mark) << c.text;
+}
+
 }  // namespace
 }  // namespace zv

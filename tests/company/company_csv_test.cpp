@@ -7,18 +7,6 @@
 namespace zv {
 namespace {
 
-TEST(CsvTest, QuotedFieldsHoldCommasQuotesAndLineBreaks) {
-  const CsvText csv =
-      parseCsv("\xEF\xBB\xBFSymbol,Name\r\nQZAR,\"Qazar, \"\"the\"\" Tools\"\r\nMULT,\"two\nlines\"\nLAST,x");
-  ASSERT_EQ(csv.records.size(), 4u);
-  EXPECT_EQ(csv.records[0].fields, (std::vector<std::string>{"Symbol", "Name"}));
-  EXPECT_EQ(csv.records[1].fields[1], "Qazar, \"the\" Tools");
-  EXPECT_EQ(csv.records[2].fields[1], "two\nlines");
-  EXPECT_EQ(csv.records[3].line, 5);
-  EXPECT_FALSE(csv.unterminatedQuoteLine);
-  EXPECT_EQ(parseCsv("a,\"open\r\nnever closed").unterminatedQuoteLine, 1);
-}
-
 TEST(CompanyCsvTest, ImportUpdatesNamedColumnsInsertsAndRefusesWithLineNumbers) {
   test::CompanyDb db;
   db.store.SetStockData("QZAR", "Old summary", 70, 80, "Old Industry", "NYSE", "Old Name", 1, 2, 3);

@@ -34,19 +34,18 @@ TEST(QuoteLineTest, OnlyAQuoteLineIsReadAndNotAvailableEndsTheReading) {
     double eps, yest, nyest;
     bool fails, refused;
   } cases[] = {
-      {"\"Qazar Tools\",\"NasdaqNM\",1.25,1.5,1.75\r\n", "\"NasdaqNM\"", "\"Qazar Tools\"", 1.25, 1.5, 1.75, false,
-       false},
-      {"\"Qazar, Inc.\",\"NYSE\",-0.5,0,2\r\n\r\n", "\"NYSE\"", "\"Qazar, Inc.\"", -0.5, 0, 2, false, false},
+      {"\"Qazar Tools\",\"NasdaqNM\",1.25,1.5,1.75\r\n", "NasdaqNM", "Qazar Tools", 1.25, 1.5, 1.75, false, false},
+      {"\"Qazar, Inc.\",\"NYSE\",-0.5,0,2\r\n\r\n", "NYSE", "Qazar, Inc.", -0.5, 0, 2, false, false},
       // "N/A" is the service's "no value": what comes before it is kept, the exchange is not.
-      {"\"Qazar Tools\",\"NYSE\",N/A,N/A,N/A", "", "\"Qazar Tools\"", -1, -1, -1, true, false},
-      {"\"Qazar Tools\",\"NYSE\",1,N/A,3", "", "\"Qazar Tools\"", 1, -1, -1, true, false},
+      {"\"Qazar Tools\",\"NYSE\",N/A,N/A,N/A", "", "Qazar Tools", -1, -1, -1, true, false},
+      {"\"Qazar Tools\",\"NYSE\",1,N/A,3", "", "Qazar Tools", 1, -1, -1, true, false},
       // Anything else is refused whole: nothing is assigned.
       {"\"Qazar Tools\",\"NYSE\",1e308,abc,1", "", "", -1, -1, -1, true, true},
       {"\"Qazar Tools\",\"NYSE\",1", "", "", -1, -1, -1, true, true},
       {"\"Qazar Tools\",\"NYSE\",1,2,3,4", "", "", -1, -1, -1, true, true},
       {"<html lang=en>,<head>,1,2,3\n<body>", "", "", -1, -1, -1, true, true},
       {"<html lang=en>,b,1,2,3", "", "", -1, -1, -1, true, true},
-      {"\"Qazar\",\"NYSE\",1,2,3\r\nsecond line", "\"NYSE\"", "\"Qazar\"", 1, 2, 3, false, false},  // line 0
+      {"\"Qazar\",\"NYSE\",1,2,3\r\nsecond line", "NYSE", "Qazar", 1, 2, 3, false, false},  // line 0
       {"\"Qazar\",\"NYSE\",inf,2,3", "", "", -1, -1, -1, true, true},
       {"just one field", "", "", -1, -1, -1, true, true},
       {"", "", "", -1, -1, -1, true, true},

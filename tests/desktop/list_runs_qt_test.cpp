@@ -122,6 +122,8 @@ TEST_F(ListRunTest, ScanSavesItsHitsAndShowsTheFirstListAgain) {
   EXPECT_FALSE(incList->isEnabled());
   EXPECT_FALSE(inBox->isEnabled());
   EXPECT_FALSE(w->findChild<QAction*>("oneYearViewMnu")->isEnabled());
+  for (const char* opensAStock : {"importMnuItem", "newWatchListMnuItem", "addToWatchListMnuItem"})
+    EXPECT_FALSE(w->findChild<QAction*>(opensAStock)->isEnabled()) << opensAStock;
   w->handleKey(U'.');
   EXPECT_EQ(w->currentHotListPos(), 0);
   EXPECT_TRUE(w->progressWindow()->isVisible());

@@ -394,7 +394,8 @@ TEST_F(MainWindowTest, MenusOfTheDialogsAndTheAboutBox) {
   EXPECT_EQ(w->findChild<QAction*>("boolOpMnu")->parent()->objectName(), "filtersMnu");
   QStringList listEntries;
   for (QAction* entry : w->findChild<QMenu*>("filtersMnu")->actions()) listEntries << entry->objectName();
-  EXPECT_EQ(listEntries, QStringList({"screenerMnu", "downloaderMnu", "boolOpMnu", "editCurrentWatchListMnu"}));
+  EXPECT_EQ(listEntries, QStringList({"screenerMnu", "downloaderMnu", "boolOpMnu", "editCurrentWatchListMnu", "",
+                                      "newWatchListMnuItem", "addToWatchListMnuItem", "removeFromWatchListMnuItem"}));
   EXPECT_EQ(w->findChild<QAction*>("optionsMnuItem")->parent()->objectName(), "toolsMnu");
   QStringList menus;
   for (QAction* top : w->menuBar()->actions()) menus << top->menu()->objectName();

@@ -2,6 +2,10 @@
 #include "desktop/start_page_widget.h"
 
 #include <gtest/gtest.h>
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
 #include <QTabWidget>
 #include <QTest>
 
@@ -156,6 +160,70 @@ TEST_F(StartPageTest, FilesTheDownloaderBringsLaterLeadToAChart) {
   QEvent back(QEvent::WindowActivate);  // the user returns from the downloader's window
   QApplication::sendEvent(w.get(), &back);
   expectChart(*w, "QZAR");
+}
+
+// The sample's price file of symbol as a CSV file to import, named as given.
+fs::path csvOf(const fs::path& folder, const std::string& symbol, const std::string& name) {
+  fs::create_directories(folder);
+  fs::copy_file(kSample / "data" / (symbol + ".txt"), folder / name);
+  return folder / name;
+}
+
+// A first start knows no folders of its own yet: they are made, the import fills them, and the
+// window leaves the start page for the first stock imported, in a new list "imported".
+TEST_F(StartPageTest, AFirstImportMakesTheFoldersAndOpensTheImportedList) {
+  settings = dir / "never-saved.ini";
+  const fs::path ownData = userData / "zorvanes/data";
+  const fs::path ownLists = userData / "zorvanes/watchlists";
+  auto w = start();
+  ASSERT_TRUE(w->startPage()->isVisible());
+  EXPECT_TRUE(fs::is_directory(ownData));
+  EXPECT_TRUE(fs::exists(ownLists / "stockdata.mdb")) << "the company database is made on first use";
+  prompter.openFilesAnswers.push_back({csvOf(dir / "in", "QZAR", "QZAR.csv").string(),
+                                       csvOf(dir / "in", "^ixic", "^ixic.csv").string(),
+                                       csvOf(dir / "in", "BZXU", "BZXU.csv").string()});
+  QTest::mouseClick(w->startPage()->importButton(), Qt::LeftButton);
+  expectChart(*w, "QZAR");
+  EXPECT_TRUE(w->indexSeries().indexAvailable);
+  EXPECT_TRUE(prompter.errors.empty()) << prompter.errors.front().second;
+  ASSERT_EQ(prompter.informs.size(), 1u);
+  EXPECT_EQ(test::readFile(ownLists / "imported.inc"), "QZAR\r\nBZXU\r\n");  // not the index
+  auto* lists = w->findChild<QComboBox*>("IncListBox");
+  EXPECT_EQ(lists->currentText(), "imported.inc");
+  auto* hot = w->findChild<QListWidget*>("HotList");
+  ASSERT_EQ(hot->count(), 2);
+  EXPECT_EQ(hot->currentRow(), 0);
+  EXPECT_EQ(w->findChild<QLabel*>("statusMessage")->text(), "Added QZAR, BZXU to imported (2 symbols)");
+}
+
+// With a list chosen the stocks imported join it, and the window opens the first of them.
+TEST_F(StartPageTest, AnImportJoinsTheCurrentList) {
+  addPriceFiles(data, lists);
+  auto w = start();
+  ASSERT_EQ(w->findChild<QComboBox*>("IncListBox")->currentText(), "mine.inc");
+  prompter.openFilesAnswers.push_back(
+      {csvOf(dir / "in", "BZXU", "BZXU.csv").string(), csvOf(dir / "in", "QZAR", "QZAR.csv").string()});
+  w->findChild<QAction*>("importMnuItem")->trigger();
+  EXPECT_EQ(test::readFile(lists / "mine.inc"), "QZAR\r\nBZXU\r\n");
+  auto* hot = w->findChild<QListWidget*>("HotList");
+  ASSERT_EQ(hot->count(), 2);
+  EXPECT_EQ(hot->currentRow(), 1);
+  expectChart(*w, "BZXU");
+}
+
+TEST_F(StartPageTest, AStockFolderThatCannotBeMadeIsReported) {
+  writeFile(dir / "file", "x");
+  writeFile(settings,
+            "[Paths]\nStock File Path=" + (dir / "file/data").string() + "\nInc File Path=" + lists.string() + "\n");
+  auto w = start();
+  prompter.openFilesAnswers.push_back({csvOf(dir / "in", "QZAR", "QZAR.csv").string()});
+  QTest::mouseClick(w->startPage()->importButton(), Qt::LeftButton);
+  ASSERT_EQ(prompter.errors.size(), 1u);
+  EXPECT_NE(prompter.errors[0].second.find("cannot be imported: the stock-file folder"), std::string::npos)
+      << prompter.errors[0].second;
+  EXPECT_NE(prompter.errors[0].second.find("could not be created"), std::string::npos);
+  EXPECT_TRUE(w->startPage()->isVisible());
+  EXPECT_FALSE(fs::exists(lists / "imported.inc"));
 }
 
 }  // namespace

@@ -12,53 +12,112 @@ using test::readFile;
 using test::TempDir;
 using test::writeFile;
 
-const std::string kLibraryText =
-    "Date,Open,High,Low,Close,Volume,Adj Close\r\n"
-    "2024-01-04,11.25,12,10.5,11.75,3000,11.7\r\n"
-    "2024-01-03,10.75,11.5,10.25,11,2000,10.95\r\n"
-    "2024-01-02,10.5,11,10,10.75,1000,10.7\r\n";
+const std::filesystem::path kLayouts = std::filesystem::path(ZORVANES_SOURCE_DIR) / "tests/download/import_layouts";
 
-TEST(ConvertPriceCsvTest, EveryLayoutGivesTheLibraryLayout) {
-  const struct {
-    const char* name;
-    const char* csv;
-  } layouts[] = {
-      {"classic, newest first",
-       "Date,Open,High,Low,Close,Volume,Adj Close\n2024-01-04,11.25,12,10.5,11.75,3000,11.7\n"
-       "2024-01-03,10.75,11.5,10.25,11,2000,10.95\n2024-01-02,10.5,11,10,10.75,1000,10.7\n"},
-      {"Adj Close before Volume, oldest first, CR LF",
-       "Date,Open,High,Low,Close,Adj Close,Volume\r\n2024-01-02,10.5,11,10,10.75,10.7,1000\r\n"
-       "2024-01-03,10.75,11.5,10.25,11,10.95,2000\r\n2024-01-04,11.25,12,10.5,11.75,11.7,3000\r\n"},
-      {"M/d/yyyy dates, header in any case, quoted fields, null rows",
-       "\xEF\xBB\xBF\"date\",\"OPEN\",\"High\",\"low\",\"Close\",\"adj close\",\"VOLUME\"\n"
-       "\"1/4/2024\",\"11.25\",\"12.00\",\"10.50\",\"11.75\",\"11.70\",\"3000\"\n"
-       "1/1/2024,null,null,null,null,null,null\n"
-       "1/3/2024,10.75,11.5,10.25,11,10.95,2000.0\n\n1/2/2024,10.5,11,10,10.75,10.7,1000\n"},
-  };
-  for (const auto& layout : layouts) {
-    SCOPED_TRACE(layout.name);
-    const ConvertedPrices c = convertPriceCsv(layout.csv);
-    ASSERT_TRUE(c.ok) << c.error;
-    EXPECT_EQ(c.text, kLibraryText);
-    EXPECT_EQ(c.days, 3);
+bool sameDays(const std::vector<ImportedDay>& a, const std::vector<ImportedDay>& b, bool closeOnly) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i].date != b[i].date || a[i].close != b[i].close) return false;
+    if (closeOnly) {
+      if (a[i].open != b[i].close || a[i].high != b[i].close || a[i].low != b[i].close || a[i].volume != 0)
+        return false;
+    } else if (a[i].open != b[i].open || a[i].high != b[i].high || a[i].low != b[i].low || a[i].volume != b[i].volume) {
+      return false;
+    }
   }
-  // Six columns: the close stands in for the adjusted close.
-  const ConvertedPrices six = convertPriceCsv("Date,Open,High,Low,Close,Volume\n2024-01-02,10.5,11,10,10.75,1000\n");
-  ASSERT_TRUE(six.ok);
-  EXPECT_EQ(six.text, "Date,Open,High,Low,Close,Volume,Adj Close\r\n2024-01-02,10.5,11,10,10.75,1000,10.75\r\n");
-  EXPECT_EQ(convertPriceCsv(layouts[2].csv).rowsLeftOut, 1);
+  return true;
 }
 
-TEST(ConvertPriceCsvTest, RefusesTextWithoutDays) {
+// Each file holds the days of plain.csv (ISO dates, oldest first) in a layout users bring.
+TEST(ConvertPriceCsvTest, EveryLayoutReadsToTheDaysOfThePlainFile) {
+  const ConvertedPrices plain = convertPriceCsv(readFile(kLayouts / "plain.csv"));
+  ASSERT_TRUE(plain.ok) << plain.error;
+  ASSERT_EQ(plain.days.size(), 5u);
+  EXPECT_EQ(plain.text.substr(0, plain.text.find("\r\n", 50)),
+            "Date,Open,High,Low,Close,Volume,Adj Close\r\n2018-05-16,186.07,188.46,186,188.18,19180000,181.32");
+  EXPECT_NE(plain.text.find("2018-05-15,186.78,187.07,185.1,186.44,3100000000,179.65\r\n"), std::string::npos);
+
+  const struct {
+    const char* file;
+    char separator, decimalMark;
+    DayMonthOrder order;
+    bool closeOnly;
+  } layouts[] = {
+      {"close_last_dollars_newest_first.csv", ',', '.', DayMonthOrder::MonthFirst, false},
+      {"semicolon_decimal_comma.csv", ';', ',', DayMonthOrder::DayFirst, false},
+      {"tabs_iso_time.txt", '\t', '.', DayMonthOrder::MonthFirst, false},
+      {"quoted_thousands_month_names.csv", ',', '.', DayMonthOrder::MonthFirst, false},
+      {"day_first_price_vol_suffix.csv", ',', '.', DayMonthOrder::DayFirst, false},
+      {"yyyymmdd_timestamp_null_adj.csv", ',', '.', DayMonthOrder::MonthFirst, false},
+      {"dd_mon_yyyy_blanks_cr.csv", ',', '.', DayMonthOrder::MonthFirst, false},
+      {"close_only_index.csv", ',', '.', DayMonthOrder::MonthFirst, true},
+  };
+  for (const auto& l : layouts) {
+    SCOPED_TRACE(l.file);
+    const std::string text = readFile(kLayouts / l.file);
+    const PriceCsvLayout layout = detectPriceCsvLayout(text);
+    EXPECT_EQ(layout.separator, l.separator);
+    EXPECT_EQ(layout.decimalMark, l.decimalMark);
+    EXPECT_EQ(layout.dayMonthOrder, l.order);
+    EXPECT_TRUE(layout.dayMonthOrderDecided);
+    const ConvertedPrices c = convertPriceCsv(text);
+    ASSERT_TRUE(c.ok) << c.error;
+    EXPECT_EQ(c.rowsLeftOut, 0) << (c.leftOut.empty() ? "" : c.leftOut[0].reason);
+    EXPECT_TRUE(c.notes.empty());
+    EXPECT_TRUE(sameDays(c.days, plain.days, l.closeOnly));
+  }
+  // A null Adj Close keeps its day, with the field left empty.
+  EXPECT_NE(convertPriceCsv(readFile(kLayouts / "yyyymmdd_timestamp_null_adj.csv"))
+                .text.find("2018-05-14,189.01,189.53,187.86,188.15,20780000,\r\n"),
+            std::string::npos);
+}
+
+TEST(ConvertPriceCsvTest, RowsLeftOutAreNamedWithTheirLineAndReason) {
+  const ConvertedPrices c = convertPriceCsv(
+      "Date,Open,High,Low,Close,Volume\n"
+      "2024-01-08,10,11,9,10.5,1000\n"
+      "2024-01-09,10,11,9,10.5,1,000\n"  // unquoted thousands: one field too many
+      "2024-01-10,null,11,9,10.5,1000\n"
+      "\n"
+      "2024-01-11,10,11,9,10.5,1.5\n"
+      "2024-01-12,10,11,9,10.5,\n"  // an empty volume is 0
+      "2024-01-08,10,11,9,10.75,1000\n"
+      "2024-01-32,10,11,9,10.5,1000\n"
+      "2024-01-15,10,11,9,10.5,1000\n"
+      "2024-01-16,10,11,9,10.5,1000\n"
+      "2024-01-17,10,11,9,10.5,1000\n"
+      "2024-01-18,10,11,9,10.5,1000\n");
+  ASSERT_TRUE(c.ok) << c.error;
+  EXPECT_EQ(c.rows, 11);
+  EXPECT_EQ(c.rowsLeftOut, 5);
+  ASSERT_EQ(c.leftOut.size(), 5u);
+  const std::pair<int, const char*> expected[] = {{3, "7 fields where the header names 6"},
+                                                  {4, "Open \"null\" is not a price"},
+                                                  {6, "Volume \"1.5\" is not a whole number of shares"},
+                                                  {8, "a second row for 2024-01-08 (line 2 is kept)"},
+                                                  {9, "Date \"2024-01-32\" is not a date"}};
+  for (size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(c.leftOut[i].line, expected[i].first);
+    EXPECT_EQ(c.leftOut[i].reason, expected[i].second);
+  }
+  EXPECT_NE(c.text.find("2024-01-12,10,11,9,10.5,0,\r\n"), std::string::npos);
+  EXPECT_NE(c.text.find("2024-01-08,10,11,9,10.5,1000,\r\n"), std::string::npos);
+}
+
+TEST(ConvertPriceCsvTest, RefusesTextThatDoesNotReadAsDays) {
   const struct {
     const char* csv;
     const char* error;
   } cases[] = {
       {"", "the file is empty"},
-      {"Date,Open,High,Low,Close\n2024-01-02,1,2,3,4\n", "the header has no Volume column"},
+      {"Date,Open,High,Low\n2024-01-02,1,2,3\n", "the header has no Close column"},
+      {"Date,Open,Close\n2024-01-02,1,2\n", "the header has no Low column"},
       {"Date,Open,High,Low,Close,Volume\n", "no line reads as a day of prices"},
       {"Date,Open,High,Low,Close,Volume\n2024-01-02,null,1,1,1,1\nx,1,1,1,1,1\n", "no line reads as a day of prices"},
-      {"<html><body>Not found</body></html>\n", "the header has no Date column"}};
+      {"Date,Close\n2024-01-02,1\n2024-01-03,x\n2024-01-04,y\n", "2 of 3 rows do not read as days"},
+      {"<html><body>Not found</body></html>\n", "the header has no Date column"},
+      {"Date,Close\n\"2024-01-02,1\n", "no line reads as a day of prices"},
+  };
   for (const auto& c : cases) {
     const ConvertedPrices r = convertPriceCsv(c.csv);
     EXPECT_FALSE(r.ok) << c.csv;
@@ -66,23 +125,40 @@ TEST(ConvertPriceCsvTest, RefusesTextWithoutDays) {
   }
 }
 
-TEST(ImportPriceFileTest, ReplacesTheLibraryFileOnlyWithOneThatReads) {
+TEST(ConvertPriceCsvTest, DayAndMonthAreDecidedFromTheWholeFile) {
+  // 13/01 on the last row makes every row day-first.
+  ConvertedPrices c = convertPriceCsv("Date,Close\n02/01/2024,1\n03/01/2024,2\n13/01/2024,3\n");
+  ASSERT_TRUE(c.ok);
+  EXPECT_EQ(c.days.back().date, dateFromYmd(2024, 1, 2));
+  EXPECT_TRUE(c.notes.empty());
+  // Nothing above 12: month first, and the import says so.
+  c = convertPriceCsv("Date,Close\n02/01/2024,1\n03/01/2024,2\n");
+  ASSERT_TRUE(c.ok);
+  EXPECT_EQ(c.days.back().date, dateFromYmd(2024, 2, 1));
+  ASSERT_EQ(c.notes.size(), 1u);
+  EXPECT_NE(c.notes[0].find("month first"), std::string::npos);
+}
+
+TEST(ImportPriceFileTest, ReplacesTheLibraryFileOnlyWithOneThatReadsBack) {
   TempDir dir;
   const auto data = dir / "data";
   writeFile(data / "IBM.txt", "the old history\r\n");
-  writeFile(dir / "IBM.csv", "Date,Open,High,Low,Close,Volume\n2024-01-02,10.5,11,10,10.75,1000\n");
-  writeFile(dir / "broken.csv", "Date,Open,High,Low,Close,Volume\n2024-01-02,null,1,1,1,1\n");
+  writeFile(dir / "ibm.csv", "Date,Open,High,Low,Close,Volume\n2024-01-02,10.5,11,10,10.75,1000\n");
+  writeFile(dir / "broken.csv", "Date,Close\n2024-01-02,1\n2024-01-03,x\n2024-01-04,y\n");
 
-  // A file without days: refused with its name and the reason, the old file kept byte for byte.
+  // More than half of the rows do not read: refused with the file, the lines and the reasons.
   ImportResult r = importPriceFile(dir / "broken.csv", data, "IBM");
   EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.error, "broken.csv: no line reads as a day of prices");
+  EXPECT_EQ(importReportText(r),
+            "broken.csv: 2 of 3 rows do not read as days; IBM.txt is unchanged\n"
+            "  2 of 3 rows left out:\n"
+            "    line 3: Close \"x\" is not a price\n"
+            "    line 4: Close \"y\" is not a price\n");
   EXPECT_EQ(readFile(data / "IBM.txt"), "the old history\r\n");
 
-  r = importPriceFile(dir / "IBM.csv", data);
+  r = importPriceFile(dir / "ibm.csv", data);  // the symbol in upper case
   ASSERT_TRUE(r.ok) << r.error;
-  EXPECT_EQ(r.symbol, "IBM");
-  EXPECT_EQ(r.days, 1);
+  EXPECT_EQ(importReportText(r), "Imported IBM: 1 days\n");
   PriceSeries series;
   ASSERT_TRUE(parseStockFile(series, (data / "IBM.txt").string()));
   EXPECT_EQ(series.rowCount, 1);
@@ -90,7 +166,15 @@ TEST(ImportPriceFileTest, ReplacesTheLibraryFileOnlyWithOneThatReads) {
   // Nothing is left beside it.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(data), std::filesystem::directory_iterator()), 1);
 
-  EXPECT_FALSE(importPriceFile(dir / "IBM.csv", data, "../IBM").ok);
+  // A .txt already in the library layout is stored as it is.
+  const std::string library =
+      "Date,Open,High,Low,Close,Volume,Adj Close\r\n2024-01-03,10.50,11,10,10.75,1000,10.7\r\n"
+      "2024-01-02,10.5,11,10,10.25,900,10.2\r\n";
+  writeFile(dir / "QZAR.txt", library);
+  ASSERT_TRUE(importPriceFile(dir / "QZAR.txt", data).ok);
+  EXPECT_EQ(readFile(data / "QZAR.txt"), library);
+
+  EXPECT_FALSE(importPriceFile(dir / "ibm.csv", data, "../IBM").ok);
   EXPECT_FALSE(importPriceFile(dir / "missing.csv", data).ok);
   writeFile(dir / "list" / "a.csv", "x");
   writeFile(dir / "list" / "B.TXT", "x");
@@ -99,6 +183,20 @@ TEST(ImportPriceFileTest, ReplacesTheLibraryFileOnlyWithOneThatReads) {
   ASSERT_EQ(files.size(), 2u);
   EXPECT_EQ(files[0].filename(), "a.csv");
   EXPECT_EQ(files[1].filename(), "B.TXT");
+}
+
+TEST(ImportReportTextTest, NamesTheFirstRowsLeftOutAndCountsTheRest) {
+  ImportResult r;
+  r.ok = true;
+  r.symbol = "QZAR";
+  r.days = 20;
+  r.rows = 27;
+  r.rowsLeftOut = 7;
+  for (int line = 2; line < 7; ++line) r.leftOut.push_back({line, "why"});
+  r.notes = {"a note"};
+  EXPECT_EQ(importReportText(r),
+            "Imported QZAR: 20 days\n  a note\n  7 of 27 rows left out:\n    line 2: why\n    line 3: why\n"
+            "    line 4: why\n    line 5: why\n    line 6: why\n    and 2 more\n");
 }
 
 }  // namespace

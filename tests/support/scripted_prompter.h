@@ -46,6 +46,13 @@ class ScriptedPrompter : public Prompter {
   }
   std::deque<std::optional<std::string>> openAnswers;  // files chosen in the open dialogs
   std::optional<std::string> openFile(const std::string&, const std::string&) override { return next(openAnswers); }
+  std::deque<std::vector<std::string>> openFilesAnswers;  // files chosen in the dialogs that take several
+  std::vector<std::string> openFiles(const std::string& title, const std::string& filter) override {
+    if (openFilesAnswers.empty()) return Prompter::openFiles(title, filter);
+    std::vector<std::string> files = std::move(openFilesAnswers.front());
+    openFilesAnswers.pop_front();
+    return files;
+  }
 
  private:
   static std::optional<std::string> next(std::deque<std::optional<std::string>>& script) {

@@ -63,8 +63,9 @@ std::string shellQuote(const std::string& text) {
 CliRun runCli(const std::filesystem::path& settingsFile, const std::string& args,
               const std::filesystem::path& scratchDir) {
   const auto errFile = scratchDir / "stderr.txt";
-  const std::string cmd = shellQuote(std::string(ZORVANES_BINARY_DIR) + "/zorvanes-cli") + " --settings " +
-                          shellQuote(settingsFile.string()) + " " + args + " 2>" + shellQuote(errFile.string());
+  const std::string settings = settingsFile.empty() ? "" : " --settings " + shellQuote(settingsFile.string());
+  const std::string cmd = shellQuote(std::string(ZORVANES_BINARY_DIR) + "/zorvanes-cli") + settings + " " + args +
+                          " 2>" + shellQuote(errFile.string());
   CliRun r{};
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return CliRun{-1, "", "cannot start zorvanes-cli"};

@@ -41,7 +41,7 @@ struct CliRun {
   std::string err;
 };
 
-// Runs the built zorvanes-cli with --settings settingsFile and args (shell words: quote paths
+// Runs the built zorvanes-cli with --settings settingsFile (none when empty) and args (shell words: quote paths
 // with shellQuote); stderr goes through a file in scratchDir.
 CliRun runCli(const std::filesystem::path& settingsFile, const std::string& args,
               const std::filesystem::path& scratchDir);

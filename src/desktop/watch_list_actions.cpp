@@ -1,0 +1,150 @@
+// The main window's watch-list commands: a new list, the stock on screen added to a list or
+// taken out of the current one, and the list an import fills.
+#include <QComboBox>
+#include <QListWidget>
+#include <QSignalBlocker>
+#include <functional>
+
+#include "app/first_start.h"
+#include "common/symbol.h"
+#include "common/text.h"
+#include "desktop/main_window.h"
+#include "watchlists/watch_list.h"
+
+namespace zv {
+
+namespace {
+
+constexpr const char* kImportedListName = "imported";
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+// The list name typed, without blanks around it or ".inc"; empty after saying why it is none.
+std::string listNameTyped(const std::string& typed, const std::function<void(const std::string&)>& status) {
+  std::string name = watchListName(trimmed(typed));
+  if (name.empty()) {
+    status("No watch list name entered");
+    return {};
+  }
+  if (!isSafeSymbol(name)) {
+    status("\"" + name + "\" is not a watch-list name");
+    return {};
+  }
+  return name;
+}
+
+}  // namespace
+
+std::string MainFrm::shownSymbol() const {
+  if (!failedSymbol_.empty()) return failedSymbol_;
+  return ctx_.series.rowCount > 0 ? ctx_.series.stockSymbol : std::string();
+}
+
+std::optional<std::string> MainFrm::changeList(const std::string& name, const WatchListChange& change) {
+  if (auto why = prepareLibraryFolder(configData_, LibraryFolder::WatchList, FolderUse::Write)) {
+    prompter_->error("Error", "The watch list " + watchListName(name) + " cannot be changed: " + *why);
+    return std::nullopt;
+  }
+  const WatchListChangeResult result = changeWatchList(watchListPath(configData_.IncFilePath, name), change);
+  if (!result.ok) {
+    prompter_->error("Error", result.error);
+    return std::nullopt;
+  }
+  return watchListChangeText(watchListName(name), change, result);
+}
+
+void MainFrm::openWatchList(const std::string& name, const std::string& symbol) {
+  fillIncListBox(qs(watchListPath({}, name).filename().string()));
+  if (symbol.empty() || !fillHotList(watchListPath(configData_.IncFilePath, name))) {
+    watchListSelected();
+    return;
+  }
+  const QList<QListWidgetItem*> rows = hotList_->findItems(qs(symbol), Qt::MatchFixedString);
+  const int row = rows.isEmpty() ? 0 : hotList_->row(rows.front());
+  {
+    const QSignalBlocker block(hotList_);
+    hotList_->setCurrentRow(row);
+  }
+  symbolSelected(row);
+}
+
+void MainFrm::reloadHotList() {
+  if (incListBox_->currentIndex() < 0) return;
+  if (!fillHotList(watchListPath(configData_.IncFilePath, incListBox_->currentText().toStdString()))) return;
+  const QList<QListWidgetItem*> shown = hotList_->findItems(qs(shownSymbol()), Qt::MatchFixedString);
+  const int row = shown.isEmpty() ? -1 : hotList_->row(shown.front());
+  markShownRow(row);
+  const QSignalBlocker block(hotList_);
+  hotList_->setCurrentRow(row);
+}
+
+void MainFrm::newWatchList() {
+  setStatusMessage({});
+  const auto answer = prompter_->askNewWatchList("New Watch List");
+  if (!answer) return;
+  const std::string name = listNameTyped(answer->name, [this](const std::string& text) { setStatusMessage(text); });
+  if (name.empty()) return;
+  const auto done = changeList(name, {.kind = WatchListChangeKind::Create, .symbols = splitSymbols(answer->symbols)});
+  if (!done) return;
+  openWatchList(name, {});
+  setStatusMessage(*done);
+}
+
+void MainFrm::addToWatchList() {
+  setStatusMessage({});
+  const std::string symbol = shownSymbol();
+  if (symbol.empty()) {
+    setStatusMessage("No stock is on screen to add to a watch list");
+    return;
+  }
+  // The current list most likely holds the stock already: the others come first.
+  std::vector<std::string> names, current;
+  for (const std::string& entry : watchListCatalogue(configData_.IncFilePath))
+    (qs(entry) == incListBox_->currentText() ? current : names).push_back(watchListName(entry));
+  names.insert(names.end(), current.begin(), current.end());
+  const auto answer =
+      prompter_->choose("Add to Watch List", "Add " + symbol + " to the watch list (or type a new name):", names, true);
+  if (!answer) return;
+  const std::string name = listNameTyped(*answer, [this](const std::string& text) { setStatusMessage(text); });
+  if (name.empty()) return;
+  const auto done = changeList(name, {.kind = WatchListChangeKind::Add, .symbols = {symbol}});
+  if (!done) return;
+  offerNewWatchLists();
+  if (watchListName(incListBox_->currentText().toStdString()) == name) reloadHotList();
+  setStatusMessage(*done);
+}
+
+void MainFrm::removeFromWatchList() {
+  setStatusMessage({});
+  const std::string symbol = shownSymbol();
+  if (symbol.empty()) {
+    setStatusMessage("No stock is on screen to remove from a watch list");
+    return;
+  }
+  if (incListBox_->currentIndex() < 0) {
+    setStatusMessage("No watch list is selected");
+    return;
+  }
+  const auto done =
+      changeList(incListBox_->currentText().toStdString(), {.kind = WatchListChangeKind::Remove, .symbols = {symbol}});
+  if (!done) return;
+  reloadHotList();
+  setStatusMessage(*done);
+}
+
+void MainFrm::addImportedStocks(const std::vector<std::string>& symbols) {
+  if (symbols.empty()) return;
+  const std::string name =
+      incListBox_->currentIndex() >= 0 ? incListBox_->currentText().toStdString() : kImportedListName;
+  const auto done = changeList(name, {.kind = WatchListChangeKind::Add, .symbols = symbols});
+  if (!done) {  // the stock is shown all the same
+    openStock(symbols.front());
+    markShownRow(-1);
+    UpdateView();
+    return;
+  }
+  openWatchList(name, symbols.front());
+  setStatusMessage(*done);
+}
+
+}  // namespace zv

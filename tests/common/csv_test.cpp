@@ -1,0 +1,79 @@
+#include "common/csv.h"
+
+#include <gtest/gtest.h>
+
+namespace zv {
+namespace {
+
+using Fields = std::vector<std::string>;
+
+TEST(CsvReaderTest, QuotedFieldsLineEndsAndLineNumbers) {
+  const CsvText csv =
+      parseCsv("\xEF\xBB\xBFSymbol,Name\r\nQZAR,\"Qazar, \"\"the\"\" Tools\"\r\nMULT,\"two\nlines\"\nCR,only\rLAST,x");
+  ASSERT_EQ(csv.records.size(), 5u);
+  EXPECT_EQ(csv.records[0].fields, (Fields{"Symbol", "Name"}));
+  EXPECT_EQ(csv.records[1].fields[1], "Qazar, \"the\" Tools");
+  EXPECT_EQ(csv.records[2].fields[1], "two\nlines");
+  EXPECT_EQ(csv.records[3].fields, (Fields{"CR", "only"}));
+  EXPECT_EQ(csv.records[3].line, 5);
+  EXPECT_EQ(csv.records[4].line, 6);
+  EXPECT_FALSE(csv.unterminatedQuoteLine);
+
+  const struct {
+    const char* text;
+    char separator;
+    std::vector<Fields> records;
+  } cases[] = {
+      {"a;\"1;5\";c\n", ';', {{"a", "1;5", "c"}}},
+      {"a\t\"b\tc\"\r\n\r\nd", '\t', {{"a", "b\tc"}, {""}, {"d"}}},
+      {"a,b\r\r\nc", ',', {{"a", "b"}, {""}, {"c"}}},
+      {"x\"y,\"q\"r,", ',', {{"x\"y", "qr", ""}}},  // stray quotes kept as they stand
+      {"\"a\r\nb\",c\r\nd", ',', {{"a\r\nb", "c"}, {"d"}}},
+      {"", ',', {}},
+  };
+  for (const auto& c : cases) {
+    const CsvText got = parseCsv(c.text, c.separator);
+    std::vector<Fields> fields;
+    for (const CsvRecord& r : got.records) fields.push_back(r.fields);
+    EXPECT_EQ(fields, c.records) << c.text;
+  }
+  EXPECT_EQ(parseCsv("\"a\r\nb\",c\r\nd").records[1].line, 3);
+}
+
+TEST(CsvReaderTest, AQuoteThatNeverEndsStopsTheReadAndIsNamed) {
+  const CsvText csv = parseCsv("a,b\r\nc,\"open\r\nnever closed");
+  EXPECT_EQ(csv.records.size(), 1u);
+  EXPECT_EQ(csv.unterminatedQuoteLine, 2);
+  // The first record alone: the open field keeps the rest of the text.
+  EXPECT_EQ(csvFields("\"Qazar, Inc.\",NYSE,1\r\nnext"), (Fields{"Qazar, Inc.", "NYSE", "1"}));
+  EXPECT_EQ(csvFields("x,\"open, on"), (Fields{"x", "open, on"}));
+  EXPECT_EQ(csvFields(""), (Fields{""}));
+}
+
+TEST(CsvWriterTest, QuotesOnlyWhatMustBeQuotedAndReadsBack) {
+  CsvWriter w;
+  w.fields({"plain", "with,comma", "say \"hi\"", "two\nlines", "cr\r", " blanks ", ""}).endRow();
+  w.field("\xEF\xBB\xBFnot at the start").endRow().endRow();
+  EXPECT_EQ(w.text(),
+            "plain,\"with,comma\",\"say \"\"hi\"\"\",\"two\nlines\",\"cr\r\", blanks ,\r\n"
+            "\xEF\xBB\xBFnot at the start\r\n\r\n");
+  const CsvText back = parseCsv(w.text());
+  ASSERT_EQ(back.records.size(), 3u);
+  EXPECT_EQ(back.records[0].fields,
+            (Fields{"plain", "with,comma", "say \"hi\"", "two\nlines", "cr\r", " blanks ", ""}));
+
+  CsvWriter lf(CsvLineEnd::Lf, ';');
+  lf.fields({"\xEF\xBB\xBF"
+             "first",
+             "a,b", "c;d"})
+      .endRow();
+  EXPECT_EQ(lf.text(),
+            "\"\xEF\xBB\xBF"
+            "first\";a,b;\"c;d\"\n");
+  EXPECT_EQ(parseCsv(lf.text(), ';').records[0].fields, (Fields{"\xEF\xBB\xBF"
+                                                                "first",
+                                                                "a,b", "c;d"}));
+}
+
+}  // namespace
+}  // namespace zv
