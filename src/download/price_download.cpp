@@ -16,6 +16,7 @@
 #include "common/csv.h"
 #include "common/symbol.h"
 #include "platform/file_system.h"
+#include "settings/request_settings.h"
 #include "watchlists/watch_list.h"
 
 namespace zv {
@@ -176,6 +177,10 @@ std::string keptHistoryLines(std::string_view answer, int& pieceCount) {
 
 ChartConversion chartAnswerToHistory(std::string_view text, const ChartAsk& asked) {
   ChartConversion out;
+  if (!jsonDepthWithin(text)) {
+    out.error = "the answer is nested too deeply";
+    return out;
+  }
   const json doc = json::parse(text.begin(), text.end(), nullptr, false);
   const json* chart = doc.is_discarded() ? nullptr : member(doc, "chart");
   if (!chart || !chart->is_object()) {
@@ -309,7 +314,7 @@ void Downloader::logEvent(LogKind kind, std::string_view text) {
 }
 
 HttpResponse Downloader::fetch(const std::string& url, PriceSource source) {
-  const HttpRequest request{url, config_.userAgent, config_.requestTimeout};
+  const HttpRequest request = httpRequestFor(config_, url);
   if (source == PriceSource::Classic) return http_.get(request);
   const auto pause = [this](std::chrono::milliseconds wait) {
     if (wait <= std::chrono::milliseconds(0)) return;

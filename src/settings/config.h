@@ -52,6 +52,7 @@ struct Config {
   std::string userAgent;            // sent with every request
   std::string autoDownloadLists;    // the daily download's watch lists, joined by ";"
   int requestTimeout = 0;           // seconds a request may take
+  int answerSizeLimit = 0;          // kilobytes an answer may have (decompressed)
   // Chart: a trader's reading of the chart, off by default.
   bool fitChartToView = false;  // scales of the visible days only, labels under their days
   std::string rsPairing;        // "Position": stock day i with index row i; "Date": by the days' dates

@@ -157,6 +157,10 @@ TEST(ChartAnswerTest, UnknownSymbolsAndOtherTextsAreErrors) {
   for (const char* text : {"", "<html>busy</html>", "[]", R"({"chart":5})", R"({"chart":{"result":[7]}})"}) {
     EXPECT_EQ(chartAnswerToHistory(text, asked).error, kNotAPriceHistory) << text;
   }
+  // Nesting far deeper than a chart is refused before a document is built.
+  c = chartAnswerToHistory(R"({"chart":)" + std::string(size_t{1} << 20, '[') + std::string(size_t{1} << 20, ']') + "}",
+                           asked);
+  EXPECT_EQ(c.error, "the answer is nested too deeply");
   // A result without days converts to a header alone (the checks then refuse it).
   c = chartAnswerToHistory(
       R"({"chart":{"result":[{"meta":{"symbol":"IBM"},"indicators":{"quote":[{}]}}],"error":null}})", asked);
