@@ -136,7 +136,8 @@ ExitFigures figuresAtExit(std::vector<std::string> args) {
       std::set<std::string> objects;
       for (std::string line; std::getline(maps, line);) {
         const auto slash = line.find('/');
-        if (slash != std::string::npos && line.find(".so", slash) != std::string::npos) objects.insert(line.substr(slash));
+        if (slash != std::string::npos && line.find(".so", slash) != std::string::npos)
+          objects.insert(line.substr(slash));
       }
       figures.libraries = static_cast<int>(objects.size());
       ptrace(PTRACE_CONT, pid, nullptr, nullptr);
