@@ -169,8 +169,10 @@ void measure(benchmark::State& state, const std::vector<std::string>& args) {
     const ExitFigures figures = figuresAtExit(args);
     state.counters["over_true_ms"] = (median(times) - median(trueTimes)) * 1000;
     state.counters["x_true"] = median(ratios);
-    state.counters["peak_MB"] = figures.peakMB;
-    state.counters["libs"] = figures.libraries;
+    if (figures.peakMB > 0) {  // none when this machine does not let the benchmark trace its child
+      state.counters["peak_MB"] = figures.peakMB;
+      state.counters["libs"] = figures.libraries;
+    }
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());
   }
