@@ -2,8 +2,6 @@
 
 #include <dlfcn.h>
 
-#include <mutex>
-
 namespace zv {
 
 namespace {
@@ -59,7 +57,7 @@ Loaded load() {
         ", older than " + kOldestVersionText;
     return l;
   }
-  // Not thread-safe itself: called once, under the once of curlLibrary().
+  // Not thread-safe itself: called once, by the one initialisation of curlLibrary()'s static.
   if (globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) p = std::string(kCurlLibraryName) + " could not be initialised";
   return l;
 }
@@ -67,9 +65,7 @@ Loaded load() {
 }  // namespace
 
 const CurlLibrary* curlLibrary(std::string* problem) {
-  static std::once_flag once;
-  static Loaded loaded;
-  std::call_once(once, [] { loaded = load(); });
+  static const Loaded loaded = load();  // once, whichever thread asks first
   if (!loaded.problem.empty()) {
     if (problem) *problem = loaded.problem;
     return nullptr;
