@@ -69,6 +69,7 @@ int computeRank(CliSession& s, const std::string& which) {
     return kExitOk;
   }
   RSAverageOptions options;
+  options.threads = s.threads;
   options.rsMisalignments = &s.rsMisalignments;
   const RSAverageStatus status = computeRSRanks(*store, s.config, s.index, options);
   if (!status.ranked) throw UserError("the RS ranks could not be computed (see the debug log)");
