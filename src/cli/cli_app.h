@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/analysis_context.h"
@@ -114,7 +115,7 @@ std::unique_ptr<QGuiApplication> applicationForPainting();
 CLI::Option* outputFile(CLI::Option* option);
 
 // Prints text whose lines end in CR LF with LF line ends.
-void printReport(const std::string& text);
+void printReport(std::string_view text);
 // Parses "on"/"off" flags of the commands.
 bool onOff(const std::string& value, const std::string& option);
 
