@@ -4,6 +4,7 @@
 //   peak_MB          - the process's peak resident memory during the run above what it held before
 //   bytes_per_cell   - that peak per stock and step
 //   report_MB        - the size of the report text
+//   tail_pct         - the share of the run after the last stock finished (joining and writing the steps)
 //   x_8_threads      - time on 15 threads / time on 8 threads (same iteration)
 //   speedup_15       - time on 1 thread / time on 15 threads (same iteration)
 // Other work on the machine bends the thread figures; the load average is reported as `load`.
@@ -66,6 +67,7 @@ SweepRequest request(int steps) {
 
 struct Run {
   double seconds = 0;
+  double tailSeconds = 0;  // after the last stock finished
   size_t reportBytes = 0;
 };
 
@@ -73,9 +75,14 @@ Run sweep(const SweepRequest& r, int threads) {
   RunOptions options;
   options.threads = threads;
   size_t bytes = 0;
+  Clock::time_point stocksEnd{};
+  options.stocksDone = [&](int done, int count) {
+    if (done == count) stocksEnd = Clock::now();
+  };
   const auto t0 = Clock::now();
   runSweep(r, setup().config, setup().index, options, [&](std::string_view piece) { bytes += piece.size(); });
-  return {std::chrono::duration<double>(Clock::now() - t0).count(), bytes};
+  const auto t1 = Clock::now();
+  return {std::chrono::duration<double>(t1 - t0).count(), std::chrono::duration<double>(t1 - stocksEnd).count(), bytes};
 }
 
 void BM_SweepPeakMemory(benchmark::State& state) {
@@ -84,12 +91,17 @@ void BM_SweepPeakMemory(benchmark::State& state) {
   sweep(request(1), 0);  // warm the page cache
   long long peak = 0;
   size_t bytes = 0;
+  double tail = 0, total = 0;
   for (auto _ : state) {
     const long long before = statusField("VmRSS");
     resetPeak();
-    bytes = sweep(r, 0).reportBytes;
+    const Run run = sweep(r, 0);
+    bytes = run.reportBytes;
+    tail += run.tailSeconds;
+    total += run.seconds;
     peak = std::max(peak, statusField("VmHWM") - before);
   }
+  state.counters["tail_pct"] = 100 * tail / total;
   const double cells = static_cast<double>(r.symbols.size()) * steps;
   state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
   state.counters["bytes_per_cell"] = static_cast<double>(peak) / cells;
@@ -112,7 +124,13 @@ void BM_SweepThreads(benchmark::State& state) {
   state.counters["load"] = loadAverage();
 }
 
-BENCHMARK(BM_SweepPeakMemory)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_SweepPeakMemory)
+    ->Arg(100)
+    ->Arg(400)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 BENCHMARK(BM_SweepThreads)->Arg(40)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 }  // namespace
