@@ -8,13 +8,13 @@
 // Other work on the machine lengthens the turns.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
-#include <malloc.h>
 
 #include <fstream>
 #include <memory>
