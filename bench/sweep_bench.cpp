@@ -95,7 +95,7 @@ void BM_SweepPeakMemory(benchmark::State& state) {
   for (auto _ : state) {
     const long long before = statusField("VmRSS");
     resetPeak();
-    const Run run = sweep(r, 0);
+    const Run run = sweep(r, static_cast<int>(state.range(1)));
     bytes = run.reportBytes;
     tail += run.tailSeconds;
     total += run.seconds;
@@ -124,10 +124,12 @@ void BM_SweepThreads(benchmark::State& state) {
   state.counters["load"] = loadAverage();
 }
 
+// Steps, threads (0: all cores).
 BENCHMARK(BM_SweepPeakMemory)
-    ->Arg(100)
-    ->Arg(400)
-    ->Arg(1000)
+    ->Args({100, 0})
+    ->Args({400, 0})
+    ->Args({1000, 0})
+    ->Args({100, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();
