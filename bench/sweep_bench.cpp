@@ -23,14 +23,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Setup : BenchSetup {
-  Setup() { config.enableGraphUpdate = false; }
-};
-
-Setup& setup() {
-  static Setup s;
-  return s;
-}
+BenchSetup& setup() { return quietBenchSetup(); }
 
 // Resident set figures of this process from /proc, in bytes.
 long long statusField(const char* name) {

@@ -267,6 +267,20 @@ bool fastFixedDigits(double v, int decimals, std::string& intPart, std::string& 
   return true;
 }
 
+// The rounded digits laid out: grouped, the decimals after the separator, a negative value in
+// parentheses or after a minus.
+std::string fixedText(std::string& intPart, const std::string& fracPart, bool negative, bool grouping,
+                      bool parentheses) {
+  if (grouping) groupDigits(intPart, gLocale.groupSeparator);
+  std::string body = intPart;
+  if (!fracPart.empty()) {
+    body += gLocale.decimalSeparator;
+    body += fracPart;
+  }
+  if (!negative) return body;
+  return parentheses ? "(" + body + ")" : "-" + body;
+}
+
 }  // namespace
 
 std::string formatFixed(double v, int decimals, bool grouping, bool parentheses) {
@@ -275,14 +289,7 @@ std::string formatFixed(double v, int decimals, bool grouping, bool parentheses)
   std::string intPart, fracPart;
   if (fastFixedDigits(v, decimals, intPart, fracPart)) {
     const bool negative = std::signbit(v) && (intPart != "0" || fracPart.find_first_not_of('0') != std::string::npos);
-    if (grouping) groupDigits(intPart, gLocale.groupSeparator);
-    std::string body = intPart;
-    if (decimals > 0) {
-      body += gLocale.decimalSeparator;
-      body += fracPart;
-    }
-    if (!negative) return body;
-    return parentheses ? "(" + body + ")" : "-" + body;
+    return fixedText(intPart, fracPart, negative, grouping, parentheses);
   }
   return text_forms_detail::formatFixedExact(v, decimals, grouping, parentheses);
 }
@@ -311,15 +318,8 @@ std::string text_forms_detail::formatFixedExact(double v, int decimals, bool gro
   size_t intLen = digits.size() - static_cast<size_t>(decimals);
   intPart = digits.substr(0, intLen);
   fracPart = digits.substr(intLen);
-  bool negative = std::signbit(v) && digits.find_first_not_of('0') != std::string::npos;
-  if (grouping) groupDigits(intPart, gLocale.groupSeparator);
-  std::string body = intPart;
-  if (decimals > 0) {
-    body += gLocale.decimalSeparator;
-    body += fracPart;
-  }
-  if (!negative) return body;
-  return parentheses ? "(" + body + ")" : "-" + body;
+  const bool negative = std::signbit(v) && digits.find_first_not_of('0') != std::string::npos;
+  return fixedText(intPart, fracPart, negative, grouping, parentheses);
 }
 
 std::string formatMoney(double v) { return formatFixed(v, 2, true, true) + "$"; }
