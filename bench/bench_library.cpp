@@ -62,4 +62,13 @@ BenchSetup::BenchSetup() {
     throw std::runtime_error("no index file in the bench library");
 }
 
+BenchSetup& quietBenchSetup() {
+  static BenchSetup s = [] {
+    BenchSetup quiet;
+    quiet.config.enableGraphUpdate = false;
+    return quiet;
+  }();
+  return s;
+}
+
 }  // namespace zv::bench

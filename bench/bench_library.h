@@ -31,4 +31,7 @@ struct BenchSetup {
   IndexSeries index;
 };
 
+// That setup with nothing drawn (the setting enableGraphUpdate off), as the list benchmarks run; made once.
+BenchSetup& quietBenchSetup();
+
 }  // namespace zv::bench

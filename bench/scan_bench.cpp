@@ -22,14 +22,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Setup : BenchSetup {
-  Setup() { config.enableGraphUpdate = false; }
-};
-
-Setup& setup() {
-  static Setup s;
-  return s;
-}
+BenchSetup& setup() { return quietBenchSetup(); }
 
 size_t readAll() {
   std::string buffer;

@@ -1,6 +1,7 @@
 // One analysis context: a stock's series, its derived lists, the view window and the back-test
 // results. The main window owns one; every scan, batch and live run works on contexts of its own.
 #pragma once
+#include <optional>
 #include <string>
 
 #include "analysis/backtest.h"
@@ -35,8 +36,11 @@ struct AnalysisContext {
 
   BackTestResults results;
   BatchTotals totals;
-  std::string log;           // the back-test window's text (CR LF line ends)
-  std::string batchResults;  // result rows appended by writeResultRow (CR LF line ends)
+  std::string log;                   // the back-test window's text (CR LF line ends)
+  std::string batchResults;          // result rows appended by writeResultRow (CR LF line ends)
+  std::optional<ResultRow> lastRow;  // the row writeResultRow wrote last
+  // findUnusualVolume's answers for this series, kept while a sweep runs its steps on it. Null: none kept.
+  UnusualVolumeMemo* unusualVolumeMemo = nullptr;
 
   std::string readBuffer;  // reused by every file read of this context
 };

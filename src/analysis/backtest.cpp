@@ -102,33 +102,45 @@ void tryPyramiding(AnalysisContext& ctx, const BackTestOptions& options) {
   }
 }
 
-void writeResultRow(AnalysisContext& ctx, Catalyst catalyst) {
+ResultRow resultRowOf(const AnalysisContext& ctx, Catalyst catalyst) {
   const BackTestResults& r = ctx.results;
-  std::string& row = ctx.batchResults;
-  row += ctx.series.stockSymbol;
-  row += '\t';
-  row += catalyst == Catalyst::Zorvane ? "Zorvane\t\t" : "Pyramiding Boxes\t";
-  row += formatGeneral(static_cast<long long>(r.tradeCount));
-  row += '\t';
-  row += formatMoney(r.profitLoss);
-  row += "\t\t";
+  ResultRow row{catalyst, RowStatus::NoTrades, r.tradeCount, r.profitLoss};
   if (r.sharesHeld >= 1)
-    row += "Open";
+    row.status = RowStatus::Open;
   else if (r.tradeCount != 0)
-    row += (r.totalSold - r.totalBought < 0 && r.tradedCycles == 2) ? "Burnt" : "Completed";
-  else
-    row += "No Trades";
-  row += "\t\r\n";
+    row.status = (r.totalSold - r.totalBought < 0 && r.tradedCycles == 2) ? RowStatus::Burnt : RowStatus::Completed;
+  return row;
+}
 
-  BatchTotals& t = ctx.totals;
-  if (r.profitLoss > 0) {
-    t.totalGains += r.profitLoss;
+void appendResultRow(std::string& text, const std::string& symbol, const ResultRow& row) {
+  static constexpr const char* kStatus[] = {"No Trades", "Completed", "Burnt", "Open"};
+  text += symbol;
+  text += '\t';
+  text += row.catalyst == Catalyst::Zorvane ? "Zorvane\t\t" : "Pyramiding Boxes\t";
+  text += formatGeneral(static_cast<long long>(row.tradeCount));
+  text += '\t';
+  text += formatMoney(row.profitLoss);
+  text += "\t\t";
+  text += kStatus[static_cast<int>(row.status)];
+  text += "\t\r\n";
+}
+
+void addResultRow(BatchTotals& t, const ResultRow& row) {
+  if (row.profitLoss > 0) {
+    t.totalGains += row.profitLoss;
     t.winningStocks += 1;
-  } else if (r.profitLoss < 0) {
-    t.totalLosses += r.profitLoss;
+  } else if (row.profitLoss < 0) {
+    t.totalLosses += row.profitLoss;
     t.losingStocks += 1;
   }
-  t.totalTrades += r.tradeCount;
+  t.totalTrades += row.tradeCount;
+}
+
+void writeResultRow(AnalysisContext& ctx, Catalyst catalyst) {
+  const ResultRow row = resultRowOf(ctx, catalyst);
+  appendResultRow(ctx.batchResults, ctx.series.stockSymbol, row);
+  addResultRow(ctx.totals, row);
+  ctx.lastRow = row;
 }
 
 }  // namespace zv

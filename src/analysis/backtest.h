@@ -31,13 +31,29 @@ struct BackTestOptions {
 // Which strategy a result row names.
 enum class Catalyst { UnusualVolume = 1, Zorvane = 2, PyramidingBoxes = 3 };
 
+// A result row as data: a sweep keeps these instead of the text, which is the same for the same row.
+enum class RowStatus : unsigned char { NoTrades, Completed, Burnt, Open };
+struct ResultRow {
+  Catalyst catalyst = Catalyst::PyramidingBoxes;
+  RowStatus status = RowStatus::NoTrades;
+  int tradeCount = 0;
+  double profitLoss = 0;
+};
+// The row of the back-test results in ctx.
+ResultRow resultRowOf(const AnalysisContext& ctx, Catalyst catalyst);
+// symbol TAB catalyst TAB trades TAB profit/loss TAB TAB status TAB CR LF.
+void appendResultRow(std::string& text, const std::string& symbol, const ResultRow& row);
+// What the row adds to the batch totals.
+void addResultRow(BatchTotals& totals, const ResultRow& row);
+
 // Back-tests the stock in ctx (read, view set, analyseBoxes run). Not batch: ctx.log is
 // replaced by the buy-mode line and the commentary. Batch and not live: one result row is
 // appended to ctx.batchResults.
 void backTest(AnalysisContext& ctx, const BackTestOptions& options);
 bool tryZorvane(AnalysisContext& ctx, const BackTestOptions& options);
 void tryPyramiding(AnalysisContext& ctx, const BackTestOptions& options);
-// UnusualVolume and PyramidingBoxes both read "Pyramiding Boxes".
+// UnusualVolume and PyramidingBoxes both read "Pyramiding Boxes". Appends the row to
+// ctx.batchResults, adds it to ctx.totals and keeps it in ctx.lastRow.
 void writeResultRow(AnalysisContext& ctx, Catalyst catalyst);
 
 }  // namespace zv

@@ -128,7 +128,9 @@ void analyseBoxes(AnalysisContext& ctx, bool draw) {
   for (int z = 0; z < ctx.zorvanes.zorvaneCount; ++z) ctx.overlays->zorvaneOutline(z);
 }
 
-int findUnusualVolume(AnalysisContext& ctx, int& lookBack) {
+namespace {
+
+int searchUnusualVolume(AnalysisContext& ctx, int& lookBack) {
   const PriceSeries& s = ctx.series;
   ctx.unusualVolumeFound = false;
   const double setting = ctx.config->unusualVolumePercentage;
@@ -159,6 +161,24 @@ int findUnusualVolume(AnalysisContext& ctx, int& lookBack) {
     }
   }
   return 0;
+}
+
+}  // namespace
+
+int findUnusualVolume(AnalysisContext& ctx, int& lookBack) {
+  UnusualVolumeMemo* memo = ctx.unusualVolumeMemo;
+  if (memo == nullptr) return searchUnusualVolume(ctx, lookBack);
+  if (lookBack > UnusualVolumeMemo::kMaxLookBack) lookBack = UnusualVolumeMemo::kMaxLookBack;
+  short& known = memo->day[std::max(lookBack, 0)];
+  if (known < 0) {
+    known = static_cast<short>(searchUnusualVolume(ctx, lookBack));
+    return known;
+  }
+  // Found exactly when a day was returned.
+  ctx.unusualVolumeFound = known > 0;
+  if (known > 0 && ctx.overlays != nullptr)
+    for (int d = known - 1; d >= known - 3; --d) ctx.overlays->unusualVolumeBar(d);
+  return known;
 }
 
 }  // namespace zv

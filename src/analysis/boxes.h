@@ -46,8 +46,20 @@ void findZorvanes(AnalysisContext& ctx);
 // every Zorvane to the context's overlays (when it has any).
 void analyseBoxes(AnalysisContext& ctx, bool draw);
 
+// findUnusualVolume's answers for one series at one setting, by lookBack (it depends on nothing
+// else, so a sweep searches each stock once however many steps it runs).
+struct UnusualVolumeMemo {
+  static constexpr int kMaxLookBack = 138;
+  short day[kMaxLookBack + 1];  // -1: not searched yet
+  UnusualVolumeMemo() { clear(); }
+  void clear() {
+    for (short& d : day) d = -1;
+  }
+};
+
 // Day just older than a three-day volume surge, or 0. Caps lookBack at 138 in place. A setting
-// unusualVolumePercentage of 0 counts as 0.25. The surge days go to the overlays.
+// unusualVolumePercentage of 0 counts as 0.25. The surge days go to the overlays. Answered from
+// ctx.unusualVolumeMemo when it holds the answer (and kept there when not).
 int findUnusualVolume(AnalysisContext& ctx, int& lookBack);
 
 }  // namespace zv

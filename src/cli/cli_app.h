@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/analysis_context.h"
@@ -123,7 +124,7 @@ const SettingInfo* applySettingAssignment(Config& config, const std::string& ass
 CLI::Option* outputFile(CLI::Option* option);
 
 // Prints text whose lines end in CR LF with LF line ends.
-void printReport(const std::string& text);
+void printReport(std::string_view text);
 // Parses "on"/"off" flags of the commands.
 bool onOff(const std::string& value, const std::string& option);
 

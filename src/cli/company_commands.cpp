@@ -131,6 +131,7 @@ int computeRank(CliSession& s, const std::string& which) {
     return kExitOk;
   }
   RSAverageOptions options;
+  options.threads = s.threads;
   options.rsMisalignments = &s.rsMisalignments;
   const RSAverageStatus status = computeRSRanks(*store, s.config, s.index, options);
   if (!status.ranked) throw databaseError(*store, "the RS ranks could not be computed");

@@ -16,14 +16,14 @@
 
 namespace zv::cli {
 
-void printReport(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    out.push_back(text[i]);
+void printReport(std::string_view text) {
+  // Written in runs between the CRs of CR LF, with no copy of the text.
+  size_t from = 0;
+  for (size_t i = text.find("\r\n"); i != std::string_view::npos; i = text.find("\r\n", i + 2)) {
+    std::fwrite(text.data() + from, 1, i - from, stdout);
+    from = i + 1;
   }
-  std::fwrite(out.data(), 1, out.size(), stdout);
+  std::fwrite(text.data() + from, 1, text.size() - from, stdout);
 }
 
 CLI::Option* outputFile(CLI::Option* option) {

@@ -169,10 +169,14 @@ struct TestOptions {
     if (files) files->checkSize();
     SweepRequest r = request(s, kind);
     r.collectTrades = files && files->needTrades();
-    SweepReport report = runSweep(r, s.config, s.index, s.runOptions());
+    // The report is printed as it is written; it is kept whole only to be saved.
+    std::string text;
+    SweepReport report = runSweep(r, s.config, s.index, s.runOptions(), [&](std::string_view piece) {
+      printReport(piece);
+      if (!saveReport.empty()) text += piece;
+    });
     keepSweepSettings(report, s.config);
-    printReport(report.text);
-    save(s, report.text, report.collectedSymbols);
+    save(s, text, report.collectedSymbols);
     if (files) files->save(report);
     return kExitOk;
   }

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -243,7 +244,57 @@ std::string formatGeneral(double v) {
 
 std::string formatGeneral(long long v) { return std::to_string(v); }
 
+namespace {
+
+// The integer part and decimals of the same rounding as formatFixed's exact digits, when the
+// product |v| * 10^decimals is exact in long double (64-bit mantissa: 53 bits times at most 10).
+bool fastFixedDigits(double v, int decimals, std::string& intPart, std::string& fracPart) {
+  if constexpr (std::numeric_limits<long double>::digits < 64) return false;
+  static constexpr long long kScale[] = {1, 10, 100, 1000};
+  if (decimals < 0 || decimals > 3 || !(std::fabs(v) < 1e15)) return false;
+  const long long scale = kScale[decimals];
+  const long double scaled = std::fabs(static_cast<long double>(v)) * scale;  // exact
+  const long double whole = std::floor(scaled);
+  long long n = static_cast<long long>(whole);
+  if (scaled - whole >= 0.5L) ++n;  // half away from zero on the exact value
+  intPart = std::to_string(n / scale);
+  fracPart.clear();
+  if (decimals > 0) {
+    const std::string frac = std::to_string(n % scale);
+    fracPart.assign(static_cast<size_t>(decimals) - frac.size(), '0');
+    fracPart += frac;
+  }
+  return true;
+}
+
+// The rounded digits laid out: grouped, the decimals after the separator, a negative value in
+// parentheses or after a minus.
+std::string fixedText(std::string& intPart, const std::string& fracPart, bool negative, bool grouping,
+                      bool parentheses) {
+  if (grouping) groupDigits(intPart, gLocale.groupSeparator);
+  std::string body = intPart;
+  if (!fracPart.empty()) {
+    body += gLocale.decimalSeparator;
+    body += fracPart;
+  }
+  if (!negative) return body;
+  return parentheses ? "(" + body + ")" : "-" + body;
+}
+
+}  // namespace
+
 std::string formatFixed(double v, int decimals, bool grouping, bool parentheses) {
+  if (!std::isfinite(v)) return nonFiniteText(v);
+  decimals = std::clamp(decimals, 0, 100);
+  std::string intPart, fracPart;
+  if (fastFixedDigits(v, decimals, intPart, fracPart)) {
+    const bool negative = std::signbit(v) && (intPart != "0" || fracPart.find_first_not_of('0') != std::string::npos);
+    return fixedText(intPart, fracPart, negative, grouping, parentheses);
+  }
+  return text_forms_detail::formatFixedExact(v, decimals, grouping, parentheses);
+}
+
+std::string text_forms_detail::formatFixedExact(double v, int decimals, bool grouping, bool parentheses) {
   if (!std::isfinite(v)) return nonFiniteText(v);
   decimals = std::clamp(decimals, 0, 100);
   std::string intPart, fracPart;
@@ -267,15 +318,8 @@ std::string formatFixed(double v, int decimals, bool grouping, bool parentheses)
   size_t intLen = digits.size() - static_cast<size_t>(decimals);
   intPart = digits.substr(0, intLen);
   fracPart = digits.substr(intLen);
-  bool negative = std::signbit(v) && digits.find_first_not_of('0') != std::string::npos;
-  if (grouping) groupDigits(intPart, gLocale.groupSeparator);
-  std::string body = intPart;
-  if (decimals > 0) {
-    body += gLocale.decimalSeparator;
-    body += fracPart;
-  }
-  if (!negative) return body;
-  return parentheses ? "(" + body + ")" : "-" + body;
+  const bool negative = std::signbit(v) && digits.find_first_not_of('0') != std::string::npos;
+  return fixedText(intPart, fracPart, negative, grouping, parentheses);
 }
 
 std::string formatMoney(double v) { return formatFixed(v, 2, true, true) + "$"; }

@@ -32,6 +32,11 @@ std::string formatGeneral(long long v);
 // grouping: digit groups of three; parentheses: negatives as "(1.00)" instead of "-1.00".
 // A negative value that rounds to zero is written without sign or parentheses.
 std::string formatFixed(double v, int decimals, bool grouping, bool parentheses);
+namespace text_forms_detail {
+// formatFixed by the exact decimal digits of v, the way every value was formatted before the
+// quick way for few decimals (tests compare the two).
+std::string formatFixedExact(double v, int decimals, bool grouping, bool parentheses);
+}  // namespace text_forms_detail
 
 // Money: two decimals, leading zero, grouping, negatives in parentheses, then "$": "(44.13)$".
 std::string formatMoney(double v);

@@ -129,6 +129,7 @@ void MainFrm::computeRSRank() {
       "Computing RS Average for ",
       [this, config, status, ranked](const RunOptions& options) {
         RSAverageOptions phase;
+        phase.threads = options.threads;
         phase.cancel = options.cancel;
         phase.progress = [&](int i, int count, const std::string&) {
           if (options.progress) options.progress(i, count);

@@ -28,7 +28,21 @@ std::string cancelledText(const RunStatus& status, int count) {
   return "Run cancelled after " + std::to_string(status.stocksDone) + " of " + std::to_string(count) + " stocks";
 }
 
+// Characters put into the view per event-loop turn: small enough that a turn stays short.
+constexpr qsizetype kSliceChars = 32 * 1024;
+
 }  // namespace
+
+void ReportFeed::add(std::string_view text) {
+  Piece piece{std::string(text), logText(std::string(text))};
+  std::lock_guard<std::mutex> hold(lock);
+  pieces.push_back(std::move(piece));
+}
+
+std::vector<ReportFeed::Piece> ReportFeed::take() {
+  std::lock_guard<std::mutex> hold(lock);
+  return std::move(pieces);
+}
 
 SweepWindow::SweepWindow(MainFrm& main, const char* name, const char* caption, const char* resultsName,
                          const char* runName, int tabWidth)
@@ -43,6 +57,13 @@ SweepWindow::SweepWindow(MainFrm& main, const char* name, const char* caption, c
   const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   results_->setFont(fixed);
   results_->setTabStopDistance(QFontMetricsF(fixed).horizontalAdvance(' ') * tabWidth);
+  results_->setUndoRedoEnabled(false);  // a read-only report: no copy of every insertion
+  feedTimer_ = new QTimer(this);
+  feedTimer_->setInterval(0);
+  connect(feedTimer_, &QTimer::timeout, this, [this] {
+    takeFeed();
+    showSlice();
+  });
 
   auto* frame1 = new QGroupBox("Rules", this);
   frame1->setObjectName("Frame1");
@@ -129,21 +150,48 @@ void SweepWindow::setRunning(bool running) {
 void SweepWindow::closeEvent(QCloseEvent* event) {
   // The report goes with the window: a run of its own has nowhere left to write.
   if (ownRun_) main_.cancelListRun();
+  clearText();
+  lastReport_.reset();
+  showReport(nullptr);
   QWidget::closeEvent(event);
 }
 
-void SweepWindow::setText(const std::string& text) {
-  text_ = text;
-  results_->setPlainText(logText(text_));
+void SweepWindow::clearText() {
+  feed_.reset();
+  toShow_.clear();
+  feedTimer_->stop();
+  std::string().swap(text_);
+  results_->clear();
 }
 
-void SweepWindow::appendText(const std::string& text) {
-  text_ += text;
-  QTextCursor cursor = results_->textCursor();
-  cursor.movePosition(QTextCursor::End);
-  cursor.insertText(logText(text));
-  results_->setTextCursor(cursor);
-  results_->ensureCursorVisible();
+void SweepWindow::takeFeed() {
+  if (!feed_) return;
+  for (ReportFeed::Piece& piece : feed_->take()) {
+    text_ += piece.text;
+    toShow_.push_back(std::move(piece.shown));
+  }
+}
+
+void SweepWindow::showSlice() {
+  if (!toShow_.empty()) {
+    QString& front = toShow_.front();
+    // Whole lines only, so that the view never holds half a line of a row.
+    qsizetype end = front.size();
+    if (end > kSliceChars) {
+      const qsizetype nl = front.indexOf(QLatin1Char('\n'), kSliceChars);
+      end = nl < 0 ? front.size() : nl + 1;
+    }
+    QTextCursor cursor = results_->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(end == front.size() ? front : front.first(end));
+    if (end == front.size())
+      toShow_.pop_front();
+    else
+      front.remove(0, end);
+    results_->setTextCursor(cursor);
+    results_->ensureCursorVisible();
+  }
+  if (toShow_.empty() && !feed_) feedTimer_->stop();
 }
 
 void SweepWindow::setStatus(const std::string& text) { status_->setText(qs(text)); }
@@ -208,7 +256,10 @@ bool SweepWindow::startRun(std::function<void(const RunOptions& options)> work, 
       [self, finished = std::move(finished)](const std::string& error) {
         // The settings follow the run even when its window has gone.
         if (error.empty()) finished();
-        if (self && !error.empty()) self->setStatus(error);
+        if (self && !error.empty()) {
+          self->setStatus(error);
+          self->feed_.reset();  // a failed run adds nothing more to the report
+        }
       },
       [self](int done, int count) {
         if (self) self->showProgress(done, count);
@@ -244,27 +295,35 @@ void SweepWindow::runSweepOf(SweepReportKind kind, bool append) {
   const IndexSeries& index = main_.indexSeries();
   const int steps = sweepStepCount(request->ranges);
   auto report = std::make_shared<SweepReport>();
+  auto feed = std::make_shared<ReportFeed>();
   QPointer<SweepWindow> self(this);
   MainFrm* main = &main_;
-  const bool started =
-      startRun([=, &index](const RunOptions& options) { *report = zv::runSweep(*request, *config, index, options); },
-               [=] {
-                 keepSweepSettings(*report, main->configData());
-                 if (!self) return;
-                 if (append)
-                   self->appendText(report->text);
-                 else
-                   self->setText(report->text);
-                 self->collectedSymbols_ = report->collectedSymbols;
-                 self->lastReport_ = report;
-                 // A cancelled run keeps the progress it had made.
-                 if (report->status.cancelled)
-                   self->setStatus(cancelledText(report->status, count));
-                 else
-                   self->stepCount()->setText(qs(stepCountCaption(report->stepsRun, steps)));
-                 self->showReport(report);
-               },
-               steps);
+  const bool started = startRun(
+      [=, &index](const RunOptions& options) {
+        *report = zv::runSweep(*request, *config, index, options, [feed](std::string_view piece) { feed->add(piece); });
+      },
+      [=] {
+        keepSweepSettings(*report, main->configData());
+        if (!self || self->feed_ != feed) return;
+        // The whole text now; the view catches up a slice per turn.
+        self->takeFeed();
+        self->feed_.reset();
+        self->collectedSymbols_ = report->collectedSymbols;
+        self->lastReport_ = report;
+        // A cancelled run keeps the progress it had made.
+        if (report->status.cancelled)
+          self->setStatus(cancelledText(report->status, count));
+        else
+          self->stepCount()->setText(qs(stepCountCaption(report->stepsRun, steps)));
+        self->showReport(report);
+      },
+      steps);
+  if (!started) return;
+  // A new run gives back what the last one held; the batch report goes on growing below the old.
+  lastReport_.reset();
+  if (!append) clearText();
+  feed_ = feed;
+  feedTimer_->start();
   if (!started) return;
   if (count > 0)
     showProgress(0, count);

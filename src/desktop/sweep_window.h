@@ -7,10 +7,14 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QWidget>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "testing/batch_test.h"
 #include "testing/sweep_run.h"
@@ -19,6 +23,19 @@ namespace zv {
 
 class MainFrm;
 class ResultsTabs;
+
+// The pieces of a run's report on their way from the run's threads to its window: the text as the
+// core wrote it and as the window shows it (converted on the run's thread).
+struct ReportFeed {
+  struct Piece {
+    std::string text;
+    QString shown;
+  };
+  std::mutex lock;
+  std::vector<Piece> pieces;
+  void add(std::string_view text);
+  std::vector<Piece> take();
+};
 
 class SweepWindow : public QWidget {
   Q_OBJECT
@@ -53,8 +70,11 @@ class SweepWindow : public QWidget {
   // Starts work, a sweep of steps steps, on the main window's run controller; StepCount and
   // StockCount follow the stocks as they finish.
   bool startRun(std::function<void(const RunOptions& options)> work, std::function<void()> finished, int steps);
-  void setText(const std::string& text);
-  void appendText(const std::string& text);
+  // The report text and its view emptied, and what they held given back.
+  void clearText();
+  // The pieces of the feed into the text; their view follows a slice per event-loop turn.
+  void takeFeed();
+  void showSlice();
   void setStatus(const std::string& text);
   // A run of runSweep of this kind over HotList; its text is appended or replaces the old.
   void runSweepOf(SweepReportKind kind, bool append);
@@ -75,6 +95,9 @@ class SweepWindow : public QWidget {
 
   QPlainTextEdit* results_;
   std::string text_;
+  std::shared_ptr<ReportFeed> feed_;  // the running report's, while this window's run goes
+  std::deque<QString> toShow_;        // text taken but not yet in the view
+  QTimer* feedTimer_;
   QPushButton* run_;
   QPushButton* levels_;
   QPushButton* rsLevels_;

@@ -1,6 +1,7 @@
 #include "run/list_run.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <limits>
@@ -260,6 +261,86 @@ RunStatus walkList(const std::vector<std::string>& symbols, const Config& config
       });
   show.finish(symbols, config, index);
   return status;
+}
+
+void makeInOrder(int count, int threads, const std::function<void(int i, std::string& piece)>& make,
+                 const std::function<void(int i, std::string& piece)>& take) {
+  if (count < 1) return;
+  RunOptions counting;
+  counting.threads = threads;
+  const int workers = runThreadCount(counting, count);
+  if (workers == 1) {
+    std::string piece;
+    for (int i = 0; i < count; ++i) {
+      piece.clear();
+      make(i, piece);
+      take(i, piece);
+    }
+    return;
+  }
+  // Piece i is made into slot i % window once the piece window places before it was taken.
+  const int window = 2 * workers;
+  std::vector<std::string> slots(static_cast<size_t>(window));
+  std::vector<char> ready(static_cast<size_t>(window), 0);
+  std::mutex lock;
+  std::condition_variable changed;
+  int next = 0, taken = 0;
+  bool stop = false;
+  std::exception_ptr failure;
+  auto fail = [&] {
+    std::lock_guard<std::mutex> hold(lock);
+    if (!failure) failure = std::current_exception();
+    stop = true;
+    changed.notify_all();
+  };
+  auto work = [&] {
+    std::string piece;
+    for (;;) {
+      int i;
+      {
+        std::unique_lock<std::mutex> hold(lock);
+        if (stop || next >= count) return;
+        i = next++;
+        changed.wait(hold, [&] { return stop || i < taken + window; });
+        if (stop) return;
+      }
+      try {
+        piece.clear();
+        make(i, piece);
+      } catch (...) {
+        fail();
+        return;
+      }
+      std::lock_guard<std::mutex> hold(lock);
+      slots[static_cast<size_t>(i % window)].swap(piece);
+      ready[static_cast<size_t>(i % window)] = 1;
+      changed.notify_all();
+    }
+  };
+  std::vector<std::thread> pool;
+  pool.reserve(static_cast<size_t>(workers));
+  for (int t = 0; t < workers; ++t) pool.emplace_back(work);
+  std::string piece;
+  for (int i = 0; i < count; ++i) {
+    {
+      std::unique_lock<std::mutex> hold(lock);
+      changed.wait(hold, [&] { return stop || ready[static_cast<size_t>(i % window)] != 0; });
+      if (stop) break;
+      piece.swap(slots[static_cast<size_t>(i % window)]);
+      ready[static_cast<size_t>(i % window)] = 0;
+    }
+    try {
+      take(i, piece);
+    } catch (...) {
+      fail();
+      break;
+    }
+    std::lock_guard<std::mutex> hold(lock);
+    taken = i + 1;
+    changed.notify_all();
+  }
+  for (auto& th : pool) th.join();
+  if (failure) std::rethrow_exception(failure);
 }
 
 void runBackTest(const RunOptions& options, AnalysisContext& ctx, const BackTestOptions& backTestOptions) {

@@ -86,6 +86,12 @@ bool prepareStock(AnalysisContext& ctx, const std::string& symbol, StockChart* c
 RunStatus walkList(const std::vector<std::string>& symbols, const Config& config, const IndexSeries& index,
                    const RunOptions& options, const std::function<void(AnalysisContext& ctx, int i, bool read)>& job);
 
+// Makes pieces 0 .. count - 1 on up to threads threads (0 or less: one per CPU), never more than
+// a few ahead of the one taken, and hands each to take in order on the calling thread, which may
+// free or reuse it. An exception of make or take ends the work and is rethrown here.
+void makeInOrder(int count, int threads, const std::function<void(int i, std::string& piece)>& make,
+                 const std::function<void(int i, std::string& piece)>& take);
+
 // The back-test entry of the options.
 void runBackTest(const RunOptions& options, AnalysisContext& ctx, const BackTestOptions& backTestOptions);
 

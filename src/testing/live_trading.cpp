@@ -6,12 +6,14 @@
 
 namespace zv {
 
-std::string liveSignalLine(const AnalysisContext& ctx) {
-  const BackTestResults& r = ctx.results;
-  const std::string& name = ctx.series.stockSymbol;
-  if (!r.buySignalOn) return name + "\tSkip" + kCrLf;
-  return name + "\tBuy\t" + formatShortDate(r.signalDate) + "\t" + formatGeneral(r.lastStopBuy) + "\t" +
-         formatGeneral(r.lastStopLoss) + kCrLf;
+void appendLiveSignalLine(std::string& out, const std::string& symbol, const BuySignal* signal) {
+  out += symbol;
+  if (!signal) {
+    out += "\tSkip\r\n";
+    return;
+  }
+  out += "\tBuy\t" + formatShortDate(signal->signalDate) + "\t" + formatGeneral(signal->stopBuy) + "\t" +
+         formatGeneral(signal->stopLoss) + kCrLf;
 }
 
 std::optional<BuySignal> liveSignalOf(const AnalysisContext& ctx, int step) {

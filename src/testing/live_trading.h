@@ -25,8 +25,9 @@ struct BuySignal {
 inline constexpr const char* kLiveColumnHeader = "SYMBOL   ACTION      DATE    STOPBUY     STOPLOSS             ";
 
 std::string liveHeading(const SweepRanges& ranges, const std::string& incFile);
-// The stock's line of a pass after its back-test in signal mode: Buy with the date and levels, or Skip.
-std::string liveSignalLine(const AnalysisContext& ctx);
+// The stock's line of a pass after its back-test in signal mode, from its signal: Buy with the date and
+// levels, or Skip (null).
+void appendLiveSignalLine(std::string& out, const std::string& symbol, const BuySignal* signal);
 // That line's signal, when the stock gives one.
 std::optional<BuySignal> liveSignalOf(const AnalysisContext& ctx, int step);
 std::string livePassHeading(const Config& config, bool bPositiveRSEnabled, const std::string& incFile, DateTime now);

@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <iterator>
-#include <map>
-#include <mutex>
 #include <optional>
 
 #include "analysis/analysis_context.h"
+#include "analysis/boxes.h"
 #include "common/text_forms.h"
 #include "settings/config.h"
 #include "testing/batch_test.h"
@@ -16,122 +15,178 @@ namespace zv {
 
 namespace {
 
-// What one stock gives at one step.
-struct StepOutcome {
-  std::string text;    // the stock's lines of this step (CR LF line ends)
-  BatchTotals totals;  // its contribution to the step's totals
-  bool collected = false;
-  std::vector<Trade> trades;
-  std::optional<BuySignal> signal;
+// The report as it is written: to the sink, or all of it into the text.
+class ReportWriter {
+ public:
+  ReportWriter(const ReportSink& sink, std::string& text) : sink_(sink), text_(text) {}
+  void write(std::string_view piece) {
+    if (sink_)
+      sink_(piece);
+    else
+      text_ += piece;
+  }
+
+ private:
+  const ReportSink& sink_;
+  std::string& text_;
 };
 
-// One step's lines of every stock done so far, in list order, and their totals.
-struct StepBlock {
-  std::string rows;
-  BatchTotals totals;
-  std::vector<Trade> trades;
-  std::vector<BuySignal> buySignals;
+// What a sweep keeps of one stock until every stock is done.
+struct StockResult {
+  bool read = false;
+  bool collectedLast = false;              // it traded (batch) or signals (live) in the last step
+  std::string symbol;                      // as read (the rows name it so)
+  std::vector<BuySignal> signals;          // live: the steps with a buy signal, in step order
+  std::vector<std::vector<Trade>> trades;  // batch, when trades are collected: per step
 };
 
-void addTotals(BatchTotals& sum, const BatchTotals& t) {
-  sum.totalGains += t.totalGains;
-  sum.totalLosses += t.totalLosses;
-  sum.winningStocks += t.winningStocks;
-  sum.losingStocks += t.losingStocks;
-  sum.totalTrades += t.totalTrades;
-}
-
-// The walk of a sweep: each stock is read once and run at every step; its outcomes go into the
-// step blocks as soon as every stock before it has gone in, so the blocks fill in list order on
-// any number of threads and nothing per stock and step is kept beyond the blocks' text.
+// The walk of a sweep: each stock is read once and run at every step. Every stock's results go
+// into places of its own (written by the one thread that ran it, so no lock is taken), a batch
+// row as a few bytes of data; once every stock is done, each step's block is joined in list order.
 class SweepWalk {
  public:
   SweepWalk(const SweepRequest& request, const std::vector<SweepStep>& steps, const RunOptions& options)
-      : request_(request), steps_(steps), options_(options), blocks_(steps.size()) {}
+      : request_(request), steps_(steps), options_(options), stocks_(request.symbols.size()) {
+    if (request.kind == SweepReportKind::Batch) {
+      const size_t cells = stocks_.size() * steps.size();
+      rowKind_.assign(cells, 0);
+      tradeCount_.assign(cells, 0);
+      profitLoss_.assign(cells, 0.0);
+    }
+  }
 
   RunStatus run(const Config& config, const IndexSeries& index) {
     return walkList(request_.symbols, config, index, options_, [this](AnalysisContext& ctx, int i, bool read) {
-      std::vector<StepOutcome> outcomes(steps_.size());
-      for (size_t s = 0; s < steps_.size(); ++s) {
-        ctx.totals = BatchTotals{};
-        ctx.batchResults.clear();
-        if (read)
-          outcomes[s] = outcome(ctx, steps_[s], static_cast<int>(s));
-        else
-          outcomes[s].text = errorRow(request_.symbols[static_cast<size_t>(i)]);
-      }
-      commit(i, std::move(outcomes));
+      StockResult& stock = stocks_[static_cast<size_t>(i)];
+      stock = StockResult{};
+      if (!read) return;
+      stock.read = true;
+      stock.symbol = ctx.series.stockSymbol;
+      UnusualVolumeMemo memo;
+      MemoOn memoOn(ctx, &memo);
+      for (size_t s = 0; s < steps_.size(); ++s) runStep(ctx, static_cast<size_t>(i), s);
     });
   }
 
-  const StepBlock& block(size_t s) const { return blocks_[s]; }
-  std::vector<Trade> takeTrades(size_t s) { return std::move(blocks_[s].trades); }
-  std::vector<BuySignal> takeSignals(size_t s) { return std::move(blocks_[s].buySignals); }
-  const std::string& lastCollected() const { return lastCollected_; }
+  // Step s of the stocks 0 .. done - 1 in list order, onto out; their totals added to totals.
+  void writeBatchRows(size_t s, int done, std::string& out, BatchTotals& totals) const {
+    for (size_t i = 0; i < static_cast<size_t>(done); ++i) {
+      const StockResult& stock = stocks_[i];
+      if (!stock.read) {
+        out += errorRow(request_.symbols[i]);
+      } else {
+        const size_t cell = i * steps_.size() + s;
+        const unsigned char kind = rowKind_[cell];
+        if (kind == 0) continue;
+        const ResultRow row{static_cast<Catalyst>(kind >> 2), static_cast<RowStatus>(kind & 3), tradeCount_[cell],
+                            profitLoss_[cell]};
+        appendResultRow(out, stock.symbol, row);
+        addResultRow(totals, row);
+      }
+    }
+  }
+
+  void writeLiveLines(size_t s, int done, std::string& out) const {
+    for (size_t i = 0; i < static_cast<size_t>(done); ++i) {
+      const StockResult& stock = stocks_[i];
+      if (!stock.read)
+        out += errorRow(request_.symbols[i]);
+      else
+        appendLiveSignalLine(out, stock.symbol, signalAt(stock, s));
+    }
+  }
+
+  std::vector<Trade> takeTrades(size_t s, int done) {
+    std::vector<Trade> all;
+    for (size_t i = 0; i < static_cast<size_t>(done); ++i) {
+      if (stocks_[i].trades.size() <= s) continue;
+      std::vector<Trade>& t = stocks_[i].trades[s];
+      all.insert(all.end(), std::make_move_iterator(t.begin()), std::make_move_iterator(t.end()));
+      std::vector<Trade>().swap(t);
+    }
+    return all;
+  }
+
+  std::vector<BuySignal> signalsOf(size_t s, int done) const {
+    std::vector<BuySignal> all;
+    for (size_t i = 0; i < static_cast<size_t>(done); ++i)
+      if (const BuySignal* b = signalAt(stocks_[i], s)) all.push_back(*b);
+    return all;
+  }
+
+  std::string collected(int done) const {
+    std::string symbols;
+    for (size_t i = 0; i < static_cast<size_t>(done); ++i)
+      if (stocks_[i].collectedLast) symbols += request_.symbols[i] + kCrLf;
+    return symbols;
+  }
 
  private:
-  // A stock that was read, at one step.
-  StepOutcome outcome(AnalysisContext& ctx, const SweepStep& step, int stepIndex) const {
-    StepOutcome o;
+  // The context's unusual-volume answers are kept while this lives, whatever is thrown.
+  class MemoOn {
+   public:
+    MemoOn(AnalysisContext& ctx, UnusualVolumeMemo* memo) : ctx_(ctx) { ctx.unusualVolumeMemo = memo; }
+    ~MemoOn() { ctx_.unusualVolumeMemo = nullptr; }
+    MemoOn(const MemoOn&) = delete;
+    MemoOn& operator=(const MemoOn&) = delete;
+
+   private:
+    AnalysisContext& ctx_;
+  };
+
+  static const BuySignal* signalAt(const StockResult& stock, size_t s) {
+    auto it = std::lower_bound(stock.signals.begin(), stock.signals.end(), static_cast<int>(s),
+                               [](const BuySignal& b, int step) { return b.step < step; });
+    return it != stock.signals.end() && it->step == static_cast<int>(s) ? &*it : nullptr;
+  }
+
+  // A stock that was read, at step s.
+  void runStep(AnalysisContext& ctx, size_t i, size_t s) {
+    StockResult& stock = stocks_[i];
     const BatchFlags& f = request_.flags;
     const bool live = request_.kind == SweepReportKind::Live;
+    const bool last = s + 1 == steps_.size();
+    ctx.totals = BatchTotals{};
+    ctx.batchResults.clear();
+    ctx.lastRow.reset();
     std::optional<TradeRecorder> recorder;
     if (request_.collectTrades && !live) ctx.trades = &recorder.emplace(ctx.series.stockSymbol);
     runBackTest(options_, ctx,
-                stepOptions(step, {.batch = true,
-                                   .live = live,
-                                   .zorvane = f.bZorvaneEnabled,
-                                   .pyramiding = f.bUnusualvolumeEnabled,
-                                   .positiveRS = f.bPositiveRSEnabled}));
+                stepOptions(steps_[s], {.batch = true,
+                                        .live = live,
+                                        .zorvane = f.bZorvaneEnabled,
+                                        .pyramiding = f.bUnusualvolumeEnabled,
+                                        .positiveRS = f.bPositiveRSEnabled}));
     if (recorder) {
       ctx.trades = nullptr;
-      o.trades = recorder->take();
-      for (Trade& t : o.trades) t.step = stepIndex;
+      if (stock.trades.empty()) stock.trades.resize(steps_.size());
+      stock.trades[s] = recorder->take();
+      for (Trade& t : stock.trades[s]) t.step = static_cast<int>(s);
     }
     if (live) {
-      o.text = liveSignalLine(ctx);
-      o.collected = ctx.results.buySignalOn;
-      if (request_.collectTrades) o.signal = liveSignalOf(ctx, stepIndex);
-    } else {
-      o.text = ctx.batchResults;
-      o.totals = ctx.totals;
-      o.collected = ctx.results.tradeCount > 0;
+      if (auto signal = liveSignalOf(ctx, static_cast<int>(s))) stock.signals.push_back(std::move(*signal));
+      if (last) stock.collectedLast = ctx.results.buySignalOn;
+      return;
     }
-    return o;
-  }
-
-  // Stocks finish in any order; their outcomes wait until the stocks before them are in.
-  void commit(int i, std::vector<StepOutcome> outcomes) {
-    std::lock_guard<std::mutex> lock(commitLock_);
-    waiting_.emplace(i, std::move(outcomes));
-    for (auto it = waiting_.find(nextStock_); it != waiting_.end(); it = waiting_.find(nextStock_)) {
-      append(it->first, it->second);
-      waiting_.erase(it);
-      ++nextStock_;
+    if (ctx.lastRow) {
+      const size_t cell = i * steps_.size() + s;
+      rowKind_[cell] = static_cast<unsigned char>(static_cast<int>(ctx.lastRow->catalyst) << 2 |
+                                                  static_cast<int>(ctx.lastRow->status));
+      tradeCount_[cell] = ctx.lastRow->tradeCount;
+      profitLoss_[cell] = ctx.lastRow->profitLoss;
     }
-  }
-
-  void append(int i, std::vector<StepOutcome>& outcomes) {
-    for (size_t s = 0; s < outcomes.size(); ++s) {
-      blocks_[s].rows += outcomes[s].text;
-      addTotals(blocks_[s].totals, outcomes[s].totals);
-      auto& trades = blocks_[s].trades;
-      trades.insert(trades.end(), std::make_move_iterator(outcomes[s].trades.begin()),
-                    std::make_move_iterator(outcomes[s].trades.end()));
-      if (outcomes[s].signal) blocks_[s].buySignals.push_back(std::move(*outcomes[s].signal));
-    }
-    if (!outcomes.empty() && outcomes.back().collected)
-      lastCollected_ += request_.symbols[static_cast<size_t>(i)] + kCrLf;
+    if (last) stock.collectedLast = ctx.results.tradeCount > 0;
   }
 
   const SweepRequest& request_;
   const std::vector<SweepStep>& steps_;
   const RunOptions& options_;
-  std::vector<StepBlock> blocks_;
-  std::string lastCollected_;  // only the last step's symbols are reported
-  std::mutex commitLock_;
-  std::map<int, std::vector<StepOutcome>> waiting_;
-  int nextStock_ = 0;
+  std::vector<StockResult> stocks_;
+  // A batch's rows by stock and step (stock i's steps side by side): 0 for no row, else the
+  // catalyst shifted by two over the status.
+  std::vector<unsigned char> rowKind_;
+  std::vector<int> tradeCount_;
+  std::vector<double> profitLoss_;
 };
 
 Config stepConfig(const Config& config, const SweepStep& step) {
@@ -141,55 +196,80 @@ Config stepConfig(const Config& config, const SweepStep& step) {
   return c;
 }
 
-// The batch's blocks, one per step, and the best combination when there was more than one step.
-void writeBatchSteps(const SweepRequest& request, const Config& config, SweepWalk* walk, SweepReport& report) {
-  const std::vector<SweepStep> steps = sweepSteps(request.ranges);
+// The batch's blocks, one per step (made on the run's threads, written in order), and the best
+// combination when there was more than one step.
+void writeBatchSteps(const SweepRequest& request, const Config& config, const std::vector<SweepStep>& steps,
+                     SweepWalk* walk, const RunOptions& options, ReportWriter& w, SweepReport& report) {
   double best = 0, bestStopLoss = 0;
   int bestDays = 0, bestStep = -1;
-  for (size_t s = 0; s < steps.size(); ++s) {
-    report.stepsRun += 1;
-    if (!walk) continue;
-    const StepBlock& block = walk->block(s);
-    const Config c = stepConfig(config, steps[s]);
-    report.text += kBatchColumnHeader + separatorLine() + block.rows +
-                   batchSummary(c, request.flags.bPositiveRSEnabled, request.incFile, block.totals);
-    report.totals = block.totals;
-    report.steps.push_back({steps[s], block.totals, walk->takeTrades(s), {}});
-    const double sum = block.totals.totalGains + block.totals.totalLosses;
-    if (sum > best) {  // a later tie keeps the earlier combination
-      best = sum;
-      bestStopLoss = c.stopLossLimit;
-      bestDays = c.rsDayCurr;
-      bestStep = static_cast<int>(s);
-    }
+  const int done = report.status.stocksDone;
+  if (!walk) {
+    report.stepsRun = static_cast<int>(steps.size());
+  } else {
+    std::vector<SweepStepResult> results(steps.size());
+    makeInOrder(
+        static_cast<int>(steps.size()), options.threads,
+        [&](int k, std::string& piece) {
+          const size_t s = static_cast<size_t>(k);
+          SweepStepResult& result = results[s];
+          result.step = steps[s];
+          piece += kBatchColumnHeader;
+          piece += separatorLine();
+          walk->writeBatchRows(s, done, piece, result.totals);
+          piece += batchSummary(stepConfig(config, steps[s]), request.flags.bPositiveRSEnabled, request.incFile,
+                                result.totals);
+          if (request.collectTrades) result.trades = walk->takeTrades(s, done);
+        },
+        [&](int k, std::string& piece) {
+          w.write(piece);
+          SweepStepResult& result = results[static_cast<size_t>(k)];
+          report.stepsRun += 1;
+          report.totals = result.totals;
+          const double sum = result.totals.totalGains + result.totals.totalLosses;
+          if (sum > best) {  // a later tie keeps the earlier combination
+            best = sum;
+            bestStopLoss = result.step.stopLossLimit;
+            bestDays = result.step.rsDayCurr;
+            bestStep = k;
+          }
+          report.steps.push_back(std::move(result));
+        });
   }
   if (!report.status.cancelled && report.stepsRun > 1) {
-    report.text += maximumProfitBlock(best, bestStopLoss, bestDays);
+    w.write(maximumProfitBlock(best, bestStopLoss, bestDays));
     report.bestStep = bestStep;
   }
 }
 
 // The live passes, one per step over a list that is not empty.
-void writeLivePasses(const SweepRequest& request, const Config& config, SweepWalk* walk, SweepReport& report) {
+void writeLivePasses(const SweepRequest& request, const Config& config, const std::vector<SweepStep>& steps,
+                     SweepWalk* walk, const RunOptions& options, ReportWriter& w, SweepReport& report) {
   if (!walk) return;
-  const std::vector<SweepStep> steps = sweepSteps(request.ranges);
-  for (size_t s = 0; s < steps.size(); ++s) {
-    report.text +=
-        livePassHeading(stepConfig(config, steps[s]), request.flags.bPositiveRSEnabled, request.incFile, request.now) +
-        walk->block(s).rows;
-    report.stepsRun += 1;
-    if (request.collectTrades) report.steps.push_back({steps[s], {}, {}, walk->takeSignals(s)});
-  }
+  const int done = report.status.stocksDone;
+  makeInOrder(
+      static_cast<int>(steps.size()), options.threads,
+      [&](int k, std::string& piece) {
+        const size_t s = static_cast<size_t>(k);
+        piece += livePassHeading(stepConfig(config, steps[s]), request.flags.bPositiveRSEnabled, request.incFile,
+                                 request.now);
+        walk->writeLiveLines(s, done, piece);
+      },
+      [&](int k, std::string& piece) {
+        w.write(piece);
+        report.stepsRun += 1;
+        const size_t s = static_cast<size_t>(k);
+        if (request.collectTrades) report.steps.push_back({steps[s], {}, {}, walk->signalsOf(s, done)});
+      });
 }
 
 }  // namespace
 
 SweepReport runSweep(const SweepRequest& request, const Config& config, const IndexSeries& index,
-                     const RunOptions& options) {
+                     const RunOptions& options, const ReportSink& sink) {
   const bool batch = request.kind == SweepReportKind::Batch;
   SweepReport report;
-  report.text =
-      batch ? batchHeading(config, request.ranges, request.incFile) : liveHeading(request.ranges, request.incFile);
+  ReportWriter w(sink, report.text);
+  w.write(batch ? batchHeading(config, request.ranges, request.incFile) : liveHeading(request.ranges, request.incFile));
   report.stepCount = sweepStepCount(request.ranges);
   const std::vector<SweepStep> steps = sweepSteps(request.ranges);
 
@@ -197,13 +277,13 @@ SweepReport runSweep(const SweepRequest& request, const Config& config, const In
   if (!request.symbols.empty() && !steps.empty()) {
     walk.emplace(request, steps, options);
     report.status = walk->run(config, index);
-    report.collectedSymbols = walk->lastCollected();
+    report.collectedSymbols = walk->collected(report.status.stocksDone);
   }
   SweepWalk* done = walk ? &*walk : nullptr;
   if (batch)
-    writeBatchSteps(request, config, done, report);
+    writeBatchSteps(request, config, steps, done, options, w, report);
   else
-    writeLivePasses(request, config, done, report);
+    writeLivePasses(request, config, steps, done, options, w, report);
   if (!report.status.cancelled && !steps.empty()) report.settingsAfter = steps.back();
   return report;
 }

@@ -2,8 +2,10 @@
 // the strategy check boxes, the list's name, the time) run over the stop-loss and RS-days steps
 // into the report of its kind.
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/backtest.h"
@@ -50,8 +52,11 @@ struct SweepStepResult {
   std::vector<BuySignal> buySignals;
 };
 
+// Where a sweep's report goes as it is written: whole lines (CR LF line ends), in report order.
+using ReportSink = std::function<void(std::string_view piece)>;
+
 struct SweepReport {
-  std::string text;              // CR LF line ends
+  std::string text;              // CR LF line ends; empty when the report went to a sink
   std::string collectedSymbols;  // the symbols that traded (batch) or signal (live) in the last step, each + CR LF
   BatchTotals totals;            // of the last batch step
   int stepCount = 0;             // N of "Step k of N"
@@ -68,9 +73,11 @@ struct SweepReport {
 
 // The window's "&Run": the heading, then one block (batch) or pass (live) per step when the list
 // is not empty; a batch of more than one step ends with the "Maximum profit" block. Each file is
-// read once for all steps, and only the report grows with the steps.
+// read once for all steps. The heading goes to sink at once, each step's block once every stock
+// is done, in pieces; without a sink the report is kept in report.text. What is kept per stock
+// and step until then is a few bytes (the row as data, not its text).
 SweepReport runSweep(const SweepRequest& request, const Config& config, const IndexSeries& index,
-                     const RunOptions& options = {});
+                     const RunOptions& options = {}, const ReportSink& sink = {});
 
 // The progress of a sweep that has finished stocksDone of count stocks (each stock runs every
 // step, so no step ends before the last stock): the step-equivalent of the work in progress,

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 namespace zv {
 namespace {
 
@@ -50,6 +53,47 @@ TEST(TextFormsTest, FixedHonoursDecimalsGroupingAndSign) {
   EXPECT_EQ(formatFixed(-1234.5678, 1, true, true), "(1,234.6)");
   EXPECT_EQ(formatFixed(9.9999, 2, false, false), "10.00");
   EXPECT_EQ(formatFixed(5e-324, 2, false, false), "0.00");
+}
+
+// The quick way for few decimals gives the digits of the exact way: ties of eighths, values just
+// below and above a half cent, the largest values it takes, and a spread of money-like values.
+TEST(TextFormsTest, FixedQuickWayEqualsTheExactDigits) {
+  std::vector<double> values = {0,
+                                -0.0,
+                                0.005,
+                                1.005,
+                                2.675,
+                                -0.004,
+                                -0.005,
+                                0.125,
+                                -0.125,
+                                0.375,
+                                1e15,
+                                -9.99e14,
+                                999999999999999.9,
+                                0.0049999999999999999,
+                                5e-324,
+                                1234.5,
+                                -1234.5,
+                                0.045,
+                                1.115,
+                                8.345};
+  unsigned long long x = 88172645463325252ull;
+  for (int i = 0; i < 20000; ++i) {
+    x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+    const double eighths = static_cast<double>(static_cast<long long>(x % 4000000) - 2000000) / 8;
+    values.push_back(eighths);
+    values.push_back(eighths / 1000 * static_cast<double>(x % 997));
+    values.push_back(std::nextafter(eighths, 1e300));
+    values.push_back(std::nextafter(eighths, -1e300));
+  }
+  for (double v : values)
+    for (int decimals = 0; decimals <= 3; ++decimals)
+      for (bool grouping : {false, true})
+        for (bool parentheses : {false, true})
+          ASSERT_EQ(formatFixed(v, decimals, grouping, parentheses),
+                    text_forms_detail::formatFixedExact(v, decimals, grouping, parentheses))
+              << v << " " << decimals;
 }
 
 TEST(TextFormsTest, GeneralNumbers) {

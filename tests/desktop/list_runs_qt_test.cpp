@@ -374,6 +374,10 @@ TEST_F(ListRunTest, LiveWindowReplacesItsTextWithEachRun) {
   EXPECT_EQ(rows[16], "NONE\tError opening stock file ");
   EXPECT_EQ(form->collectedSymbols(), buys);
   EXPECT_EQ(form->stockCount()->text(), "5/5");
+  // The view shows the report in slices after the run, and then all of it, without the CRs.
+  std::string shown = text;
+  for (size_t at = shown.find("\r\n"); at != std::string::npos; at = shown.find("\r\n", at)) shown.erase(at, 1);
+  EXPECT_TRUE(test::waitUntil([&] { return form->results()->toPlainText().toStdString() == shown; }));
 
   // "&Save Results" to a .csv name writes the last run's buy signals.
   const auto csv = lib.dir / "signals.CSV";
@@ -386,6 +390,11 @@ TEST_F(ListRunTest, LiveWindowReplacesItsTextWithEachRun) {
   for (size_t i = 1; i < saved.size(); ++i)
     if (!saved[i].empty()) signalled += split(saved[i], ',').at(0) + "\r\n";
   EXPECT_EQ(signalled, buys);
+
+  // Closing the window gives its report back.
+  form->close();
+  EXPECT_EQ(form->resultsText(), "");
+  EXPECT_EQ(form->results()->toPlainText(), "");
 }
 
 TEST_F(ListRunTest, ResultsAsCsvBeforeAnyRunSaysThereIsNone) {

@@ -52,15 +52,9 @@ struct StandIn {
       ctx.results.lastStopBuy = 25.125;
       ctx.results.lastStopLoss = 19.375;
       if (live) return;
-      ctx.batchResults += symbol + "\trow\t" + std::to_string(r.trades) + "\r\n";
-      if (r.profitLoss > 0) {
-        ctx.totals.totalGains += r.profitLoss;
-        ctx.totals.winningStocks += 1;
-      } else if (r.profitLoss < 0) {
-        ctx.totals.totalLosses += r.profitLoss;
-        ctx.totals.losingStocks += 1;
-      }
-      ctx.totals.totalTrades += r.trades;
+      ctx.results.profitLoss = r.profitLoss;
+      ctx.results.totalSold = r.profitLoss;
+      writeResultRow(ctx, Catalyst::PyramidingBoxes);
     };
   }
 };
@@ -118,9 +112,9 @@ TEST(BatchReport, OneStepRunWithAMissingFile) {
       "RS settings starting from 10 to 10 with a step of 1\r\n" +
       dash102 + "Buy Mode = BoxTops\r\n" + dash102 + " Symbol \t Catalyst \t\t Trades \t Profit/Loss \t Status \r\n" +
       dash102 +
-      "AAA\trow\t3\r\n"
+      "AAA\tPyramiding Boxes\t3\t1,234.50$\t\tCompleted\t\r\n"
       "BBB\tError opening stock file \r\n"
-      "CCC\trow\t2\r\n" +
+      "CCC\tPyramiding Boxes\t2\t(12.00)$\t\tCompleted\t\r\n" +
       dash51 +
       "Stop loss is 0.125$ below bottom\r\n"
       "RS Day Comparison is for 10 before today\r\n"

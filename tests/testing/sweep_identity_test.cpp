@@ -146,6 +146,24 @@ TEST(SweepIdentity, StockMajorOnAnyThreadsEqualsThePlainStepByStepRun) {
         request.kind = SweepReportKind::Live;
         SweepReport live = runSweep(request, config, lib.index, options);
         EXPECT_EQ(live.text, plainLiveText) << "buy mode " << buyMode << ", threads " << threads;
+
+        // Through a sink: the same text in pieces of whole lines, the heading before any stock is run.
+        for (SweepReportKind kind : {SweepReportKind::Batch, SweepReportKind::Live}) {
+          request.kind = kind;
+          std::string pieces;
+          bool headingFirst = false;
+          options.progress = [&](int i, int) {
+            if (i == 0) headingFirst = !pieces.empty();
+          };
+          const SweepReport sunk = runSweep(request, config, lib.index, options, [&](std::string_view piece) {
+            EXPECT_TRUE(piece.ends_with("\r\n"));
+            pieces += piece;
+          });
+          EXPECT_EQ(pieces, kind == SweepReportKind::Batch ? plain : plainLiveText);
+          EXPECT_TRUE(sunk.text.empty());
+          EXPECT_TRUE(headingFirst);
+        }
+        options.progress = nullptr;
       }
     }
 }
