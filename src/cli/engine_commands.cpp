@@ -9,6 +9,7 @@
 #include "cli/cli_app.h"
 #include "common/symbol.h"
 #include "platform/file_system.h"
+#include "testing/backtest_stats.h"
 #include "testing/trade_tables.h"
 
 namespace zv::cli {
@@ -92,6 +93,7 @@ void registerEngineCommands(CLI::App& app, std::vector<Command>& commands) {
       std::string pyramiding = "on";
       std::string rs;
       bool live = false;
+      bool stats = false;
     };
     auto o = std::make_shared<Options>();
     CLI::App* sub = app.add_subcommand("backtest", "Back-test a stock and print the back-test log");
@@ -100,17 +102,27 @@ void registerEngineCommands(CLI::App& app, std::vector<Command>& commands) {
     sub->add_option("--pyramiding", o->pyramiding, "Try the pyramiding-boxes strategy (on|off, default on)");
     sub->add_option("--rs", o->rs, "Apply the RS condition (on|off, default the setting rsCheckEnabled)");
     sub->add_flag("--live", o->live, "Signal mode: only decide whether the stock stands at a buy signal");
+    sub->add_flag("--stats", o->stats, "After the log, the statistics of the back-test (not with --live)");
     commands.push_back(
         {sub,
          [o](CliSession& session) {
            const bool zorvane = onOff(o->zorvane, "--zorvane");
            const bool pyramiding = onOff(o->pyramiding, "--pyramiding");
            const bool rs = o->rs.empty() ? session.config.rsCheckEnabled : onOff(o->rs, "--rs");
+           if (o->stats && o->live) throw UsageError("--stats needs a back-test: it cannot go with --live");
            auto ctx = loadStock(session, o->symbol);
            if (!ctx) return kExitUserMustAct;
+           TradeRecorder recorder(ctx->series.stockSymbol);
+           if (o->stats) ctx->trades = &recorder;
            backTest(*ctx, {.live = o->live, .zorvane = zorvane, .pyramiding = pyramiding, .positiveRS = rs});
+           ctx->trades = nullptr;
            session.rsMisalignments.record(0, ctx->series, ctx->rs);
            printReport(ctx->log);
+           if (o->stats) {
+             std::vector<TestedSpan> spans;
+             if (auto span = testedSpanOf(*ctx)) spans.push_back(*span);
+             std::cout << "\nStatistics\n" << statisticsText(backTestStats(recorder.take(), spans));
+           }
            return kExitOk;
          },
          [o](const CliSession& session) { return o->rs.empty() ? session.config.rsCheckEnabled : o->rs == "on"; }});

@@ -54,6 +54,7 @@ struct ResultFiles {
   std::string gridCsv;
   std::string heatmap;
   std::string equity;
+  std::string stats;
   std::string size = "1200x800";
 
   void add(CLI::App* sub) {
@@ -63,11 +64,12 @@ struct ResultFiles {
     }
     outputFile(sub->add_option("--trades-csv", tradesCsv, "Write every trade as CSV (a step column in a sweep)"));
     outputFile(sub->add_option("--grid-csv", gridCsv, "Write the steps' totals as CSV"));
+    outputFile(sub->add_option("--stats", stats, "Write the statistics of every step as CSV (one row per step)"));
     outputFile(sub->add_option("--heatmap", heatmap, "Draw the sweep's totals as a PNG heat map"));
     outputFile(sub->add_option("--equity", equity, "Draw the running profit and loss of the last step as a PNG"));
     sub->add_option("--size", size, "WIDTHxHEIGHT of the pictures in pixels (default 1200x800)");
   }
-  bool needTrades() const { return !tradesCsv.empty() || !equity.empty(); }
+  bool needTrades() const { return !tradesCsv.empty() || !equity.empty() || !stats.empty(); }
   bool needPictures() const { return !heatmap.empty() || !equity.empty(); }
 
   // Before the run, so that a bad size costs no run.
@@ -82,6 +84,7 @@ struct ResultFiles {
     if (!tradesCsv.empty())
       writeOrFail(tradesCsv, kind == SweepReportKind::Live ? signalsCsv(report) : tradesCsv_(report));
     if (!gridCsv.empty()) writeOrFail(gridCsv, zv::gridCsv(report));
+    if (!stats.empty()) writeOrFail(stats, statisticsCsv(report));
     if (!heatmap.empty()) drawPng(heatmap, width, height, [&](Surface& s) { drawHeatMap(s, heatMapOf(report), {}); });
     if (!equity.empty()) {
       const std::vector<Trade> none;

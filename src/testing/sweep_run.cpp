@@ -47,7 +47,7 @@ void addTotals(BatchTotals& sum, const BatchTotals& t) {
 class SweepWalk {
  public:
   SweepWalk(const SweepRequest& request, const std::vector<SweepStep>& steps, const RunOptions& options)
-      : request_(request), steps_(steps), options_(options), blocks_(steps.size()) {}
+      : request_(request), steps_(steps), options_(options), blocks_(steps.size()), spans_(request.symbols.size()) {}
 
   RunStatus run(const Config& config, const IndexSeries& index) {
     return walkList(request_.symbols, config, index, options_, [this](AnalysisContext& ctx, int i, bool read) {
@@ -60,8 +60,17 @@ class SweepWalk {
         else
           outcomes[s].text = errorRow(request_.symbols[static_cast<size_t>(i)]);
       }
+      // Each stock writes only its own element.
+      if (read && request_.collectTrades) spans_[static_cast<size_t>(i)] = testedSpanOf(ctx);
       commit(i, std::move(outcomes));
     });
+  }
+
+  std::vector<TestedSpan> spans() const {
+    std::vector<TestedSpan> read;
+    for (const auto& span : spans_)
+      if (span) read.push_back(*span);
+    return read;
   }
 
   const StepBlock& block(size_t s) const { return blocks_[s]; }
@@ -128,6 +137,7 @@ class SweepWalk {
   const std::vector<SweepStep>& steps_;
   const RunOptions& options_;
   std::vector<StepBlock> blocks_;
+  std::vector<std::optional<TestedSpan>> spans_;
   std::string lastCollected_;  // only the last step's symbols are reported
   std::mutex commitLock_;
   std::map<int, std::vector<StepOutcome>> waiting_;
@@ -198,6 +208,7 @@ SweepReport runSweep(const SweepRequest& request, const Config& config, const In
     walk.emplace(request, steps, options);
     report.status = walk->run(config, index);
     report.collectedSymbols = walk->lastCollected();
+    if (batch) report.spans = walk->spans();
   }
   SweepWalk* done = walk ? &*walk : nullptr;
   if (batch)
@@ -216,6 +227,11 @@ int sweepStepInProgress(int stocksDone, int count, int steps) {
 }
 
 int sweepStockInProgress(int stocksDone, int count) { return std::clamp(stocksDone + 1, std::min(1, count), count); }
+
+BackTestStats stepStatistics(const SweepReport& report, size_t s) {
+  static const std::vector<Trade> none;
+  return backTestStats(s < report.steps.size() ? report.steps[s].trades : none, report.spans);
+}
 
 void keepSweepSettings(const SweepReport& report, Config& config) {
   if (!report.settingsAfter) return;
