@@ -140,9 +140,7 @@ BackTestStats backTestStats(const std::vector<Trade>& trades, const std::vector<
 namespace {
 
 std::string money(const std::optional<double>& v) { return v ? formatMoney(*v) : "-"; }
-std::string percent(const std::optional<double>& v) {
-  return v ? formatFixed(*v * 100, 1, false, false) + "%" : "-";
-}
+std::string percent(const std::optional<double>& v) { return v ? formatFixed(*v * 100, 1, false, false) + "%" : "-"; }
 std::string number(const std::optional<double>& v, int decimals) {
   return v ? formatFixed(*v, decimals, false, false) : "-";
 }
@@ -156,17 +154,17 @@ std::string periodText(const BackTestStats& st) {
 }  // namespace
 
 std::vector<std::pair<std::string, std::string>> statisticsRows(const BackTestStats& st) {
-  const std::string drawdown =
-      st.maxDrawdown > 0 ? formatMoney(-st.maxDrawdown) + " (" + percent(st.maxDrawdownShare) + ") from " +
-                               date(st.drawdownPeakDate) + " to " + date(st.drawdownTroughDate)
-                         : formatMoney(0);
+  const std::string drawdown = st.maxDrawdown > 0
+                                   ? formatMoney(-st.maxDrawdown) + " (" + percent(st.maxDrawdownShare) + ") from " +
+                                         date(st.drawdownPeakDate) + " to " + date(st.drawdownTroughDate)
+                                   : formatMoney(0);
   return {
       {"Period tested", periodText(st)},
       {"Stocks tested", std::to_string(st.stocks) + " (" + std::to_string(st.stockDays) + " stock-days)"},
       {"Trades", std::to_string(st.trades) + " bought, " + std::to_string(st.sales) + " sold, " +
                      std::to_string(st.openTrades) + " open"},
-      {"Win rate", percent(st.winRate) + " (" + std::to_string(st.winners) + " won, " + std::to_string(st.losers) +
-                       " lost)"},
+      {"Win rate",
+       percent(st.winRate) + " (" + std::to_string(st.winners) + " won, " + std::to_string(st.losers) + " lost)"},
       {"Net profit", formatMoney(st.netProfit) + " (" + percent(st.returnShare) + ")"},
       {"Average win", money(st.averageWin)},
       {"Average loss", money(st.averageLoss)},
@@ -190,17 +188,41 @@ std::string statisticsText(const BackTestStats& stats) {
 
 std::string statisticsSummaryLine(const BackTestStats& st) {
   return periodText(st) + " | " + std::to_string(st.trades) + " trades | win rate " + percent(st.winRate) +
-         " | profit factor " + number(st.profitFactor, 2) + " | net " + formatMoney(st.netProfit) +
-         " | max drawdown " + formatMoney(-st.maxDrawdown) + " (" + percent(st.maxDrawdownShare) + ")";
+         " | profit factor " + number(st.profitFactor, 2) + " | net " + formatMoney(st.netProfit) + " | max drawdown " +
+         formatMoney(-st.maxDrawdown) + " (" + percent(st.maxDrawdownShare) + ")";
 }
 
 std::vector<std::string> statisticsCsvHeader() {
-  return {"First date",   "Last date",     "Trading days",   "Stocks",      "Stock-days",         "Trades",
-          "Sales",        "Open",          "Winners",        "Losers",      "Win rate",           "Net profit",
-          "Gross profit", "Gross loss",    "Average win",    "Average loss", "Profit factor",     "Expectancy",
-          "Largest win",  "Largest loss",  "Longest losing streak",         "Average holding days", "Exposure",
-          "Max drawdown", "Max drawdown share", "Drawdown peak date", "Drawdown trough date", "Return",
-          "Buy and hold profit", "Buy and hold return"};
+  return {"First date",
+          "Last date",
+          "Trading days",
+          "Stocks",
+          "Stock-days",
+          "Trades",
+          "Sales",
+          "Open",
+          "Winners",
+          "Losers",
+          "Win rate",
+          "Net profit",
+          "Gross profit",
+          "Gross loss",
+          "Average win",
+          "Average loss",
+          "Profit factor",
+          "Expectancy",
+          "Largest win",
+          "Largest loss",
+          "Longest losing streak",
+          "Average holding days",
+          "Exposure",
+          "Max drawdown",
+          "Max drawdown share",
+          "Drawdown peak date",
+          "Drawdown trough date",
+          "Return",
+          "Buy and hold profit",
+          "Buy and hold return"};
 }
 
 std::vector<std::string> statisticsCsvFields(const BackTestStats& st) {

@@ -40,14 +40,14 @@ struct BackTestStats {
   int stockDays = 0;
   int stocks = 0;  // stocks tested (read)
 
-  int trades = 0;    // tranches bought
-  int sales = 0;     // tranches sold (not still held)
+  int trades = 0;  // tranches bought
+  int sales = 0;   // tranches sold (not still held)
   int openTrades = 0;
-  int winners = 0;   // profit above zero
-  int losers = 0;    // profit below zero
+  int winners = 0;  // profit above zero
+  int losers = 0;   // profit below zero
   double netProfit = 0;
-  double grossProfit = 0;  // the winners' profits
-  double grossLoss = 0;    // the losers' losses (zero or below)
+  double grossProfit = 0;              // the winners' profits
+  double grossLoss = 0;                // the losers' losses (zero or below)
   std::optional<double> winRate;       // winners / trades, 0..1; none without trades
   std::optional<double> averageWin;    // none without winners
   std::optional<double> averageLoss;   // none without losers (zero or below)
@@ -55,7 +55,7 @@ struct BackTestStats {
   std::optional<double> expectancy;    // netProfit / trades
   std::optional<double> largestWin;
   std::optional<double> largestLoss;
-  int longestLosingStreak = 0;  // losers in a row, in the order the trades ended
+  int longestLosingStreak = 0;               // losers in a row, in the order the trades ended
   std::optional<double> averageHoldingDays;  // trading days from buy to sale (or the latest day)
   // Stock-days holding shares (from a holding's first buy to its end, both counted) per
   // stock-day tested, 0..1; none without days.
