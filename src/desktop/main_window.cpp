@@ -44,6 +44,7 @@
 #include "desktop/sweep_window.h"
 #include "desktop/window_placement.h"
 #include "platform/text_editor.h"
+#include "testing/backtest_stats.h"
 #include "watchlists/watch_list.h"
 
 namespace zv {
@@ -775,7 +776,10 @@ void MainFrm::runBackTest(bool live) {
     setStatusMessage("No stock has been read to back-test");
     return;
   }
+  TradeRecorder recorder(ctx_.series.stockSymbol);
+  ctx_.trades = &recorder;
   backTest(ctx_, {.live = live, .zorvane = true, .pyramiding = true, .positiveRS = configData_.rsCheckEnabled});
+  ctx_.trades = nullptr;
   if (!backTestForm_) {
     backTestForm_ = new BackTestWindow(this);
     backTestForm_->setAttribute(Qt::WA_DeleteOnClose);
@@ -784,6 +788,10 @@ void MainFrm::runBackTest(bool live) {
     placeOverOwner(backTestForm_, this);
   }
   backTestForm_->setLog(ctx_.log);
+  // A signal run trades nothing: its header shows only the period.
+  std::vector<TestedSpan> spans;
+  if (auto span = testedSpanOf(ctx_)) spans.push_back(*span);
+  backTestForm_->setStatistics(backTestStats(recorder.take(), spans), live);
   backTestForm_->show();
   // Refilled, it comes up over the main window, still without taking the keys.
   backTestForm_->raise();

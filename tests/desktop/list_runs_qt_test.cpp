@@ -465,10 +465,11 @@ TEST_F(ListRunTest, BatchWindowTabsShowTheTradesAndHeatMapOfTheStepClicked) {
   click(*form, "GoCommand");
   ASSERT_TRUE(waitForRun(*w));
   ResultsTabs* tabs = form->resultsTabs();
-  ASSERT_EQ(tabs->count(), 4);
+  ASSERT_EQ(tabs->count(), 5);
   EXPECT_EQ(tabs->tabText(0), "Report");
   EXPECT_EQ(tabs->tabText(2), "Sweep");
   EXPECT_EQ(tabs->tabText(3), "Equity");
+  EXPECT_EQ(tabs->tabText(4), "Statistics");
   EXPECT_EQ(tabs->widget(0), form->results());
   const SweepReport* report = tabs->report();
   ASSERT_NE(report, nullptr);
@@ -491,6 +492,10 @@ TEST_F(ListRunTest, BatchWindowTabsShowTheTradesAndHeatMapOfTheStepClicked) {
     EXPECT_EQ(tabs->tabText(1).toStdString(), "Trades (stop loss " + formatGeneral(s.step.stopLossLimit) +
                                                   ", RS days " + std::to_string(s.step.rsDayCurr) + ")");
     EXPECT_EQ(tabs->trades()->rowCount(), static_cast<int>(s.trades.size()));
+    // The statistics follow the step too.
+    ASSERT_GT(tabs->statistics()->rowCount(), 2);
+    EXPECT_EQ(tabs->statistics()->item(2, 0)->text(), "Trades");
+    EXPECT_TRUE(tabs->statistics()->item(2, 1)->text().startsWith(QString::number(s.trades.size()) + " bought"));
     traded += s.trades.size();
   }
   ASSERT_GT(traded, 0u);
