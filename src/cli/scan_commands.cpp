@@ -7,7 +7,9 @@
 
 #include "app/scans.h"
 #include "cli/cli_app.h"
+#include "cli/output_format.h"
 #include "common/date.h"
+#include "testing/backtest_stats.h"
 #include "testing/batch_test.h"
 #include "testing/sweep.h"
 #include "testing/sweep_run.h"
@@ -111,6 +113,70 @@ struct ResultFiles {
   }
 };
 
+// The lines of text with CR LF line ends.
+std::vector<std::string> crLfLines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find(kCrLf, at);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(at, end - at));
+    at = end + 2;
+  }
+  return lines;
+}
+
+// A batch's steps, one row each: the values, the report's totals, whether it is the combination
+// "Maximum profit" names, and the statistics.
+OutputTable batchStepsTable(const SweepReport& report) {
+  // The report's "Total Trades" counts the sales too; the statistics' "trades" are the tranches.
+  OutputTable t{{"step", "stop_loss", "rs_days", "total_trades", "winning_stocks", "losing_stocks", "total_gains",
+                 "total_losses", "total", "best"},
+                {},
+                {false, false, false, false, false, false, true, true, true, false}};
+  for (const StatisticsField& f : statisticsFields(BackTestStats{})) {
+    t.columns.push_back(fieldName(f.name));
+    t.money.push_back(f.kind == FigureKind::Money);
+  }
+  for (size_t s = 0; s < report.steps.size(); ++s) {
+    const SweepStepResult& step = report.steps[s];
+    const BatchTotals& b = step.totals;
+    std::vector<Json> row{static_cast<int>(s + 1),
+                          step.step.stopLossLimit,
+                          step.step.rsDayCurr,
+                          b.totalTrades,
+                          b.winningStocks,
+                          b.losingStocks,
+                          jsonMoney(b.totalGains),
+                          jsonMoney(b.totalLosses),
+                          jsonMoney(b.totalGains + b.totalLosses),
+                          report.bestStep == static_cast<int>(s)};
+    for (const StatisticsField& f : statisticsFields(stepStatistics(report, s))) {
+      if (!f.value)
+        row.emplace_back();
+      else if (f.kind == FigureKind::Date)
+        row.push_back(jsonDate(Date{static_cast<int32_t>(*f.value)}));
+      else if (f.kind == FigureKind::Money)
+        row.push_back(jsonMoney(*f.value));
+      else if (f.kind == FigureKind::Count)
+        row.push_back(static_cast<long long>(*f.value));
+      else
+        row.push_back(*f.value);
+    }
+    t.rows.push_back(std::move(row));
+  }
+  return t;
+}
+
+// A live run's buy signals, one row each, step by step.
+OutputTable liveSignalsTable(const SweepReport& report) {
+  OutputTable t{{"step", "stop_loss", "rs_days", "symbol", "signal_date", "stop_buy", "stop_loss_level"}, {}};
+  for (size_t s = 0; s < report.steps.size(); ++s)
+    for (const BuySignal& b : report.steps[s].buySignals)
+      t.rows.push_back({static_cast<int>(s + 1), report.steps[s].step.stopLossLimit, report.steps[s].step.rsDayCurr,
+                        b.symbol, jsonDate(b.signalDate), b.stopBuy, b.stopLoss});
+  return t;
+}
+
 // The options the batch and live commands share: the window's check boxes and ranges.
 struct TestOptions {
   std::string list;
@@ -121,8 +187,10 @@ struct TestOptions {
   std::string rsDays;
   std::string saveInc;
   std::string saveReport;
+  std::string format;
 
   void add(CLI::App* sub) {
+    addFormatOption(sub, format, true);
     sub->add_option("--list", list, "Watch list (name with or without .inc)")->required();
     sub->add_option("--zorvane", zorvane, "Zorvane strategy: on or off (on)");
     sub->add_option("--pyramiding", pyramiding, "Pyramiding-boxes strategy: on or off (on)");
@@ -171,10 +239,14 @@ struct TestOptions {
   int run(CliSession& s, SweepReportKind kind, const ResultFiles* files = nullptr) const {
     if (files) files->checkSize();
     SweepRequest r = request(s, kind);
-    r.collectTrades = files && files->needTrades();
+    const OutputFormat form = outputFormat(format);
+    r.collectTrades = (files && files->needTrades()) || form != OutputFormat::Text;
     SweepReport report = runSweep(r, s.config, s.index, s.runOptions());
     keepSweepSettings(report, s.config);
-    printReport(report.text);
+    if (form == OutputFormat::Text)
+      printReport(report.text);
+    else
+      printTable(kind == SweepReportKind::Batch ? batchStepsTable(report) : liveSignalsTable(report), form);
     save(s, report.text, report.collectedSymbols);
     if (files) files->save(report);
     return kExitOk;
@@ -199,6 +271,7 @@ void registerScanCommands(CLI::App& app, std::vector<Command>& commands) {
     auto kind = std::make_shared<std::string>();
     auto list = std::make_shared<std::string>();
     auto out = std::make_shared<std::string>();
+    auto format = std::make_shared<std::string>();
     CLI::App* sub = app.add_subcommand("scan", "Scan a watch list for a price pattern");
     sub->add_option("KIND", *kind,
                     "52week, xhigh, unusual, zorvane, inbox, belowstoploss or buy; or over the company "
@@ -208,12 +281,13 @@ void registerScanCommands(CLI::App& app, std::vector<Command>& commands) {
     outputFile(sub->add_option(
         "-o,--output", *out,
         "Write the hits as a watch list instead of printing them (a name alone: into the watch-list folder)"));
+    addFormatOption(sub, *format, true);
     // The signal scans back-test with the RS condition of the settings; the others use no RS.
     auto usesRS = [kind](const CliSession& s) {
       return (*kind == "buy" || *kind == "belowstoploss") && s.config.rsCheckEnabled;
     };
     commands.push_back({sub,
-                        [kind, list, out](CliSession& s) {
+                        [kind, list, out, format](CliSession& s) {
                           if (auto done = runRankScanCommand(s, *kind, *out)) return *done;
                           if (list->empty()) throw UsageError("scan " + *kind + " needs --list");
                           auto it = scanKinds().find(*kind);
@@ -222,7 +296,11 @@ void registerScanCommands(CLI::App& app, std::vector<Command>& commands) {
                           auto symbols = readListOrFail(s, *list);
                           ScanResult result = runPriceScan(it->second, symbols, s.config, s.index, s.runOptions());
                           reportUnread(result.unreadSymbols, symbols.size());
-                          if (out->empty()) {
+                          if (out->empty() && outputFormat(*format) != OutputFormat::Text) {
+                            OutputTable table{{"symbol"}, {}};
+                            for (std::string& symbol : crLfLines(result.scanResults)) table.rows.push_back({symbol});
+                            printTable(table, outputFormat(*format));
+                          } else if (out->empty()) {
                             printReport(result.scanResults);
                           } else {
                             std::string error;

@@ -192,74 +192,67 @@ std::string statisticsSummaryLine(const BackTestStats& st) {
          formatMoney(-st.maxDrawdown) + " (" + percent(st.maxDrawdownShare) + ")";
 }
 
-std::vector<std::string> statisticsCsvHeader() {
-  return {"First date",
-          "Last date",
-          "Trading days",
-          "Stocks",
-          "Stock-days",
-          "Trades",
-          "Sales",
-          "Open",
-          "Winners",
-          "Losers",
-          "Win rate",
-          "Net profit",
-          "Gross profit",
-          "Gross loss",
-          "Average win",
-          "Average loss",
-          "Profit factor",
-          "Expectancy",
-          "Largest win",
-          "Largest loss",
-          "Longest losing streak",
-          "Average holding days",
-          "Exposure",
-          "Max drawdown",
-          "Max drawdown share",
-          "Drawdown peak date",
-          "Drawdown trough date",
-          "Return",
-          "Buy and hold profit",
-          "Buy and hold return"};
+std::vector<StatisticsField> statisticsFields(const BackTestStats& st) {
+  using K = FigureKind;
+  const auto day = [](Date d) { return d.serial == 0 ? std::nullopt : std::optional<double>(d.serial); };
+  const auto count = [](int n) { return std::optional<double>(n); };
+  return {{"First date", K::Date, day(st.firstDate)},
+          {"Last date", K::Date, day(st.lastDate)},
+          {"Trading days", K::Count, count(st.tradingDays)},
+          {"Stocks", K::Count, count(st.stocks)},
+          {"Stock-days", K::Count, count(st.stockDays)},
+          {"Trades", K::Count, count(st.trades)},
+          {"Sales", K::Count, count(st.sales)},
+          {"Open", K::Count, count(st.openTrades)},
+          {"Winners", K::Count, count(st.winners)},
+          {"Losers", K::Count, count(st.losers)},
+          {"Win rate", K::Share, st.winRate},
+          {"Net profit", K::Money, st.netProfit},
+          {"Gross profit", K::Money, st.grossProfit},
+          {"Gross loss", K::Money, st.grossLoss},
+          {"Average win", K::Money, st.averageWin},
+          {"Average loss", K::Money, st.averageLoss},
+          {"Profit factor", K::Number, st.profitFactor},
+          {"Expectancy", K::Money, st.expectancy},
+          {"Largest win", K::Money, st.largestWin},
+          {"Largest loss", K::Money, st.largestLoss},
+          {"Longest losing streak", K::Count, count(st.longestLosingStreak)},
+          {"Average holding days", K::Number, st.averageHoldingDays},
+          {"Exposure", K::Share, st.exposure},
+          {"Max drawdown", K::Money, st.maxDrawdown},
+          {"Max drawdown share", K::Share, st.maxDrawdownShare},
+          {"Drawdown peak date", K::Date, day(st.drawdownPeakDate)},
+          {"Drawdown trough date", K::Date, day(st.drawdownTroughDate)},
+          {"Return", K::Share, st.returnShare},
+          {"Buy and hold profit", K::Money, st.buyAndHoldProfit},
+          {"Buy and hold return", K::Share, st.buyAndHoldShare}};
 }
 
-std::vector<std::string> statisticsCsvFields(const BackTestStats& st) {
-  const auto opt = [](const std::optional<double>& v, std::string (*form)(double)) {
-    return v ? form(*v) : std::string();
-  };
-  const auto day = [](Date d) { return d.serial == 0 ? std::string() : isoDate(d); };
-  return {day(st.firstDate),
-          day(st.lastDate),
-          std::to_string(st.tradingDays),
-          std::to_string(st.stocks),
-          std::to_string(st.stockDays),
-          std::to_string(st.trades),
-          std::to_string(st.sales),
-          std::to_string(st.openTrades),
-          std::to_string(st.winners),
-          std::to_string(st.losers),
-          opt(st.winRate, csvNumber),
-          csvMoney(st.netProfit),
-          csvMoney(st.grossProfit),
-          csvMoney(st.grossLoss),
-          opt(st.averageWin, csvMoney),
-          opt(st.averageLoss, csvMoney),
-          opt(st.profitFactor, csvNumber),
-          opt(st.expectancy, csvMoney),
-          opt(st.largestWin, csvMoney),
-          opt(st.largestLoss, csvMoney),
-          std::to_string(st.longestLosingStreak),
-          opt(st.averageHoldingDays, csvNumber),
-          opt(st.exposure, csvNumber),
-          csvMoney(st.maxDrawdown),
-          opt(st.maxDrawdownShare, csvNumber),
-          day(st.drawdownPeakDate),
-          day(st.drawdownTroughDate),
-          opt(st.returnShare, csvNumber),
-          csvMoney(st.buyAndHoldProfit),
-          opt(st.buyAndHoldShare, csvNumber)};
+std::vector<std::string> statisticsCsvHeader() {
+  std::vector<std::string> names;
+  for (const StatisticsField& f : statisticsFields(BackTestStats{})) names.emplace_back(f.name);
+  return names;
+}
+
+std::vector<std::string> statisticsCsvFields(const BackTestStats& stats) {
+  std::vector<std::string> fields;
+  for (const StatisticsField& f : statisticsFields(stats)) {
+    if (!f.value) {
+      fields.emplace_back();
+      continue;
+    }
+    switch (f.kind) {
+      case FigureKind::Date:
+        fields.push_back(isoDate(Date{static_cast<int32_t>(*f.value)}));
+        break;
+      case FigureKind::Money:
+        fields.push_back(csvMoney(*f.value));
+        break;
+      default:
+        fields.push_back(csvNumber(*f.value));
+    }
+  }
+  return fields;
 }
 
 }  // namespace zv

@@ -87,8 +87,18 @@ std::string statisticsText(const BackTestStats& stats);
 // profit factor, the net profit and the maximum drawdown.
 std::string statisticsSummaryLine(const BackTestStats& stats);
 
-// The CSV header and one row of the figures (money to the cent, shares 0..1); an empty field for
-// a figure there is none of.
+// One figure for files and machine-readable output: its name ("Win rate"), its kind and its
+// value (none: there is none of it, e.g. a profit factor without losses). Dates are serials.
+enum class FigureKind { Count, Money, Share, Number, Date };
+struct StatisticsField {
+  const char* name;
+  FigureKind kind;
+  std::optional<double> value;
+};
+std::vector<StatisticsField> statisticsFields(const BackTestStats& stats);
+
+// The CSV header (the fields' names) and one row of the figures (money to the cent, shares
+// 0..1, dates ISO); an empty field for a figure there is none of.
 std::vector<std::string> statisticsCsvHeader();
 std::vector<std::string> statisticsCsvFields(const BackTestStats& stats);
 
