@@ -10,7 +10,8 @@
 namespace zv::cli {
 
 void addFormatOption(CLI::App* sub, std::string& value, bool table) {
-  sub->add_option("--format", value, table ? "Output form: text (default), json or csv" : "Output form: text (default) or json")
+  sub->add_option("--format", value,
+                  table ? "Output form: text (default), json or csv" : "Output form: text (default) or json")
       ->check(table ? CLI::IsMember({"text", "json", "csv"}) : CLI::IsMember({"text", "json"}));
 }
 
@@ -26,7 +27,8 @@ Json jsonMoney(double v) { return std::round(v * 100) / 100 + 0.0; }
 
 std::string fieldName(std::string_view name) {
   std::string out;
-  for (char c : name) out += (c == ' ' || c == '-' || c == '/') ? '_' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char c : name)
+    out += (c == ' ' || c == '-' || c == '/') ? '_' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return out;
 }
 
