@@ -22,6 +22,7 @@
 
 #include "app/first_start.h"
 #include "app/prompter.h"
+#include "app/todays_signals.h"
 #include "common/symbol.h"
 #include "common/text_forms.h"
 #include "desktop/run_controller_qt.h"
@@ -65,20 +66,6 @@ void logTo(EventLog* log, LogKind kind, const std::string& text) {
 }
 
 }  // namespace
-
-std::vector<std::string> autoDownloadListNames(const Config& config) {
-  std::vector<std::string> names;
-  size_t from = 0;
-  const std::string& text = config.autoDownloadLists;
-  while (from <= text.size()) {
-    size_t semi = text.find(';', from);
-    if (semi == std::string::npos) semi = text.size();
-    std::string name = cleanWatchListLine(std::string_view(text).substr(from, semi - from));
-    if (!name.empty()) names.push_back(std::move(name));
-    from = semi + 1;
-  }
-  return names;
-}
 
 DownloadWindow::DownloadWindow(DownloadHooks hooks, QWidget* parent)
     : QDialog(parent),

@@ -113,9 +113,6 @@ class DownloadWindow : public QDialog {
   Date noListsLogged_{};  // the day the daily download last said it had no lists
 };
 
-// The watch lists of the setting autoDownloadLists (names joined by ";").
-std::vector<std::string> autoDownloadListNames(const Config& config);
-
 // The main window's downloadTimer (every 60 s from start-up) and the downloader window it and
 // the menu entry open.
 class DownloadSchedule : public QObject {

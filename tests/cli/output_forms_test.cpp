@@ -49,9 +49,9 @@ bool isIsoDate(const json& v) {
 
 TEST_F(OutputForms, TextStaysTheDefault) {
   const std::string symbol = firstSymbol();
-  for (const std::string& args : {"info " + symbol, "show " + symbol, "boxes " + symbol, std::string("lists"),
-                                  std::string("list all"), std::string("scan buy --list all"),
-                                  std::string("bool list"), "company " + symbol})
+  for (const std::string& args :
+       {"info " + symbol, "show " + symbol, "boxes " + symbol, std::string("lists"), std::string("list all"),
+        std::string("scan buy --list all"), std::string("bool list"), "company " + symbol})
     EXPECT_EQ(cli(args + " --format text").out, cli(args).out) << args;
   EXPECT_EQ(cli("info " + symbol + " --format csv").exitCode, 2);  // not a table
 }
