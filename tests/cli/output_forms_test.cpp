@@ -142,5 +142,36 @@ TEST_F(OutputForms, BatchAndLiveGiveOneRowPerStepOrSignal) {
   }
 }
 
+TEST_F(OutputForms, TodaysSignalsAreKeptInTheListFolderAndPrintedBack) {
+  CliRun run = cli("signals --run --date 2026-12-18 --list all --list growth");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::string live = cli("live --list all").out;
+  const auto rows = parseCsv(readFile(dir / "watchlists" / "signals-2026-12-18.csv")).records;
+  ASSERT_GT(rows.size(), 1u);
+  EXPECT_EQ(rows[0].fields, (std::vector<std::string>{"List", "Symbol", "Signal date", "Stop buy", "Stop loss"}));
+  size_t inAll = 0;
+  for (const auto& row : rows)
+    if (row.fields[0] == "all.inc") {
+      ++inAll;
+      EXPECT_NE(live.find(row.fields[1] + "\tBuy\t"), std::string::npos) << row.fields[1];
+    }
+  size_t buys = 0;
+  for (size_t at = live.find("\tBuy\t"); at != std::string::npos; at = live.find("\tBuy\t", at + 1)) ++buys;
+  EXPECT_EQ(inAll, buys);
+  EXPECT_EQ(run.out.substr(0, run.out.find('\n')), std::to_string(buys) + " buy signals in all.inc");
+  // The watch list holds each symbol once: every growth stock is in all too.
+  CliRun list = cli("list signals");
+  EXPECT_EQ(static_cast<size_t>(std::count(list.out.begin(), list.out.end(), '\n')), buys);
+  // Printed back from the file, as the run printed them.
+  EXPECT_EQ(cli("signals --date 2026-12-18").out, run.out);
+  EXPECT_EQ(jsonOf("signals --date 2026-12-18").size(), rows.size() - 1);
+
+  EXPECT_EQ(cli("signals --date 2026-12-17").exitCode, 1);  // no file of that day
+  EXPECT_EQ(cli("signals --date soon").exitCode, 2);
+  CliRun missing = cli("signals --run --date 2026-12-18 --list nosuchlist");
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_NE(missing.err.find("nosuchlist.inc"), std::string::npos) << missing.err;
+}
+
 }  // namespace
 }  // namespace zv::test
