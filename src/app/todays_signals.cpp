@@ -49,7 +49,8 @@ TodaysSignals scanTodaysSignals(const std::vector<std::string>& lists, const Con
     request.kind = SweepReportKind::Live;
     request.symbols = std::move(*symbols);
     request.ranges = defaultSweepRanges(config);
-    request.flags = {.bZorvaneEnabled = true, .bUnusualvolumeEnabled = true, .bPositiveRSEnabled = config.rsCheckEnabled};
+    request.flags = {
+        .bZorvaneEnabled = true, .bUnusualvolumeEnabled = true, .bPositiveRSEnabled = config.rsCheckEnabled};
     request.incFile = watchListName(name);
     request.collectTrades = true;
     const SweepReport report = runSweep(request, config, index, options);

@@ -28,7 +28,7 @@ struct TodaysSignal {
 
 struct TodaysSignals {
   Date day{};
-  std::vector<TodaysSignal> found;   // list by list, in list order
+  std::vector<TodaysSignal> found;    // list by list, in list order
   std::vector<std::string> failures;  // one line per list that could not be scanned
 };
 

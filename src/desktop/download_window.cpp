@@ -417,7 +417,7 @@ void DownloadWindow::AutoDownload() {
   runner_->start({},
                  downloadWork({this, panel1_, panel2_, downloadReport_}, hooks_, config, lists, monthsBefore(day, 12),
                               day, false, true, result),
-                 [this, day, result](const std::string& error) {
+                 [this, day, result, lists](const std::string& error) {
                    if (!error.empty()) logTo(hooks_.log, LogKind::Error, error);
                    // The day is recorded whatever the run fetched, so a day offline does not start
                    // a run every minute; the further tries are few and spaced.
@@ -433,7 +433,10 @@ void DownloadWindow::AutoDownload() {
                      panel2_->setText(qs(result->summary));
                      return;
                    }
-                   if (!nothing) return;
+                   if (!nothing) {
+                     if (hooks_.dailyDownloadDone && result->counts.fetched > 0) hooks_.dailyDownloadDone(lists);
+                     return;
+                   }
                    logTo(hooks_.log, LogKind::Information, "The daily download fetched nothing");
                    panel1_->setText(qs(memory_->retry.status()));
                    downloadReport_->appendPlainText(qs(memory_->retry.status()));

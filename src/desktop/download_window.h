@@ -44,6 +44,8 @@ struct DownloadHooks {
   std::function<DateTime()> now;                                // null: the local clock
   std::function<std::unique_ptr<HttpClient>()> makeHttpClient;  // null: libcurl
   std::shared_ptr<DownloadMemory> memory;                       // null: the window keeps its own
+  // After a daily download that fetched something, with its lists; null: nothing follows.
+  std::function<void(const std::vector<std::string>& lists)> dailyDownloadDone;
 };
 
 class DownloadWindow : public QDialog {

@@ -18,7 +18,7 @@ using T = SettingType;
 
 // The store's order: Paths, Download, View, Batch, Scans, then Services (the addresses of the
 // outside services, so that tests and users can point them elsewhere), then Chart.
-constexpr size_t kSettingCount = 34;
+constexpr size_t kSettingCount = 35;
 constexpr std::array<SettingInfo, kSettingCount> kSettings{{
     {"StockFilePath", T::String, "Paths", "Stock File Path", ""},
     {"IncFilePath", T::String, "Paths", "Inc File Path", ""},
@@ -54,6 +54,7 @@ constexpr std::array<SettingInfo, kSettingCount> kSettings{{
     {"requestTimeout", T::Integer, "Services", "Request Timeout", "60"},
     {"fitChartToView", T::Boolean, "Chart", "Fit Chart To View", "False"},
     {"rsPairing", T::String, "Chart", "RS Pairing", "Position"},
+    {"signalsAfterDownload", T::Boolean, "Signals", "After Daily Download", "True"},
 }};
 
 // The values a user can mean, by property; a setting not named here takes any value of its type.
@@ -148,6 +149,7 @@ Field fieldAt(size_t row) {
       {.integer = &Config::requestTimeout},
       {.boolean = &Config::fitChartToView},
       {.text = &Config::rsPairing},
+      {.boolean = &Config::signalsAfterDownload},
   }};
   return kFields[row];
 }

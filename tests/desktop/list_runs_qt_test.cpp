@@ -26,6 +26,7 @@
 #include "desktop/qpainter_surface_qt.h"
 #include "desktop/results_tabs.h"
 #include "desktop/sweep_window.h"
+#include "desktop/todays_signals_window.h"
 #include "support/main_window_support.h"
 #include "support/qt_test_support.h"
 #include "support/scripted_prompter.h"
@@ -527,6 +528,32 @@ TEST_F(ListRunTest, BatchWindowTabsShowTheTradesAndHeatMapOfTheStepClicked) {
   const QImage image = w->chart()->surface().image();
   EXPECT_EQ(image.pixelColor(x, chart.state.priceBottom - 2),
             QColor(redOf(chart.state.openColour), greenOf(chart.state.openColour), blueOf(chart.state.openColour)));
+}
+
+TEST_F(ListRunTest, TodaysSignalsAfterTheDailyDownloadAreKeptAndShown) {
+  auto w = start();
+  const auto file = todaysSignalsFile(lib.lists, datePart(currentDateTime()));
+  w->configData().signalsAfterDownload = false;  // the setting turns it off
+  w->scanTodaysSignals({"alpha"});
+  ASSERT_TRUE(waitForRun(*w));
+  EXPECT_EQ(w->todaysSignalsForm(), nullptr);
+  EXPECT_FALSE(std::filesystem::exists(file));
+
+  w->configData().signalsAfterDownload = true;
+  w->scanTodaysSignals({"alpha", "scan"});
+  ASSERT_TRUE(waitForRun(*w));
+  TodaysSignalsWindow* form = w->todaysSignalsForm();
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_TRUE(form->windowTitle().startsWith("Today's Signals"));
+  const auto kept = readTodaysSignals(lib.lists, datePart(currentDateTime()));
+  ASSERT_TRUE(kept.has_value());
+  EXPECT_TRUE(std::filesystem::exists(lib.lists / kSignalsListName));
+  ASSERT_EQ(form->table()->rowCount(), static_cast<int>(kept->found.size()));
+  if (kept->found.empty()) return;
+  EXPECT_EQ(form->table()->item(0, 1)->text().toStdString(), kept->found[0].signal.symbol);
+  emit form->table()->cellDoubleClicked(0, 0);
+  EXPECT_EQ(w->context().series.stockSymbol, kept->found[0].signal.symbol);
 }
 
 }  // namespace
