@@ -92,7 +92,7 @@ void fitScalesToView(StockChart& chart) {
     chart.state.priceHigh = high;
   }
   if (std::isfinite(s.averageVolume)) volume = std::max(volume, s.averageVolume);
-  chart.state.volumeMax = N(volume + volume / 20.0);
+  chart.state.volumeMax = N64(volume + volume / 20.0);
 }
 
 // A fitted chart's day axis: at each label step back from the latest day shown, a line through
@@ -221,7 +221,7 @@ void drawChartBase(StockChart& chart, int view) {
   const PriceSeries& s = chart.stock.series;
   chart.state.priceMin = addClamped(floorToInt(s.lowestLow), -1);
   chart.state.priceMax = addClamped(N(s.highestHigh), 1);
-  chart.state.volumeMax = N(s.highestVolume + s.highestVolume / 20.0);
+  chart.state.volumeMax = N64(static_cast<double>(s.highestVolume) + static_cast<double>(s.highestVolume) / 20.0);
   chart.state.priceLow = chart.state.priceMin;
   chart.state.priceHigh = chart.state.priceMax;
   chart.state.fitted = chart.stock.config->fitChartToView;
@@ -254,7 +254,7 @@ void drawGrid(StockChart& chart) {
   for (int k = 1; k <= 2; ++k) {
     int y = N(vf.top + N(k / 3.0 * vf.height));
     surface.line(vLeft, y, vRight, y, kGrey);
-    double label = std::trunc((3 - k) / 3.0 * c.volumeMax);
+    double label = std::trunc((3 - k) / 3.0 * static_cast<double>(c.volumeMax));
     // A fitted chart groups the digits of its volumes: "1,234,567".
     printAt(chart, c.fitted ? formatFixed(label, 0, true, false) : formatGeneral(static_cast<long long>(label)),
             vLeft + 2, y);
@@ -289,9 +289,10 @@ void drawTick(StockChart& chart, double price, int p, Tick kind) {
     chart.surface->line(x, y, x + 3, y, chart.state.closeColour);
 }
 
-void drawVolumeBar(StockChart& chart, int32_t volume, int p) {
+void drawVolumeBar(StockChart& chart, int64_t volume, int p) {
   if (!chart.surface || chart.state.volumeMax <= 0) return;
-  int h = N(static_cast<double>(volume) / chart.state.volumeMax * (chart.state.volumeFrame.height - 2));
+  int h = N(static_cast<double>(volume) / static_cast<double>(chart.state.volumeMax) *
+            (chart.state.volumeFrame.height - 2));
   int x = volumeX(chart, p);
   if (chart.state.fitted) {  // days beyond the visible ones stay out of the pane
     const Frame& vf = chart.state.volumeFrame;
@@ -304,7 +305,8 @@ void drawVolumeBar(StockChart& chart, int32_t volume, int p) {
 void drawAverageVolumeLine(StockChart& chart) {
   if (!chart.surface || chart.state.volumeMax <= 0) return;
   const ChartState& c = chart.state;
-  int y = c.volumeBottom - N(chart.stock.series.averageVolume / c.volumeMax * (c.volumeFrame.height - 2));
+  int y = c.volumeBottom -
+          N(chart.stock.series.averageVolume / static_cast<double>(c.volumeMax) * (c.volumeFrame.height - 2));
   chart.surface->line(c.volumeLeft, y, N(c.volumeLeft + c.volumeFrame.width - 2), y, kWhite);
 }
 

@@ -11,6 +11,7 @@
 #include "analysis/analysis_context.h"
 #include "app/first_start.h"
 #include "platform/debug_log.h"
+#include "platform/http_client.h"
 #include "platform/settings_store.h"
 #include "run/list_run.h"
 #include "settings/config.h"
@@ -95,6 +96,10 @@ void printWatchListChange(const std::filesystem::path& file, const WatchListChan
 // path when it holds a "/". Throws UserError when the folder is missing or the list unreadable.
 std::vector<std::string> readListOrFail(const CliSession& s, const std::string& name);
 
+// The HTTP client of a command that makes requests. The HTTP library is loaded here, by the
+// commands that use the network only; when it cannot be, a UserError naming the command and why.
+std::unique_ptr<HttpClient> httpClientOrFail(const std::string& command);
+
 // Painting a chart needs Qt, which zorvanes-cli does not load (so that every other command starts
 // quickly): its chart command hands the whole command line over to this program beside it, the
 // same commands built with the renderer. Returns only when that fails.
@@ -109,6 +114,10 @@ void parsePictureSize(const std::string& text, int& width, int& height);
 // null when one exists already.
 std::unique_ptr<QGuiApplication> applicationForPainting();
 #endif
+
+// Sets the setting NAME=VALUE names (by property name or the name the listing shows) in config and
+// returns it; a UsageError naming option when the name, the form or the value is wrong.
+const SettingInfo* applySettingAssignment(Config& config, const std::string& assignment, const std::string& option);
 
 // Makes option an output file: "-" names standard output (written through /dev/stdout).
 CLI::Option* outputFile(CLI::Option* option);
