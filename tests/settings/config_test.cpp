@@ -118,7 +118,9 @@ TEST(ConfigTest, WriteConfigStoresEveryKeyInOrder) {
                 "Answer Size Limit=4096\r\n"
                 "[Chart]\r\n"
                 "Fit Chart To View=False\r\n"
-                "RS Pairing=Position\r\n");
+                "RS Pairing=Position\r\n"
+                "[Signals]\r\n"
+                "After Daily Download=True\r\n");
 }
 
 TEST(ConfigTest, WindowSizesAreClampedOnLoadOnly) {
