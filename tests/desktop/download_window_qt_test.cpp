@@ -1,4 +1,5 @@
 // The downloader window and the daily download, against a test server on 127.0.0.1.
+#include "app/todays_signals.h"
 #include "desktop/download_window.h"
 
 #include <gtest/gtest.h>
@@ -180,7 +181,10 @@ TEST_F(DownloadWindowTest, TheDailyDownloadRunsOnceAtTheFirstTickAfterTheSetTime
   config.downloadTime = 16 / 24.0;
   config.downloadDate = toDateTime(dateFromYmd(2024, 3, 30));
   QWidget mainWindow;
-  DownloadSchedule schedule(hooks(), &mainWindow);
+  DownloadHooks withSignals = hooks();
+  std::vector<std::vector<std::string>> fetchedLists;  // what each daily download hands on
+  withSignals.dailyDownloadDone = [&](const std::vector<std::string>& lists) { fetchedLists.push_back(lists); };
+  DownloadSchedule schedule(std::move(withSignals), &mainWindow);
   EXPECT_EQ(schedule.downloadTimer()->interval(), 60000);
   EXPECT_TRUE(schedule.downloadTimer()->isActive());
 
@@ -205,6 +209,7 @@ TEST_F(DownloadWindowTest, TheDailyDownloadRunsOnceAtTheFirstTickAfterTheSetTime
   EXPECT_TRUE(schedule.window()->isVisible());
   ASSERT_TRUE(test::waitUntil([&] { return !schedule.window()->running(); }));
   EXPECT_EQ(server.requests(), 3);
+  EXPECT_EQ(fetchedLists, (std::vector<std::vector<std::string>>{autoDownloadListNames(config)}));
   EXPECT_EQ(datePart(config.downloadDate), dateFromYmd(2024, 3, 31));
   EXPECT_EQ(schedule.window()->downloadDate()->text().toStdString(), " Data last downloaded on : \r\n3/31/2024");
   EXPECT_TRUE(prompter.errors.empty());
