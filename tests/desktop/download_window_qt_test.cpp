@@ -1,5 +1,4 @@
 // The downloader window and the daily download, against a test server on 127.0.0.1.
-#include "app/todays_signals.h"
 #include "desktop/download_window.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +22,7 @@
 #include <mutex>
 #include <set>
 
+#include "app/todays_signals.h"
 #include "settings/config.h"
 #include "support/qt_test_support.h"
 #include "support/scripted_prompter.h"
