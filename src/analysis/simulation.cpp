@@ -17,7 +17,6 @@ using logtext::Money;
 using logtext::Num;
 using logtext::Whole;
 
-constexpr int kStartCash = 10000;
 constexpr int kTranche = kStartCash / 2;
 constexpr double kEighth = 1.0 / 8;
 // Two tranches must fit an int; only absurd prices (below a millionth) reach the cap.

@@ -9,6 +9,9 @@ namespace zv {
 
 struct AnalysisContext;
 
+// The cash each stock's passes start with (two tranches of half of it).
+inline constexpr int kStartCash = 10000;
+
 // Results of the passes and of the back-test entry (one set per context).
 struct BackTestResults {
   double totalBought = 0;

@@ -19,20 +19,22 @@ const char* tradeEndText(TradeEnd end) {
 
 const char* catalystText(PassMode pass) { return pass == PassMode::Zorvane ? "Zorvane" : "Pyramiding Boxes"; }
 
-void TradeRecorder::tradeBought(int, Date date, double price, int shares, PassMode pass) {
+void TradeRecorder::tradeBought(int day, Date date, double price, int shares, PassMode pass) {
   Trade t;
   t.symbol = symbol_;
   t.pass = pass;
   t.position = position_;
   t.buyDate = date;
+  t.buyDay = day;
   t.buyPrice = price;
   t.shares = shares;
   trades_.push_back(std::move(t));
 }
 
-void TradeRecorder::holdingEnded(int, Date date, double price, TradeEnd end) {
+void TradeRecorder::holdingEnded(int day, Date date, double price, TradeEnd end) {
   for (size_t i = firstOpen_; i < trades_.size(); ++i) {
     trades_[i].sellDate = date;
+    trades_[i].sellDay = day;
     trades_[i].sellPrice = price;
     trades_[i].end = end;
   }

@@ -34,9 +34,11 @@ struct Trade {
   int step = 0;      // the sweep step, from 0
   int position = 0;  // the stock's holdings, counted from 0: tranches of one holding share it
   Date buyDate{};
+  int buyDay = 0;  // days back from the stock's latest (0), as the simulation counts them
   double buyPrice = 0;
   int shares = 0;
   Date sellDate{};       // the latest day for a holding still open
+  int sellDay = 0;       // 0 for a holding still open
   double sellPrice = 0;  // the latest close for a holding still open
   TradeEnd end = TradeEnd::EndOfData;
   bool open() const { return end == TradeEnd::EndOfData; }

@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "cli/cli_app.h"
+#include "cli/output_format.h"
 #include "watchlists/boolean_db.h"
 
 namespace zv::cli {
@@ -11,6 +12,7 @@ namespace {
 struct BoolArgs {
   std::string first, op, second, result;
   int number = 0;
+  std::string format;
 };
 
 void writeOrFail(BooleanDB& db) {
@@ -31,6 +33,18 @@ int runBool(CliSession& s, const std::string& action, const BoolArgs& args) {
   BooleanDB db;
   db.ReadFile(folder / kBooleanDbFileName);
   if (db.readFailed()) throw UserError("cannot read " + (folder / kBooleanDbFileName).string());
+  if (action == "list" && outputFormat(args.format) != OutputFormat::Text) {
+    OutputTable table{{"number", "first", "operation", "second", "result", "damaged", "line"}, {}};
+    for (int i = 0; i < db.totalRecords; ++i) {
+      const std::string& line = db.records()[static_cast<size_t>(i)];
+      const auto r = parseBooleanRecord(line);
+      const Json none;
+      table.rows.push_back({i + 1, r ? Json(r->first) : none, r ? Json(r->operation) : none, r ? Json(r->second) : none,
+                            r ? Json(r->result) : none, !r, line});
+    }
+    printTable(table, outputFormat(args.format));
+    return kExitOk;
+  }
   if (action == "list") {
     for (int i = 0; i < db.totalRecords; ++i) {
       const std::string& line = db.records()[static_cast<size_t>(i)];
@@ -71,6 +85,7 @@ void registerBoolCommands(CLI::App& app, std::vector<Command>& commands) {
   group->require_subcommand(1);
   auto args = std::make_shared<BoolArgs>();
   auto* list = group->add_subcommand("list", "Every record, numbered from 1");
+  addFormatOption(list, args->format, true);
   auto* add = group->add_subcommand("add", "Append a record FIRST OP SECOND RESULT");
   add->add_option("FIRST", args->first, "First watch-list file, e.g. tech.inc")->required();
   add->add_option("OP", args->op, "union, intersect or difference")

@@ -4,6 +4,7 @@
 
 #include "app/rank_scans.h"
 #include "cli/cli_app.h"
+#include "cli/output_format.h"
 #include "cli/progress.h"
 #include "common/text_forms.h"
 #include "company/company_csv.h"
@@ -36,12 +37,22 @@ UserError databaseError(StockDataStore& store, const std::string& what) {
 
 std::string rankText(double rank) { return formatGeneral(rank); }
 
-int showCompany(CliSession& s, const std::string& symbol) {
+int showCompany(CliSession& s, const std::string& symbol, OutputFormat format) {
   auto store = openStoreOrFail(s);
   std::string summary, industry, exchange, name;
   double rsRank = 0, epsRank = 0;
   if (!store->GetStockData(symbol, summary, rsRank, epsRank, industry, exchange, name))
     throw databaseError(*store, "the company database could not be read");
+  if (format == OutputFormat::Json) {
+    printJson({{"symbol", symbol},
+               {"name", name},
+               {"exchange", exchange},
+               {"industry", industry},
+               {"eps_rank", epsRank},
+               {"rs_rank", rsRank},
+               {"business_summary", summary}});
+    return kExitOk;
+  }
   std::cout << "Company : " << name << "\nExchange : " << exchange << "\nIndustry : " << industry
             << "\nEPS Rank : " << rankText(epsRank) << "\nRS Rank : " << rankText(rsRank)
             << "\nBusiness Summary : " << summary << "\n";
@@ -180,7 +191,9 @@ void registerCompanyCommands(CLI::App& app, std::vector<Command>& commands) {
   {
     CLI::App* sub = app.add_subcommand("company", "Show what the company database holds for a symbol");
     sub->add_option("SYMBOL", *text, "Ticker symbol")->required();
-    commands.push_back({sub, [text](CliSession& s) { return showCompany(s, *text); }});
+    auto format = std::make_shared<std::string>();
+    addFormatOption(sub, *format, false);
+    commands.push_back({sub, [text, format](CliSession& s) { return showCompany(s, *text, outputFormat(*format)); }});
   }
   {
     auto list = std::make_shared<std::string>();

@@ -7,8 +7,10 @@
 #include "analysis/stock_view.h"
 #include "chart/chart.h"
 #include "cli/cli_app.h"
+#include "cli/output_format.h"
 #include "common/symbol.h"
 #include "platform/file_system.h"
+#include "testing/backtest_stats.h"
 #include "testing/trade_tables.h"
 
 namespace zv::cli {
@@ -57,31 +59,76 @@ void printBoxes(const AnalysisContext& ctx, bool withDates) {
   std::cout << "last\t" << bl.lastBoxText << '\n';
 }
 
+// The newest day and box of the status line, as data.
+Json showJson(const AnalysisContext& ctx) {
+  const PriceSeries& s = ctx.series;
+  const BoxList& bl = ctx.boxes;
+  Json lastBox;  // null: no box
+  if (bl.boxCount > 0) {
+    const int last = bl.boxCount - 1;
+    lastBox = {{"top", s.highs[bl.boxTopDay[last]]}, {"bottom", s.lows[bl.boxBottomDay[last]]}};
+  }
+  return {{"symbol", s.stockSymbol}, {"date", jsonDate(s.dates[0])}, {"open", s.opens[0]},     {"high", s.highs[0]},
+          {"low", s.lows[0]},        {"close", s.closes[0]},         {"volume", s.volumes[0]}, {"last_box", lastBox}};
+}
+
+// The boxes and Zorvanes as one table; a box fills the top, bottom and end columns, a Zorvane
+// the start, low and breakout ones (days counted back from the newest, 0).
+OutputTable boxesTable(const AnalysisContext& ctx) {
+  const auto day = [&](int d) { return Json(d); };
+  const auto date = [&](int d) { return d >= 0 && d < ctx.series.rowCount ? jsonDate(ctx.series.dates[d]) : Json(); };
+  const Json none;
+  OutputTable t{{"kind", "number", "top_day", "bottom_day", "end_day", "broken_up", "start_day", "low_day",
+                 "breakout_day", "top_date", "bottom_date", "end_date", "start_date", "low_date", "breakout_date"},
+                {}};
+  const BoxList& bl = ctx.boxes;
+  for (int b = 0; b < bl.boxCount; ++b)
+    t.rows.push_back({"box", b, day(bl.boxTopDay[b]), day(bl.boxBottomDay[b]), day(bl.boxEndDay[b]),
+                      bl.boxBrokenUp[b] != 0, none, none, none, date(bl.boxTopDay[b]), date(bl.boxBottomDay[b]),
+                      date(bl.boxEndDay[b]), none, none, none});
+  const ZorvaneList& zl = ctx.zorvanes;
+  for (int z = 0; z < zl.zorvaneCount; ++z)
+    t.rows.push_back({"zorvane", z, none, none, none, none, day(zl.zorvaneStartDay[z]), day(zl.zorvaneLowDay[z]),
+                      day(zl.zorvaneBreakoutDay[z]), none, none, none, date(zl.zorvaneStartDay[z]),
+                      date(zl.zorvaneLowDay[z]), date(zl.zorvaneBreakoutDay[z])});
+  return t;
+}
+
 }  // namespace
 
 void registerEngineCommands(CLI::App& app, std::vector<Command>& commands) {
   {
     auto symbol = std::make_shared<std::string>();
+    auto format = std::make_shared<std::string>();
     CLI::App* sub = app.add_subcommand("show", "Print the status line of a stock with its newest box");
     sub->add_option("SYMBOL", *symbol, "Ticker symbol")->required();
-    commands.push_back({sub, [symbol](CliSession& session) {
+    addFormatOption(sub, *format, false);
+    commands.push_back({sub, [symbol, format](CliSession& session) {
                           auto ctx = loadStock(session, *symbol);
                           if (!ctx) return kExitUserMustAct;
-                          std::cout << ctx->bottomText << "\n";
+                          if (outputFormat(*format) == OutputFormat::Json && ctx->series.rowCount > 0)
+                            printJson(showJson(*ctx));
+                          else
+                            std::cout << ctx->bottomText << "\n";
                           return kExitOk;
                         }});
   }
   {
     auto symbol = std::make_shared<std::string>();
     auto header = std::make_shared<bool>(false);
+    auto format = std::make_shared<std::string>();
     CLI::App* sub = app.add_subcommand("boxes", "List the boxes and Zorvanes of a stock in the current view");
     sub->add_option("SYMBOL", *symbol, "Ticker symbol")->required();
     sub->add_flag("--header", *header,
                   "A header line before the boxes and the Zorvanes, and the days' dates after them");
-    commands.push_back({sub, [symbol, header](CliSession& session) {
+    addFormatOption(sub, *format, true);
+    commands.push_back({sub, [symbol, header, format](CliSession& session) {
                           auto ctx = loadStock(session, *symbol);
                           if (!ctx) return kExitUserMustAct;
-                          printBoxes(*ctx, *header);
+                          if (outputFormat(*format) != OutputFormat::Text)
+                            printTable(boxesTable(*ctx), outputFormat(*format));
+                          else
+                            printBoxes(*ctx, *header);
                           return kExitOk;
                         }});
   }
@@ -92,6 +139,7 @@ void registerEngineCommands(CLI::App& app, std::vector<Command>& commands) {
       std::string pyramiding = "on";
       std::string rs;
       bool live = false;
+      bool stats = false;
     };
     auto o = std::make_shared<Options>();
     CLI::App* sub = app.add_subcommand("backtest", "Back-test a stock and print the back-test log");
@@ -100,17 +148,27 @@ void registerEngineCommands(CLI::App& app, std::vector<Command>& commands) {
     sub->add_option("--pyramiding", o->pyramiding, "Try the pyramiding-boxes strategy (on|off, default on)");
     sub->add_option("--rs", o->rs, "Apply the RS condition (on|off, default the setting rsCheckEnabled)");
     sub->add_flag("--live", o->live, "Signal mode: only decide whether the stock stands at a buy signal");
+    sub->add_flag("--stats", o->stats, "After the log, the statistics of the back-test (not with --live)");
     commands.push_back(
         {sub,
          [o](CliSession& session) {
            const bool zorvane = onOff(o->zorvane, "--zorvane");
            const bool pyramiding = onOff(o->pyramiding, "--pyramiding");
            const bool rs = o->rs.empty() ? session.config.rsCheckEnabled : onOff(o->rs, "--rs");
+           if (o->stats && o->live) throw UsageError("--stats needs a back-test: it cannot go with --live");
            auto ctx = loadStock(session, o->symbol);
            if (!ctx) return kExitUserMustAct;
+           TradeRecorder recorder(ctx->series.stockSymbol);
+           if (o->stats) ctx->trades = &recorder;
            backTest(*ctx, {.live = o->live, .zorvane = zorvane, .pyramiding = pyramiding, .positiveRS = rs});
+           ctx->trades = nullptr;
            session.rsMisalignments.record(0, ctx->series, ctx->rs);
            printReport(ctx->log);
+           if (o->stats) {
+             std::vector<TestedSpan> spans;
+             if (auto span = testedSpanOf(*ctx)) spans.push_back(*span);
+             std::cout << "\nStatistics\n" << statisticsText(backTestStats(recorder.take(), spans));
+           }
            return kExitOk;
          },
          [o](const CliSession& session) { return o->rs.empty() ? session.config.rsCheckEnabled : o->rs == "on"; }});

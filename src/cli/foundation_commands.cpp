@@ -8,6 +8,7 @@
 #include "app/first_start.h"
 #include "app/startup.h"
 #include "cli/cli_app.h"
+#include "cli/output_format.h"
 #include "common/nearest.h"
 #include "common/symbol.h"
 #include "common/text_forms.h"
@@ -43,13 +44,25 @@ int runSettings(CliSession& s, CLI::App* save, const std::vector<std::string>& a
   return kExitOk;
 }
 
-int runLists(CliSession& s) {
-  for (const auto& name : watchListCatalogue(listFolderOrFail(s))) std::cout << name << '\n';
+// A column of names: one a line as text, or a table of one column.
+void printNames(const std::vector<std::string>& names, const char* column, OutputFormat format) {
+  if (format == OutputFormat::Text) {
+    for (const auto& name : names) std::cout << name << '\n';
+    return;
+  }
+  OutputTable table{{column}, {}};
+  for (const auto& name : names) table.rows.push_back({name});
+  printTable(table, format);
+}
+
+int runLists(CliSession& s, OutputFormat format) {
+  printNames(watchListCatalogue(listFolderOrFail(s)), "name", format);
   return kExitOk;
 }
 
 struct ListArgs {
   std::string name;
+  std::string format;
   std::vector<std::string> add, remove, create;
 };
 
@@ -64,9 +77,11 @@ int runList(CliSession& s, const ListArgs& a, const CLI::App& list) {
     given = symbols;
   }
   if (!given) {
-    for (const auto& symbol : readListOrFail(s, a.name)) std::cout << symbol << '\n';
+    printNames(readListOrFail(s, a.name), "symbol", outputFormat(a.format));
     return kExitOk;
   }
+  if (outputFormat(a.format) != OutputFormat::Text)
+    throw UsageError("--format is for printing a list, not changing it");
   for (const std::string& argument : *given)
     for (std::string& symbol : splitSymbols(argument)) change.symbols.push_back(std::move(symbol));
   printWatchListChange(listFileOrFail(s, a.name, FolderUse::Write), change);
@@ -81,7 +96,7 @@ int runSetOp(CliSession& s, const std::string& op, const std::string& a, const s
   return kExitOk;
 }
 
-int runInfo(CliSession& s, const std::string& symbol) {
+int runInfo(CliSession& s, const std::string& symbol, OutputFormat format) {
   if (!isSafeSymbol(symbol)) throw UserError(unsafeSymbolMessage(symbol));
   auto path = findPriceFile(stockFolderOrFail(s), symbol);
   PriceSeries series;
@@ -93,6 +108,20 @@ int runInfo(CliSession& s, const std::string& symbol) {
   RSSeries rs;
   if (s.config.showRS) ensureRelativeStrength(rs, series, s.index, rsPairingOf(s.config));
   s.rsMisalignments.record(0, series, rs);
+  if (format == OutputFormat::Json) {
+    printJson({{"symbol", series.stockSymbol},
+               {"days", series.rowCount},
+               {"skipped_lines", series.skippedLines},
+               {"latest_date", jsonDate(series.latestDate)},
+               {"oldest_date", jsonDate(series.oldestDate)},
+               {"highest_high", series.highestHigh},
+               {"lowest_low", series.lowestLow},
+               {"highest_volume", series.highestVolume},
+               {"average_volume", series.averageVolume},
+               {"rs_average", rs.rsAverage},
+               {"rs_average_partial", rs.rsAveragePartial}});
+    return kExitOk;
+  }
   auto row = [](const char* name, const std::string& value) { std::cout << name << '\t' << value << '\n'; };
   row("stockSymbol", series.stockSymbol);
   row("rowCount", std::to_string(series.rowCount));
@@ -183,7 +212,9 @@ void registerFoundationCommands(CLI::App& app, std::vector<Command>& commands) {
   commands.push_back({settings, [save, assignments](CliSession& s) { return runSettings(s, save, *assignments); }});
 
   auto* lists = app.add_subcommand("lists", "The watch lists of the watch-list folder");
-  commands.push_back({lists, [](CliSession& s) { return runLists(s); }});
+  auto listsFormat = std::make_shared<std::string>();
+  addFormatOption(lists, *listsFormat, true);
+  commands.push_back({lists, [listsFormat](CliSession& s) { return runLists(s, outputFormat(*listsFormat)); }});
 
   auto* list = app.add_subcommand("list", "The symbols of a watch list, or a change to it");
   auto listArgs = std::make_shared<ListArgs>();
@@ -191,6 +222,7 @@ void registerFoundationCommands(CLI::App& app, std::vector<Command>& commands) {
   auto* add = list->add_option("--add", listArgs->add, "Append these symbols (the list is made when missing)");
   auto* remove = list->add_option("--remove", listArgs->remove, "Take these symbols out of the list");
   auto* create = list->add_option("--create", listArgs->create, "Make a new list of these symbols")->expected(0, -1);
+  addFormatOption(list, listArgs->format, true);
   add->excludes(remove)->excludes(create);
   remove->excludes(create);
   commands.push_back({list, [listArgs, list](CliSession& s) { return runList(s, *listArgs, *list); }});
@@ -210,9 +242,12 @@ void registerFoundationCommands(CLI::App& app, std::vector<Command>& commands) {
 
   auto* info = app.add_subcommand("info", "One stock's price series: days, dates, extremes, averages");
   auto symbol = std::make_shared<std::string>();
+  auto infoFormat = std::make_shared<std::string>();
   info->add_option("SYMBOL", *symbol, "Ticker symbol")->required();
-  commands.push_back(
-      {info, [symbol](CliSession& s) { return runInfo(s, *symbol); }, [](const CliSession&) { return true; }});
+  addFormatOption(info, *infoFormat, false);
+  commands.push_back({info,
+                      [symbol, infoFormat](CliSession& s) { return runInfo(s, *symbol, outputFormat(*infoFormat)); },
+                      [](const CliSession&) { return true; }});
 }
 
 }  // namespace zv::cli

@@ -6,8 +6,12 @@
 #include <memory>
 
 #include "app/scans.h"
+#include "app/todays_signals.h"
 #include "cli/cli_app.h"
+#include "cli/output_format.h"
 #include "common/date.h"
+#include "common/text_forms.h"
+#include "testing/backtest_stats.h"
 #include "testing/batch_test.h"
 #include "testing/sweep.h"
 #include "testing/sweep_run.h"
@@ -54,6 +58,7 @@ struct ResultFiles {
   std::string gridCsv;
   std::string heatmap;
   std::string equity;
+  std::string stats;
   std::string size = "1200x800";
 
   void add(CLI::App* sub) {
@@ -63,11 +68,12 @@ struct ResultFiles {
     }
     outputFile(sub->add_option("--trades-csv", tradesCsv, "Write every trade as CSV (a step column in a sweep)"));
     outputFile(sub->add_option("--grid-csv", gridCsv, "Write the steps' totals as CSV"));
+    outputFile(sub->add_option("--stats", stats, "Write the statistics of every step as CSV (one row per step)"));
     outputFile(sub->add_option("--heatmap", heatmap, "Draw the sweep's totals as a PNG heat map"));
     outputFile(sub->add_option("--equity", equity, "Draw the running profit and loss of the last step as a PNG"));
     sub->add_option("--size", size, "WIDTHxHEIGHT of the pictures in pixels (default 1200x800)");
   }
-  bool needTrades() const { return !tradesCsv.empty() || !equity.empty(); }
+  bool needTrades() const { return !tradesCsv.empty() || !equity.empty() || !stats.empty(); }
   bool needPictures() const { return !heatmap.empty() || !equity.empty(); }
 
   // Before the run, so that a bad size costs no run.
@@ -82,6 +88,7 @@ struct ResultFiles {
     if (!tradesCsv.empty())
       writeOrFail(tradesCsv, kind == SweepReportKind::Live ? signalsCsv(report) : tradesCsv_(report));
     if (!gridCsv.empty()) writeOrFail(gridCsv, zv::gridCsv(report));
+    if (!stats.empty()) writeOrFail(stats, statisticsCsv(report));
     if (!heatmap.empty()) drawPng(heatmap, width, height, [&](Surface& s) { drawHeatMap(s, heatMapOf(report), {}); });
     if (!equity.empty()) {
       const std::vector<Trade> none;
@@ -108,6 +115,70 @@ struct ResultFiles {
   }
 };
 
+// The lines of text with CR LF line ends.
+std::vector<std::string> crLfLines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find(kCrLf, at);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(at, end - at));
+    at = end + 2;
+  }
+  return lines;
+}
+
+// A batch's steps, one row each: the values, the report's totals, whether it is the combination
+// "Maximum profit" names, and the statistics.
+OutputTable batchStepsTable(const SweepReport& report) {
+  // The report's "Total Trades" counts the sales too; the statistics' "trades" are the tranches.
+  OutputTable t{{"step", "stop_loss", "rs_days", "total_trades", "winning_stocks", "losing_stocks", "total_gains",
+                 "total_losses", "total", "best"},
+                {},
+                {false, false, false, false, false, false, true, true, true, false}};
+  for (const StatisticsField& f : statisticsFields(BackTestStats{})) {
+    t.columns.push_back(fieldName(f.name));
+    t.money.push_back(f.kind == FigureKind::Money);
+  }
+  for (size_t s = 0; s < report.steps.size(); ++s) {
+    const SweepStepResult& step = report.steps[s];
+    const BatchTotals& b = step.totals;
+    std::vector<Json> row{static_cast<int>(s + 1),
+                          step.step.stopLossLimit,
+                          step.step.rsDayCurr,
+                          b.totalTrades,
+                          b.winningStocks,
+                          b.losingStocks,
+                          jsonMoney(b.totalGains),
+                          jsonMoney(b.totalLosses),
+                          jsonMoney(b.totalGains + b.totalLosses),
+                          report.bestStep == static_cast<int>(s)};
+    for (const StatisticsField& f : statisticsFields(stepStatistics(report, s))) {
+      if (!f.value)
+        row.emplace_back();
+      else if (f.kind == FigureKind::Date)
+        row.push_back(jsonDate(Date{static_cast<int32_t>(*f.value)}));
+      else if (f.kind == FigureKind::Money)
+        row.push_back(jsonMoney(*f.value));
+      else if (f.kind == FigureKind::Count)
+        row.push_back(static_cast<long long>(*f.value));
+      else
+        row.push_back(*f.value);
+    }
+    t.rows.push_back(std::move(row));
+  }
+  return t;
+}
+
+// A live run's buy signals, one row each, step by step.
+OutputTable liveSignalsTable(const SweepReport& report) {
+  OutputTable t{{"step", "stop_loss", "rs_days", "symbol", "signal_date", "stop_buy", "stop_loss_level"}, {}};
+  for (size_t s = 0; s < report.steps.size(); ++s)
+    for (const BuySignal& b : report.steps[s].buySignals)
+      t.rows.push_back({static_cast<int>(s + 1), report.steps[s].step.stopLossLimit, report.steps[s].step.rsDayCurr,
+                        b.symbol, jsonDate(b.signalDate), b.stopBuy, b.stopLoss});
+  return t;
+}
+
 // The options the batch and live commands share: the window's check boxes and ranges.
 struct TestOptions {
   std::string list;
@@ -118,8 +189,10 @@ struct TestOptions {
   std::string rsDays;
   std::string saveInc;
   std::string saveReport;
+  std::string format;
 
   void add(CLI::App* sub) {
+    addFormatOption(sub, format, true);
     sub->add_option("--list", list, "Watch list (name with or without .inc)")->required();
     sub->add_option("--zorvane", zorvane, "Zorvane strategy: on or off (on)");
     sub->add_option("--pyramiding", pyramiding, "Pyramiding-boxes strategy: on or off (on)");
@@ -168,14 +241,17 @@ struct TestOptions {
   int run(CliSession& s, SweepReportKind kind, const ResultFiles* files = nullptr) const {
     if (files) files->checkSize();
     SweepRequest r = request(s, kind);
-    r.collectTrades = files && files->needTrades();
-    // The report is printed as it is written; it is kept whole only to be saved.
+    const OutputFormat form = outputFormat(format);
+    r.collectTrades = (files && files->needTrades()) || form != OutputFormat::Text;
+    // The text report is printed as it is written; it is kept whole only to be saved.
     std::string text;
     SweepReport report = runSweep(r, s.config, s.index, s.runOptions(), [&](std::string_view piece) {
-      printReport(piece);
+      if (form == OutputFormat::Text) printReport(piece);
       if (!saveReport.empty()) text += piece;
     });
     keepSweepSettings(report, s.config);
+    if (form != OutputFormat::Text)
+      printTable(kind == SweepReportKind::Batch ? batchStepsTable(report) : liveSignalsTable(report), form);
     save(s, text, report.collectedSymbols);
     if (files) files->save(report);
     return kExitOk;
@@ -200,6 +276,7 @@ void registerScanCommands(CLI::App& app, std::vector<Command>& commands) {
     auto kind = std::make_shared<std::string>();
     auto list = std::make_shared<std::string>();
     auto out = std::make_shared<std::string>();
+    auto format = std::make_shared<std::string>();
     CLI::App* sub = app.add_subcommand("scan", "Scan a watch list for a price pattern");
     sub->add_option("KIND", *kind,
                     "52week, xhigh, unusual, zorvane, inbox, belowstoploss or buy; or over the company "
@@ -209,12 +286,13 @@ void registerScanCommands(CLI::App& app, std::vector<Command>& commands) {
     outputFile(sub->add_option(
         "-o,--output", *out,
         "Write the hits as a watch list instead of printing them (a name alone: into the watch-list folder)"));
+    addFormatOption(sub, *format, true);
     // The signal scans back-test with the RS condition of the settings; the others use no RS.
     auto usesRS = [kind](const CliSession& s) {
       return (*kind == "buy" || *kind == "belowstoploss") && s.config.rsCheckEnabled;
     };
     commands.push_back({sub,
-                        [kind, list, out](CliSession& s) {
+                        [kind, list, out, format](CliSession& s) {
                           if (auto done = runRankScanCommand(s, *kind, *out)) return *done;
                           if (list->empty()) throw UsageError("scan " + *kind + " needs --list");
                           auto it = scanKinds().find(*kind);
@@ -223,7 +301,11 @@ void registerScanCommands(CLI::App& app, std::vector<Command>& commands) {
                           auto symbols = readListOrFail(s, *list);
                           ScanResult result = runPriceScan(it->second, symbols, s.config, s.index, s.runOptions());
                           reportUnread(result.unreadSymbols, symbols.size());
-                          if (out->empty()) {
+                          if (out->empty() && outputFormat(*format) != OutputFormat::Text) {
+                            OutputTable table{{"symbol"}, {}};
+                            for (std::string& symbol : crLfLines(result.scanResults)) table.rows.push_back({symbol});
+                            printTable(table, outputFormat(*format));
+                          } else if (out->empty()) {
                             printReport(result.scanResults);
                           } else {
                             std::string error;
@@ -254,6 +336,62 @@ void registerScanCommands(CLI::App& app, std::vector<Command>& commands) {
     commands.push_back({sub,
                         [options, files](CliSession& s) { return options->run(s, SweepReportKind::Live, files.get()); },
                         [options](const CliSession& s) { return options->usesRS(s.config); }});
+  }
+  {
+    struct SignalsArgs {
+      std::string date;
+      bool run = false;
+      std::vector<std::string> lists;
+      std::string format;
+    };
+    auto a = std::make_shared<SignalsArgs>();
+    CLI::App* sub = app.add_subcommand("signals", "Today's buy signals of the daily download's watch lists");
+    sub->add_option("--date", a->date, "The day, YYYY-MM-DD (default today)");
+    sub->add_flag("--run", a->run, "Scan the lists now and keep the signals in the list folder");
+    sub->add_option("--list", a->lists, "With --run: the lists to scan (default the setting autoDownloadLists)");
+    addFormatOption(sub, a->format, true);
+    commands.push_back({sub,
+                        [a](CliSession& s) {
+                          Date day = datePart(currentDateTime());
+                          if (!a->date.empty()) {
+                            const auto parsed = parseDate(a->date);
+                            if (!parsed) throw UsageError("--date: \"" + a->date + "\" is not a date (YYYY-MM-DD)");
+                            day = *parsed;
+                          }
+                          const auto folder = listFolderOrFail(s, a->run ? FolderUse::Write : FolderUse::Read);
+                          TodaysSignals today;
+                          if (a->run) {
+                            stockFolderOrFail(s);
+                            const auto lists = a->lists.empty() ? autoDownloadListNames(s.config) : a->lists;
+                            if (lists.empty())
+                              throw UserError("no watch lists: name them with --list or the setting autoDownloadLists");
+                            today = scanTodaysSignals(lists, s.config, s.index, day, s.runOptions());
+                            for (const std::string& failure : today.failures) std::cerr << failure << "\n";
+                            std::string error;
+                            if (!saveTodaysSignals(folder, today, &error)) throw UserError(error);
+                          } else {
+                            std::string error;
+                            auto read = readTodaysSignals(folder, day, &error);
+                            if (!read) throw UserError(error);
+                            today = std::move(*read);
+                          }
+                          const OutputFormat form = outputFormat(a->format);
+                          if (form == OutputFormat::Text) {
+                            for (const std::string& notice : todaysSignalsNotices(today)) std::cout << notice << "\n";
+                            for (const TodaysSignal& t : today.found)
+                              std::cout << t.list << '\t' << t.signal.symbol << '\t' << isoDate(t.signal.signalDate)
+                                        << '\t' << formatGeneral(t.signal.stopBuy) << '\t'
+                                        << formatGeneral(t.signal.stopLoss) << "\n";
+                          } else {
+                            OutputTable table{{"list", "symbol", "signal_date", "stop_buy", "stop_loss"}, {}};
+                            for (const TodaysSignal& t : today.found)
+                              table.rows.push_back({t.list, t.signal.symbol, jsonDate(t.signal.signalDate),
+                                                    t.signal.stopBuy, t.signal.stopLoss});
+                            printTable(table, form);
+                          }
+                          return today.failures.empty() ? kExitOk : kExitUserMustAct;
+                        },
+                        [a](const CliSession& s) { return a->run && s.config.rsCheckEnabled; }});
   }
 }
 

@@ -1,5 +1,7 @@
 #include "common/csv.h"
 
+#include <charconv>
+
 namespace zv {
 
 namespace {
@@ -114,6 +116,22 @@ CsvWriter& CsvWriter::endRow() {
   text_ += lineEnd_ == CsvLineEnd::CrLf ? "\r\n" : "\n";
   rowStarted_ = false;
   return *this;
+}
+
+std::string csvMoney(double v) {
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 2);
+  if (r.ec != std::errc()) return std::string();
+  std::string s(buf, r.ptr);
+  return s == "-0.00" ? "0.00" : s;
+}
+
+std::string csvNumber(double v) {
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
+  if (r.ec != std::errc()) return std::string();
+  std::string s(buf, r.ptr);
+  return s == "-0" ? "0" : s;
 }
 
 }  // namespace zv

@@ -46,6 +46,13 @@ CsvText parseCsv(std::string_view text, char separator = ',');
 // the rest of the text).
 std::vector<std::string> csvFields(std::string_view text, char separator = ',');
 
+// The number forms of every CSV written, the same in any locale: money to the cent ("905.89",
+// "-12.50"; never "-0.00"), and any other number (prices, counts, shares) in up to 15
+// significant digits, which gives back a price as its file holds it and hides the binary noise
+// of sums ("12.465", not "12.465000000000001"). An empty field stands for no value.
+std::string csvMoney(double v);
+std::string csvNumber(double v);
+
 enum class CsvLineEnd { CrLf, Lf };
 
 // CSV text built row by row: a field is quoted only when it must be (it holds the separator, a

@@ -85,7 +85,7 @@ bool isBlankRecord(const CsvRecord& record) {
   return true;
 }
 
-std::string csvNumber(const std::optional<double>& value) { return value ? invariantNumber(*value) : std::string(); }
+std::string csvNumber(const std::optional<double>& value) { return value ? zv::csvNumber(*value) : std::string(); }
 
 }  // namespace
 

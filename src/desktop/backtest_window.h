@@ -1,8 +1,11 @@
 // BackTestForm: the log of the last back-test of the stock on screen.
 #pragma once
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QWidget>
 #include <string>
+
+#include "testing/backtest_stats.h"
 
 namespace zv {
 
@@ -12,9 +15,14 @@ class BackTestWindow : public QWidget {
   explicit BackTestWindow(QWidget* parent = nullptr);
   // Replaces the text by the log (CR LF line ends, as the core writes it).
   void setLog(const std::string& log);
+  // The header above the log: the period tested and the main figures (only the period for a
+  // signal run, which trades nothing).
+  void setStatistics(const BackTestStats& stats, bool periodOnly);
   QPlainTextEdit* results() const { return results_; }
+  QLabel* summary() const { return summary_; }
 
  private:
+  QLabel* summary_;
   QPlainTextEdit* results_;
 };
 

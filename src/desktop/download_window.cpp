@@ -22,6 +22,7 @@
 
 #include "app/first_start.h"
 #include "app/prompter.h"
+#include "app/todays_signals.h"
 #include "common/symbol.h"
 #include "common/text_forms.h"
 #include "desktop/run_controller_qt.h"
@@ -65,20 +66,6 @@ void logTo(EventLog* log, LogKind kind, const std::string& text) {
 }
 
 }  // namespace
-
-std::vector<std::string> autoDownloadListNames(const Config& config) {
-  std::vector<std::string> names;
-  size_t from = 0;
-  const std::string& text = config.autoDownloadLists;
-  while (from <= text.size()) {
-    size_t semi = text.find(';', from);
-    if (semi == std::string::npos) semi = text.size();
-    std::string name = cleanWatchListLine(std::string_view(text).substr(from, semi - from));
-    if (!name.empty()) names.push_back(std::move(name));
-    from = semi + 1;
-  }
-  return names;
-}
 
 DownloadWindow::DownloadWindow(DownloadHooks hooks, QWidget* parent)
     : QDialog(parent),
@@ -431,7 +418,7 @@ void DownloadWindow::AutoDownload() {
   runner_->start({},
                  downloadWork({this, panel1_, panel2_, downloadReport_}, hooks_, config, lists, monthsBefore(day, 12),
                               day, false, true, result),
-                 [this, day, result](const std::string& error) {
+                 [this, day, result, lists](const std::string& error) {
                    if (!error.empty()) logTo(hooks_.log, LogKind::Error, error);
                    // The day is recorded whatever the run fetched, so a day offline does not start
                    // a run every minute; the further tries are few and spaced.
@@ -447,7 +434,10 @@ void DownloadWindow::AutoDownload() {
                      panel2_->setText(qs(result->summary));
                      return;
                    }
-                   if (!nothing) return;
+                   if (!nothing) {
+                     if (hooks_.dailyDownloadDone && result->counts.fetched > 0) hooks_.dailyDownloadDone(lists);
+                     return;
+                   }
                    logTo(hooks_.log, LogKind::Information, "The daily download fetched nothing");
                    panel1_->setText(qs(memory_->retry.status()));
                    downloadReport_->appendPlainText(qs(memory_->retry.status()));

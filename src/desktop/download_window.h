@@ -44,6 +44,8 @@ struct DownloadHooks {
   std::function<DateTime()> now;                                // null: the local clock
   std::function<std::unique_ptr<HttpClient>()> makeHttpClient;  // null: libcurl
   std::shared_ptr<DownloadMemory> memory;                       // null: the window keeps its own
+  // After a daily download that fetched something, with its lists; null: nothing follows.
+  std::function<void(const std::vector<std::string>& lists)> dailyDownloadDone;
 };
 
 class DownloadWindow : public QDialog {
@@ -112,9 +114,6 @@ class DownloadWindow : public QDialog {
   QLabel* panel2_ = nullptr;
   Date noListsLogged_{};  // the day the daily download last said it had no lists
 };
-
-// The watch lists of the setting autoDownloadLists (names joined by ";").
-std::vector<std::string> autoDownloadListNames(const Config& config);
 
 // The main window's downloadTimer (every 60 s from start-up) and the downloader window it and
 // the menu entry open.

@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QStatusBar>
+#include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -42,8 +43,10 @@
 #include "desktop/screener_window.h"
 #include "desktop/start_page_widget.h"
 #include "desktop/sweep_window.h"
+#include "desktop/todays_signals_window.h"
 #include "desktop/window_placement.h"
 #include "platform/text_editor.h"
+#include "testing/backtest_stats.h"
 #include "watchlists/watch_list.h"
 
 namespace zv {
@@ -340,6 +343,7 @@ void MainFrm::startUp() {
   downloadHooks.writeConfig = [this] { return saveSettings(); };
   downloadHooks.log = &log_;
   downloadHooks.prompter = prompter_;
+  downloadHooks.dailyDownloadDone = [this](const std::vector<std::string>& lists) { scanTodaysSignals(lists); };
   downloads_ = new DownloadSchedule(std::move(downloadHooks), this);
   initChart(chart_->stockChart());
   chart_->stockChart().showOpen = true;
@@ -775,7 +779,10 @@ void MainFrm::runBackTest(bool live) {
     setStatusMessage("No stock has been read to back-test");
     return;
   }
+  TradeRecorder recorder(ctx_.series.stockSymbol);
+  ctx_.trades = &recorder;
   backTest(ctx_, {.live = live, .zorvane = true, .pyramiding = true, .positiveRS = configData_.rsCheckEnabled});
+  ctx_.trades = nullptr;
   if (!backTestForm_) {
     backTestForm_ = new BackTestWindow(this);
     backTestForm_->setAttribute(Qt::WA_DeleteOnClose);
@@ -784,6 +791,10 @@ void MainFrm::runBackTest(bool live) {
     placeOverOwner(backTestForm_, this);
   }
   backTestForm_->setLog(ctx_.log);
+  // A signal run trades nothing: its header shows only the period.
+  std::vector<TestedSpan> spans;
+  if (auto span = testedSpanOf(ctx_)) spans.push_back(*span);
+  backTestForm_->setStatistics(backTestStats(recorder.take(), spans), live);
   backTestForm_->show();
   // Refilled, it comes up over the main window, still without taking the keys.
   backTestForm_->raise();
@@ -863,6 +874,44 @@ std::vector<std::string> MainFrm::hotListSymbols() const {
 bool MainFrm::runInProgress() const { return runner_->running(); }
 
 void MainFrm::cancelListRun() { runner_->cancel(); }
+
+TodaysSignalsWindow* MainFrm::todaysSignalsForm() const { return todaysSignalsForm_; }
+
+void MainFrm::scanTodaysSignals(const std::vector<std::string>& lists) {
+  if (!configData_.signalsAfterDownload || lists.empty()) return;
+  auto config = std::make_shared<const Config>(configData_);
+  auto found = std::make_shared<TodaysSignals>();
+  const Date day = datePart(currentDateTime());
+  const IndexSeries& index = index_;
+  const bool started = startListRun(
+      [=, &index](const RunOptions& options) {
+        *found = zv::scanTodaysSignals(lists, *config, index, day, options);
+        std::string error;
+        if (!saveTodaysSignals(config->IncFilePath, *found, &error)) found->failures.push_back(error);
+      },
+      {},
+      [this, found](const std::string& error) {
+        if (!error.empty()) found->failures.push_back(error);
+        for (const std::string& failure : found->failures) log_.logEvent(LogKind::Error, "Today's signals: " + failure);
+        offerNewWatchLists();
+        if (!todaysSignalsForm_) {
+          todaysSignalsForm_ = new TodaysSignalsWindow(this);
+          todaysSignalsForm_->setAttribute(Qt::WA_DeleteOnClose);
+          todaysSignalsForm_->stockOpened = [this](const std::string& symbol) { openStock(symbol); };
+          placeOverOwner(todaysSignalsForm_, this);
+        }
+        todaysSignalsForm_->setSignals(*found);
+        todaysSignalsForm_->show();
+        if (QSystemTrayIcon::isSystemTrayAvailable() && QSystemTrayIcon::supportsMessages()) {
+          auto* tray = new QSystemTrayIcon(windowIcon(), this);
+          tray->show();
+          for (const std::string& notice : todaysSignalsNotices(*found))
+            tray->showMessage("Today's Signals", qs(notice));
+          QTimer::singleShot(30000, tray, &QObject::deleteLater);
+        }
+      });
+  if (!started) log_.logEvent(LogKind::Error, "Today's signals were not scanned: another run was going");
+}
 
 bool MainFrm::startListRun(std::function<void(const RunOptions& options)> work,
                            std::function<void(int i, int count)> progress,

@@ -35,6 +35,7 @@ class QTabWidget;
 namespace zv {
 
 class BatchTestWindow;
+class TodaysSignalsWindow;
 class DownloadSchedule;
 class ChartWidget;
 class InfoPanelWidget;
@@ -115,6 +116,12 @@ class MainFrm : public QMainWindow {
                     std::function<void(int done, int count)> stocksDone = {});
   bool runInProgress() const;
   void cancelListRun();
+
+  // After the daily download (unless the setting signalsAfterDownload is off): the live scan over
+  // its lists on the run controller, kept in the list folder and shown in "Today's Signals", with
+  // one notice per list where the desktop can post one. A failure goes to the debug log.
+  void scanTodaysSignals(const std::vector<std::string>& lists);
+  TodaysSignalsWindow* todaysSignalsForm() const;  // null until a scan has shown it
 
   std::vector<std::string> hotListSymbols() const;
   const IndexSeries& indexSeries() const { return index_; }
@@ -235,6 +242,7 @@ class MainFrm : public QMainWindow {
   void showTestWindow(QPointer<Window>& window);
   QPointer<BatchTestWindow> batchTestForm_;
   QPointer<LiveTradingWindow> liveTradingForm_;
+  QPointer<TodaysSignalsWindow> todaysSignalsForm_;
   ListRunController* runner_ = nullptr;
   DownloadSchedule* downloads_ = nullptr;  // downloadTimer and the downloader window
   std::vector<QAction*> stockActions_;     // the menu commands that read a stock

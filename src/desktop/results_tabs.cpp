@@ -63,6 +63,13 @@ ResultsTabs::ResultsTabs(QWidget* report, QWidget* parent) : QTabWidget(parent) 
   equity_ = new ResultsPicture(this);
   equity_->setObjectName("Equity");
   addTab(equity_, "Equity");
+  statistics_ = new QTableWidget(0, 2, this);
+  statistics_->setObjectName("Statistics");
+  statistics_->setHorizontalHeaderLabels({"Figure", "Value"});
+  statistics_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  statistics_->verticalHeader()->hide();
+  statistics_->horizontalHeader()->setStretchLastSection(true);
+  addTab(statistics_, "Statistics");
 
   heatMap_->draw = [this](Surface& s, const ResultsColours& c) {
     if (!report_) return;
@@ -100,6 +107,7 @@ const std::vector<Trade>& ResultsTabs::stepTrades() const {
 void ResultsTabs::selectStep(int step) {
   step_ = step;
   fillTrades();
+  fillStatistics();
   if (report_ && step >= 0 && step < static_cast<int>(report_->steps.size())) {
     const SweepStep& s = report_->steps[static_cast<size_t>(step)].step;
     setTabText(1, qs("Trades (stop loss " + formatGeneral(s.stopLossLimit) + ", RS days " +
@@ -109,6 +117,18 @@ void ResultsTabs::selectStep(int step) {
   }
   heatMap_->update();
   equity_->update();
+}
+
+void ResultsTabs::fillStatistics() {
+  statistics_->setRowCount(0);
+  if (!report_ || step_ < 0 || step_ >= static_cast<int>(report_->steps.size())) return;
+  const auto rows = statisticsRows(stepStatistics(*report_, static_cast<size_t>(step_)));
+  statistics_->setRowCount(static_cast<int>(rows.size()));
+  for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+    statistics_->setItem(r, 0, new QTableWidgetItem(qs(rows[static_cast<size_t>(r)].first)));
+    statistics_->setItem(r, 1, new QTableWidgetItem(qs(rows[static_cast<size_t>(r)].second)));
+  }
+  statistics_->resizeColumnToContents(0);
 }
 
 void ResultsTabs::fillTrades() {

@@ -1,5 +1,5 @@
 // The batch window's results beside its report: the trades of a step, the sweep's heat map and
-// the equity curve; a click on a heat-map cell selects that step for the other two.
+// the equity curve and the statistics; a click on a heat-map cell selects that step for the other two.
 #pragma once
 #include <QTabWidget>
 #include <QTableWidget>
@@ -39,11 +39,13 @@ class ResultsTabs : public QTabWidget {
   QTableWidget* trades() const { return trades_; }
   ResultsPicture* heatMap() const { return heatMap_; }
   ResultsPicture* equity() const { return equity_; }
+  QTableWidget* statistics() const { return statistics_; }
   // A double-clicked trade: its symbol and buy date.
   std::function<void(const Trade& trade)> tradeOpened;
 
  private:
   void fillTrades();
+  void fillStatistics();
   const std::vector<Trade>& stepTrades() const;
 
   std::shared_ptr<const SweepReport> report_;
@@ -51,6 +53,7 @@ class ResultsTabs : public QTabWidget {
   QTableWidget* trades_;
   ResultsPicture* heatMap_;
   ResultsPicture* equity_;
+  QTableWidget* statistics_;
 };
 
 }  // namespace zv

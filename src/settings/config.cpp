@@ -18,7 +18,7 @@ using T = SettingType;
 
 // The store's order: Paths, Download, View, Batch, Scans, then Services (the addresses of the
 // outside services, so that tests and users can point them elsewhere), then Chart.
-constexpr size_t kSettingCount = 35;
+constexpr size_t kSettingCount = 36;
 constexpr std::array<SettingInfo, kSettingCount> kSettings{{
     {"StockFilePath", T::String, "Paths", "Stock File Path", ""},
     {"IncFilePath", T::String, "Paths", "Inc File Path", ""},
@@ -55,6 +55,7 @@ constexpr std::array<SettingInfo, kSettingCount> kSettings{{
     {"answerSizeLimit", T::Integer, "Services", "Answer Size Limit", "4096"},
     {"fitChartToView", T::Boolean, "Chart", "Fit Chart To View", "False"},
     {"rsPairing", T::String, "Chart", "RS Pairing", "Position"},
+    {"signalsAfterDownload", T::Boolean, "Signals", "After Daily Download", "True"},
 }};
 
 // The values a user can mean, by property; a setting not named here takes any value of its type.
@@ -151,6 +152,7 @@ Field fieldAt(size_t row) {
       {.integer = &Config::answerSizeLimit},
       {.boolean = &Config::fitChartToView},
       {.text = &Config::rsPairing},
+      {.boolean = &Config::signalsAfterDownload},
   }};
   return kFields[row];
 }

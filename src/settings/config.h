@@ -56,6 +56,8 @@ struct Config {
   // Chart: a trader's reading of the chart, off by default.
   bool fitChartToView = false;  // scales of the visible days only, labels under their days
   std::string rsPairing;        // "Position": stock day i with index row i; "Date": by the days' dates
+  // Signals: the live scan over the lists the daily download fetched, on by default.
+  bool signalsAfterDownload = true;
 
   // Loads every setting in the documented order. A stored text that does not convert or lies
   // outside the setting's range (settingValueError) falls back to that setting's default, writes
@@ -84,7 +86,7 @@ struct SettingInfo {
 };
 
 // Every setting in the store's read/write order: the 22 of Paths, Download, View, Batch and
-// Scans, then those of Services, then those of Chart.
+// Scans, then those of Services, Chart and Signals.
 std::span<const SettingInfo> settingsTable();
 // By property name; an exact match first, then one ignoring case. Null when there is none.
 // By property name ("useUnusualVolume") or by the name the settings listing shows, with or

@@ -46,7 +46,11 @@ struct StockResult {
 class SweepWalk {
  public:
   SweepWalk(const SweepRequest& request, const std::vector<SweepStep>& steps, const RunOptions& options)
-      : request_(request), steps_(steps), options_(options), stocks_(request.symbols.size()) {
+      : request_(request),
+        steps_(steps),
+        options_(options),
+        stocks_(request.symbols.size()),
+        spans_(request.symbols.size()) {
     if (request.kind == SweepReportKind::Batch) {
       const size_t cells = stocks_.size() * steps.size();
       rowKind_.assign(cells, 0);
@@ -65,7 +69,16 @@ class SweepWalk {
       UnusualVolumeMemo memo;
       MemoOn memoOn(ctx, &memo);
       for (size_t s = 0; s < steps_.size(); ++s) runStep(ctx, static_cast<size_t>(i), s);
+      // Each stock writes only its own element.
+      if (request_.collectTrades) spans_[static_cast<size_t>(i)] = testedSpanOf(ctx);
     });
+  }
+
+  std::vector<TestedSpan> spans() const {
+    std::vector<TestedSpan> read;
+    for (const auto& span : spans_)
+      if (span) read.push_back(*span);
+    return read;
   }
 
   // Step s of the stocks 0 .. done - 1 in list order, onto out; their totals added to totals.
@@ -187,6 +200,7 @@ class SweepWalk {
   std::vector<unsigned char> rowKind_;
   std::vector<int> tradeCount_;
   std::vector<double> profitLoss_;
+  std::vector<std::optional<TestedSpan>> spans_;
 };
 
 Config stepConfig(const Config& config, const SweepStep& step) {
@@ -278,6 +292,7 @@ SweepReport runSweep(const SweepRequest& request, const Config& config, const In
     walk.emplace(request, steps, options);
     report.status = walk->run(config, index);
     report.collectedSymbols = walk->collected(report.status.stocksDone);
+    if (batch) report.spans = walk->spans();
   }
   SweepWalk* done = walk ? &*walk : nullptr;
   if (batch)
@@ -296,6 +311,11 @@ int sweepStepInProgress(int stocksDone, int count, int steps) {
 }
 
 int sweepStockInProgress(int stocksDone, int count) { return std::clamp(stocksDone + 1, std::min(1, count), count); }
+
+BackTestStats stepStatistics(const SweepReport& report, size_t s) {
+  static const std::vector<Trade> none;
+  return backTestStats(s < report.steps.size() ? report.steps[s].trades : none, report.spans);
+}
 
 void keepSweepSettings(const SweepReport& report, Config& config) {
   if (!report.settingsAfter) return;

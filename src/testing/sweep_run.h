@@ -12,6 +12,7 @@
 #include "analysis/trade_sink.h"
 #include "common/date.h"
 #include "run/list_run.h"
+#include "testing/backtest_stats.h"
 #include "testing/live_trading.h"
 #include "testing/sweep.h"
 
@@ -69,7 +70,13 @@ struct SweepReport {
   // (-1 when there is no such block or it names no step: no step made a profit).
   std::vector<SweepStepResult> steps;
   int bestStep = -1;
+  // The days of every stock read, in list order (a batch that collected its trades): with a
+  // step's trades, the step's statistics.
+  std::vector<TestedSpan> spans;
 };
+
+// The statistics of step s of a batch that collected its trades.
+BackTestStats stepStatistics(const SweepReport& report, size_t s);
 
 // The window's "&Run": the heading, then one block (batch) or pass (live) per step when the list
 // is not empty; a batch of more than one step ends with the "Maximum profit" block. Each file is

@@ -2,7 +2,6 @@
 #include "testing/trade_tables.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
 
 #include "common/csv.h"
@@ -11,24 +10,8 @@ namespace zv {
 
 namespace {
 
-std::string cents(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.2f", v);
-  std::string s = buf;
-  return s == "-0.00" ? "0.00" : s;
-}
-
-// Numbers the way spreadsheets read them in any locale; 15 digits show every figure a price or a
-// tranche's profit has, so the profit column adds up to the report's totals.
-std::string plainNumber(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.15g", v);
-  std::string s = buf;
-  return s == "-0" ? "0" : s;
-}
-
 void stepFields(CsvWriter& csv, size_t s, const SweepStep& step) {
-  csv.fields({std::to_string(s + 1), plainNumber(step.stopLossLimit), std::to_string(step.rsDayCurr)});
+  csv.fields({std::to_string(s + 1), csvNumber(step.stopLossLimit), std::to_string(step.rsDayCurr)});
 }
 
 // The header, then one row per item of every step; a sweep of more than one step puts the step's
@@ -57,9 +40,9 @@ std::string tradesCsv(const SweepReport& report) {
       {"Symbol", "Catalyst", "Buy date", "Buy price", "Shares", "Sell date", "Sell price", "Profit/Loss", "End"},
       [](const SweepStepResult& step) -> const auto& { return step.trades; },
       [](CsvWriter& csv, const Trade& t) {
-        csv.fields({t.symbol, catalystText(t.pass), isoDate(t.buyDate), plainNumber(t.buyPrice),
-                    std::to_string(t.shares), t.open() ? std::string() : isoDate(t.sellDate), plainNumber(t.sellPrice),
-                    plainNumber(t.profitLoss()), tradeEndText(t.end)});
+        csv.fields({t.symbol, catalystText(t.pass), isoDate(t.buyDate), csvNumber(t.buyPrice), std::to_string(t.shares),
+                    t.open() ? std::string() : isoDate(t.sellDate), csvNumber(t.sellPrice), csvMoney(t.profitLoss()),
+                    tradeEndText(t.end)});
       });
 }
 
@@ -68,7 +51,7 @@ std::string signalsCsv(const SweepReport& report) {
       report, {"Symbol", "Signal date", "Stop buy", "Stop loss level"},
       [](const SweepStepResult& step) -> const auto& { return step.buySignals; },
       [](CsvWriter& csv, const BuySignal& b) {
-        csv.fields({b.symbol, isoDate(b.signalDate), plainNumber(b.stopBuy), plainNumber(b.stopLoss)});
+        csv.fields({b.symbol, isoDate(b.signalDate), csvNumber(b.stopBuy), csvNumber(b.stopLoss)});
       });
 }
 
@@ -78,9 +61,22 @@ std::string gridCsv(const SweepReport& report) {
   for (size_t s = 0; s < report.steps.size(); ++s) {
     const BatchTotals& t = report.steps[s].totals;
     stepFields(csv, s, report.steps[s].step);
-    csv.fields({std::to_string(t.totalTrades), cents(t.totalGains), cents(t.totalLosses),
-                cents(t.totalGains + t.totalLosses)})
+    csv.fields({std::to_string(t.totalTrades), csvMoney(t.totalGains), csvMoney(t.totalLosses),
+                csvMoney(t.totalGains + t.totalLosses)})
         .endRow();
+  }
+  return csv.take();
+}
+
+std::string statisticsCsv(const SweepReport& report) {
+  CsvWriter csv;
+  csv.fields({"Step", "Stop loss", "RS days"});
+  for (const std::string& name : statisticsCsvHeader()) csv.field(name);
+  csv.endRow();
+  for (size_t s = 0; s < report.steps.size(); ++s) {
+    stepFields(csv, s, report.steps[s].step);
+    for (const std::string& field : statisticsCsvFields(stepStatistics(report, s))) csv.field(field);
+    csv.endRow();
   }
   return csv.take();
 }

@@ -19,6 +19,8 @@ std::string tradesCsv(const SweepReport& report);
 std::string signalsCsv(const SweepReport& report);
 // One row per step: its stop loss, RS days, trades and totals.
 std::string gridCsv(const SweepReport& report);
+// One row per step of a batch that collected its trades: its number and values, then its statistics.
+std::string statisticsCsv(const SweepReport& report);
 
 // The steps as the heat map's cells, the best one the "Maximum profit" block names.
 HeatMap heatMapOf(const SweepReport& report);

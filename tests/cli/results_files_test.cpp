@@ -2,7 +2,9 @@
 // library: every figure in the files is the report's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <sstream>
@@ -96,7 +98,8 @@ TEST_F(ResultsFiles, TradesAndGridAddUpToEachStepOfTheReport) {
     }
     for (size_t s = 0; s < profits.size(); ++s) {
       const int step = static_cast<int>(s);
-      EXPECT_NEAR(profitOf[step], reportMoney(profits[s]), 0.005) << "step " << s + 1;
+      // Each row is rounded to the cent: half a cent each, and the report's own rounding.
+      EXPECT_NEAR(profitOf[step], reportMoney(profits[s]), 0.005 * (rowsOf[step] + 1)) << "step " << s + 1;
       EXPECT_EQ(std::to_string(rowsOf[step] + static_cast<int>(salesOf[step].size())), trades[s]) << "step " << s + 1;
       const auto& g = grid[s + 1];
       EXPECT_EQ(g[0], std::to_string(s + 1));
@@ -147,6 +150,70 @@ TEST_F(ResultsFiles, LiveSignalsCsvHoldsTheReportsBuyLines) {
   CliRun bad = cli("live --list all --trades-csv " + file("no-such-folder/s.csv"));
   EXPECT_NE(bad.exitCode, 0);
   EXPECT_NE(bad.err.find("s.csv"), std::string::npos) << bad.err;
+}
+
+TEST_F(ResultsFiles, StatisticsOfEveryStepAgreeWithTheTradesFile) {
+  CliRun r = cli("batch --list all --stoploss 0.25,1.25,0.5 --rsdays 5,25,10 --trades-csv " + file("t.csv") +
+                 " --stats " + file("s.csv"));
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const auto tradeRows = csvRows(readFile(dir / "t.csv"));
+  const auto statRows = csvRows(readFile(dir / "s.csv"));
+  ASSERT_GT(statRows.size(), 2u);
+  const auto& header = statRows[0];
+  const auto column = [&](const std::string& name) {
+    const auto at = std::find(header.begin(), header.end(), name);
+    EXPECT_NE(at, header.end()) << name;
+    return static_cast<size_t>(at - header.begin());
+  };
+  struct Figures {
+    int trades = 0, sales = 0, winners = 0, losers = 0;
+    double net = 0;
+    std::string largestWin, largestLoss;
+    double win = 0, loss = 0;
+  };
+  std::map<std::string, Figures> byStep;
+  for (size_t i = 1; i < tradeRows.size(); ++i) {
+    const auto& row = tradeRows[i];
+    const std::string& pl = row[3 + 7];
+    ASSERT_EQ(pl.size() - pl.find('.'), 3u) << "money to the cent: " << pl;
+    Figures& f = byStep[row[0]];
+    const double v = std::stod(pl);
+    f.trades += 1;
+    f.sales += row[3 + 8] != "Open";
+    f.net += v;
+    if (v > 0 && (f.winners++ == 0 || v > f.win)) f.win = v, f.largestWin = pl;
+    if (v < 0 && (f.losers++ == 0 || v < f.loss)) f.loss = v, f.largestLoss = pl;
+  }
+  bool traded = false;
+  for (size_t i = 1; i < statRows.size(); ++i) {
+    const auto& row = statRows[i];
+    ASSERT_EQ(row.size(), header.size());
+    const Figures& f = byStep[row[0]];
+    SCOPED_TRACE("step " + row[0]);
+    traded = traded || f.trades > 0;
+    EXPECT_EQ(row[column("Trades")], std::to_string(f.trades));
+    EXPECT_EQ(row[column("Sales")], std::to_string(f.sales));
+    EXPECT_EQ(row[column("Winners")], std::to_string(f.winners));
+    EXPECT_EQ(row[column("Losers")], std::to_string(f.losers));
+    EXPECT_NEAR(std::stod(row[column("Net profit")]), f.net, 0.005 * (f.trades + 1));
+    EXPECT_EQ(row[column("Largest win")], f.largestWin);
+    EXPECT_EQ(row[column("Largest loss")], f.largestLoss);
+    EXPECT_EQ(row[column("Stocks")], statRows[1][column("Stocks")]);  // the same stocks at every step
+  }
+  EXPECT_TRUE(traded);  // the sample library must trade
+}
+
+TEST_F(ResultsFiles, BacktestStatsFollowTheUnchangedLog) {
+  std::string symbol;
+  for (const auto& entry : std::filesystem::directory_iterator(dir / "data"))
+    if (symbol.empty() || entry.path().stem().string() < symbol) symbol = entry.path().stem().string();
+  CliRun plain = cli("backtest " + symbol);
+  CliRun stats = cli("backtest " + symbol + " --stats");
+  ASSERT_EQ(stats.exitCode, 0) << stats.err;
+  ASSERT_EQ(stats.out.compare(0, plain.out.size(), plain.out), 0);
+  EXPECT_EQ(stats.out.substr(plain.out.size(), 12), "\nStatistics\n");
+  EXPECT_NE(stats.out.find("\nPeriod tested: "), std::string::npos);
+  EXPECT_EQ(cli("backtest " + symbol + " --stats --live").exitCode, 2);
 }
 
 }  // namespace

@@ -75,5 +75,21 @@ TEST(CsvWriterTest, QuotesOnlyWhatMustBeQuotedAndReadsBack) {
                                                                 "a,b", "c;d"}));
 }
 
+TEST(CsvNumberTest, MoneyToTheCentAndPricesWithoutBinaryNoise) {
+  struct Case {
+    double value;
+    const char* money;
+    const char* number;
+  };
+  // A tranche's profit as the difference of products leaves it: 204.9999999999999.
+  const double profit = 100 * 12.1 - 100 * 10.05;
+  for (const Case& c : {Case{profit, "205.00", "205"}, Case{12.34 + 0.125, "12.46", "12.465"},
+                        Case{-0.001, "0.00", "-0.001"}, Case{-0.0, "0.00", "0"}, Case{-12.5, "-12.50", "-12.5"},
+                        Case{1234567.891, "1234567.89", "1234567.891"}, Case{25, "25.00", "25"}}) {
+    EXPECT_EQ(csvMoney(c.value), c.money) << c.number;
+    EXPECT_EQ(csvNumber(c.value), c.number) << c.money;
+  }
+}
+
 }  // namespace
 }  // namespace zv

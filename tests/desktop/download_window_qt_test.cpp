@@ -22,6 +22,7 @@
 #include <mutex>
 #include <set>
 
+#include "app/todays_signals.h"
 #include "settings/config.h"
 #include "support/qt_test_support.h"
 #include "support/scripted_prompter.h"
@@ -180,7 +181,10 @@ TEST_F(DownloadWindowTest, TheDailyDownloadRunsOnceAtTheFirstTickAfterTheSetTime
   config.downloadTime = 16 / 24.0;
   config.downloadDate = toDateTime(dateFromYmd(2024, 3, 30));
   QWidget mainWindow;
-  DownloadSchedule schedule(hooks(), &mainWindow);
+  DownloadHooks withSignals = hooks();
+  std::vector<std::vector<std::string>> fetchedLists;  // what each daily download hands on
+  withSignals.dailyDownloadDone = [&](const std::vector<std::string>& lists) { fetchedLists.push_back(lists); };
+  DownloadSchedule schedule(std::move(withSignals), &mainWindow);
   EXPECT_EQ(schedule.downloadTimer()->interval(), 60000);
   EXPECT_TRUE(schedule.downloadTimer()->isActive());
 
@@ -205,6 +209,7 @@ TEST_F(DownloadWindowTest, TheDailyDownloadRunsOnceAtTheFirstTickAfterTheSetTime
   EXPECT_TRUE(schedule.window()->isVisible());
   ASSERT_TRUE(test::waitUntil([&] { return !schedule.window()->running(); }));
   EXPECT_EQ(server.requests(), 3);
+  EXPECT_EQ(fetchedLists, (std::vector<std::vector<std::string>>{autoDownloadListNames(config)}));
   EXPECT_EQ(datePart(config.downloadDate), dateFromYmd(2024, 3, 31));
   EXPECT_EQ(schedule.window()->downloadDate()->text().toStdString(), " Data last downloaded on : \r\n3/31/2024");
   EXPECT_TRUE(prompter.errors.empty());

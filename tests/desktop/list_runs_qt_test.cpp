@@ -26,6 +26,7 @@
 #include "desktop/qpainter_surface_qt.h"
 #include "desktop/results_tabs.h"
 #include "desktop/sweep_window.h"
+#include "desktop/todays_signals_window.h"
 #include "support/main_window_support.h"
 #include "support/qt_test_support.h"
 #include "support/scripted_prompter.h"
@@ -474,10 +475,11 @@ TEST_F(ListRunTest, BatchWindowTabsShowTheTradesAndHeatMapOfTheStepClicked) {
   click(*form, "GoCommand");
   ASSERT_TRUE(waitForRun(*w));
   ResultsTabs* tabs = form->resultsTabs();
-  ASSERT_EQ(tabs->count(), 4);
+  ASSERT_EQ(tabs->count(), 5);
   EXPECT_EQ(tabs->tabText(0), "Report");
   EXPECT_EQ(tabs->tabText(2), "Sweep");
   EXPECT_EQ(tabs->tabText(3), "Equity");
+  EXPECT_EQ(tabs->tabText(4), "Statistics");
   EXPECT_EQ(tabs->widget(0), form->results());
   const SweepReport* report = tabs->report();
   ASSERT_NE(report, nullptr);
@@ -500,6 +502,10 @@ TEST_F(ListRunTest, BatchWindowTabsShowTheTradesAndHeatMapOfTheStepClicked) {
     EXPECT_EQ(tabs->tabText(1).toStdString(), "Trades (stop loss " + formatGeneral(s.step.stopLossLimit) +
                                                   ", RS days " + std::to_string(s.step.rsDayCurr) + ")");
     EXPECT_EQ(tabs->trades()->rowCount(), static_cast<int>(s.trades.size()));
+    // The statistics follow the step too.
+    ASSERT_GT(tabs->statistics()->rowCount(), 2);
+    EXPECT_EQ(tabs->statistics()->item(2, 0)->text(), "Trades");
+    EXPECT_TRUE(tabs->statistics()->item(2, 1)->text().startsWith(QString::number(s.trades.size()) + " bought"));
     traded += s.trades.size();
   }
   ASSERT_GT(traded, 0u);
@@ -531,6 +537,32 @@ TEST_F(ListRunTest, BatchWindowTabsShowTheTradesAndHeatMapOfTheStepClicked) {
   const QImage image = w->chart()->surface().image();
   EXPECT_EQ(image.pixelColor(x, chart.state.priceBottom - 2),
             QColor(redOf(chart.state.openColour), greenOf(chart.state.openColour), blueOf(chart.state.openColour)));
+}
+
+TEST_F(ListRunTest, TodaysSignalsAfterTheDailyDownloadAreKeptAndShown) {
+  auto w = start();
+  const auto file = todaysSignalsFile(lib.lists, datePart(currentDateTime()));
+  w->configData().signalsAfterDownload = false;  // the setting turns it off
+  w->scanTodaysSignals({"alpha"});
+  ASSERT_TRUE(waitForRun(*w));
+  EXPECT_EQ(w->todaysSignalsForm(), nullptr);
+  EXPECT_FALSE(std::filesystem::exists(file));
+
+  w->configData().signalsAfterDownload = true;
+  w->scanTodaysSignals({"alpha", "scan"});
+  ASSERT_TRUE(waitForRun(*w));
+  TodaysSignalsWindow* form = w->todaysSignalsForm();
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_TRUE(form->windowTitle().startsWith("Today's Signals"));
+  const auto kept = readTodaysSignals(lib.lists, datePart(currentDateTime()));
+  ASSERT_TRUE(kept.has_value());
+  EXPECT_TRUE(std::filesystem::exists(lib.lists / kSignalsListName));
+  ASSERT_EQ(form->table()->rowCount(), static_cast<int>(kept->found.size()));
+  if (kept->found.empty()) return;
+  EXPECT_EQ(form->table()->item(0, 1)->text().toStdString(), kept->found[0].signal.symbol);
+  emit form->table()->cellDoubleClicked(0, 0);
+  EXPECT_EQ(w->context().series.stockSymbol, kept->found[0].signal.symbol);
 }
 
 }  // namespace

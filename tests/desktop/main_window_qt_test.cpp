@@ -294,6 +294,10 @@ TEST_F(MainWindowTest, BackTestOfTheStockOnScreen) {
   EXPECT_NE(log.indexOf("Backtesting - AAA"), -1);
   EXPECT_EQ(log.indexOf('\r'), -1);
   EXPECT_TRUE(form->results()->isReadOnly());
+  // The header names the period tested and the main figures.
+  const QString summary = form->summary()->text();
+  EXPECT_TRUE(summary.contains(" trading days) | ") && summary.contains(" trades | win rate "))
+      << summary.toStdString();
   QTest::keyClick(w->chart(), 'a');
   EXPECT_FALSE(form->isVisible());
   w->findChild<QAction*>("backTestCurrMnu")->trigger();

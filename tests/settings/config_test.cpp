@@ -118,7 +118,9 @@ TEST(ConfigTest, WriteConfigStoresEveryKeyInOrder) {
                 "Answer Size Limit=4096\r\n"
                 "[Chart]\r\n"
                 "Fit Chart To View=False\r\n"
-                "RS Pairing=Position\r\n");
+                "RS Pairing=Position\r\n"
+                "[Signals]\r\n"
+                "After Daily Download=True\r\n");
 }
 
 TEST(ConfigTest, WindowSizesAreClampedOnLoadOnly) {
@@ -211,16 +213,17 @@ TEST(ConfigTest, StoreErrorsReachTheCaller) {
 }
 
 TEST(ConfigTest, SettingsByPropertyName) {
-  // The five sections of the classic settings keep their 22 keys; Services and Chart come after them.
-  int classic = 0, services = 0, chart = 0;
+  // The five sections of the classic settings keep their 22 keys; Services, Chart and Signals come after them.
+  int classic = 0, services = 0, chart = 0, signals = 0;
   for (const SettingInfo& row : settingsTable()) {
     const std::string_view section = row.section;
-    (section == "Services" ? services : section == "Chart" ? chart : classic)++;
+    (section == "Services" ? services : section == "Chart" ? chart : section == "Signals" ? signals : classic)++;
   }
   EXPECT_EQ(classic, 22);
   EXPECT_EQ(services, 11);
   EXPECT_EQ(chart, 2);
-  EXPECT_STREQ(settingsTable().back().key, "RS Pairing");
+  EXPECT_EQ(signals, 1);
+  EXPECT_STREQ(settingsTable().back().key, "After Daily Download");
   EXPECT_STREQ(settingsTable()[21].property, "RSRankScanPercentage");
   EXPECT_EQ(defaultConfig().userAgent, std::string("Mozilla/5.0 (X11; Linux x86_64) Zorvanes/") + programVersion());
   const SettingInfo* s = findSetting("periodBoxScan");

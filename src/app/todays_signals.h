@@ -1,0 +1,55 @@
+// Today's signals: the live-trading scan over the watch lists the daily download fetched, with
+// the settings in force, kept in the list folder as signals-YYYY-MM-DD.csv (list, symbol, signal
+// date, stop buy, stop loss) and as the watch list signals.inc.
+#pragma once
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/date.h"
+#include "run/list_run.h"
+#include "testing/live_trading.h"
+
+namespace zv {
+
+struct Config;
+struct IndexSeries;
+
+// The watch lists of the setting autoDownloadLists (names joined by ";"): the daily download's.
+std::vector<std::string> autoDownloadListNames(const Config& config);
+
+inline constexpr const char* kSignalsListName = "signals.inc";
+
+struct TodaysSignal {
+  std::string list;  // the list's name as the folder holds it ("growth.inc")
+  BuySignal signal;
+};
+
+struct TodaysSignals {
+  Date day{};
+  std::vector<TodaysSignal> found;    // list by list, in list order
+  std::vector<std::string> failures;  // one line per list that could not be scanned
+};
+
+// Scans each list of the list folder (names with or without ".inc") at the settings' stop loss
+// and RS days, both strategies tried and the RS check as the settings have it.
+TodaysSignals scanTodaysSignals(const std::vector<std::string>& lists, const Config& config, const IndexSeries& index,
+                                Date day, const RunOptions& options = {});
+
+// The file of a day's signals in the list folder, and its CSV text.
+std::filesystem::path todaysSignalsFile(const std::filesystem::path& listFolder, Date day);
+std::string todaysSignalsCsv(const TodaysSignals& result);
+// Writes the day's file and signals.inc (each symbol once), atomically; false with a message
+// when either cannot be written (the old files kept).
+bool saveTodaysSignals(const std::filesystem::path& listFolder, const TodaysSignals& result,
+                       std::string* error = nullptr);
+// A day's signals read back from its file; nullopt with a message when there is none or it is
+// not such a file.
+std::optional<TodaysSignals> readTodaysSignals(const std::filesystem::path& listFolder, Date day,
+                                               std::string* error = nullptr);
+
+// The notices of a run: one per list with signals, "3 buy signals in growth.inc" ("1 buy signal ...").
+std::vector<std::string> todaysSignalsNotices(const TodaysSignals& result);
+
+}  // namespace zv

@@ -1,0 +1,258 @@
+// Statistics of a back-test from its trades and tested days.
+#include "testing/backtest_stats.h"
+
+#include <algorithm>
+#include <map>
+#include <numeric>
+#include <tuple>
+
+#include "analysis/analysis_context.h"
+#include "analysis/simulation.h"
+#include "common/csv.h"
+#include "common/text_forms.h"
+
+namespace zv {
+
+std::optional<TestedSpan> testedSpanOf(const AnalysisContext& ctx) {
+  const PriceSeries& s = ctx.series;
+  if (s.rowCount < 1) return std::nullopt;
+  const int oldest = std::clamp(ctx.view.dayCount, 0, s.rowCount - 1);
+  return TestedSpan{s.stockSymbol, s.dates[oldest], s.dates[0], oldest + 1, s.closes[oldest], s.closes[0]};
+}
+
+namespace {
+
+std::optional<double> ratio(double a, double b) {
+  if (b == 0) return std::nullopt;
+  return a / b;
+}
+
+void addPeriod(BackTestStats& st, const std::vector<TestedSpan>& spans) {
+  for (const TestedSpan& span : spans) {
+    if (st.stocks == 0 || span.firstDate < st.firstDate) st.firstDate = span.firstDate;
+    if (st.stocks == 0 || st.lastDate < span.lastDate) st.lastDate = span.lastDate;
+    st.tradingDays = std::max(st.tradingDays, span.days);
+    st.stockDays += span.days;
+    st.stocks += 1;
+    if (span.firstClose > 0) st.buyAndHoldProfit += kStartCash * (span.lastClose / span.firstClose - 1);
+  }
+  st.capital = static_cast<double>(kStartCash) * st.stocks;
+}
+
+void addWinsAndLosses(BackTestStats& st, const std::vector<Trade>& trades) {
+  long long heldDays = 0;
+  for (const Trade& t : trades) {
+    const double pl = t.profitLoss();
+    st.trades += 1;
+    (t.open() ? st.openTrades : st.sales) += 1;
+    st.netProfit += pl;
+    if (pl > 0) {
+      st.winners += 1;
+      st.grossProfit += pl;
+      st.largestWin = std::max(st.largestWin.value_or(pl), pl);
+    } else if (pl < 0) {
+      st.losers += 1;
+      st.grossLoss += pl;
+      st.largestLoss = std::min(st.largestLoss.value_or(pl), pl);
+    }
+    heldDays += std::max(0, t.buyDay - t.sellDay);
+  }
+  st.winRate = ratio(st.winners, st.trades);
+  st.averageWin = ratio(st.grossProfit, st.winners);
+  st.averageLoss = ratio(st.grossLoss, st.losers);
+  st.profitFactor = st.losers > 0 ? ratio(st.grossProfit, -st.grossLoss) : std::nullopt;
+  st.expectancy = ratio(st.netProfit, st.trades);
+  st.averageHoldingDays = ratio(static_cast<double>(heldDays), st.trades);
+}
+
+// Losers in a row in the order the trades ended (then bought, then listed).
+int longestLosingStreak(const std::vector<Trade>& trades) {
+  std::vector<size_t> order(trades.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    return std::tie(trades[a].sellDate.serial, trades[a].buyDate.serial) <
+           std::tie(trades[b].sellDate.serial, trades[b].buyDate.serial);
+  });
+  int run = 0, longest = 0;
+  for (size_t i : order) {
+    run = trades[i].profitLoss() < 0 ? run + 1 : 0;
+    longest = std::max(longest, run);
+  }
+  return longest;
+}
+
+// The days each stock held shares: its holdings' spans merged, both ends counted.
+long long daysInMarket(const std::vector<Trade>& trades) {
+  std::map<std::string, std::vector<std::pair<int, int>>> spans;  // per stock: (sell day, first buy day)
+  std::map<std::pair<std::string, int>, std::pair<int, int>> holdings;
+  for (const Trade& t : trades) {
+    auto [it, fresh] = holdings.try_emplace({t.symbol, t.position}, t.sellDay, t.buyDay);
+    if (!fresh) it->second.second = std::max(it->second.second, t.buyDay);
+  }
+  for (const auto& [key, span] : holdings) spans[key.first].push_back(span);
+  long long days = 0;
+  for (auto& [symbol, list] : spans) {
+    std::sort(list.begin(), list.end());
+    int coveredTo = -1;  // the oldest day counted so far (days count back from 0)
+    for (const auto& [from, to] : list) {
+      const int start = std::max(from, coveredTo + 1);
+      if (to >= start) days += to - start + 1;
+      coveredTo = std::max(coveredTo, to);
+    }
+  }
+  return days;
+}
+
+void addDrawdown(BackTestStats& st, const std::vector<Trade>& trades) {
+  std::map<int, double> byDay;
+  for (const Trade& t : trades) byDay[t.sellDate.serial] += t.profitLoss();
+  double equity = 0, peak = 0;
+  Date peakDate = st.firstDate;
+  for (const auto& [serial, profit] : byDay) {
+    equity += profit;
+    if (equity > peak) {
+      peak = equity;
+      peakDate = Date{serial};
+    } else if (peak - equity > st.maxDrawdown) {
+      st.maxDrawdown = peak - equity;
+      st.drawdownPeakDate = peakDate;
+      st.drawdownTroughDate = Date{serial};
+      st.maxDrawdownShare = ratio(st.maxDrawdown, st.capital + peak);
+    }
+  }
+  if (st.capital > 0 && !st.maxDrawdownShare) st.maxDrawdownShare = 0.0;
+}
+
+}  // namespace
+
+BackTestStats backTestStats(const std::vector<Trade>& trades, const std::vector<TestedSpan>& spans) {
+  BackTestStats st;
+  addPeriod(st, spans);
+  addWinsAndLosses(st, trades);
+  st.longestLosingStreak = longestLosingStreak(trades);
+  if (st.stockDays > 0) st.exposure = static_cast<double>(daysInMarket(trades)) / st.stockDays;
+  addDrawdown(st, trades);
+  st.returnShare = ratio(st.netProfit, st.capital);
+  st.buyAndHoldShare = ratio(st.buyAndHoldProfit, st.capital);
+  return st;
+}
+
+namespace {
+
+std::string money(const std::optional<double>& v) { return v ? formatMoney(*v) : "-"; }
+std::string percent(const std::optional<double>& v) { return v ? formatFixed(*v * 100, 1, false, false) + "%" : "-"; }
+std::string number(const std::optional<double>& v, int decimals) {
+  return v ? formatFixed(*v, decimals, false, false) : "-";
+}
+std::string date(Date d) { return d.serial == 0 ? "-" : isoDate(d); }
+
+std::string periodText(const BackTestStats& st) {
+  if (st.stocks == 0) return "-";
+  return date(st.firstDate) + " to " + date(st.lastDate) + " (" + std::to_string(st.tradingDays) + " trading days)";
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> statisticsRows(const BackTestStats& st) {
+  const std::string drawdown = st.maxDrawdown > 0
+                                   ? formatMoney(-st.maxDrawdown) + " (" + percent(st.maxDrawdownShare) + ") from " +
+                                         date(st.drawdownPeakDate) + " to " + date(st.drawdownTroughDate)
+                                   : formatMoney(0);
+  return {
+      {"Period tested", periodText(st)},
+      {"Stocks tested", std::to_string(st.stocks) + " (" + std::to_string(st.stockDays) + " stock-days)"},
+      {"Trades", std::to_string(st.trades) + " bought, " + std::to_string(st.sales) + " sold, " +
+                     std::to_string(st.openTrades) + " open"},
+      {"Win rate",
+       percent(st.winRate) + " (" + std::to_string(st.winners) + " won, " + std::to_string(st.losers) + " lost)"},
+      {"Net profit", formatMoney(st.netProfit) + " (" + percent(st.returnShare) + ")"},
+      {"Average win", money(st.averageWin)},
+      {"Average loss", money(st.averageLoss)},
+      {"Profit factor", number(st.profitFactor, 2)},
+      {"Expectancy per trade", money(st.expectancy)},
+      {"Largest win", money(st.largestWin)},
+      {"Largest loss", money(st.largestLoss)},
+      {"Longest losing streak", std::to_string(st.longestLosingStreak)},
+      {"Average holding days", number(st.averageHoldingDays, 1)},
+      {"Exposure", percent(st.exposure)},
+      {"Maximum drawdown", drawdown},
+      {"Buy and hold", formatMoney(st.buyAndHoldProfit) + " (" + percent(st.buyAndHoldShare) + ")"},
+  };
+}
+
+std::string statisticsText(const BackTestStats& stats) {
+  std::string text;
+  for (const auto& [label, value] : statisticsRows(stats)) text += label + ": " + value + "\n";
+  return text;
+}
+
+std::string statisticsSummaryLine(const BackTestStats& st) {
+  return periodText(st) + " | " + std::to_string(st.trades) + " trades | win rate " + percent(st.winRate) +
+         " | profit factor " + number(st.profitFactor, 2) + " | net " + formatMoney(st.netProfit) + " | max drawdown " +
+         formatMoney(-st.maxDrawdown) + " (" + percent(st.maxDrawdownShare) + ")";
+}
+
+std::vector<StatisticsField> statisticsFields(const BackTestStats& st) {
+  using K = FigureKind;
+  const auto day = [](Date d) { return d.serial == 0 ? std::nullopt : std::optional<double>(d.serial); };
+  const auto count = [](int n) { return std::optional<double>(n); };
+  return {{"First date", K::Date, day(st.firstDate)},
+          {"Last date", K::Date, day(st.lastDate)},
+          {"Trading days", K::Count, count(st.tradingDays)},
+          {"Stocks", K::Count, count(st.stocks)},
+          {"Stock-days", K::Count, count(st.stockDays)},
+          {"Trades", K::Count, count(st.trades)},
+          {"Sales", K::Count, count(st.sales)},
+          {"Open", K::Count, count(st.openTrades)},
+          {"Winners", K::Count, count(st.winners)},
+          {"Losers", K::Count, count(st.losers)},
+          {"Win rate", K::Share, st.winRate},
+          {"Net profit", K::Money, st.netProfit},
+          {"Gross profit", K::Money, st.grossProfit},
+          {"Gross loss", K::Money, st.grossLoss},
+          {"Average win", K::Money, st.averageWin},
+          {"Average loss", K::Money, st.averageLoss},
+          {"Profit factor", K::Number, st.profitFactor},
+          {"Expectancy", K::Money, st.expectancy},
+          {"Largest win", K::Money, st.largestWin},
+          {"Largest loss", K::Money, st.largestLoss},
+          {"Longest losing streak", K::Count, count(st.longestLosingStreak)},
+          {"Average holding days", K::Number, st.averageHoldingDays},
+          {"Exposure", K::Share, st.exposure},
+          {"Max drawdown", K::Money, st.maxDrawdown},
+          {"Max drawdown share", K::Share, st.maxDrawdownShare},
+          {"Drawdown peak date", K::Date, day(st.drawdownPeakDate)},
+          {"Drawdown trough date", K::Date, day(st.drawdownTroughDate)},
+          {"Return", K::Share, st.returnShare},
+          {"Buy and hold profit", K::Money, st.buyAndHoldProfit},
+          {"Buy and hold return", K::Share, st.buyAndHoldShare}};
+}
+
+std::vector<std::string> statisticsCsvHeader() {
+  std::vector<std::string> names;
+  for (const StatisticsField& f : statisticsFields(BackTestStats{})) names.emplace_back(f.name);
+  return names;
+}
+
+std::vector<std::string> statisticsCsvFields(const BackTestStats& stats) {
+  std::vector<std::string> fields;
+  for (const StatisticsField& f : statisticsFields(stats)) {
+    if (!f.value) {
+      fields.emplace_back();
+      continue;
+    }
+    switch (f.kind) {
+      case FigureKind::Date:
+        fields.push_back(isoDate(Date{static_cast<int32_t>(*f.value)}));
+        break;
+      case FigureKind::Money:
+        fields.push_back(csvMoney(*f.value));
+        break;
+      default:
+        fields.push_back(csvNumber(*f.value));
+    }
+  }
+  return fields;
+}
+
+}  // namespace zv
