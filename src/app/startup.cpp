@@ -14,4 +14,9 @@ bool applyStartupRules(Config& config, IndexSeries& index) {
   return found;
 }
 
+std::string indexMissingAdvice(const Config& config) {
+  return std::string(kIndexMissingMessage) + ": download ^IXIC with the Downloader, or import " + kIndexFileName +
+         " into " + (config.StockFilePath.empty() ? std::string("the stock folder") : config.StockFilePath);
+}
+
 }  // namespace zv

@@ -1,5 +1,7 @@
 // The start-up rules shared by the desktop program and the command line.
 #pragma once
+#include <string>
+
 #include "analysis/relative_strength.h"
 #include "settings/config.h"
 
@@ -9,5 +11,8 @@ namespace zv {
 // market index file of the stock folder. A missing index file turns the RS display off again
 // and returns false: the caller shows kIndexMissingMessage.
 bool applyStartupRules(Config& config, IndexSeries& index);
+
+// The status-bar line of a missing index: what is missing and what to do about it.
+std::string indexMissingAdvice(const Config& config);
 
 }  // namespace zv

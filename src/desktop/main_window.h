@@ -177,6 +177,7 @@ class MainFrm : public QMainWindow {
   void showBooleanOperations();  // "&Boolean Operations": modal
   void showOptions();            // "&Options": modal
   void showAbout();              // "&About"
+  void showKeyboardHelp();       // "&Keyboard": every key and what it does
   bool saveSettings();
   // What the user changed since the settings were read or last saved, over the file as it is now.
   void writeChangedSettings();

@@ -1,6 +1,7 @@
 #include "desktop/prompter_qt.h"
 
 #include <QApplication>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -12,6 +13,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStringListModel>
+#include <QVBoxLayout>
 
 namespace zv {
 
@@ -44,6 +47,39 @@ RetryAnswer QtPrompter::askRetry(const std::string& title, const std::string& te
   if (button == QMessageBox::Retry) return RetryAnswer::Retry;
   if (button == QMessageBox::Discard) return RetryAnswer::Discard;
   return RetryAnswer::Cancel;
+}
+
+bool QtPrompter::confirm(const std::string& title, const std::string& text) {
+  return QMessageBox::question(dialogParent(), QString::fromStdString(title), QString::fromStdString(text),
+                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
+std::optional<std::string> QtPrompter::askSymbol(const std::string& title, const std::string& prompt,
+                                                 const std::vector<std::string>& symbols) {
+  QDialog dialog(dialogParent());
+  dialog.setObjectName("symbolDialog");
+  dialog.setWindowTitle(QString::fromStdString(title));
+  auto* edit = new QLineEdit(&dialog);
+  edit->setObjectName("symbolEdit");
+  QStringList choices;
+  choices.reserve(static_cast<qsizetype>(symbols.size()));
+  for (const std::string& symbol : symbols) choices << QString::fromStdString(symbol);
+  choices.removeDuplicates();
+  auto* completer = new QCompleter(new QStringListModel(choices, &dialog), &dialog);
+  completer->setCaseSensitivity(Qt::CaseInsensitive);
+  completer->setCompletionMode(QCompleter::PopupCompletion);
+  completer->setMaxVisibleItems(12);
+  edit->setCompleter(completer);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(new QLabel(QString::fromStdString(prompt), &dialog));
+  layout->addWidget(edit);
+  layout->addWidget(buttons);
+  dialog.setMinimumWidth(280);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return edit->text().toStdString();
 }
 
 std::optional<std::string> QtPrompter::saveFile(const SaveFileRequest& request) {

@@ -114,7 +114,7 @@ TEST_F(ListRunTest, ScanSavesItsHitsAndShowsTheFirstListAgain) {
 
   QAction* inBox = w->findChild<QAction*>("inboxScanMnu");
   ASSERT_NE(inBox, nullptr);
-  EXPECT_EQ(inBox->text(), "In a Box");
+  EXPECT_EQ(inBox->text(), "&In a Box");
   inBox->trigger();
   // Until the run ends, nothing that reads a stock can start.
   ASSERT_TRUE(w->runInProgress());
@@ -169,9 +169,9 @@ TEST_F(ListRunTest, SignalScansHideTheChartWhileTheyRun) {
   auto w = start();
   ChartWidget* chart = w->chart();
   const QStringList captions = {
-      "52 Week High",    "X High",          "Unusual Volume",      "Zorvanes",           "In a Box",
-      "Below Stop Loss", "Buy Signal Scan", "Increasing EPS Scan", "Increasing RS Scan", "Top EPS Rank Scan",
-      "Top RS Rank Scan"};
+      "&52 Week High",    "&X High",          "&Unusual Volume",      "&Zorvanes",           "&In a Box",
+      "Below &Stop Loss", "&Buy Signal Scan", "Increasing &EPS Scan", "Increasing &RS Scan", "Top E&PS Rank Scan",
+      "Top RS Ran&k Scan"};
   QStringList shown;
   for (QAction* a : w->findChild<QMenu*>("scanMnu")->actions()) shown << a->text();
   EXPECT_EQ(shown, captions);
