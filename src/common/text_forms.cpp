@@ -278,6 +278,12 @@ std::string formatFixed(double v, int decimals, bool grouping, bool parentheses)
   return parentheses ? "(" + body + ")" : "-" + body;
 }
 
+std::string formatSignificant(double v, int digits) {
+  if (!std::isfinite(v) || v == 0) return formatGeneral(v);
+  const int decimals = digits - 1 - static_cast<int>(std::floor(std::log10(std::abs(v))));
+  return formatFixed(v, std::clamp(decimals, 0, 15), false, false);
+}
+
 std::string formatMoney(double v) { return formatFixed(v, 2, true, true) + "$"; }
 
 std::string formatShortDate(Date d) {

@@ -538,14 +538,9 @@ void MainFrm::showWindowTitle() {
 }
 
 void MainFrm::showDayValues(int day) {
-  const PriceSeries& s = ctx_.series;
-  if (!dataLoaded_ || day < 0 || day >= s.rowCount) return;
-  const auto at = static_cast<size_t>(day);
-  std::string text = formatShortDate(s.dates[at]) + "  Open " + formatGeneral(s.opens[at]) + "  High " +
-                     formatGeneral(s.highs[at]) + "  Low " + formatGeneral(s.lows[at]) + "  Close " +
-                     formatGeneral(s.closes[at]) + "  Volume " + std::to_string(s.volumes[at]);
-  if (at < ctx_.rs.rsValues.size()) text += "  RS " + formatGeneral(ctx_.rs.rsValues[at]);
-  statusPanel2_->setText(qs(text));
+  if (!dataLoaded_) return;
+  const std::string text = dayValuesText(ctx_, day);
+  if (!text.empty()) statusPanel2_->setText(qs(text));
 }
 
 void MainFrm::showStockStatus() {

@@ -52,7 +52,7 @@ constexpr std::array<SettingInfo, kSettingCount> kSettings{{
     {"userAgent", T::String, "Services", "User Agent", ""},
     {"autoDownloadLists", T::String, "Services", "Auto Download Lists", ""},
     {"requestTimeout", T::Integer, "Services", "Request Timeout", "60"},
-    {"fitChartToView", T::Boolean, "Chart", "Fit Chart To View", "False"},
+    {"fitChartToView", T::Boolean, "Chart", "Fit Chart To View", "True"},
     {"rsPairing", T::String, "Chart", "RS Pairing", "Position"},
 }};
 

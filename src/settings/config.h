@@ -53,8 +53,8 @@ struct Config {
   std::string autoDownloadLists;    // the daily download's watch lists, joined by ";"
   int requestTimeout = 0;           // seconds a request may take
   // Chart: a trader's reading of the chart, off by default.
-  bool fitChartToView = false;  // scales of the visible days only, labels under their days
-  std::string rsPairing;        // "Position": stock day i with index row i; "Date": by the days' dates
+  bool fitChartToView = true;  // scales of the visible days only, labels under their days
+  std::string rsPairing;       // "Position": stock day i with index row i; "Date": by the days' dates
 
   // Loads every setting in the documented order. A stored text that does not convert or lies
   // outside the setting's range (settingValueError) falls back to that setting's default, writes

@@ -158,6 +158,8 @@ TEST_F(MainWindowTest, ViewKeysAndTheViewMenu) {
   EXPECT_FALSE(noticeShown(*w));
 }
 
+// A settings file without the setting fits the chart to the view; the unfitted drawing is one
+// click away and is kept.
 TEST_F(MainWindowTest, FitChartToViewFromTheViewMenuRedrawsAndIsKept) {
   {
     auto w = start();
@@ -165,24 +167,25 @@ TEST_F(MainWindowTest, FitChartToViewFromTheViewMenuRedrawsAndIsKept) {
     ASSERT_NE(fit, nullptr);
     EXPECT_EQ(fit->parent()->objectName(), "viewMnu");
     EXPECT_TRUE(fit->isCheckable());
-    EXPECT_FALSE(w->configData().fitChartToView);
+    EXPECT_TRUE(w->configData().fitChartToView);
+    EXPECT_TRUE(w->chart()->stockChart().state.fitted);
     const QImage before = w->chart()->surface().image().copy();
     fit->trigger();
-    EXPECT_TRUE(w->configData().fitChartToView);
-    EXPECT_TRUE(fit->isChecked());
-    EXPECT_TRUE(w->chart()->stockChart().state.fitted);
+    EXPECT_FALSE(w->configData().fitChartToView);
+    EXPECT_FALSE(fit->isChecked());
+    EXPECT_FALSE(w->chart()->stockChart().state.fitted);
     EXPECT_NE(w->chart()->surface().image(), before);  // redrawn at once
     w->close();
   }
   auto w = start();
-  EXPECT_TRUE(w->configData().fitChartToView);  // saved at close like the view
+  EXPECT_FALSE(w->configData().fitChartToView);  // saved at close like the view
   auto* fit = child<QAction>(*w, "fitChartToViewMnuItem");
   emit child<QMenu>(*w, "viewMnu")->aboutToShow();
-  EXPECT_TRUE(fit->isChecked());
-  fit->trigger();
-  EXPECT_FALSE(w->configData().fitChartToView);
   EXPECT_FALSE(fit->isChecked());
-  EXPECT_FALSE(w->chart()->stockChart().state.fitted);
+  fit->trigger();
+  EXPECT_TRUE(w->configData().fitChartToView);
+  EXPECT_TRUE(fit->isChecked());
+  EXPECT_TRUE(w->chart()->stockChart().state.fitted);
 }
 
 TEST_F(MainWindowTest, TheNoticeSaysWhatIsWrongWithAFileThatExists) {
