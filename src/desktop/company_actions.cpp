@@ -178,8 +178,7 @@ void MainFrm::runRankScan(ScanKind kind) {
     setStatusMessage("The company database could not be read (see the debug log)");
     return;
   }
-  saveScanResultAs(scanResultName(kind, configData_));
-  RefreshIncList();
+  offerScanResult(scanResultName(kind, configData_));
 }
 
 }  // namespace zv

@@ -611,6 +611,7 @@ bool MainFrm::fillHotList(const std::filesystem::path& file) {
   hotList_->clear();
   markedRow_ = -1;
   for (const std::string& symbol : *symbols) hotList_->addItem(qs(symbol));
+  hotListName_ = watchListName(file.filename().string());
   return true;
 }
 
@@ -621,6 +622,7 @@ void MainFrm::watchListSelected() {
   if (!fillHotList(watchListPath(configData_.IncFilePath, name))) {
     const QSignalBlocker block(hotList_);
     hotList_->clear();
+    hotListName_.clear();
     setStatusMessage("The watch list " + name + " could not be read");
   }
   if (hotList_->count() > 0) {
@@ -890,7 +892,7 @@ bool MainFrm::startListRun(std::function<void(const RunOptions& options)> work,
   setup.chart = chart_->stockChart().state;
   setup.showOpen = chart_->stockChart().showOpen;
   setup.progress = [this, progress = std::move(progress)](int i, int count) {
-    if (progressWindow_) progressWindow_->setMessage(qs(zv::showProgress(i, count - 1)));
+    if (progressWindow_) progressWindow_->setMessage(qs(zv::showProgress(i + 1, count)));
     if (progress) progress(i, count);
   };
   setup.stocksDone = std::move(stocksDone);
@@ -900,7 +902,7 @@ bool MainFrm::startListRun(std::function<void(const RunOptions& options)> work,
   if (const int count = hotList_->count(); count > 0) {
     ProgressWindow* window = shownProgressWindow();
     window->resetCancel();
-    window->setMessage(qs(zv::showProgress(0, count - 1)));
+    window->setMessage(qs(zv::showProgress(1, count)));
   }
   return runner_->start(std::move(setup), std::move(work),
                         [this, finished = std::move(finished)](const std::string& error) {
@@ -948,18 +950,34 @@ void MainFrm::runScan(ScanKind kind) {
                        return;
                      }
                      scanResults_ = result->scanResults;
-                     saveScanResultAs(scanResultName(kind, configData_));
-                     RefreshIncList();
+                     offerScanResult(scanResultName(kind, configData_));
                    });
   if (!started && hideChart) chart_->show();
 }
 
-void MainFrm::saveScanResultAs(const std::string& name) {
+void MainFrm::offerScanResult(const std::string& name) {
+  const size_t found = parseWatchList(scanResults_).size();
+  std::optional<std::filesystem::path> saved;
+  if (found > 0) saved = saveScanResultAs(name);  // nothing found, nothing to save
+  // The list saved into the list folder is the one shown next; otherwise the lists anew.
+  std::error_code ec;
+  if (saved && !configData_.IncFilePath.empty() &&
+      std::filesystem::equivalent(saved->parent_path(), configData_.IncFilePath, ec))
+    openWatchList(saved->filename().string(), {});
+  else
+    RefreshIncList();
+  setStatusMessage(stocksFoundText(found));
+}
+
+std::optional<std::filesystem::path> MainFrm::saveScanResultAs(const std::string& name) {
   const auto file = prompter_->saveFile(watchListSaveRequest(configData_.IncFilePath, name));
-  if (!file || file->empty()) return;
+  if (!file || file->empty()) return std::nullopt;
   std::string error;
-  if (!saveScanResult(*file, scanResults_, &error))
+  if (!saveScanResult(*file, scanResults_, &error)) {
     prompter_->error("Error", error.empty() ? "The watch list could not be written: " + *file : error);
+    return std::nullopt;
+  }
+  return std::filesystem::path(*file);
 }
 
 // The test windows are shown without blocking, created on first use and deleted when closed.

@@ -156,7 +156,8 @@ void writeBatchSteps(const SweepRequest& request, const Config& config, SweepWal
     report.totals = block.totals;
     report.steps.push_back({steps[s], block.totals, walk->takeTrades(s), {}});
     const double sum = block.totals.totalGains + block.totals.totalLosses;
-    if (sum > best) {  // a later tie keeps the earlier combination
+    // The highest total, even when every step loses; a later tie keeps the earlier combination.
+    if (bestStep < 0 || sum > best) {
       best = sum;
       bestStopLoss = c.stopLossLimit;
       bestDays = c.rsDayCurr;
@@ -221,6 +222,12 @@ void keepSweepSettings(const SweepReport& report, Config& config) {
   if (!report.settingsAfter) return;
   config.stopLossLimit = report.settingsAfter->stopLossLimit;
   config.rsDayCurr = report.settingsAfter->rsDayCurr;
+}
+
+std::string noStrategyReason(const BatchFlags& flags) {
+  if (flags.bZorvaneEnabled || flags.bUnusualvolumeEnabled) return {};
+  return "Nothing can trade: neither \"Zorvane\" nor \"Pyramiding Boxes\" is ticked (\"+ve Relative Strength\" only "
+         "filters their trades)";
 }
 
 }  // namespace zv
