@@ -32,7 +32,8 @@ void checkConsistent(const zv::PriceSeries& s, bool ok) {
   for (int i = 0; i < s.rowCount; ++i) {
     check(std::isfinite(s.opens[i]) && std::isfinite(s.highs[i]) && std::isfinite(s.lows[i]) &&
           std::isfinite(s.closes[i]));
-    check(s.opens[i] > 0 && s.highs[i] > 0 && s.lows[i] > 0 && s.closes[i] > 0 && s.volumes[i] >= 0);
+    check(s.opens[i] > 0 && s.highs[i] > 0 && s.lows[i] > 0 && s.closes[i] > 0 && s.volumes[i] >= 0 &&
+          s.volumes[i] <= zv::kMaxVolume);
     check(s.highestHigh >= s.highs[i]);
     check(s.lowestLow <= s.lows[i]);
     check(s.highestVolume >= s.volumes[i]);
@@ -87,6 +88,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool okReference = ec == std::errc() && ptr == last && std::isfinite(reference);
     check(okReference == okWhole);
     if (okWhole) check(sameBits(whole, reference));
+
+    // The same for whole numbers, the volumes: the 64-bit range exactly, as from_chars reads it.
+    int64_t wholeInt = 0, fieldInt = 0, referenceInt = 0;
+    const bool okInt = zv::parseInt64(std::string_view(bytes.data(), n), wholeInt);
+    const char* intEnd =
+        zv::parseInt64Field(bytes.data(), bytes.data() + n, bytes.data() + bytes.size(), '\x01', fieldInt);
+    check(okInt == (intEnd != nullptr && intEnd == bytes.data() + n));
+    auto [intPtr, intEc] = std::from_chars(p, last, referenceInt);
+    check(okInt == (intEc == std::errc() && intPtr == last));
+    if (okInt) check(wholeInt == fieldInt && wholeInt == referenceInt);
   }
   return 0;
 }

@@ -1,6 +1,7 @@
-// zorvanes-genlib ROOT [--count N] [--seed S]: writes a generated price library under ROOT.
-// Without --count, the bundled sample (named stocks of varied lengths, watch lists, settings);
-// with it, N stocks of full length, as the benchmarks use.
+// zorvanes-genlib ROOT [--count N] [--seed S] [--volume-scale X]: writes a generated price
+// library under ROOT. Without --count, the bundled sample (named stocks of varied lengths, watch
+// lists, settings); with it, N stocks of full length, as the benchmarks use. --volume-scale
+// multiplies every volume (1000 puts most of them above 2^31).
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -18,7 +19,7 @@ bool number(std::string_view text, T& value) {
 }
 
 int usage() {
-  std::fprintf(stderr, "usage: zorvanes-genlib ROOT [--count N] [--seed S]\n");
+  std::fprintf(stderr, "usage: zorvanes-genlib ROOT [--count N] [--seed S] [--volume-scale X]\n");
   return 2;
 }
 
@@ -34,6 +35,8 @@ int main(int argc, char** argv) {
       options.varyLengths = false;
     } else if (arg == "--seed" && i + 1 < argc) {
       if (!number(argv[++i], options.seed)) return usage();
+    } else if (arg == "--volume-scale" && i + 1 < argc) {
+      if (!number(argv[++i], options.volumeScale)) return usage();  // generateSampleLibrary checks its range
     } else if (!arg.empty() && arg[0] != '-' && root.empty()) {
       root = arg;
     } else {

@@ -146,7 +146,7 @@ std::vector<Segment> planSegments(Style style, int days, Rng& rng) {
 
 struct Bar {
   int64_t open, high, low, close;  // in ticks of 10^-decimals
-  int32_t volume;
+  int64_t volume;
 };
 
 int64_t ticks(double v) { return static_cast<int64_t>(std::llround(v)); }
@@ -158,7 +158,8 @@ int64_t pow10i(int n) {
 }
 
 // Bars oldest first. indexReturns are the market's daily returns over the same days.
-std::vector<Bar> generateBars(const Profile& profile, int days, const std::vector<double>& indexReturns, Rng& rng) {
+std::vector<Bar> generateBars(const Profile& profile, int days, const std::vector<double>& indexReturns,
+                              double volumeScale, Rng& rng) {
   const double scale = static_cast<double>(pow10i(profile.decimals));
   const double baseVol = profile.style == Style::Volatile ? 0.03 : 0.017;
   const double beta = rng.between(0.5, 1.3);
@@ -239,7 +240,7 @@ std::vector<Bar> generateBars(const Profile& profile, int days, const std::vecto
       double move = ret < 0 ? -ret : ret;
       double volume = volumeLevel * rng.between(0.6, 1.4) * (1 + 4 * move);
       if (surging) volume *= rng.between(2.6, 4.0);
-      bar.volume = static_cast<int32_t>(std::min(volume, 2.0e9));
+      bar.volume = static_cast<int64_t>(std::min(volume, 2.0e9) * volumeScale);
       bars.push_back(bar);
       ++day;
     }
@@ -248,7 +249,7 @@ std::vector<Bar> generateBars(const Profile& profile, int days, const std::vecto
 }
 
 // The market index: a few thousand points, gently rising.
-std::vector<Bar> generateIndex(int days, std::vector<double>& returns, Rng& rng) {
+std::vector<Bar> generateIndex(int days, double volumeScale, std::vector<double>& returns, Rng& rng) {
   returns.resize(static_cast<size_t>(days));
   for (double& r : returns) r = 0.0004 + 0.011 * rng.normal();
   std::vector<Bar> bars;
@@ -260,7 +261,7 @@ std::vector<Bar> generateIndex(int days, std::vector<double>& returns, Rng& rng)
     double high = std::max(open, close) * (1 + 0.004 * rng.uniform());
     double low = std::min(open, close) * (1 - 0.004 * rng.uniform());
     Bar bar{ticks(open * 100), ticks(high * 100), ticks(low * 100), ticks(close * 100),
-            static_cast<int32_t>(1.5e9 * rng.between(0.7, 1.3))};
+            static_cast<int64_t>(1.5e9 * rng.between(0.7, 1.3) * volumeScale)};
     bar.high = std::max({bar.high, bar.open, bar.close});
     bar.low = std::min({bar.low, bar.open, bar.close});
     close = static_cast<double>(bar.close) / 100;
@@ -328,7 +329,7 @@ std::string priceFileText(const std::vector<Bar>& bars, const std::vector<std::s
       appendPrice(out, v, decimals);
     }
     out.push_back(',');
-    char buf[16];
+    char buf[24];
     auto r = std::to_chars(buf, buf + sizeof buf, b.volume);
     out.append(buf, r.ptr);
     out.push_back(',');
@@ -438,6 +439,8 @@ bool generateSampleLibrary(const fs::path& root, const SampleLibraryOptions& opt
     return false;
   };
   if (options.stockCount < 0 || options.days < 1) return fail("Nothing to generate: bad count or days");
+  if (!(options.volumeScale > 0 && options.volumeScale <= kMaxVolumeScale))
+    return fail("The volume scale must be above 0 and at most " + std::to_string(kMaxVolumeScale));
   const fs::path dataDir = root / "data";
   std::error_code ec;
   fs::create_directories(dataDir, ec);
@@ -446,7 +449,7 @@ bool generateSampleLibrary(const fs::path& root, const SampleLibraryOptions& opt
   const std::vector<std::string> dates = tradingDays(options.days);
   Rng indexRng{mix(options.seed, 0x1D3C)};
   std::vector<double> indexReturns;
-  std::vector<Bar> indexBars = generateIndex(options.days, indexReturns, indexRng);
+  std::vector<Bar> indexBars = generateIndex(options.days, options.volumeScale, indexReturns, indexRng);
   std::string message;
   if (!writeFileAtomic(dataDir / "^ixic.txt", priceFileText(indexBars, dates, 2), &message)) return fail(message);
 
@@ -461,7 +464,7 @@ bool generateSampleLibrary(const fs::path& root, const SampleLibraryOptions& opt
       Rng rng{mix(options.seed, static_cast<uint64_t>(i) + 1)};
       Profile profile = profileFor(i, options, rng);
       styles[static_cast<size_t>(i)] = profile.style;
-      std::vector<Bar> bars = generateBars(profile, profile.days, indexReturns, rng);
+      std::vector<Bar> bars = generateBars(profile, profile.days, indexReturns, options.volumeScale, rng);
       std::string text = priceFileText(bars, dates, profile.decimals);
       std::string writeError;
       if (!writeFileAtomic(dataDir / (sampleSymbol(i) + ".txt"), text, &writeError)) {

@@ -7,6 +7,10 @@
 
 namespace zv {
 
+// The largest volumeScale: the largest generated volume, 2 * 10^9 times it, stays a volume the
+// price files take.
+inline constexpr int kMaxVolumeScale = 1000000;
+
 struct SampleLibraryOptions {
   int stockCount = 30;  // price files besides the index
   int days = 1001;      // longest history; the sample varies lengths below it
@@ -17,6 +21,9 @@ struct SampleLibraryOptions {
   // <root>/watchlists/stockdata.mdb: invented names, exchanges, industries, EPS and estimates of
   // every stock (with the watch lists only).
   bool withCompanyData = true;
+  // Every volume (the index's too) is multiplied by this before it is cut to a whole number:
+  // 1000 puts most volumes above 2^31. At 1 the volumes are those of every earlier library.
+  double volumeScale = 1;
 };
 
 // Writes <root>/data/<SYMBOL>.txt (CR LF, header line, newest first), <root>/data/^ixic.txt over

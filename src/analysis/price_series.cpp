@@ -16,7 +16,7 @@ namespace {
 struct DayRow {
   Date date;
   double open, high, low, close;
-  int32_t volume;
+  int64_t volume;
 };
 
 // Consecutive lines mostly fall in the same month: the serial of its first day is kept, so
@@ -72,7 +72,7 @@ bool parseDayLine(const char* p, const char* end, const char* readEnd, DateCache
   if (c == end || !(c = parseDecimalField(c + 1, end, readEnd, ',', row.low))) return false;
   if (c == end || !(c = parseDecimalField(c + 1, end, readEnd, ',', row.close))) return false;
   if (c == end) return false;
-  return parseInt32Field(c + 1, end, readEnd, ',', row.volume) != nullptr;
+  return parseInt64Field(c + 1, end, readEnd, ',', row.volume) != nullptr;
 }
 
 std::string_view fileNameWithoutExtension(std::string_view path) {
@@ -187,7 +187,7 @@ class DayCollector {
     int dayIndex = 0;
     s_.highestHigh = highestValue(s_.highs.data(), rows, dayIndex);
     s_.lowestLow = lowestValue(s_.lows.data(), rows);
-    s_.highestVolume = static_cast<int32_t>(highestValue(s_.volumes.data(), rows, dayIndex));
+    s_.highestVolume = static_cast<int64_t>(highestValue(s_.volumes.data(), rows, dayIndex));
     s_.latestDate = s_.dates[0];
     s_.oldestDate = s_.dates[static_cast<size_t>(rows - 1)];
     computeAverageVolume(s_);
@@ -195,9 +195,9 @@ class DayCollector {
   }
 
  private:
-  // Prices are positive and finite (the number reader takes no infinity), volumes not negative.
+  // Prices are positive and finite (the number reader takes no infinity), volumes 0..kMaxVolume.
   static bool plausible(const DayRow& r) {
-    return r.open > 0 && r.high > 0 && r.low > 0 && r.close > 0 && r.volume >= 0;
+    return r.open > 0 && r.high > 0 && r.low > 0 && r.close > 0 && r.volume >= 0 && r.volume <= kMaxVolume;
   }
   void put(int at, const DayRow& r) {
     const auto i = static_cast<size_t>(at);
@@ -430,12 +430,13 @@ void setSkippedLinesReport(SkippedLinesReport report) { skippedLinesReport.store
 std::string stockNameFromPath(std::string_view path) { return std::string(fileNameWithoutExtension(path)); }
 
 double highestValue(const double* values, int count, int& dayIndex) { return highestOf(values, count, dayIndex); }
-double highestValue(const int32_t* values, int count, int& dayIndex) { return highestOf(values, count, dayIndex); }
+double highestValue(const int64_t* values, int count, int& dayIndex) { return highestOf(values, count, dayIndex); }
 double lowestValue(const double* values, int count) { return lowestOf(values, count); }
-double lowestValue(const int32_t* values, int count) { return lowestOf(values, count); }
+double lowestValue(const int64_t* values, int count) { return lowestOf(values, count); }
 
 void computeAverageVolume(PriceSeries& series) {
-  // The oldest 139 days, divided by 138 however many were summed.
+  // The oldest 139 days, divided by 138 however many were summed. 139 volumes of at most
+  // kMaxVolume sum to less than 2^61: the sum is exact.
   int64_t sum = 0;
   const int oldest = series.rowCount - 1;
   for (int i = oldest; i >= 0 && i >= oldest - 138; --i) sum += series.volumes[static_cast<size_t>(i)];

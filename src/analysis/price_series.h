@@ -14,6 +14,10 @@
 namespace zv {
 
 inline constexpr int kMaxDays = 1001;
+// The largest volume a day may hold: every whole number below 2^53 is exact in a double, so
+// the scales, averages and texts carry each volume exactly (and no two volumes' texts give one
+// double), and sums of the 139 days of the average stay far inside 64 bits.
+inline constexpr int64_t kMaxVolume = (int64_t{1} << 53) - 1;
 
 // Why the last read of a price file gave no series.
 enum class PriceFileProblem {
@@ -37,13 +41,13 @@ struct PriceSeries {
   std::vector<double> highs;
   std::vector<double> lows;
   std::vector<double> closes;
-  std::vector<int32_t> volumes;
+  std::vector<int64_t> volumes;
   int rowCount = 0;  // the size of every day array; change it with resize
   std::string stockSymbol;
   std::string loadedFilePath;
   double highestHigh = 0;
   double lowestLow = 0;
-  int32_t highestVolume = 0;
+  int64_t highestVolume = 0;
   Date latestDate{};
   Date oldestDate{};
   double averageVolume = 0;
@@ -65,7 +69,7 @@ uint64_t nextReadStamp();
 
 // Reads the price file into series. True when the file is a regular file holding at least one
 // day line. A day line counts when its date converts, its four prices are positive finite numbers
-// and its volume a whole number >= 0; other lines are skipped (and counted). The newest 1001 days
+// and its volume a whole number from 0 to kMaxVolume; other lines are skipped (and counted). The newest 1001 days
 // are kept, newest first, whichever order the file's dates run in; a file newest first is read
 // only as far as those days need. buffer is reused between reads and stays bounded whatever the
 // file's size. On failure rowCount is 0, problem says why, and only the symbol and path change
@@ -104,9 +108,9 @@ std::string stockNameFromPath(std::string_view path);
 // Largest of values[0..count-1]; dayIndex gets the smallest index holding it (0 when none beats
 // element 0). count < 1 gives 0 and dayIndex 0.
 double highestValue(const double* values, int count, int& dayIndex);
-double highestValue(const int32_t* values, int count, int& dayIndex);
+double highestValue(const int64_t* values, int count, int& dayIndex);
 double lowestValue(const double* values, int count);
-double lowestValue(const int32_t* values, int count);
+double lowestValue(const int64_t* values, int count);
 
 // Sum of the volumes of the oldest 139 days (fewer when fewer are loaded), divided by 138.
 void computeAverageVolume(PriceSeries& series);

@@ -98,7 +98,7 @@ void fitScalesToView(StockChart& chart) {
     chart.state.priceHigh = high;
   }
   if (std::isfinite(s.averageVolume)) volume = std::max(volume, s.averageVolume);
-  chart.state.volumeMax = N(volume + volume / 20.0);
+  chart.state.volumeMax = N64(volume + volume / 20.0);
 }
 
 // Whether the RS line is drawn: the setting, an index, and an RS computed for the stock.
@@ -293,7 +293,7 @@ void drawChartBase(StockChart& chart, int view) {
   const PriceSeries& s = chart.stock.series;
   chart.state.priceMin = addClamped(floorToInt(s.lowestLow), -1);
   chart.state.priceMax = addClamped(N(s.highestHigh), 1);
-  chart.state.volumeMax = N(s.highestVolume + s.highestVolume / 20.0);
+  chart.state.volumeMax = N64(s.highestVolume + s.highestVolume / 20.0);
   chart.state.priceLow = chart.state.priceMin;
   chart.state.priceHigh = chart.state.priceMax;
   if (chart.state.fitted) fitScalesToView(chart);
@@ -390,7 +390,7 @@ void drawTick(StockChart& chart, double price, int p, Tick kind) {
     chart.surface->line(x, y, x + 3, y, chart.state.closeColour);
 }
 
-void drawVolumeBar(StockChart& chart, int32_t volume, int p) {
+void drawVolumeBar(StockChart& chart, int64_t volume, int p) {
   if (!chart.surface || chart.state.volumeMax <= 0) return;
   const double scale = volumeScaleHeight(chart);
   int h = N(static_cast<double>(volume) / chart.state.volumeMax * scale);

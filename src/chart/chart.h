@@ -40,7 +40,7 @@ struct ChartState {
   // The price scale in use: priceMin..priceMax, or the visible days' band when fitted.
   double priceLow = 0;
   double priceHigh = 0;
-  int32_t volumeMax = 0;
+  int64_t volumeMax = 0;
   int gridColumns = 0;
   int labelStep = 0;         // days between the date labels of a fitted chart
   int penWidth = 1;          // the view's pen width
@@ -100,7 +100,7 @@ void drawPaneBorder(StockChart& chart, const Frame& pane);
 void drawGrid(StockChart& chart);
 void drawRangeLine(StockChart& chart, double low, double high, int p);
 void drawTick(StockChart& chart, double price, int p, Tick kind);
-void drawVolumeBar(StockChart& chart, int32_t volume, int p);
+void drawVolumeBar(StockChart& chart, int64_t volume, int p);
 void drawAverageVolumeLine(StockChart& chart);
 void drawRSLine(StockChart& chart);  // fitted: in its own pane, on its own scale of the visible days
 // A fitted chart's price and volume scale labels, each on a dark background, drawn over the bars.

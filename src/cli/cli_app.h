@@ -110,6 +110,10 @@ void parsePictureSize(const std::string& text, int& width, int& height);
 std::unique_ptr<QGuiApplication> applicationForPainting();
 #endif
 
+// Sets the setting NAME=VALUE names (by property name or the name the listing shows) in config and
+// returns it; a UsageError naming option when the name, the form or the value is wrong.
+const SettingInfo* applySettingAssignment(Config& config, const std::string& assignment, const std::string& option);
+
 // Makes option an output file: "-" names standard output (written through /dev/stdout).
 CLI::Option* outputFile(CLI::Option* option);
 

@@ -4,12 +4,14 @@
 
 #include "app/rank_scans.h"
 #include "cli/cli_app.h"
+#include "cli/progress.h"
 #include "common/text_forms.h"
 #include "company/company_csv.h"
 #include "company/company_download.h"
 #include "company/eps_store.h"
 #include "company/ranking.h"
 #include "company/stock_data_store.h"
+#include "download/price_download.h"
 #include "platform/file_system.h"
 #include "platform/http_client.h"
 
@@ -23,8 +25,13 @@ std::unique_ptr<StockDataStore> openStoreOrFail(CliSession& s) {
   auto store = std::make_unique<StockDataStore>();
   const auto path = stockDataPath(s.config);
   const StockDataInit result = store->Init(path, &s.log);
-  if (!store->available()) throw UserError(stockDataInitMessage(result, path));
+  if (!store->available()) throw UserError(stockDataInitMessage(result, path, store->lastError()));
   return store;
+}
+
+// A failed operation of the database, with SQLite's reason.
+UserError databaseError(StockDataStore& store, const std::string& what) {
+  return UserError(what + ": " + store.lastError());
 }
 
 std::string rankText(double rank) { return formatGeneral(rank); }
@@ -34,45 +41,10 @@ int showCompany(CliSession& s, const std::string& symbol) {
   std::string summary, industry, exchange, name;
   double rsRank = 0, epsRank = 0;
   if (!store->GetStockData(symbol, summary, rsRank, epsRank, industry, exchange, name))
-    throw UserError("the company database could not be read (see the debug log)");
+    throw databaseError(*store, "the company database could not be read");
   std::cout << "Company : " << name << "\nExchange : " << exchange << "\nIndustry : " << industry
             << "\nEPS Rank : " << rankText(epsRank) << "\nRS Rank : " << rankText(rsRank)
             << "\nBusiness Summary : " << summary << "\n";
-  return kExitOk;
-}
-
-int downloadCompanies(CliSession& s, const std::string& list) {
-  auto store = openStoreOrFail(s);
-  auto http = makeCurlHttpClient();
-  const CompanyServices services = companyServicesFrom(s.config, *http, &s.log);
-  CompanyWalkOptions options;
-  options.progress = [](int, int, const std::string& symbol) {
-    std::cerr << "Downloading Company Data for " << symbol << "\n";
-  };
-  CompanyWalkStatus status;
-  if (list.empty()) {
-    status = downloadCompanyData(*store, services, stockFolderOrFail(s), options);
-  } else {
-    status = downloadCompanyData(*store, services, readListOrFail(s, list), options);
-  }
-  std::cout << status.stocksDone << " stocks, " << status.downloaded
-            << " downloaded (failed requests are in the debug log)\n";
-  return kExitOk;
-}
-
-int computeRank(CliSession& s, const std::string& which) {
-  if (which != "eps" && which != "rs") throw UsageError("rank takes eps or rs, not \"" + which + "\"");
-  auto store = openStoreOrFail(s);
-  if (which == "eps") {
-    if (!store->ComputeEPSRank()) throw UserError("the EPS ranks could not be computed (see the debug log)");
-    std::cout << "EPS ranks computed\n";
-    return kExitOk;
-  }
-  RSAverageOptions options;
-  options.rsMisalignments = &s.rsMisalignments;
-  const RSAverageStatus status = computeRSRanks(*store, s.config, s.index, options);
-  if (!status.ranked) throw UserError("the RS ranks could not be computed (see the debug log)");
-  std::cout << "RS averages of " << status.filesRead << " stock files; RS ranks computed\n";
   return kExitOk;
 }
 
@@ -80,6 +52,90 @@ EPSStore loadEPS(const CliSession& s) {
   EPSStore eps;
   eps.ReadEPSData(epsDataPath(s.config));
   return eps;
+}
+
+// The line of one symbol on stderr, in the form the price download uses.
+void reportSymbol(SymbolProgress& progress, const std::string& symbol, int i, int count, StockOutcome outcome,
+                  const std::string& why) {
+  progress.finished(symbolReportLine({symbol, i, count, outcome, why}), i + 1, count, outcome == StockOutcome::Failed);
+}
+
+StockOutcome stockOutcome(CompanyOutcome outcome) {
+  switch (outcome) {
+    case CompanyOutcome::Fetched:
+      return StockOutcome::Fetched;
+    case CompanyOutcome::Skipped:
+      return StockOutcome::Skipped;
+    case CompanyOutcome::Failed:
+      break;
+  }
+  return StockOutcome::Failed;
+}
+
+int downloadCompanies(CliSession& s, const std::string& list) {
+  auto store = openStoreOrFail(s);
+  auto http = makeCurlHttpClient();
+  const CompanyServices services = companyServicesFrom(s.config, *http, &s.log);
+  SymbolProgress progress;
+  CompanyWalkOptions options;
+  options.finished = [&progress](int i, int count, const std::string& symbol, CompanyOutcome outcome,
+                                 const std::string& why) {
+    reportSymbol(progress, symbol, i, count, stockOutcome(outcome), why);
+  };
+  CompanyWalkStatus status;
+  if (list.empty()) {
+    status = downloadCompanyData(*store, services, stockFolderOrFail(s), options);
+  } else {
+    status = downloadCompanyData(*store, services, readListOrFail(s, list), options);
+  }
+  progress.clear();
+  std::cout << status.stocksDone << " stocks, " << status.downloaded << " downloaded, " << status.failed << " failed, "
+            << status.skipped << " with a stored name\n";
+  return status.failed == 0 ? kExitOk : kExitUserMustAct;
+}
+
+// Every symbol's quote line into eps.dat, which is written once at the end and never when it
+// could not be read whole.
+int downloadEPSLines(CliSession& s, const std::vector<std::string>& symbols) {
+  EPSStore eps = loadEPS(s);
+  if (!eps.unreadableReason().empty())
+    throw UserError(eps.filePath().string() + " could not be read (" + eps.unreadableReason() +
+                    "); it is left as it is");
+  auto http = makeCurlHttpClient();
+  const CompanyServices services = companyServicesFrom(s.config, *http, &s.log);
+  const int count = static_cast<int>(symbols.size());
+  std::vector<std::string> fetched;
+  SymbolProgress progress;
+  for (int i = 0; i < count; ++i) {
+    const std::string& symbol = symbols[static_cast<size_t>(i)];
+    std::string why;
+    const bool ok = eps.downloadEPS(services, symbol, &why);
+    if (ok) fetched.push_back(symbol);
+    reportSymbol(progress, symbol, i, count, ok ? StockOutcome::Fetched : StockOutcome::Failed, why);
+  }
+  progress.clear();
+  std::string error;
+  if (!fetched.empty() && !eps.WriteEPSData(&error)) throw UserError(error);
+  for (const std::string& symbol : fetched) std::cout << symbol << " " << formatGeneral(eps.GetEPS(symbol)) << "\n";
+  const int failed = count - static_cast<int>(fetched.size());
+  std::cout << "Fetched " << fetched.size() << ", failed " << failed << "\n";
+  return failed == 0 ? kExitOk : kExitUserMustAct;
+}
+
+int computeRank(CliSession& s, const std::string& which) {
+  if (which != "eps" && which != "rs") throw UsageError("rank takes eps or rs, not \"" + which + "\"");
+  auto store = openStoreOrFail(s);
+  if (which == "eps") {
+    if (!store->ComputeEPSRank()) throw databaseError(*store, "the EPS ranks could not be computed");
+    std::cout << "EPS ranks computed\n";
+    return kExitOk;
+  }
+  RSAverageOptions options;
+  options.rsMisalignments = &s.rsMisalignments;
+  const RSAverageStatus status = computeRSRanks(*store, s.config, s.index, options);
+  if (!status.ranked) throw databaseError(*store, "the RS ranks could not be computed");
+  std::cout << "RS averages of " << status.filesRead << " stock files; RS ranks computed\n";
+  return kExitOk;
 }
 
 int importCompanies(CliSession& s, const std::string& file) {
@@ -94,7 +150,7 @@ int importCompanies(CliSession& s, const std::string& file) {
 int exportCompanies(CliSession& s, const std::string& file) {
   auto store = openStoreOrFail(s);
   const auto text = exportCompanyCsv(*store);
-  if (!text) throw UserError("the company database could not be read (see the debug log)");
+  if (!text) throw databaseError(*store, "the company database could not be read");
   std::string error;
   if (!writeFileAtomic(file, *text, &error)) throw UserError(error.empty() ? "cannot write " + file : error);
   return kExitOk;
@@ -108,7 +164,7 @@ std::optional<int> runRankScanCommand(CliSession& s, const std::string& kind, co
   auto store = openStoreOrFail(s);
   std::string results;
   if (!runRankScan(*scan, *store, s.config, results))
-    throw UserError("the company database could not be read (see the debug log)");
+    throw databaseError(*store, "the company database could not be read");
   if (out.empty()) {
     printReport(results);
   } else {
@@ -141,18 +197,10 @@ void registerCompanyCommands(CLI::App& app, std::vector<Command>& commands) {
                         }});
   }
   {
-    CLI::App* sub = app.add_subcommand("eps-download", "Download a symbol's EPS line into eps.dat");
-    sub->add_option("SYMBOL", *text, "Ticker symbol")->required();
-    commands.push_back({sub, [text](CliSession& s) {
-                          EPSStore eps = loadEPS(s);
-                          auto http = makeCurlHttpClient();
-                          if (!eps.downloadEPS(companyServicesFrom(s.config, *http, &s.log), *text))
-                            throw UserError("the EPS of " + *text + " could not be downloaded (see the debug log)");
-                          std::string error;
-                          if (!eps.WriteEPSData(&error)) throw UserError(error);
-                          std::cout << formatGeneral(eps.GetEPS(*text)) << "\n";
-                          return kExitOk;
-                        }});
+    auto symbols = std::make_shared<std::vector<std::string>>();
+    CLI::App* sub = app.add_subcommand("eps-download", "Download the symbols' EPS lines into eps.dat");
+    sub->add_option("SYMBOL", *symbols, "Ticker symbols")->required();
+    commands.push_back({sub, [symbols](CliSession& s) { return downloadEPSLines(s, *symbols); }});
   }
   {
     CLI::App* sub = app.add_subcommand("rank", "Compute the EPS ranks, or the RS averages and ranks");

@@ -6,7 +6,9 @@
 #include "analysis/price_series.h"
 #include "analysis/relative_strength.h"
 #include "app/first_start.h"
+#include "app/startup.h"
 #include "cli/cli_app.h"
+#include "common/nearest.h"
 #include "common/symbol.h"
 #include "common/text_forms.h"
 #include "platform/file_system.h"
@@ -23,23 +25,21 @@ int runSettings(CliSession& s, CLI::App* save, const std::vector<std::string>& a
     Config changed = s.storedConfig;
     std::vector<const SettingInfo*> named;
     for (const auto& assignment : assignments) {
-      auto eq = assignment.find('=');
-      if (eq == std::string::npos) throw UsageError("settings save takes NAME=VALUE, not \"" + assignment + "\"");
-      const std::string name = assignment.substr(0, eq);
-      const SettingInfo* info = findSetting(name);
-      if (!info) throw UsageError("no setting named \"" + name + "\"");
-      const std::string value = assignment.substr(eq + 1);
-      if (auto why = settingValueError(*info, value))
-        throw UsageError("\"" + value + "\" is not a value of " + name + ": " + *why);
-      setSettingFromText(changed, *info, value);
+      const SettingInfo* info = applySettingAssignment(changed, assignment, "settings save");
+      const std::string value = assignment.substr(assignment.find('=') + 1);
+      if (auto why = startupOverride(*info, value))
+        throw UserError(std::string(info->property) + "=" + value + " was not saved: " + *why + " (--set " +
+                        info->property + "=VALUE changes it for one run)");
       named.push_back(info);
     }
     // Only the named settings go over the file: what another run saved meanwhile stays.
     changed.WriteConfig(*s.store, named);
     return kExitOk;
   }
+  // The property name last: what --set and settings save take, as well as the key.
   for (const SettingInfo& info : settingsTable())
-    std::cout << info.section << '\t' << info.key << '\t' << settingText(s.config, info) << '\n';
+    std::cout << info.section << '\t' << info.key << '\t' << settingText(s.config, info) << '\t' << info.property
+              << '\n';
   return kExitOk;
 }
 
@@ -123,6 +123,24 @@ std::filesystem::path folderOrFail(const CliSession& s, LibraryFolder folder, Fo
 }
 
 }  // namespace
+
+const SettingInfo* applySettingAssignment(Config& config, const std::string& assignment, const std::string& option) {
+  const size_t eq = assignment.find('=');
+  if (eq == std::string::npos) throw UsageError(option + " takes NAME=VALUE, not \"" + assignment + "\"");
+  const std::string name = assignment.substr(0, eq);
+  const SettingInfo* info = findSetting(name);
+  if (!info) {
+    std::vector<std::string> names;
+    for (const SettingInfo& setting : settingsTable()) names.push_back(setting.property);
+    throw UsageError("no setting named \"" + name + "\"" + didYouMean(nearestWords(name, names)) +
+                     "; zorvanes-cli settings lists them");
+  }
+  const std::string value = assignment.substr(eq + 1);
+  if (auto why = settingValueError(*info, value))
+    throw UsageError("\"" + value + "\" is not a value of " + name + ": " + *why);
+  setSettingFromText(config, *info, value);
+  return info;
+}
 
 std::filesystem::path listFolderOrFail(const CliSession& s, FolderUse use) {
   return folderOrFail(s, LibraryFolder::WatchList, use);

@@ -75,17 +75,7 @@ void startUp(CliSession& s, const GlobalOptions& g) {
   s.storedConfig.showRS = s.config.showRS;
   s.storedConfig.rsCheckEnabled = s.config.rsCheckEnabled;
   s.storedConfig.rsDayCurr = s.config.rsDayCurr;
-  for (const auto& assignment : g.sets) {
-    auto eq = assignment.find('=');
-    if (eq == std::string::npos) throw UsageError("--set takes NAME=VALUE, not \"" + assignment + "\"");
-    std::string name = assignment.substr(0, eq);
-    const SettingInfo* info = findSetting(name);
-    if (!info) throw UsageError("no setting named \"" + name + "\"");
-    const std::string value = assignment.substr(eq + 1);
-    if (auto why = settingValueError(*info, value))
-      throw UsageError("\"" + value + "\" is not a value of " + name + ": " + *why);
-    setSettingFromText(s.config, *info, value);
-  }
+  for (const auto& assignment : g.sets) applySettingAssignment(s.config, assignment, "--set");
 }
 
 // What a parse failure says, with the nearest command or option to a mistyped one.

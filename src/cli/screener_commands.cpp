@@ -10,6 +10,7 @@
 #include "screener/choices.h"
 #include "screener/query.h"
 #include "screener/results.h"
+#include "settings/request_settings.h"
 
 namespace zv::cli {
 
@@ -66,6 +67,7 @@ int runScreener(CliSession& s, const ScreenerOptions& o) {
   options.quotePageAddress = s.config.quotePageAddress;
   options.userAgent = s.config.userAgent;
   options.timeoutSeconds = s.config.requestTimeout;
+  options.maxAnswerBytes = answerSizeLimitBytes(s.config);
   auto client = makeCurlHttpClient();
   // A name alone goes to the watch-list folder; a device or standard output takes the list
   // under its own name; the message names the whole path.

@@ -83,10 +83,10 @@ bool parseDecimal(std::string_view text, double& value) {
   return true;
 }
 
-bool parseInt32(std::string_view text, int32_t& value) {
+bool parseInt64(std::string_view text, int64_t& value) {
   const char* last = text.data() + text.size();
-  int32_t v = 0;
-  const char* end = parseInt32Field(text.data(), last, ',', v);
+  int64_t v = 0;
+  const char* end = parseInt64Field(text.data(), last, ',', v);
   if (end == nullptr || end != last) return false;
   value = v;
   return true;

@@ -1,4 +1,4 @@
-// Numbers of outside text files: plain decimals with "." and whole 32-bit numbers.
+// Numbers of outside text files: plain decimals with "." and whole 64-bit numbers.
 #pragma once
 #include <algorithm>
 #include <bit>
@@ -16,8 +16,8 @@ namespace zv {
 // NaN and values out of the double range.
 bool parseDecimal(std::string_view text, double& value);
 
-// A whole number filling the whole text (optional sign, digits) that fits in 32 bits.
-bool parseInt32(std::string_view text, int32_t& value);
+// A whole number filling the whole text (optional sign, digits) that fits in 64 bits.
+bool parseInt64(std::string_view text, int64_t& value);
 
 // Numbers as spreadsheets and web pages write them: blanks and double quotes around; an optional
 // sign and "$"; digits in groups of three split by the mark that is not decimalMark ("." or ",")
@@ -38,13 +38,13 @@ std::optional<char> decimalMarkShown(std::string_view text);
 // the usual short number is taken eight characters at a time.
 inline const char* parseDecimalField(const char* first, const char* last, const char* readEnd, char delimiter,
                                      double& value);
-inline const char* parseInt32Field(const char* first, const char* last, const char* readEnd, char delimiter,
-                                   int32_t& value);
+inline const char* parseInt64Field(const char* first, const char* last, const char* readEnd, char delimiter,
+                                   int64_t& value);
 inline const char* parseDecimalField(const char* first, const char* last, char delimiter, double& value) {
   return parseDecimalField(first, last, last, delimiter, value);
 }
-inline const char* parseInt32Field(const char* first, const char* last, char delimiter, int32_t& value) {
-  return parseInt32Field(first, last, last, delimiter, value);
+inline const char* parseInt64Field(const char* first, const char* last, char delimiter, int64_t& value) {
+  return parseInt64Field(first, last, last, delimiter, value);
 }
 
 namespace number_detail {
@@ -150,8 +150,8 @@ inline bool isSign(unsigned c) { return ((c - '+') & ~2u) == 0; }  // "+" or "-"
   return decimalByBytes(first, p, last, delimiter, negative, value);
 }
 
-[[gnu::always_inline]] inline const char* parseInt32Field(const char* first, const char* last, const char* readEnd,
-                                                          char delimiter, int32_t& value) {
+[[gnu::always_inline]] inline const char* parseInt64Field(const char* first, const char* last, const char* readEnd,
+                                                          char delimiter, int64_t& value) {
   using namespace number_detail;
   const char* p = first;
   bool negative = false;
@@ -166,18 +166,24 @@ inline bool isSign(unsigned c) { return ((c - '+') & ~2u) == 0; }  // "+" or "-"
       const uint64_t t = digitBytes(fieldWord(p, last, delimiter));
       const uint64_t marks = nonDigitMask(t);
       const int n = marks ? firstMarked(marks) : 8;
-      v = digitsValue(t, n);  // eight digits at most: within 32 bits
+      v = digitsValue(t, n);  // eight digits at most: far within the limit
       p += n;
     }
   }
-  const uint64_t limit = negative ? 2147483648ull : 2147483647ull;
-  while (p != last && static_cast<unsigned char>(*p - '0') < 10) {
-    v = v * 10 + static_cast<unsigned>(*p - '0');
-    if (v > limit) return nullptr;
-    ++p;
+  auto isDigit = [&] { return p != last && static_cast<unsigned char>(*p - '0') < 10; };
+  if (isDigit()) {  // digits the word did not take: only such numbers can pass the limits
+    // From v up to this, v * 10 + 9 stays below 2^64; a larger v has passed both limits.
+    constexpr uint64_t kGrowable = (uint64_t{1} << 63) / 10;
+    do {
+      if (v > kGrowable) return nullptr;
+      v = v * 10 + static_cast<unsigned>(*p - '0');
+      ++p;
+    } while (isDigit());
+    // At most 2^63 - 1, or 2^63 with a minus.
+    if ((v >> 63) != 0 && (v != uint64_t{1} << 63 || !negative)) return nullptr;
   }
   if (p == digitsStart || (p != last && *p != delimiter)) return nullptr;
-  value = negative ? static_cast<int32_t>(-static_cast<int64_t>(v)) : static_cast<int32_t>(v);
+  value = negative ? static_cast<int64_t>(0 - v) : static_cast<int64_t>(v);
   return p;
 }
 

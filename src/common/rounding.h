@@ -17,4 +17,13 @@ inline int N(double v) {
   return static_cast<int>(r);
 }
 
+// N(v) as a 64-bit integer, for scales of volumes beyond the int range; clamped to int64.
+inline int64_t N64(double v) {
+  if (!(v == v)) return 0;  // NaN
+  double r = std::nearbyint(v);
+  if (r >= 9223372036854775807.0) return INT64_MAX;  // the double is 2^63
+  if (r < -9223372036854775808.0) return INT64_MIN;
+  return static_cast<int64_t>(r);
+}
+
 }  // namespace zv

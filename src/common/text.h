@@ -1,4 +1,4 @@
-// Small text helpers shared by every layer: case-blind comparison and trimming.
+// Small text helpers shared by every layer: case-blind comparison, trimming, UTF-8 cuts.
 #pragma once
 #include <cctype>
 #include <string_view>
@@ -21,6 +21,14 @@ inline std::string_view trimmed(std::string_view s, std::string_view blanks = " 
   const size_t first = s.find_first_not_of(blanks);
   if (first == std::string_view::npos) return {};
   return s.substr(first, s.find_last_not_of(blanks) - first + 1);
+}
+
+// The longest start of text of at most maxBytes that does not end inside a UTF-8 character.
+inline std::string_view utf8Prefix(std::string_view text, size_t maxBytes) {
+  if (text.size() <= maxBytes) return text;
+  size_t end = maxBytes;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
 }
 
 }  // namespace zv

@@ -9,6 +9,7 @@
 #include "platform/file_system.h"
 #include "platform/http_client.h"
 #include "settings/config.h"
+#include "settings/request_settings.h"
 
 namespace zv {
 
@@ -52,6 +53,7 @@ HttpResponse fetch(const CompanyServices& services, const std::string& url) {
   request.url = url;
   request.userAgent = services.userAgent;
   request.timeoutSeconds = services.timeoutSeconds;
+  request.maxAnswerBytes = services.maxAnswerBytes;
   return services.http->get(request);
 }
 
@@ -64,6 +66,7 @@ CompanyServices companyServicesFrom(const Config& config, HttpClient& http, Even
   s.profilePageAddress = config.profilePageAddress;
   s.userAgent = config.userAgent;
   s.timeoutSeconds = config.requestTimeout > 0 ? config.requestTimeout : 60;
+  s.maxAnswerBytes = answerSizeLimitBytes(config);
   s.log = log;
   return s;
 }
@@ -83,26 +86,46 @@ std::vector<std::string> quoteFields(std::string_view answer) {
   return csvFields(line);
 }
 
-std::string parseQuoteLine(std::string_view answer, std::string& name, double& eps, double& yest, double& nyest,
-                           std::string* failure) {
+std::string quoteLineProblem(std::string_view answer, std::string_view layout) {
   const std::vector<std::string> fields = quoteFields(answer);
-  auto fail = [&](std::string why) {
+  if (fields.size() != layout.size())
+    return "not a quote line: " + std::to_string(fields.size()) + " fields where " + std::to_string(layout.size()) +
+           " belong";
+  for (size_t k = 0; k < layout.size(); ++k) {
+    const std::string_view field = trimmed(fields[k]);
+    if (layout[k] == 't') {
+      const bool plain = std::none_of(field.begin(), field.end(), [](char c) {
+        return c == '<' || c == '>' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+      });
+      if (!plain) return "not a quote line: markup or control characters in field " + std::to_string(k + 1);
+    } else {
+      double value = 0;
+      if (field != "N/A" && !parseDecimal(field, value))
+        return "not a quote line: \"" + std::string(utf8Prefix(field, 40)) + "\" where a number belongs";
+    }
+  }
+  return {};
+}
+
+std::optional<std::string> parseQuoteLine(std::string_view answer, std::string& name, double& eps, double& yest,
+                                          double& nyest, std::string* failure) {
+  if (std::string why = quoteLineProblem(answer, "ttnnn"); !why.empty()) {
     if (failure) *failure = std::move(why);
-    return std::string();
-  };
-  if (fields.size() < 2) return fail("the quote line has too few fields");
-  std::string exchange = fields[1];
+    return std::nullopt;
+  }
+  const std::vector<std::string> fields = quoteFields(answer);
   name = fields[0];
   double* numbers[] = {&eps, &yest, &nyest};
   for (size_t k = 0; k < 3; ++k) {
-    const size_t field = k + 2;
-    if (field >= fields.size()) return fail("the quote line has too few fields");
+    const std::string_view text = trimmed(fields[k + 2]);
     double value = 0;
-    const std::string_view text = trimmed(fields[field]);
-    if (!parseDecimal(text, value)) return fail("\"" + std::string(text) + "\" is not a number");
+    if (!parseDecimal(text, value)) {
+      if (failure) *failure = "\"" + std::string(text) + "\" is not a number";
+      return std::string();
+    }
     *numbers[k] = value;
   }
-  return exchange;
+  return fields[1];
 }
 
 std::string replaceAmpersandEntities(std::string_view text) {
@@ -143,36 +166,59 @@ void parseProfilePage(std::string_view page, std::string& summary, std::string& 
   }
 }
 
-std::string downloadExchange(const CompanyServices& services, std::string_view symbol, std::string& name, double& eps,
-                             double& yest, double& nyest) {
+bool isProfilePage(std::string_view page) {
+  return page.find(kSummaryMarker) != std::string_view::npos || page.find(kIndustryMarker) != std::string_view::npos;
+}
+
+std::optional<std::string> downloadExchange(const CompanyServices& services, std::string_view symbol, std::string& name,
+                                            double& eps, double& yest, double& nyest, std::string& failure) {
   const HttpResponse response = fetch(services, quoteRequestUrl(services, symbol, "nxee7e8"));
   if (!response.ok()) {
+    failure = "quote: " + response.failureText();
     logFailure(services, "the quote request", symbol, response.failureText());
-    return {};
+    return std::nullopt;
   }
   std::string why;
-  std::string exchange = parseQuoteLine(response.body, name, eps, yest, nyest, &why);
-  if (!why.empty()) logFailure(services, "the quote line", symbol, why);
+  std::optional<std::string> exchange = parseQuoteLine(response.body, name, eps, yest, nyest, &why);
+  if (!exchange) {
+    failure = "quote: " + why;
+    logFailure(services, "the quote line", symbol, why + ": " + answerExcerpt(response.body));
+  } else if (!why.empty()) {
+    logFailure(services, "the quote line", symbol, why);
+  }
   return exchange;
 }
 
-void getSummaryInfo(const CompanyServices& services, std::string_view symbol, std::string& summary,
-                    std::string& industry) {
+bool getSummaryInfo(const CompanyServices& services, std::string_view symbol, std::string& summary,
+                    std::string& industry, std::string& failure) {
   const HttpResponse response = fetch(services, profileRequestUrl(services, symbol));
   if (!response.ok()) {
+    failure = "profile page: " + response.failureText();
     logFailure(services, "the profile page", symbol, response.failureText());
-    return;
+    return false;
+  }
+  if (!isProfilePage(response.body)) {
+    failure = "not a profile page";
+    logFailure(services, "the profile page", symbol, failure + ": " + answerExcerpt(response.body));
+    return false;
   }
   parseProfilePage(response.body, summary, industry);
+  return true;
 }
 
-bool getDataForStock(StockDataStore& store, const CompanyServices& services, std::string_view symbol) {
+StockFetch getDataForStock(StockDataStore& store, const CompanyServices& services, std::string_view symbol) {
+  StockFetch result;
   std::string name, summary, industry;
   double eps = 0, yest = 0, nyest = 0;
-  const std::string exchange = withoutQuotes(downloadExchange(services, symbol, name, eps, yest, nyest));
-  name = replaceAmpersandEntities(withoutQuotes(name));
-  getSummaryInfo(services, symbol, summary, industry);
-  return store.SetStockData(symbol, summary, 0, 0, industry, exchange, name, eps, yest, nyest);
+  const std::optional<std::string> quoted = downloadExchange(services, symbol, name, eps, yest, nyest, result.failure);
+  if (!quoted || !getSummaryInfo(services, symbol, summary, industry, result.failure)) return result;
+  const std::string exchange(utf8Prefix(withoutQuotes(*quoted), kMaxNameLength));
+  name = utf8Prefix(replaceAmpersandEntities(withoutQuotes(name)), kMaxNameLength);
+  summary = utf8Prefix(summary, kMaxDescriptionLength);
+  industry = utf8Prefix(industry, kMaxIndustryLength);
+  result.stored = store.SetStockData(symbol, summary, 0, 0, industry, exchange, name, eps, yest, nyest);
+  if (!result.stored) result.failure = "the company database: " + store.lastError();
+  return result;
 }
 
 std::vector<StockFileEntry> stockFiles(const std::filesystem::path& folder) {
@@ -197,13 +243,26 @@ CompanyWalkStatus downloadCompanyData(StockDataStore& store, const CompanyServic
     if (options.progress) options.progress(i, count, symbol);
     std::string summary, industry, exchange, name;
     double rsRank = 0, epsRank = 0;
-    store.GetStockData(symbol, summary, rsRank, epsRank, industry, exchange, name);
+    const bool read = store.GetStockData(symbol, summary, rsRank, epsRank, industry, exchange, name);
     // A stock with a stored name is not fetched again.
-    if (name.empty()) {
-      getDataForStock(store, services, symbol);
+    CompanyOutcome outcome = CompanyOutcome::Skipped;
+    std::string why;
+    if (!read) {
+      outcome = CompanyOutcome::Failed;
+      why = "the company database: " + store.lastError();
+      ++status.failed;
+    } else if (!name.empty()) {
+      ++status.skipped;
+    } else if (StockFetch fetched = getDataForStock(store, services, symbol); fetched.stored) {
+      outcome = CompanyOutcome::Fetched;
       ++status.downloaded;
+    } else {
+      outcome = CompanyOutcome::Failed;
+      why = std::move(fetched.failure);
+      ++status.failed;
     }
     status.stocksDone = i + 1;
+    if (options.finished) options.finished(i, count, symbol, outcome, why);
   }
   return status;
 }

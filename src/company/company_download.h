@@ -4,15 +4,16 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/event_log.h"
+#include "platform/http_client.h"
 
 namespace zv {
 
-class HttpClient;
 struct Config;
 class StockDataStore;
 
@@ -23,6 +24,7 @@ struct CompanyServices {
   std::string profilePageAddress;   // + "q/pr?s=" + symbol
   std::string userAgent;
   int timeoutSeconds = 60;
+  size_t maxAnswerBytes = kDefaultMaxAnswerBytes;
   EventLog* log = nullptr;  // failures of the fetches; may be null
 };
 CompanyServices companyServicesFrom(const Config& config, HttpClient& http, EventLog* log);
@@ -31,33 +33,56 @@ CompanyServices companyServicesFrom(const Config& config, HttpClient& http, Even
 std::string quoteRequestUrl(const CompanyServices& services, std::string_view symbol, std::string_view codes);
 std::string profileRequestUrl(const CompanyServices& services, std::string_view symbol);
 
+// The longest texts stored (cut, never inside a UTF-8 character): no company has a longer name,
+// industry or business summary.
+inline constexpr size_t kMaxNameLength = 200;  // the name and the exchange
+inline constexpr size_t kMaxIndustryLength = 200;
+inline constexpr size_t kMaxDescriptionLength = 8000;
+
 // The CSV fields of line 0 of a quote answer (a comma between double quotes does not split).
 std::vector<std::string> quoteFields(std::string_view answer);
 
-// The quote line's fields in order: exchange (field 1), then name (0), eps (2), yest (3) and
-// nyest (4). The first field that is missing or not a number ends it: the result is then empty,
-// the outputs assigned before keep their values and failure (when given) says why.
-std::string parseQuoteLine(std::string_view answer, std::string& name, double& eps, double& yest, double& nyest,
-                           std::string* failure = nullptr);
+// Why answer is not a quote line of the given layout, one letter a field: 't' a text (no markup,
+// no control characters), 'n' a number or "N/A". Line 0 must have exactly those fields. Empty
+// when it is one.
+std::string quoteLineProblem(std::string_view answer, std::string_view layout);
+
+// The quote line ("nxee7e8") in order: exchange (field 1), then name (0), eps (2), yest (3) and
+// nyest (4). An answer that is not such a line (quoteLineProblem) is refused: nullopt, nothing
+// assigned, failure says why. A "N/A" where a number goes ends the reading as the service means
+// it: the exchange empty, the numbers before it assigned, the later ones as they were, failure
+// naming it.
+std::optional<std::string> parseQuoteLine(std::string_view answer, std::string& name, double& eps, double& yest,
+                                          double& nyest, std::string* failure = nullptr);
 
 // The business summary and the industry cut out of a profile page; a marker missing from the
 // page leaves its output empty.
 void parseProfilePage(std::string_view page, std::string& summary, std::string& industry);
+// A profile page holds the summary's marker or the industry's.
+bool isProfilePage(std::string_view page);
 
 // Every "&amp;" replaced by "&".
 std::string replaceAmpersandEntities(std::string_view text);
 
-// Fetches the quote line of symbol for the codes "nxee7e8" and parses it; a failed fetch
-// (refused, time-out, a status other than 2xx) or line is written to the log, the result empty.
-std::string downloadExchange(const CompanyServices& services, std::string_view symbol, std::string& name, double& eps,
-                             double& yest, double& nyest);
-// Fetches the profile page of symbol and cuts out summary and industry; a failed fetch is logged
-// and leaves both as they were.
-void getSummaryInfo(const CompanyServices& services, std::string_view symbol, std::string& summary,
-                    std::string& industry);
+// Fetches the quote line of symbol for the codes "nxee7e8" and parses it; nullopt (nothing
+// assigned, failure set and logged) when the fetch failed (refused, time-out, a status other than
+// 2xx, too large) or the answer is not a quote line.
+std::optional<std::string> downloadExchange(const CompanyServices& services, std::string_view symbol, std::string& name,
+                                            double& eps, double& yest, double& nyest, std::string& failure);
+// Fetches the profile page of symbol and cuts out summary and industry; false (both as they were,
+// failure set and logged) when the fetch failed or the answer is not a profile page.
+bool getSummaryInfo(const CompanyServices& services, std::string_view symbol, std::string& summary,
+                    std::string& industry, std::string& failure);
+
+// What became of one symbol.
+struct StockFetch {
+  bool stored = false;
+  std::string failure;  // why not: "quote: HTTP status 500", "profile page: answer too large", ...
+};
 // Both fetches, then the row: the quotes taken out of exchange and name, "&amp;" of the name
-// made "&", both ranks reset to 0. A failed fetch stores what it left.
-bool getDataForStock(StockDataStore& store, const CompanyServices& services, std::string_view symbol);
+// made "&", the texts cut to their lengths, both ranks reset to 0. Unless both answers are what
+// was asked for, nothing is stored: the old row keeps every column.
+StockFetch getDataForStock(StockDataStore& store, const CompanyServices& services, std::string_view symbol);
 
 // The price files of folder in name order ignoring case, each as its symbol (the name up to its
 // first ".") and its file name.
@@ -67,15 +92,22 @@ struct StockFileEntry {
 };
 std::vector<StockFileEntry> stockFiles(const std::filesystem::path& folder);
 
+enum class CompanyOutcome { Fetched, Skipped, Failed };
+
 struct CompanyWalkOptions {
   // Before stock i of count is started (its symbol for the caption).
   std::function<void(int i, int count, const std::string& symbol)> progress;
+  // After it: fetched, skipped (a stored name) or failed with why.
+  std::function<void(int i, int count, const std::string& symbol, CompanyOutcome outcome, const std::string& why)>
+      finished;
   const std::atomic<bool>* cancel = nullptr;  // read before each stock
 };
 
 struct CompanyWalkStatus {
   int stocksDone = 0;
-  int downloaded = 0;  // stocks fetched (those without a stored name)
+  int downloaded = 0;  // stocks fetched and stored
+  int failed = 0;      // stocks without a stored name whose fetch or store failed
+  int skipped = 0;     // stocks with a stored name
   bool cancelled = false;
 };
 

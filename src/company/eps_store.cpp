@@ -5,6 +5,7 @@
 
 #include "common/csv.h"
 #include "common/number_parse.h"
+#include "common/text.h"
 #include "company/company_download.h"
 #include "platform/file_lock.h"
 #include "platform/file_system.h"
@@ -61,15 +62,19 @@ void EPSStore::readEPSText(std::string_view text) {
   lines_.clear();
   keys_.clear();
   index_.clear();
+  unreadable_.clear();
   size_t pos = 0;
-  while (pos < text.size()) {
+  for (int number = 1; pos < text.size(); ++number) {
     size_t end = text.find('\n', pos);
     if (end == std::string_view::npos) end = text.size();
     std::string_view line = text.substr(pos, end - pos);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     pos = end + 1;
     // A key met again ends the reading: the lines before it stay.
-    if (!add(lineKey(line), std::string(line))) break;
+    if (!add(lineKey(line), std::string(line))) {
+      unreadable_ = "line " + std::to_string(number) + " repeats the symbol " + std::string(lineKey(line));
+      break;
+    }
   }
   changed_.clear();  // what was read is no change of this run
 }
@@ -77,8 +82,9 @@ void EPSStore::readEPSText(std::string_view text) {
 bool EPSStore::ReadEPSData(const std::filesystem::path& FileName) {
   path_ = FileName;
   std::string text;
-  if (!readWholeFile(FileName, text)) {
+  if (const ReadResult read = readWholeFile(FileName, text); !read) {
     readEPSText({});
+    if (read.problem != ReadProblem::Missing) unreadable_ = readProblemText(read);
     return false;
   }
   readEPSText(text);
@@ -94,8 +100,13 @@ bool EPSStore::WriteEPSData(std::string* error) {
   EPSStore merged;
   const bool written = updateFileLocked(
       path_,
-      [&](FileContent& content, std::string*) {
+      [&](FileContent& content, std::string* why) {
         merged.readEPSText(content.text);
+        // The lines after a repeated symbol would be lost.
+        if (!merged.unreadable_.empty()) {
+          if (why) *why = path_.string() + " was not read whole (" + merged.unreadable_ + "); it is left as it is";
+          return false;
+        }
         for (const std::string& key : changed_) {
           const auto it = index_.find(key);
           if (it == index_.end()) continue;
@@ -133,22 +144,31 @@ double EPSStore::GetEPS(std::string_view symbol) const {
   return fields.size() > 1 && parseDecimal(fields[1], value) ? value : 0;
 }
 
-bool EPSStore::downloadEPS(const CompanyServices& services, std::string_view symbol) {
-  if (!services.http) return false;
+bool EPSStore::downloadEPS(const CompanyServices& services, std::string_view symbol, std::string* failure) {
+  // The log gets the answer's first bytes as well.
+  auto fail = [&](const std::string& why, std::string_view answer = {}) {
+    if (failure) *failure = why;
+    if (services.log)
+      services.log->logEvent(LogKind::Error, "EPS of " + std::string(symbol) + ": " + why +
+                                                 (answer.empty() ? "" : ": " + answerExcerpt(answer)));
+    return false;
+  };
+  if (!services.http) return fail("no HTTP client");
   HttpRequest request;
   request.url = quoteRequestUrl(services, symbol, "see7e8");
   request.userAgent = services.userAgent;
   request.timeoutSeconds = services.timeoutSeconds;
+  request.maxAnswerBytes = services.maxAnswerBytes;
   const HttpResponse response = services.http->get(request);
-  if (!response.ok()) {
-    if (services.log)
-      services.log->logEvent(LogKind::Error,
-                             "EPS of " + std::string(symbol) + ": the quote request failed: " + response.failureText());
-    return false;
-  }
+  if (!response.ok()) return fail(response.failureText());
+  if (std::string why = quoteLineProblem(response.body, "tnnn"); !why.empty()) return fail(why, response.body);
   // Line 0; its carriage return is dropped so that the file keeps one line per entry.
   std::string_view line = std::string_view(response.body).substr(0, response.body.find('\n'));
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  const std::string field0 = quoteFields(line)[0];
+  const std::string_view answered = trimmed(field0);
+  if (!equalsIgnoringCase(answered, symbol))
+    return fail("a quote line for another symbol (" + std::string(utf8Prefix(answered, 40)) + ")");
   remove(symbol);
   add(symbol, std::string(line));
   return true;

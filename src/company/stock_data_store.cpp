@@ -52,23 +52,30 @@ std::filesystem::path stockDataPath(const Config& config) {
   return std::filesystem::path(config.IncFilePath) / kStockDataFileName;
 }
 
-std::string stockDataInitMessage(StockDataInit result, const std::filesystem::path& dbPath) {
+std::string stockDataInitMessage(StockDataInit result, const std::filesystem::path& dbPath, std::string_view reason) {
   switch (result) {
     case StockDataInit::NotADatabase:
       return dbPath.string() +
              " is not a company database this program can read; it was left as it is and the "
              "program runs without company data";
     case StockDataInit::Failed:
-      return "The company database " + dbPath.string() + " could not be opened; the program runs without company data";
+      return "The company database " + dbPath.string() + " could not be opened" +
+             (reason.empty() ? std::string() : " (" + std::string(reason) + ")") +
+             "; the program runs without company data";
     default:
       return {};
   }
 }
 
 bool StockDataStore::fail(std::string_view operation) {
-  if (log_)
-    log_->logEvent(LogKind::Error, "Company database: " + std::string(operation) + " failed: " + db_.lastError());
+  lastError_ = std::string(operation) + " failed: " + db_.lastError();
+  if (log_) log_->logEvent(LogKind::Error, "Company database: " + lastError_);
   return false;
+}
+
+std::string StockDataStore::lastError() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  return lastError_.empty() && !available() ? "the database is not open" : lastError_;
 }
 
 SqliteStatement& StockDataStore::cached(SqliteStatement& slot, std::string_view sql) {
@@ -84,17 +91,21 @@ StockDataInit StockDataStore::Init(const std::filesystem::path& dbPath, EventLog
   std::string error;
   const SqliteFileKind kind = sqliteFileKind(dbPath);
   if (kind == SqliteFileKind::NotADatabase) {
+    lastError_ = "not a database";
     if (log_) log_->logEvent(LogKind::Error, stockDataInitMessage(StockDataInit::NotADatabase, dbPath));
     return StockDataInit::NotADatabase;
   }
   const auto mode =
       kind == SqliteFileKind::Missing ? SqliteDatabase::Open::CreateIfMissing : SqliteDatabase::Open::ExistingOnly;
+  lastError_.clear();
   if (!db_.open(dbPath, mode, error)) {
+    lastError_ = error;
     if (log_) log_->logEvent(LogKind::Error, "Company database: opening " + dbPath.string() + " failed: " + error);
     return StockDataInit::Failed;
   }
   if (!createOrUpgrade()) {
-    fail("opening " + dbPath.string());
+    lastError_ = db_.lastError();
+    if (log_) log_->logEvent(LogKind::Error, "Company database: opening " + dbPath.string() + " failed: " + lastError_);
     db_.close();
     return StockDataInit::Failed;
   }
@@ -150,7 +161,7 @@ bool StockDataStore::GetStockData(std::string_view symbol, std::string& summary,
   }
   SqliteStatement& s = cached(selectRow_,
                               "SELECT Description, EPSRank, RSRank, Industry, Exchange, Name FROM Stocks "
-                              "WHERE Symbol = ? ORDER BY rowid LIMIT 1");
+                              "WHERE Symbol = ? COLLATE NOCASE ORDER BY rowid LIMIT 1");
   s.bind(1, symbol);
   const auto step = s.step();
   if (step != SqliteStatement::Step::Row) {
@@ -176,7 +187,7 @@ bool StockDataStore::SetStockData(std::string_view symbol, std::string_view summ
   SqliteStatement& update = cached(updateRow_,
                                    "UPDATE Stocks SET Description = ?, EPSRank = ?, RSRank = ?, EPS = ?, "
                                    "YearEPSEstimate = ?, NextYearEPSEstimate = ?, Name = ?, Exchange = ?, "
-                                   "Industry = ? WHERE Symbol = ?");
+                                   "Industry = ? WHERE Symbol = ? COLLATE NOCASE");
   update.bind(1, summary).bind(2, EPSRank).bind(3, RSRank).bind(4, eps).bind(5, yeps).bind(6, nyeps);
   update.bind(7, name).bind(8, Exchange).bind(9, industry).bind(10, symbol);
   if (!update.run()) return fail("storing " + std::string(symbol));
@@ -203,16 +214,18 @@ bool StockDataStore::updateBySymbol(SqliteStatement& slot, std::string_view sql,
 }
 
 bool StockDataStore::SetEPSRank(std::string_view symbol, double EPSRank) {
-  return updateBySymbol(updateEPSRank_, "UPDATE Stocks SET EPSRank = ? WHERE Symbol = ?", symbol, EPSRank);
+  return updateBySymbol(updateEPSRank_, "UPDATE Stocks SET EPSRank = ? WHERE Symbol = ? COLLATE NOCASE", symbol,
+                        EPSRank);
 }
 
 bool StockDataStore::SetRSRank(std::string_view symbol, double RSRank) {
-  return updateBySymbol(updateRSRank_, "UPDATE Stocks SET RSRank = ? WHERE Symbol = ?", symbol, RSRank);
+  return updateBySymbol(updateRSRank_, "UPDATE Stocks SET RSRank = ? WHERE Symbol = ? COLLATE NOCASE", symbol, RSRank);
 }
 
 bool StockDataStore::SetRSAvg(std::string_view symbol, double avg, double prevAvg) {
-  return updateBySymbol(updatePrevAvg_, "UPDATE Stocks SET PrevAvgRS = ? WHERE Symbol = ?", symbol, prevAvg) &&
-         updateBySymbol(updateAvg_, "UPDATE Stocks SET AvgRS = ? WHERE Symbol = ?", symbol, avg);
+  return updateBySymbol(updatePrevAvg_, "UPDATE Stocks SET PrevAvgRS = ? WHERE Symbol = ? COLLATE NOCASE", symbol,
+                        prevAvg) &&
+         updateBySymbol(updateAvg_, "UPDATE Stocks SET AvgRS = ? WHERE Symbol = ? COLLATE NOCASE", symbol, avg);
 }
 
 bool StockDataStore::SetRSAverages(const std::vector<RSAverages>& averages) {
@@ -266,7 +279,7 @@ bool StockDataStore::ComputeEPSRank() {
   return computeRank("computing the EPS ranks", "SELECT count(*) FROM Stocks WHERE EPS > 0",
                      "SELECT count(EPS), EPS FROM Stocks WHERE EPS > 0 GROUP BY EPS ORDER BY EPS",
                      "SELECT Symbol FROM Stocks WHERE EPS > 0 ORDER BY EPS, rowid", updateEPSRank_,
-                     "UPDATE Stocks SET EPSRank = ? WHERE Symbol = ?");
+                     "UPDATE Stocks SET EPSRank = ? WHERE Symbol = ? COLLATE NOCASE");
 }
 
 // Rows without an average are not ranked: they would shift every rank of the walk.
@@ -274,7 +287,7 @@ bool StockDataStore::ComputeRSRank() {
   return computeRank("computing the RS ranks", "SELECT count(*) FROM Stocks WHERE AvgRS IS NOT NULL",
                      "SELECT count(AvgRS), AvgRS FROM Stocks WHERE AvgRS IS NOT NULL GROUP BY AvgRS ORDER BY AvgRS",
                      "SELECT Symbol FROM Stocks WHERE AvgRS IS NOT NULL ORDER BY AvgRS, rowid", updateRSRank_,
-                     "UPDATE Stocks SET RSRank = ? WHERE Symbol = ?");
+                     "UPDATE Stocks SET RSRank = ? WHERE Symbol = ? COLLATE NOCASE");
 }
 
 bool StockDataStore::scan(std::string_view operation, std::string_view sql, int percentage, std::string& result) {
@@ -330,8 +343,8 @@ std::optional<std::vector<CompanyRecord>> StockDataStore::allRecords() {
 std::optional<CompanyRecord> StockDataStore::record(std::string_view symbol) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   if (!available()) return std::nullopt;
-  SqliteStatement s =
-      db_.prepare(std::string("SELECT ") + kRecordColumns + " FROM Stocks WHERE Symbol = ? ORDER BY rowid LIMIT 1");
+  SqliteStatement s = db_.prepare(std::string("SELECT ") + kRecordColumns +
+                                  " FROM Stocks WHERE Symbol = ? COLLATE NOCASE ORDER BY rowid LIMIT 1");
   s.bind(1, symbol);
   const auto step = s.step();
   if (step == SqliteStatement::Step::Row) return recordFromRow(s);
@@ -367,7 +380,7 @@ MergeOutcome StockDataStore::MergeCompanyData(const CompanyRecord& r) {
     }
   };
 
-  SqliteStatement exists = db_.prepare("SELECT count(*) FROM Stocks WHERE Symbol = ?");
+  SqliteStatement exists = db_.prepare("SELECT count(*) FROM Stocks WHERE Symbol = ? COLLATE NOCASE");
   exists.bind(1, r.symbol);
   if (exists.step() != SqliteStatement::Step::Row) {
     fail("importing " + r.symbol);
@@ -379,7 +392,7 @@ MergeOutcome StockDataStore::MergeCompanyData(const CompanyRecord& r) {
     if (given.empty()) return MergeOutcome::Updated;
     sql = "UPDATE Stocks SET ";
     for (size_t i = 0; i < given.size(); ++i) sql += std::string(i ? ", " : "") + given[i]->name + " = ?";
-    sql += " WHERE Symbol = ?";
+    sql += " WHERE Symbol = ? COLLATE NOCASE";
   } else {
     sql = "INSERT INTO Stocks (Symbol";
     for (const Column* c : given) sql += std::string(", ") + c->name;

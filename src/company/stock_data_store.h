@@ -28,8 +28,10 @@ enum class StockDataInit {
   Failed,        // could not be opened or upgraded (locked, damaged, no permission)
 };
 
-// The text start-up shows once when Init did not give a usable database; empty otherwise.
-std::string stockDataInitMessage(StockDataInit result, const std::filesystem::path& dbPath);
+// The text start-up shows once when Init did not give a usable database, with the reason when
+// one is given (lastError); empty otherwise.
+std::string stockDataInitMessage(StockDataInit result, const std::filesystem::path& dbPath,
+                                 std::string_view reason = {});
 
 // One row of Stocks as the import, the export and the command line see it; an absent value is NULL.
 struct CompanyRecord {
@@ -63,6 +65,9 @@ class StockDataStore {
   // operation's failures too.
   StockDataInit Init(const std::filesystem::path& dbPath, EventLog* log = nullptr);
   bool available() const { return db_.isOpen(); }
+  // What the last failure was, with SQLite's reason ("storing QZAR failed: database is locked");
+  // after a failed Init, why the file could not be opened.
+  std::string lastError();
 
   // The first row of symbol: Description, EPSRank, RSRank, Industry, Exchange and Name into the
   // outputs, a NULL value leaving its output as it was. No row: summary "Not yet downloaded",
@@ -118,6 +123,7 @@ class StockDataStore {
 
   SqliteDatabase db_;
   EventLog* log_ = nullptr;
+  std::string lastError_;
   std::recursive_mutex lock_;
   SqliteStatement selectRow_, updateRow_, insertRow_, updateEPSRank_, updateRSRank_, updatePrevAvg_, updateAvg_;
 };

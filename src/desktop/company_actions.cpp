@@ -42,7 +42,8 @@ void MainFrm::openCompanyData() {
     companyDataMessage_ = "No company data: " + *why;
   } else {
     const auto path = stockDataPath(configData_);
-    companyDataMessage_ = stockDataInitMessage(stockData_.Init(path, &log_), path);
+    const StockDataInit result = stockData_.Init(path, &log_);
+    companyDataMessage_ = stockDataInitMessage(result, path, stockData_.lastError());
   }
   if (!companyDataMessage_.empty())
     setStatusMessage(companyDataMessage_);
@@ -106,8 +107,11 @@ void MainFrm::downloadCompanyData() {
           showMessage((*symbols)[static_cast<size_t>(i)], "Downloading Company Data for ", "");
       },
       [this, status] {
-        setStatusMessage(std::to_string(status->downloaded) + " stocks downloaded" +
-                         (status->cancelled ? " (cancelled)" : "") + "; failed requests are in the debug log");
+        std::string text =
+            std::to_string(status->downloaded) + " stocks downloaded, " + std::to_string(status->failed) + " failed";
+        if (status->cancelled) text += " (cancelled)";
+        if (status->failed > 0) text += "; the reasons are in the debug log";
+        setStatusMessage(text);
       });
 }
 
@@ -116,7 +120,8 @@ void MainFrm::computeEPSRank() {
   startCompanyRun(
       "Computing EPS Rank", [this, done](const RunOptions&) { *done = stockData_.ComputeEPSRank(); }, {},
       [this, done] {
-        setStatusMessage(*done ? "EPS ranks computed" : "The EPS ranks could not be computed (see the debug log)");
+        setStatusMessage(*done ? "EPS ranks computed"
+                               : "The EPS ranks could not be computed: " + stockData_.lastError());
       });
 }
 
@@ -144,7 +149,8 @@ void MainFrm::computeRSRank() {
         if (status->cancelled)
           setStatusMessage("RS ranks not computed: cancelled");
         else
-          setStatusMessage(*ranked ? "RS ranks computed" : "The RS ranks could not be computed (see the debug log)");
+          setStatusMessage(*ranked ? "RS ranks computed"
+                                   : "The RS ranks could not be computed: " + stockData_.lastError());
       });
 }
 
@@ -175,7 +181,7 @@ void MainFrm::runRankScan(ScanKind kind) {
   }
   scanResults_.clear();
   if (!zv::runRankScan(kind, stockData_, configData_, scanResults_)) {
-    setStatusMessage("The company database could not be read (see the debug log)");
+    setStatusMessage("The company database could not be read: " + stockData_.lastError());
     return;
   }
   offerScanResult(scanResultName(kind, configData_));

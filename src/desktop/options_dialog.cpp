@@ -265,7 +265,8 @@ void frmOptions::buildDataSourcesTab() {
                {"screenerAddress", "Screener Address"},
                {"quotePageAddress", "Quote Page Address"},
                {"userAgent", "User Agent"},
-               {"requestTimeout", "Request Timeout (seconds)"}};
+               {"requestTimeout", "Request Timeout (seconds)"},
+               {"answerSizeLimit", "Answer Size Limit (kB)"}};
   for (const auto& b : boxes) {
     QLineEdit* box = addSettingBox(panel, b.property, b.property, b.label, kDataSourcesTab);
     box->setMinimumWidth(360);

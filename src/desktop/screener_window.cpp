@@ -16,6 +16,7 @@
 #include "desktop/main_window.h"
 #include "platform/http_client.h"
 #include "screener/query.h"
+#include "settings/request_settings.h"
 
 namespace zv {
 
@@ -360,6 +361,7 @@ void ScreenerWindow::ProcessRequest() {
   options.quotePageAddress = config.quotePageAddress;
   options.userAgent = config.userAgent;
   options.timeoutSeconds = config.requestTimeout;
+  options.maxAnswerBytes = answerSizeLimitBytes(config);
   options.pageSize = pageSize;
   cancel_ = std::make_shared<std::atomic<bool>>(false);
   options.cancel = cancel_.get();
@@ -379,8 +381,16 @@ void ScreenerWindow::ProcessRequest() {
   running_ = true;
   buttonProcess_->setEnabled(false);
   worker_ = std::thread([self, request, options, file, selection = selection(), cancel = cancel_] {
-    auto client = makeCurlHttpClient();
-    auto result = std::make_shared<ScreenerResult>(zv::ProcessRequest(*client, selection, file, options));
+    auto result = std::make_shared<ScreenerResult>();
+    // An exception must not leave the thread: it would end the program.
+    try {
+      auto client = makeCurlHttpClient();
+      *result = zv::ProcessRequest(*client, selection, file, options);
+    } catch (const std::exception& e) {
+      result->outcome = ScreenerOutcome::UnknownResponse;
+      result->message = kScreenerUnknownResponseMessage;
+      result->fetchFailure = e.what();
+    }
     QMetaObject::invokeMethod(
         self, [self, request, result] { self->requestFinished(request, *result); }, Qt::QueuedConnection);
   });

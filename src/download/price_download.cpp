@@ -16,6 +16,7 @@
 #include "common/csv.h"
 #include "common/symbol.h"
 #include "platform/file_system.h"
+#include "settings/request_settings.h"
 #include "watchlists/watch_list.h"
 
 namespace zv {
@@ -176,6 +177,10 @@ std::string keptHistoryLines(std::string_view answer, int& pieceCount) {
 
 ChartConversion chartAnswerToHistory(std::string_view text, const ChartAsk& asked) {
   ChartConversion out;
+  if (!jsonDepthWithin(text)) {
+    out.error = "the answer is nested too deeply";
+    return out;
+  }
   const json doc = json::parse(text.begin(), text.end(), nullptr, false);
   const json* chart = doc.is_discarded() ? nullptr : member(doc, "chart");
   if (!chart || !chart->is_object()) {
@@ -254,8 +259,9 @@ ChartConversion chartAnswerToHistory(std::string_view text, const ChartAsk& aske
       if (!a) continue;
       adjusted = *a;
     }
-    // Price-file volumes are 32-bit.
-    const double vol = std::clamp(std::round(*v), 0.0, static_cast<double>(std::numeric_limits<int32_t>::max()));
+    // A volume no price file can hold leaves the day out, as such a price does.
+    if (!(std::round(*v) <= static_cast<double>(kMaxVolume))) continue;
+    const double vol = std::max(std::round(*v), 0.0);
     rows.push_back({date, i, *o, *h, *l, *c, adjusted, static_cast<long long>(vol)});
   }
   // Newest first; of two bars on one date (a live bar after the day's) the later one stays.
@@ -308,7 +314,7 @@ void Downloader::logEvent(LogKind kind, std::string_view text) {
 }
 
 HttpResponse Downloader::fetch(const std::string& url, PriceSource source) {
-  const HttpRequest request{url, config_.userAgent, config_.requestTimeout};
+  const HttpRequest request = httpRequestFor(config_, url);
   if (source == PriceSource::Classic) return http_.get(request);
   const auto pause = [this](std::chrono::milliseconds wait) {
     if (wait <= std::chrono::milliseconds(0)) return;

@@ -227,7 +227,7 @@ std::optional<Row> readRow(const ReadCsv& r, const CsvRecord& record, std::strin
   }
   if (const std::string* f = fieldOf(record, l.column(PriceColumn::Volume)); f && !trimmed(*f).empty()) {
     const auto v = parseWrittenWholeNumber(*f, l.decimalMark);
-    if (!v || *v < 0) {
+    if (!v || *v < 0 || *v > kMaxVolume) {
       why = name(PriceColumn::Volume) + " " + quotedText(*f) + " is not a whole number of shares";
       return std::nullopt;
     }

@@ -2,7 +2,11 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <mutex>
+#include <new>
+
+#include "common/text.h"
 
 namespace zv {
 
@@ -20,10 +24,59 @@ int abortWhenCancelled(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_
   return static_cast<const std::atomic<bool>*>(user)->load() ? 1 : 0;
 }
 
+// The body as it arrives (decoded), held to the request's cap.
+struct BodySink {
+  std::string* body = nullptr;
+  size_t limit = 0;
+  bool tooLarge = false;
+  bool outOfMemory = false;
+};
+
+// Returning less than it was given ends the transfer with CURLE_WRITE_ERROR; no exception may
+// cross curl's C frames.
 size_t appendBody(char* data, size_t size, size_t count, void* user) {
-  static_cast<std::string*>(user)->append(data, size * count);
-  return size * count;
+  auto* sink = static_cast<BodySink*>(user);
+  const size_t n = size * count;
+  if (n > sink->limit - sink->body->size()) {
+    sink->tooLarge = true;
+    return 0;
+  }
+  try {
+    sink->body->append(data, n);
+  } catch (const std::bad_alloc&) {
+    sink->outOfMemory = true;
+    return 0;
+  }
+  return n;
 }
+
+std::string lowerCase(std::string text) {
+  for (char& c : text) c = lowerChar(c);
+  return text;
+}
+
+struct UrlParts {
+  std::string scheme, host;
+};
+
+// Scheme and host of an absolute address, lower-cased; empty when it does not parse.
+UrlParts urlParts(std::string_view url) {
+  UrlParts parts;
+  CURLU* u = curl_url();
+  if (!u) return parts;
+  if (curl_url_set(u, CURLUPART_URL, std::string(url).c_str(), 0) == CURLUE_OK) {
+    char* text = nullptr;
+    if (curl_url_get(u, CURLUPART_SCHEME, &text, 0) == CURLUE_OK) parts.scheme = lowerCase(text);
+    curl_free(text);
+    text = nullptr;
+    if (curl_url_get(u, CURLUPART_HOST, &text, 0) == CURLUE_OK) parts.host = lowerCase(text);
+    curl_free(text);
+  }
+  curl_url_cleanup(u);
+  return parts;
+}
+
+using Clock = std::chrono::steady_clock;
 
 class CurlHttpClient final : public HttpClient {
  public:
@@ -39,25 +92,68 @@ class CurlHttpClient final : public HttpClient {
 
   HttpResponse get(const HttpRequest& request) override {
     HttpResponse response;
+    try {
+      response = follow(request);
+    } catch (const std::exception& e) {
+      response = {};
+      response.error = e.what();
+    }
+    return response;
+  }
+
+ private:
+  // The request and the redirects it may follow, one transfer each, within one time-out.
+  HttpResponse follow(const HttpRequest& request) {
+    HttpResponse response;
     if (!handle_) {
       response.error = "the HTTP library could not be started";
       return response;
     }
+    const auto timeout = std::chrono::seconds(request.timeoutSeconds > 0 ? request.timeoutSeconds : 60);
+    const Clock::time_point deadline = Clock::now() + timeout;
+    std::string url = request.url;
+    for (int redirects = 0;; ++redirects) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      if (left.count() <= 0) {
+        response = {};
+        response.error = curl_easy_strerror(CURLE_OPERATION_TIMEDOUT);
+        return response;
+      }
+      response = transfer(request, url, left);
+      if (!response.error.empty()) return response;
+      char* location = nullptr;
+      const bool redirect = response.status >= 300 && response.status < 400 &&
+                            curl_easy_getinfo(handle_, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location;
+      if (!redirect) return response;
+      const std::string next = location;
+      std::string refusal = redirects == kMaxRedirects ? std::string(kTooManyRedirects) : redirectRefusal(url, next);
+      if (!refusal.empty()) {
+        response = {};
+        response.error = std::move(refusal);
+        return response;
+      }
+      url = next;
+    }
+  }
+
+  HttpResponse transfer(const HttpRequest& request, const std::string& url, std::chrono::milliseconds timeout) {
+    HttpResponse response;
     // Keeps the connection cache of the handle, drops every option of the last request.
     curl_easy_reset(handle_);
-    curl_easy_setopt(handle_, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(handle_, CURLOPT_URL, url.c_str());
     curl_easy_setopt(handle_, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(handle_, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(handle_, CURLOPT_MAXREDIRS, 5L);
+    // Redirects are followed by follow(), which checks each one.
+    curl_easy_setopt(handle_, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(handle_, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(handle_, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle_, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(handle_, CURLOPT_TIMEOUT,
-                     static_cast<long>(request.timeoutSeconds > 0 ? request.timeoutSeconds : 60));
+    // A length announced above the cap fails before the body comes; the sink counts the rest.
+    curl_easy_setopt(handle_, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxAnswerBytes));
+    curl_easy_setopt(handle_, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
     if (!request.userAgent.empty()) curl_easy_setopt(handle_, CURLOPT_USERAGENT, request.userAgent.c_str());
+    BodySink sink{&response.body, request.maxAnswerBytes};
     curl_easy_setopt(handle_, CURLOPT_WRITEFUNCTION, appendBody);
-    curl_easy_setopt(handle_, CURLOPT_WRITEDATA, &response.body);
+    curl_easy_setopt(handle_, CURLOPT_WRITEDATA, &sink);
     if (request.cancel) {
       curl_easy_setopt(handle_, CURLOPT_NOPROGRESS, 0L);
       curl_easy_setopt(handle_, CURLOPT_XFERINFOFUNCTION, abortWhenCancelled);
@@ -67,15 +163,20 @@ class CurlHttpClient final : public HttpClient {
     curl_easy_setopt(handle_, CURLOPT_ERRORBUFFER, errorText);
     const CURLcode code = curl_easy_perform(handle_);
     if (code != CURLE_OK) {
-      response.error = errorText[0] ? errorText : curl_easy_strerror(code);
+      response.body = std::string();
       response.status = 0;
+      if (sink.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
+        response.error = kAnswerTooLarge;
+      else if (sink.outOfMemory)
+        response.error = "out of memory";
+      else
+        response.error = errorText[0] ? errorText : curl_easy_strerror(code);
       return response;
     }
     curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &response.status);
     return response;
   }
 
- private:
   CURL* handle_ = nullptr;
 };
 
@@ -87,6 +188,14 @@ std::string HttpResponse::failureText() const {
 }
 
 std::unique_ptr<HttpClient> makeCurlHttpClient() { return std::make_unique<CurlHttpClient>(); }
+
+std::string redirectRefusal(std::string_view from, std::string_view to) {
+  const UrlParts a = urlParts(from), b = urlParts(to);
+  if (b.host.empty() || b.host != a.host)
+    return std::string(kRedirectToOtherHost) + (b.host.empty() ? "" : " (" + b.host + ")");
+  if (a.scheme == "https" && b.scheme != "https") return std::string(kRedirectToHttp);
+  return {};
+}
 
 std::string percentEncode(std::string_view text) {
   static constexpr char kHex[] = "0123456789ABCDEF";
@@ -104,6 +213,35 @@ std::string percentEncode(std::string_view text) {
       out += kHex[c & 0xF];
     }
   }
+  return out;
+}
+
+bool jsonDepthWithin(std::string_view text, int maxDepth) {
+  int depth = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > maxDepth) return false;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return true;
+}
+
+std::string answerExcerpt(std::string_view body, size_t firstBytes) {
+  std::string out = "\"";
+  for (char c : body.substr(0, firstBytes)) out += (c == '\r' || c == '\n') ? ' ' : c;
+  out += body.size() > firstBytes ? "...\" (" : "\" (";
+  out += std::to_string(body.size()) + " bytes)";
   return out;
 }
 

@@ -1,26 +1,47 @@
 // One blocking HTTP GET with a time-out: what the downloads, the company data and the screener
 // need of the network. The libcurl adapter reuses one connection handle between requests.
+// Every answer is held to one rule: capped in size (decompressed), redirects only to the same
+// host and never from https to http, a bounded number of them.
 #pragma once
 #include <atomic>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
 
 namespace zv {
 
+// The cap of an answer unless the request says otherwise: far above any answer of the services
+// (a price history of 1,001 days is under 100 kB), far below what would hurt the machine.
+inline constexpr size_t kDefaultMaxAnswerBytes = size_t{4} << 20;
+// Redirects one request follows at most.
+inline constexpr int kMaxRedirects = 5;
+// The nesting a JSON answer may have; the chart answer needs fewer than ten levels.
+inline constexpr int kMaxJsonDepth = 64;
+
+// The failure texts of the HTTP layer, as the per-symbol lines and the debug log show them.
+inline constexpr std::string_view kAnswerTooLarge = "answer too large";
+inline constexpr std::string_view kRedirectToOtherHost = "redirected to another host";
+inline constexpr std::string_view kRedirectToHttp = "redirected from https to http";
+inline constexpr std::string_view kTooManyRedirects = "too many redirects";
+
 struct HttpRequest {
   std::string url;
   std::string userAgent;                      // empty: none sent
-  int timeoutSeconds = 60;                    // the whole request, connection included
+  int timeoutSeconds = 60;                    // the whole request, connection and redirects included
   const std::atomic<bool>* cancel = nullptr;  // when set, the request ends within a second or so
+  // The answer's body after decoding (gzip and the like are counted as they inflate); a larger
+  // one ends the request with the error kAnswerTooLarge.
+  size_t maxAnswerBytes = kDefaultMaxAnswerBytes;
 };
 
 struct HttpResponse {
   long status = 0;    // the HTTP status; 0 when no answer came
   std::string body;   // the whole body as text
-  std::string error;  // why no answer came (refused, time-out, ...); empty when one did
+  std::string error;  // why no answer came (refused, time-out, too large, ...); empty when one did
   // An answer with a 2xx status.
   bool ok() const { return error.empty() && status >= 200 && status < 300; }
+  bool tooLarge() const { return error == kAnswerTooLarge; }
   // For messages and the debug log: the error, or "HTTP status N".
   std::string failureText() const;
 };
@@ -28,15 +49,27 @@ struct HttpResponse {
 class HttpClient {
  public:
   virtual ~HttpClient() = default;
+  // Never throws: every failure (memory included) comes back as the response's error.
   virtual HttpResponse get(const HttpRequest& request) = 0;
 };
 
-// libcurl; follows redirects, accepts any content encoding curl knows. Not thread-safe: one
-// client per thread.
+// libcurl; follows the redirects the rule above allows, accepts any content encoding curl knows.
+// Not thread-safe: one client per thread.
 std::unique_ptr<HttpClient> makeCurlHttpClient();
+
+// Why a redirect from one address to another is not followed (one of the texts above, with the
+// host asked for); empty when it is allowed: the same host, and not from https to http.
+std::string redirectRefusal(std::string_view from, std::string_view to);
 
 // RFC 3986 percent-encoding of everything but the unreserved characters A-Z a-z 0-9 - . _ ~
 // (so a symbol or a list name cannot change the shape of an address).
 std::string percentEncode(std::string_view text);
+
+// True when no array or object of the JSON text nests deeper than maxDepth (strings and their
+// escapes skipped); checked before a parser builds the document.
+bool jsonDepthWithin(std::string_view text, int maxDepth = kMaxJsonDepth);
+
+// An answer for the debug log: its first bytes (line ends as blanks) and its length.
+std::string answerExcerpt(std::string_view body, size_t firstBytes = 200);
 
 }  // namespace zv

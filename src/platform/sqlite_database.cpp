@@ -110,6 +110,9 @@ bool SqliteDatabase::open(const std::filesystem::path& path, Open mode, std::str
   const int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
   if (rc != SQLITE_OK) {
     error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    // SQLite's "unable to open database file" does not say why; the system does.
+    if (const int system = db ? sqlite3_system_errno(db) : 0; system != 0)
+      error += std::string(": ") + std::strerror(system);
     sqlite3_close(db);
     return false;
   }

@@ -66,6 +66,7 @@ bool fetch(HttpClient& client, const std::string& url, const ScreenerRequestOpti
            std::string& failure) {
   HttpRequest request{url, options.userAgent, options.timeoutSeconds};
   request.cancel = options.cancel;
+  request.maxAnswerBytes = options.maxAnswerBytes;
   HttpResponse response = client.get(request);
   if (!response.ok()) {
     failure = response.failureText();

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/http_client.h"
 #include "screener/choices.h"
 
 namespace zv {
@@ -68,6 +69,7 @@ struct ScreenerRequestOptions {
   std::string quotePageAddress;  // the row marker's link: + "q?s="
   std::string userAgent;
   int timeoutSeconds = 60;
+  size_t maxAnswerBytes = kDefaultMaxAnswerBytes;  // each page
   int pageSize = 20;
   std::int64_t maxPages = kMaxScreenerPages;
   const std::atomic<bool>* cancel = nullptr;  // checked during and between fetches

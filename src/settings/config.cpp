@@ -18,7 +18,7 @@ using T = SettingType;
 
 // The store's order: Paths, Download, View, Batch, Scans, then Services (the addresses of the
 // outside services, so that tests and users can point them elsewhere), then Chart.
-constexpr size_t kSettingCount = 34;
+constexpr size_t kSettingCount = 35;
 constexpr std::array<SettingInfo, kSettingCount> kSettings{{
     {"StockFilePath", T::String, "Paths", "Stock File Path", ""},
     {"IncFilePath", T::String, "Paths", "Inc File Path", ""},
@@ -52,6 +52,7 @@ constexpr std::array<SettingInfo, kSettingCount> kSettings{{
     {"userAgent", T::String, "Services", "User Agent", ""},
     {"autoDownloadLists", T::String, "Services", "Auto Download Lists", ""},
     {"requestTimeout", T::Integer, "Services", "Request Timeout", "60"},
+    {"answerSizeLimit", T::Integer, "Services", "Answer Size Limit", "4096"},
     {"fitChartToView", T::Boolean, "Chart", "Fit Chart To View", "True"},
     {"rsPairing", T::String, "Chart", "RS Pairing", "Position"},
 }};
@@ -78,6 +79,7 @@ constexpr ValueRange kRanges[] = {
     {"EPSRankScanPercentage", 0, 100},
     {"RSRankScanPercentage", 0, 100},
     {"requestTimeout", 1, 32767},
+    {"answerSizeLimit", 1, 1 << 20},  // kilobytes: up to 1 GiB
 };
 // The text settings that take one of a few words.
 struct Choices {
@@ -146,6 +148,7 @@ Field fieldAt(size_t row) {
       {.text = &Config::userAgent},
       {.text = &Config::autoDownloadLists},
       {.integer = &Config::requestTimeout},
+      {.integer = &Config::answerSizeLimit},
       {.boolean = &Config::fitChartToView},
       {.text = &Config::rsPairing},
   }};
@@ -197,11 +200,25 @@ std::string fallbackMessage(const SettingInfo& s, std::string_view text, const s
 
 std::span<const SettingInfo> settingsTable() { return kSettings; }
 
-const SettingInfo* findSetting(std::string_view property) {
+namespace {
+
+// A name without its blanks, in lower case: "Use Unusual Volume" and "useunusualvolume" meet.
+std::string nameForm(std::string_view name) {
+  std::string form;
+  for (char c : name)
+    if (c != ' ' && c != '\t') form += lowerChar(c);
+  return form;
+}
+
+}  // namespace
+
+const SettingInfo* findSetting(std::string_view name) {
   for (const SettingInfo& s : kSettings)
-    if (property == s.property) return &s;
+    if (name == s.property) return &s;
+  const std::string form = nameForm(name);
   for (const SettingInfo& s : kSettings)
-    if (equalsIgnoringCase(property, s.property)) return &s;
+    if (form == nameForm(s.property) || form == nameForm(s.key) || form == nameForm(std::string(s.section) + s.key))
+      return &s;
   return nullptr;
 }
 

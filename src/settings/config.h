@@ -52,6 +52,7 @@ struct Config {
   std::string userAgent;            // sent with every request
   std::string autoDownloadLists;    // the daily download's watch lists, joined by ";"
   int requestTimeout = 0;           // seconds a request may take
+  int answerSizeLimit = 0;          // kilobytes an answer may have (decompressed)
   // Chart: a trader's reading of the chart, off by default.
   bool fitChartToView = true;  // scales of the visible days only, labels under their days
   std::string rsPairing;       // "Position": stock day i with index row i; "Date": by the days' dates
@@ -86,7 +87,9 @@ struct SettingInfo {
 // Scans, then those of Services, then those of Chart.
 std::span<const SettingInfo> settingsTable();
 // By property name; an exact match first, then one ignoring case. Null when there is none.
-const SettingInfo* findSetting(std::string_view property);
+// By property name ("useUnusualVolume") or by the name the settings listing shows, with or
+// without its section ("Use Unusual Volume", "Batch Use Unusual Volume"), case and blanks aside.
+const SettingInfo* findSetting(std::string_view name);
 // The default text ReadConfig uses: the table's, or this platform's folder for the two paths.
 std::string settingDefaultText(const SettingInfo& setting);
 

@@ -14,7 +14,7 @@ namespace zv::test {
 
 struct Bar {
   double open, high, low, close;
-  int32_t volume = 1000;
+  int64_t volume = 1000;
 };
 
 // Day i is 28 June 2024 less i calendar days (day 0 is 6/28/2024, day 10 is 6/18/2024).

@@ -61,12 +61,13 @@ TEST(ParseStockText, ReadsDaysNewestFirstWithTheirDerivedValues) {
 TEST(ParseStockText, SkipsLinesThatDoNotConvert) {
   const std::vector<std::string> bad = {
       "",
-      "2026-13-16,1,2,3,4,5",           // no such month
-      "16.12.2026,1,2,3,4,5",           // unknown date form
-      "2026-12-16,1,2,3,4",             // five fields
-      "2026-12-16,1,2,x,4,5",           // a price that is not a number
-      "2026-12-16,1,2,3,4,2147483648",  // volume beyond 32 bits
-      "2026-12-16,1,2,3,4,12.5",        // volume not whole
+      "2026-13-16,1,2,3,4,5",                    // no such month
+      "16.12.2026,1,2,3,4,5",                    // unknown date form
+      "2026-12-16,1,2,3,4",                      // five fields
+      "2026-12-16,1,2,x,4,5",                    // a price that is not a number
+      "2026-12-16,1,2,3,4,9007199254740992",     // volume beyond kMaxVolume
+      "2026-12-16,1,2,3,4,9223372036854775808",  // volume beyond 64 bits
+      "2026-12-16,1,2,3,4,12.5",                 // volume not whole
       "2026-12-16,null,null,null,null,null",
       "2026-12-16,1,2,3,4,",
       "2026-12-16, 1,2,3,4,5",
@@ -94,9 +95,9 @@ TEST(ParseStockText, SkipsLinesThatDoNotConvert) {
 
 TEST(ParseStockText, ReadsEveryDateAndNumberForm) {
   PriceSeries s;
-  ASSERT_TRUE(parseStockText(s, priceFile({"17-Dec-26,1e1,12.5,9.0001,10,2147483647", "12/16/2026,5e-1,+3,.5,1.,0",
+  ASSERT_TRUE(parseStockText(s, priceFile({"17-Dec-26,1e1,12.5,9.0001,10,2147483648", "12/16/2026,5e-1,+3,.5,1.,0",
                                            "2024-02-29,12345678.25,0.30000000000000004,3,4,+12",
-                                           "15-dec-2026,98.06,1234.5,1234567,0.0001,12345678"})));
+                                           "15-dec-2026,98.06,1234.5,1234567,0.0001,9007199254740991"})));
   ASSERT_EQ(s.rowCount, 4);
   EXPECT_EQ(s.dates[0], dateFromYmd(2026, 12, 17));
   EXPECT_EQ(s.dates[1], dateFromYmd(2026, 12, 16));
@@ -106,7 +107,7 @@ TEST(ParseStockText, ReadsEveryDateAndNumberForm) {
                                  {0.5, 3, 0.5, 1},
                                  {12345678.25, 0.30000000000000004, 3, 4},
                                  {98.06, 1234.5, 1234567, 0.0001}};
-  const int32_t volumes[4] = {2147483647, 0, 12, 12345678};
+  const int64_t volumes[4] = {2147483648, 0, 12, kMaxVolume};
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(s.opens[i], expected[i][0]) << i;
     EXPECT_EQ(s.highs[i], expected[i][1]) << i;
@@ -319,8 +320,8 @@ TEST(HighestValue, TiesKeepTheNewerDay) {
   int day = -1;
   EXPECT_EQ(highestValue(values, 5, day), 7);
   EXPECT_EQ(day, 1);
-  const int32_t volumes[] = {9, 7, 9};
-  EXPECT_EQ(highestValue(volumes, 3, day), 9);
+  const int64_t volumes[] = {5000000001, 7, 5000000001};
+  EXPECT_EQ(highestValue(volumes, 3, day), 5000000001);
   EXPECT_EQ(day, 0);
   EXPECT_EQ(lowestValue(values, 5), 1);
   EXPECT_EQ(lowestValue(values, 4), 2);
@@ -344,10 +345,16 @@ TEST(ComputeAverageVolume, SumsTheOldest139DaysOver138) {
   s.resize(0);
   computeAverageVolume(s);
   EXPECT_EQ(s.averageVolume, 0);
+  // The largest volumes neither overflow the sum nor lose the small ones beside them (a sum
+  // in doubles would drop every 1 added to a multiple of 2^53).
   s.resize(kMaxDays);
-  for (int i = 0; i < kMaxDays; ++i) s.volumes[i] = INT32_MAX;  // no overflow of the sum
+  int64_t exact = 0;
+  for (int i = 0; i < kMaxDays; ++i) {
+    s.volumes[i] = i % 2 ? kMaxVolume : 1;
+    if (i >= kMaxDays - 139) exact += s.volumes[i];
+  }
   computeAverageVolume(s);
-  EXPECT_DOUBLE_EQ(s.averageVolume, 139.0 * INT32_MAX / 138);
+  EXPECT_EQ(s.averageVolume, static_cast<double>(exact) / 138);
 }
 
 }  // namespace

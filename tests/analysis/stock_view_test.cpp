@@ -230,7 +230,7 @@ void fillShape(AnalysisContext& ctx, const BadCase& c, double poison) {
   for (int i = 0; i < kMaxDays; ++i) {
     s.dates[i] = Date{static_cast<int32_t>(poison)};
     s.opens[i] = s.highs[i] = s.lows[i] = s.closes[i] = poison;
-    s.volumes[i] = poison > 0 ? std::numeric_limits<int32_t>::max() : 0;
+    s.volumes[i] = poison > 0 ? kMaxVolume : 0;
   }
   switch (c.shape) {
     case Shape::AllEqual:
@@ -246,7 +246,7 @@ void fillShape(AnalysisContext& ctx, const BadCase& c, double poison) {
       break;
     case Shape::Extreme:
       tradingStock(ctx, c.rowCount);
-      for (int d = 0; d < c.rowCount; d += 2) setBar(ctx, d, {1e-300, 1e300, 1e-300, 1e-12, 2147483647});
+      for (int d = 0; d < c.rowCount; d += 2) setBar(ctx, d, {1e-300, 1e300, 1e-300, 1e-12, kMaxVolume});
       break;
     default:
       tradingStock(ctx, c.rowCount);

@@ -137,15 +137,16 @@ TEST_F(ChartTest, ChartBaseClearsDrawsBordersThenGridWithLabels) {
 TEST_F(ChartTest, ScalesFromTheSeriesExtremes) {
   struct Case {
     double highestHigh, lowestLow;
-    int32_t highestVolume;
+    int64_t highestVolume;
     int priceMax, priceMin;
-    int32_t volumeMax;
+    int64_t volumeMax;
   };
   const Case cases[] = {
-      {25.5, 9.9, 100, 27, 8, 105},                    // N(25.5) is 26
-      {24.5, 10.0, 1, 25, 9, 1},                       // N(24.5) is 24; 1.05 is brought to 1
-      {24.4, -5.5, 0, 25, -7, 0},                      // floor of a negative low goes down
-      {1e12, 0.5, INT32_MAX, INT_MAX, -1, INT32_MAX},  // absurd values clamp, never overflow
+      {25.5, 9.9, 100, 27, 8, 105},                     // N(25.5) is 26
+      {24.5, 10.0, 1, 25, 9, 1},                        // N(24.5) is 24; 1.05 is brought to 1
+      {24.4, -5.5, 0, 25, -7, 0},                       // floor of a negative low goes down
+      {1e12, 0.5, INT32_MAX, INT_MAX, -1, 2254857829},  // absurd prices clamp, never overflow
+      {30, 10, 6000000001, 31, 9, 6300000001},          // volumes beyond 32 bits keep their 5%
   };
   for (const Case& c : cases) {
     ctx.series.highestHigh = c.highestHigh;
@@ -411,6 +412,20 @@ class FittedChartTest : public ChartTest {
   }
   // The high-low lines, one per shown day, oldest first.
   std::vector<RecordedCall> rangeLines() const { return surface.only(Op::Line, chart.state.rangeColour); }
+  // The texts of the volume pane's two grid lines.
+  std::vector<std::string> volumeLabels() const {
+    std::vector<std::string> out;
+    for (const auto& call : surface.only(Op::Text))
+      if (call.y1 == 170 || call.y1 == 190) out.push_back(call.text);
+    return out;
+  }
+  // The heights of the volume bars, oldest first, then the y of the average-volume line.
+  std::vector<int> volumeShapes() const {
+    std::vector<int> out;
+    for (const auto& call : surface.only(Op::Line, chart.state.volumeColour)) out.push_back(call.y1 - call.y2);
+    out.push_back(surface.only(Op::Line, kWhite).back().y1);
+    return out;
+  }
 
   static constexpr int kPaneTop = 5, kPaneBottom = 145, kPaneHeight = 140;
 };
@@ -448,12 +463,6 @@ TEST_F(FittedChartTest, TheVisibleDaysFillThePriceAndVolumePanesOnlyWhenOn) {
 }
 
 TEST_F(FittedChartTest, VolumeLabelsAreGroupedInTheLocaleOnlyWhenOn) {
-  auto volumeLabels = [&] {
-    std::vector<std::string> out;
-    for (const auto& call : surface.only(Op::Text))
-      if (call.y1 == 170 || call.y1 == 190) out.push_back(call.text);
-    return out;
-  };
   show();
   // The bars end below the date strip (13 units of text and 2 of space each side, from the
   // pane's top at 150): a scale of 43 units up from 210, which the labels read.
@@ -478,6 +487,36 @@ TEST_F(FittedChartTest, VolumeLabelsAreGroupedInTheLocaleOnlyWhenOn) {
   EXPECT_EQ(chart.state.volumeMax, 2100000);
   ASSERT_EQ(surface.only(Op::Line, kWhite).size(), 6u);  // five close ticks, then the average line
   EXPECT_GE(surface.only(Op::Line, kWhite).back().y1, 150);
+}
+
+TEST_F(FittedChartTest, VolumesBeyond32BitsDrawTheSameBarsAndLabelEveryDigit) {
+  std::vector<int> fitted, plain;
+  show();
+  fitted = volumeShapes();
+  config.fitChartToView = false;
+  show();
+  plain = volumeShapes();
+  ASSERT_NE(fitted.front(), fitted[4]);  // bars of different heights, no flat wall
+  // Every volume 10,000 times larger, beyond 32 bits: the same picture, labels 10,000 times larger.
+  PriceSeries& s = ctx.series;
+  for (int d = 0; d < 6; ++d) s.volumes[d] *= 10000;
+  s.highestVolume *= 10000;
+  s.averageVolume *= 10000;
+  show();
+  EXPECT_EQ(volumeShapes(), plain);
+  EXPECT_EQ(chart.state.volumeMax, 94500000000);
+  EXPECT_EQ(volumeLabels(), (std::vector<std::string>{"63000000000", "31500000000"}));
+  config.fitChartToView = true;
+  show();
+  EXPECT_EQ(volumeShapes(), fitted);
+  EXPECT_EQ(volumeLabels(), (std::vector<std::string>{"7,000,000,000", "3,500,000,000"}));
+  // The largest scale, beyond what a double holds to the unit, still labels its thirds exactly.
+  s.highestVolume = kMaxVolume;
+  config.fitChartToView = false;
+  surface.reset();
+  drawBase(1);
+  EXPECT_EQ(chart.state.volumeMax, 9457559217478040);  // 2^53 - 1 and 5%, as near as a double comes
+  EXPECT_EQ(volumeLabels(), (std::vector<std::string>{"6305039478318693", "3152519739159346"}));
 }
 
 TEST_F(FittedChartTest, EachDateLabelStandsUnderTheDayItNames) {

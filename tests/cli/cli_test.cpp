@@ -246,15 +246,30 @@ TEST_F(CliTest, InfoReportsTheSeriesAndItsRelativeStrength) {
 TEST_F(CliTest, SettingsShowTheForcedValuesAndSaveKeepsRunOnlyValuesOut) {
   CliRun shown = cli("--set currentView=2 settings");
   ASSERT_EQ(shown.exitCode, 0) << shown.err;
-  EXPECT_NE(shown.out.find("View\tCurrent\t2\n"), std::string::npos) << shown.out;
-  EXPECT_NE(shown.out.find("Batch\tRS Days\t10\n"), std::string::npos) << shown.out;
-  EXPECT_NE(shown.out.find("Scans\tBox scan Period\t12\n"), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("View\tCurrent\t2\tcurrentView\n"), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("Batch\tRS Days\t10\trsDayCurr\n"), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("Scans\tBox scan Period\t12\tperiodBoxScan\n"), std::string::npos) << shown.out;
+  // The name the listing shows serves as well as the property name, case and blanks aside.
+  shown = cli("--set 'use unusual VOLUME=False' settings");
+  EXPECT_NE(shown.out.find("Batch\tUse Unusual Volume\tFalse\t"), std::string::npos) << shown.err;
+  shown = cli("--set useUnusualVolme=False settings");
+  EXPECT_EQ(shown.exitCode, 2);
+  EXPECT_NE(shown.err.find("(did you mean useUnusualVolume?)"), std::string::npos) << shown.err;
 
   ASSERT_EQ(cli("--set currentView=2 settings save buyMode=2").exitCode, 0);
   const std::string ini = readFile(dir / "s.ini");
   EXPECT_NE(ini.find("BuyMode=2"), std::string::npos) << ini;
   EXPECT_NE(ini.find("Current=4"), std::string::npos) << ini;  // --set is for one run only
   EXPECT_EQ(cli("settings save buyMode=x").exitCode, 2);
+
+  // What every start overrides is not saved, and the run says so.
+  for (const char* save : {"rsCheckEnabled=False", "rsDayCurr=30", "showRS=False"}) {
+    const CliRun r = cli(std::string("settings save buyMode=1 ") + save);
+    EXPECT_EQ(r.exitCode, 1) << save;
+    EXPECT_NE(r.err.find("was not saved: every start"), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(readFile(dir / "s.ini"), ini);
+  EXPECT_EQ(cli("settings save 'Batch RS Days=10'").exitCode, 0);  // the value start-up sets anyway
 }
 
 TEST_F(CliTest, ParallelSettingsSavesKeepEachOthersKeys) {
@@ -267,16 +282,21 @@ TEST_F(CliTest, ParallelSettingsSavesKeepEachOthersKeys) {
                          "stopLossLimit=0.5",
                          "EPSRankScanPercentage=15",
                          "RSRankScanPercentage=25",
-                         "rsDayCurr=20"};
+                         "periodXQuantity=5"};
   std::vector<std::string> commands;
   for (const char* save : saves) commands.push_back(std::string("settings save ") + save);
   for (const CliRun& r : runCliAtOnce(dir / "s.ini", commands, dir / "runs")) EXPECT_EQ(r.exitCode, 0) << r.err;
   const std::string ini = readFile(dir / "s.ini");
   for (const char* line :
        {"BuyMode=2\r\n", "Current=2\r\n", "52 Week Period=30\r\n", "X Week Period=31\r\n", "Stop Loss Limit=0.5\r\n",
-        "Rank Scan Percentage=15\r\n", "RS Rank Scan Percentage=25\r\n", "RS Days=20\r\n"})
+        "Rank Scan Percentage=15\r\n", "RS Rank Scan Percentage=25\r\n", "X Week Quantity=5\r\n"})
     EXPECT_NE(ini.find(line), std::string::npos) << line << " in\n" << ini;
-  // A value the run did not name stays as another run saved it, even where start-up forces one.
+  // A value the run did not name stays as the file holds it, even where start-up forces another.
+  std::string edited = readFile(dir / "s.ini");
+  const size_t days = edited.find("RS Days=10\r\n");
+  ASSERT_NE(days, std::string::npos) << edited;
+  edited.replace(days, 10, "RS Days=20");
+  writeFile(dir / "s.ini", edited);
   ASSERT_EQ(cli("settings save buyMode=1").exitCode, 0);
   EXPECT_NE(readFile(dir / "s.ini").find("RS Days=20\r\n"), std::string::npos);
 }

@@ -1,5 +1,6 @@
 // The company commands end to end: import, ranks, rank scans, the panel's text, export, EPS.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -81,17 +82,93 @@ TEST_F(CompanyCommands, DownloadsThroughTheServicesSettings) {
       res.set_content("\"Qazar &amp; Co\",\"NasdaqNM\",1.5,1.75,2\r\n", "text/plain");
   });
   server.server().Get("/q/pr", [](const httplib::Request&, httplib::Response& res) {
-    res.set_content("<html>no markers</html>", "text/html");
+    res.set_content("<html><td>Industry: <a href=\"/ind/tools.html\">Tools</a></td></html>", "text/html");
   });
   const std::string base = server.start();
   const std::string services = "--set quoteServiceAddress=" + base + " --set profilePageAddress=" + base + " ";
   CliRun r = cli(services + "company-data --list c");
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_NE(cli("company QZAR").out.find("Company : Qazar & Co\nExchange : NasdaqNM\n"), std::string::npos);
+  EXPECT_EQ(r.err, "QZAR (1 of 1) fetched\n");
+  EXPECT_EQ(r.out, "1 stocks, 1 downloaded, 0 failed, 0 with a stored name\n");
+  EXPECT_NE(cli("company QZAR").out.find("Company : Qazar & Co\nExchange : NasdaqNM\nIndustry : Tools\n"),
+            std::string::npos);
   r = cli(services + "eps-download QZAR");
   EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "QZAR (1 of 1) fetched\n");
+  EXPECT_EQ(r.out, "QZAR 1.5\nFetched 1, failed 0\n");
   EXPECT_EQ(readFile(dir / "data" / "eps.dat"), "\"QZAR\",1.5,1.75,2\r\n");
   EXPECT_EQ(cli("eps qzar").out, "1.5\n");
+}
+
+// A service that fails some symbols, answers others with a web page, and one that is fine.
+TEST_F(CompanyCommands, FailuresAreCountedPerSymbolAndInTheExitStatus) {
+  writeList("mixed", "BIG\r\nGOOD\r\nDOWN\r\nPAGE\r\n");
+  TestHttpServer server(40, std::chrono::seconds(30));
+  auto answer = [](const httplib::Request& req, httplib::Response& res) {
+    const std::string s = req.get_param_value("s");
+    const bool eps = req.get_param_value("f") == "see7e8";
+    if (s == "DOWN") {
+      res.status = 500;
+    } else if (s == "PAGE") {
+      res.set_content("<html lang=en>, a, page, with, commas\n<body>Please come back later</body></html>", "text/html");
+    } else if (s == "BIG") {
+      res.set_content(std::string(2 << 20, 'x'), "text/plain");
+    } else if (req.path == "/q/pr") {
+      res.set_content("<td>Industry: <a href=\"/ind/x.html\">Goods</a></td>", "text/html");
+    } else {
+      res.set_content(eps ? "\"GOOD\",2,3,4\r\n" : "\"Good Co\",\"NYSE\",2,3,4\r\n", "text/plain");
+    }
+  };
+  server.server().Get("/d/quotes.csv", answer);
+  server.server().Get("/q/pr", answer);
+  const std::string base = server.start();
+  const std::string services =
+      "--set quoteServiceAddress=" + base + " --set profilePageAddress=" + base + " --set answerSizeLimit=1024 ";
+  writeFile(dir / "data" / "eps.dat", "DOWN,1\r\nPAGE,2\r\nBIG,3\r\n");
+
+  CliRun r = cli(services + "company-data --list mixed");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err,
+            "BIG (1 of 4) failed: quote: answer too large\n"
+            "GOOD (2 of 4) fetched\n"
+            "DOWN (3 of 4) failed: quote: HTTP status 500\n"
+            "PAGE (4 of 4) failed: quote: not a quote line: markup or control characters in field 1\n");
+  EXPECT_EQ(r.out, "4 stocks, 1 downloaded, 3 failed, 0 with a stored name\n");
+  EXPECT_NE(cli("company PAGE").out.find("Company : \n"), std::string::npos);
+
+  r = cli(services + "eps-download BIG GOOD DOWN PAGE");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err,
+            "BIG (1 of 4) failed: answer too large\n"
+            "GOOD (2 of 4) fetched\n"
+            "DOWN (3 of 4) failed: HTTP status 500\n"
+            "PAGE (4 of 4) failed: not a quote line: 5 fields where 4 belong\n");
+  EXPECT_EQ(r.out, "GOOD 2\nFetched 1, failed 3\n");
+  EXPECT_EQ(readFile(dir / "data" / "eps.dat"), "DOWN,1\r\nPAGE,2\r\nBIG,3\r\n\"GOOD\",2,3,4\r\n");
+
+  // An eps.dat it could not read whole is left as it is, and nothing is fetched.
+  const std::string repeated = "DOWN,1\r\ndown,2\r\nGOOD,3\r\n";
+  writeFile(dir / "data" / "eps.dat", repeated);
+  const int asked = server.requests();
+  r = cli(services + "eps-download GOOD");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("line 2 repeats the symbol down"), std::string::npos) << r.err;
+  EXPECT_EQ(readFile(dir / "data" / "eps.dat"), repeated);
+  EXPECT_EQ(server.requests(), asked);
+}
+
+TEST_F(CompanyCommands, ALockedDatabaseSaysWhy) {
+  ASSERT_EQ(cli("company-import " + shellQuote((dir / "none.csv").string())).exitCode, 1);  // makes the database
+  CliRun r = cli("company QZAR");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((dir / "lists" / "stockdata.mdb").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  r = cli("company QZAR");
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("could not be opened (database is locked)"), std::string::npos) << r.err;
 }
 
 TEST_F(CompanyCommands, ParallelEpsDownloadsKeepEveryLine) {

@@ -1,6 +1,10 @@
 // The command line's stock commands end to end: show, boxes, backtest.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <sstream>
 #include <string>
 
 #include "support/test_library.h"
@@ -66,6 +70,48 @@ TEST_F(EngineCliTest, StocksThatCannotBeShownExitWithAMessage) {
   EXPECT_NE(noFolder.err.find("the stock-file folder"), std::string::npos);
 
   EXPECT_EQ(cli("backtest ABCD --rs maybe").exitCode, 2);
+}
+
+// A generated library whose volumes pass 2^31: info and show give them to the digit, and the
+// unusual-volume scan finds the surges of the library it was scaled from.
+TEST(LargeVolumeCli, GeneratedVolumesBeyond32BitsShowExactlyAndTheirSurgesAreFound) {
+  TempDir plain, scaled;
+  SampleLibraryOptions options;
+  options.withCompanyData = false;
+  ASSERT_TRUE(generateSampleLibrary(plain.path(), options));
+  options.volumeScale = 1000;
+  ASSERT_TRUE(generateSampleLibrary(scaled.path(), options));
+  std::map<std::string, int64_t> highest;
+  int beyond32Bits = 0;
+  for (int i = 0; i < options.stockCount; ++i) {
+    const std::string symbol = sampleSymbol(i);
+    // The volume column as the file holds it: the newest day's text and the largest value.
+    std::istringstream file(readFile(scaled / "data" / (symbol + ".txt")));
+    std::string line, newest;
+    std::getline(file, line);  // the header
+    while (std::getline(file, line)) {
+      std::string field;
+      std::istringstream fields(line);
+      for (int f = 0; f <= 5; ++f) std::getline(fields, field, ',');
+      if (newest.empty()) newest = field;
+      highest[symbol] = std::max<int64_t>(highest[symbol], std::stoll(field));
+    }
+    const CliRun info = runCli(scaled / "zorvanes.ini", "info " + symbol, scaled.path());
+    EXPECT_NE(info.out.find("\nhighestVolume\t" + std::to_string(highest[symbol]) + "\n"), std::string::npos)
+        << info.out;
+    const CliRun show = runCli(scaled / "zorvanes.ini", "show " + symbol, scaled.path());
+    EXPECT_NE(show.out.find("," + newest + ", Last Box : "), std::string::npos) << newest << "\n" << show.out;
+    beyond32Bits += highest[symbol] > INT32_MAX && std::stoll(newest) > INT32_MAX;
+  }
+  EXPECT_GE(beyond32Bits, 5);
+
+  const CliRun hits = runCli(scaled / "zorvanes.ini", "scan unusual --list all", scaled.path());
+  EXPECT_EQ(hits.exitCode, 0) << hits.err;
+  EXPECT_EQ(hits.out, runCli(plain / "zorvanes.ini", "scan unusual --list all", plain.path()).out);
+  std::istringstream symbols(hits.out);
+  int largeHits = 0;
+  for (std::string symbol; std::getline(symbols, symbol);) largeHits += highest[symbol] > INT32_MAX;
+  EXPECT_GE(largeHits, 1) << hits.out;
 }
 
 }  // namespace

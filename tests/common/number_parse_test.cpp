@@ -2,7 +2,9 @@
 
 #include <bit>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 
@@ -152,9 +154,9 @@ TEST(ParseDecimal, MatchesFromCharsOnRandomDecimals) {
 
 TEST(ParseDecimal, RefusesATextWithoutData) {
   double v = 5;
-  int32_t n = 5;
+  int64_t n = 5;
   EXPECT_FALSE(parseDecimal(std::string_view(), v));
-  EXPECT_FALSE(parseInt32(std::string_view(), n));
+  EXPECT_FALSE(parseInt64(std::string_view(), n));
   EXPECT_EQ(v, 5);
   EXPECT_EQ(n, 5);
 }
@@ -175,47 +177,87 @@ TEST(ParseDecimalField, StopsAtTheDelimiter) {
   EXPECT_EQ(v, 1500);
 }
 
-TEST(ParseInt32, AcceptsExactlyThe32BitRange) {
+// A whole number against from_chars, as a whole text, a field read ahead of and a delimited field.
+void expectInt64SameAsFromChars(const std::string& text) {
+  const std::string t = text.size() > 1 && text[0] == '+' && text[1] != '-' ? text.substr(1) : text;
+  int64_t expected = 0;
+  auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), expected);
+  const bool ok = ec == std::errc() && ptr == t.data() + t.size();
+  int64_t v = 77;
+  ASSERT_EQ(parseInt64(text, v), ok) << text;
+  if (ok) {
+    ASSERT_EQ(v, expected) << text;
+  }
+  const std::string padded = text + kJunk, line = text + "," + kJunk;
+  v = 77;
+  const char* last = padded.data() + text.size();
+  ASSERT_EQ(parseInt64Field(padded.data(), last, padded.data() + padded.size(), ',', v) == last, ok)
+      << text << " (read ahead)";
+  if (ok) {
+    ASSERT_EQ(v, expected) << text;
+  }
+  v = 77;
+  ASSERT_EQ(parseInt64Field(line.data(), line.data() + line.size(), ',', v) == line.data() + text.size(), ok)
+      << text << " (delimited)";
+  if (ok) {
+    ASSERT_EQ(v, expected) << text;
+  }
+}
+
+TEST(ParseInt64, AcceptsExactlyThe64BitRange) {
   struct Case {
     const char* text;
     bool ok;
-    int32_t value;
+    int64_t value;
   };
   const Case cases[] = {{"0", true, 0},
                         {"1697659", true, 1697659},
                         {"+5", true, 5},
                         {"-12", true, -12},
-                        {"2147483647", true, 2147483647},
-                        {"-2147483648", true, INT32_MIN},
-                        {"0002147483647", true, 2147483647},
-                        {"2147483648", false, 0},
-                        {"-2147483649", false, 0},
+                        {"2147483648", true, 2147483648},
+                        {"123456789012", true, 123456789012},
+                        {"9223372036854775807", true, INT64_MAX},
+                        {"-9223372036854775808", true, INT64_MIN},
+                        {"0009223372036854775807", true, INT64_MAX},
+                        {"9223372036854775808", false, 0},
+                        {"-9223372036854775809", false, 0},
+                        {"18446744073709551616", false, 0},  // 2^64: would wrap to 0 in 64 bits
                         {"99999999999999999999999", false, 0},
                         {"12.0", false, 0},
                         {"1e6", false, 0},
                         {"", false, 0},
                         {"-", false, 0},
+                        {"+", false, 0},
                         {" 1", false, 0},
                         {"1 ", false, 0}};
   for (const Case& c : cases) {
-    int32_t v = 77;
-    EXPECT_EQ(parseInt32(c.text, v), c.ok) << c.text;
+    int64_t v = 77;
+    EXPECT_EQ(parseInt64(c.text, v), c.ok) << c.text;
     if (c.ok) {
       EXPECT_EQ(v, c.value) << c.text;
     }
-    const std::string text = c.text, padded = text + kJunk, line = text + "," + kJunk;
-    v = 77;
-    const char* last = padded.data() + text.size();
-    EXPECT_EQ(parseInt32Field(padded.data(), last, padded.data() + padded.size(), ',', v) == last, c.ok)
-        << c.text << " (read ahead)";
-    if (c.ok) {
-      EXPECT_EQ(v, c.value) << c.text;
-    }
-    v = 77;
-    EXPECT_EQ(parseInt32Field(line.data(), line.data() + line.size(), ',', v) == line.data() + text.size(), c.ok)
-        << c.text << " (delimited)";
-    if (c.ok) {
-      EXPECT_EQ(v, c.value) << c.text;
+    expectInt64SameAsFromChars(c.text);
+  }
+}
+
+TEST(ParseInt64, MatchesFromCharsOnSeededWholeNumbers) {
+  // Up to 22 digits, some with a sign or leading zeros, and numbers next to the limits.
+  std::mt19937_64 rng(20261218);
+  for (int n = 0; n < 100000; ++n) {
+    std::string text;
+    const uint64_t kind = rng() % 8;
+    if (kind == 0) text = "-";
+    if (kind == 1) text = "+";
+    if (kind == 2) text = "00";
+    const int digits = 1 + static_cast<int>(rng() % 22);
+    for (int d = 0; d < digits; ++d) text += static_cast<char>('0' + rng() % 10);
+    expectInt64SameAsFromChars(text);
+  }
+  for (int64_t base : {INT64_MAX, INT64_MIN, int64_t{2147483647}, int64_t{99999999}}) {
+    for (int64_t step = -3; step <= 3; ++step) {
+      expectInt64SameAsFromChars(std::to_string(base) + std::to_string(std::abs(step)));
+      if ((step > 0 && base <= INT64_MAX - step) || (step < 0 && base >= INT64_MIN - step))
+        expectInt64SameAsFromChars(std::to_string(base + step));
     }
   }
 }

@@ -16,28 +16,39 @@ struct Quote {
   std::string exchange, name;
   double eps = -1, yest = -1, nyest = -1;
   std::string failure;
+  bool refused = false;
 };
 Quote parse(const std::string& line) {
   Quote q;
-  q.exchange = parseQuoteLine(line, q.name, q.eps, q.yest, q.nyest, &q.failure);
+  const auto exchange = parseQuoteLine(line, q.name, q.eps, q.yest, q.nyest, &q.failure);
+  q.refused = !exchange;
+  q.exchange = exchange.value_or("");
   return q;
 }
 
-TEST(QuoteLineTest, FieldsInOrderAndFailuresKeepWhatCameBefore) {
+TEST(QuoteLineTest, OnlyAQuoteLineIsReadAndNotAvailableEndsTheReading) {
   const struct {
     const char* line;
     const char* exchange;
     const char* name;
     double eps, yest, nyest;
-    bool fails;
+    bool fails, refused;
   } cases[] = {
-      {"\"Qazar Tools\",\"NasdaqNM\",1.25,1.5,1.75\r\n", "NasdaqNM", "Qazar Tools", 1.25, 1.5, 1.75, false},
-      {"\"Qazar, Inc.\",\"NYSE\",-0.5,0,2", "NYSE", "Qazar, Inc.", -0.5, 0, 2, false},
-      {"\"Qazar Tools\",\"NYSE\",N/A,N/A,N/A", "", "Qazar Tools", -1, -1, -1, true},
-      {"\"Qazar Tools\",\"NYSE\",1,N/A,3", "", "Qazar Tools", 1, -1, -1, true},
-      {"\"Qazar Tools\",\"NYSE\",1", "", "Qazar Tools", 1, -1, -1, true},
-      {"just one field", "", "", -1, -1, -1, true},
-      {"", "", "", -1, -1, -1, true},
+      {"\"Qazar Tools\",\"NasdaqNM\",1.25,1.5,1.75\r\n", "NasdaqNM", "Qazar Tools", 1.25, 1.5, 1.75, false, false},
+      {"\"Qazar, Inc.\",\"NYSE\",-0.5,0,2\r\n\r\n", "NYSE", "Qazar, Inc.", -0.5, 0, 2, false, false},
+      // "N/A" is the service's "no value": what comes before it is kept, the exchange is not.
+      {"\"Qazar Tools\",\"NYSE\",N/A,N/A,N/A", "", "Qazar Tools", -1, -1, -1, true, false},
+      {"\"Qazar Tools\",\"NYSE\",1,N/A,3", "", "Qazar Tools", 1, -1, -1, true, false},
+      // Anything else is refused whole: nothing is assigned.
+      {"\"Qazar Tools\",\"NYSE\",1e308,abc,1", "", "", -1, -1, -1, true, true},
+      {"\"Qazar Tools\",\"NYSE\",1", "", "", -1, -1, -1, true, true},
+      {"\"Qazar Tools\",\"NYSE\",1,2,3,4", "", "", -1, -1, -1, true, true},
+      {"<html lang=en>,<head>,1,2,3\n<body>", "", "", -1, -1, -1, true, true},
+      {"<html lang=en>,b,1,2,3", "", "", -1, -1, -1, true, true},
+      {"\"Qazar\",\"NYSE\",1,2,3\r\nsecond line", "NYSE", "Qazar", 1, 2, 3, false, false},  // line 0
+      {"\"Qazar\",\"NYSE\",inf,2,3", "", "", -1, -1, -1, true, true},
+      {"just one field", "", "", -1, -1, -1, true, true},
+      {"", "", "", -1, -1, -1, true, true},
   };
   for (const auto& c : cases) {
     Quote q = parse(c.line);
@@ -47,6 +58,7 @@ TEST(QuoteLineTest, FieldsInOrderAndFailuresKeepWhatCameBefore) {
     EXPECT_EQ(q.yest, c.yest) << c.line;
     EXPECT_EQ(q.nyest, c.nyest) << c.line;
     EXPECT_EQ(!q.failure.empty(), c.fails) << c.line;
+    EXPECT_EQ(q.refused, c.refused) << c.line;
   }
 }
 
@@ -106,7 +118,7 @@ class CompanyServer {
     });
     server_.server().Get("/q/pr", [this](const httplib::Request& req, httplib::Response& res) {
       const std::string s = req.get_param_value("s");
-      if (s == "FAIL") {
+      if (s == "FAIL" || s == "PFAIL") {
         res.status = 500;
         return;
       }
@@ -128,24 +140,47 @@ struct DownloadFixture {
   test::CompanyDb db;
   CompanyServices services;
   DownloadFixture() {
+    const std::string page = profilePage("A summary", "An Industry");
     server.quotes["QZAR"] = "\"Qazar &amp; Sons\",\"NasdaqNM\",1.5,1.75,2\r\n";
     server.pages["QZAR"] = profilePage("Qazar's summary", "Tools &amp; Hardware");
     server.quotes["NAEPS"] = "\"No Earnings Ltd\",\"NYSE\",N/A,N/A,N/A\r\n";
+    server.pages["NAEPS"] = page;
     server.pages["LONG"] = profilePage("A long page", "Long Industry", 40000);
     server.quotes["LONG"] = "\"Long Page Corp\",\"AMEX\",0.5,0.6,0.7\r\n";
+    server.quotes["PFAIL"] = server.quotes["LONG"];
+    server.quotes["HTML"] = "<html lang=en>,<head>,1,2,3\n<body>" + std::string(500, 'x') + "</body></html>";
+    server.pages["HTML"] = page;
+    server.quotes["BADLINE"] = "\"Bad Line Co\",\"NYSE\",1e308,abc,1\r\n";
+    server.pages["BADLINE"] = page;
+    server.quotes["HUGE"] = "\"" + std::string(200000, 'H') + "\",\"NYSE\",1,2,3\r\n";
+    server.pages["HUGE"] = page;
+    server.quotes["NOPAGE"] = server.quotes["LONG"];
+    server.quotes["BIG"] = "\"" + std::string(1000, 'N') + "\",\"" + std::string(1000, 'E') + "\",1,2,3\r\n";
+    server.pages["BIG"] = profilePage(std::string(20000, 'S'), std::string(1000, 'I'));
     services.http = http.get();
     const std::string base = server.start();
     services.quoteServiceAddress = base;
     services.profilePageAddress = base;
     services.timeoutSeconds = 10;
+    services.maxAnswerBytes = 64 * 1024;
     services.log = &db.log;
   }
 };
 
+// Every column of a row, for comparing a row before and after.
+std::string rowText(const CompanyRecord& r) {
+  auto text = [](const std::optional<std::string>& v) { return v ? "'" + *v + "'" : std::string("NULL"); };
+  auto number = [](const std::optional<double>& v) { return v ? std::to_string(*v) : std::string("NULL"); };
+  return r.symbol + " " + text(r.name) + " " + text(r.exchange) + " " + text(r.industry) + " " + text(r.description) +
+         " " + number(r.eps) + " " + number(r.yearEPSEstimate) + " " + number(r.nextYearEPSEstimate) + " " +
+         number(r.epsRank) + " " + number(r.rsRank) + " " + number(r.avgRS) + " " + number(r.prevAvgRS);
+}
+
 TEST(CompanyDownloadTest, StoresTheRowWithoutQuotesAndEntities) {
   DownloadFixture f;
   f.db.store.SetStockData("QZAR", "", 50, 60, "", "", "", 0, 0, 0);
-  ASSERT_TRUE(getDataForStock(f.db.store, f.services, "QZAR"));
+  const StockFetch fetched = getDataForStock(f.db.store, f.services, "QZAR");
+  ASSERT_TRUE(fetched.stored) << fetched.failure;
   const auto r = *f.db.store.record("QZAR");
   EXPECT_EQ(r.name, "Qazar & Sons");
   EXPECT_EQ(r.exchange, "NasdaqNM");
@@ -156,37 +191,70 @@ TEST(CompanyDownloadTest, StoresTheRowWithoutQuotesAndEntities) {
   EXPECT_EQ(r.industry, "Tools & Hardware");
   EXPECT_EQ(r.epsRank, 0);  // every download resets the ranks
   EXPECT_EQ(r.rsRank, 0);
+
+  ASSERT_TRUE(getDataForStock(f.db.store, f.services, "LONG").stored);
+  EXPECT_EQ(f.db.store.record("LONG")->description, "A long page");
 }
 
-TEST(CompanyDownloadTest, FailuresStoreWhatTheyLeftAndAreLogged) {
+TEST(CompanyDownloadTest, NotAvailableNumbersStoreTheNameWithoutExchange) {
   DownloadFixture f;
-  getDataForStock(f.db.store, f.services, "NAEPS");
-  auto r = *f.db.store.record("NAEPS");
+  ASSERT_TRUE(getDataForStock(f.db.store, f.services, "NAEPS").stored);
+  const auto r = *f.db.store.record("NAEPS");
   EXPECT_EQ(r.name, "No Earnings Ltd");
   EXPECT_EQ(r.exchange, "");
   EXPECT_EQ(r.eps, 0);
   EXPECT_EQ(r.yearEPSEstimate, 0);
-  EXPECT_EQ(r.description, "");  // a page without markers
+  EXPECT_EQ(r.description, "A summary");
   EXPECT_TRUE(f.db.log.has("NAEPS"));
+}
 
-  getDataForStock(f.db.store, f.services, "FAIL");
-  r = *f.db.store.record("FAIL");
-  EXPECT_EQ(r.name, "");
-  EXPECT_EQ(r.exchange, "");
-  EXPECT_TRUE(f.db.log.has("HTTP status 500"));
+TEST(CompanyDownloadTest, AFailedOrRefusedAnswerChangesNothingStored) {
+  DownloadFixture f;
+  const struct {
+    const char* symbol;
+    const char* failure;
+  } cases[] = {
+      {"FAIL", "quote: HTTP status 500"},
+      {"PFAIL", "profile page: HTTP status 500"},
+      {"HTML", "quote: not a quote line: markup or control characters in field 1"},
+      {"BADLINE", "quote: not a quote line: \"abc\" where a number belongs"},
+      {"HUGE", "quote: answer too large"},
+      {"NOPAGE", "not a profile page"},
+  };
+  for (const auto& c : cases) {
+    // A row without a name (so the Tools command would fetch it) and every other column set.
+    f.db.store.SetStockData(c.symbol, "Old summary", 50, 60, "Old Industry", "OldEx", "", 7, 8, 9);
+    f.db.store.SetRSAvg(c.symbol, 1.5, 1.25);
+    const std::string before = rowText(*f.db.store.record(c.symbol));
+    const StockFetch fetched = getDataForStock(f.db.store, f.services, c.symbol);
+    EXPECT_FALSE(fetched.stored) << c.symbol;
+    EXPECT_EQ(fetched.failure, c.failure) << c.symbol;
+    EXPECT_EQ(rowText(*f.db.store.record(c.symbol)), before) << c.symbol;
+    EXPECT_TRUE(f.db.log.has(std::string("Company data for ") + c.symbol)) << c.symbol;
+  }
+  // No row is made for a symbol that had none.
+  EXPECT_FALSE(getDataForStock(f.db.store, f.services, "NOPAGE-2").stored);
+  EXPECT_FALSE(f.db.store.record("NOPAGE-2"));
+}
 
-  getDataForStock(f.db.store, f.services, "LONG");
-  EXPECT_EQ(f.db.store.record("LONG")->description, "A long page");
+TEST(CompanyDownloadTest, LongTextsAreCutBeforeTheyAreStored) {
+  DownloadFixture f;
+  ASSERT_TRUE(getDataForStock(f.db.store, f.services, "BIG").stored);
+  const auto r = *f.db.store.record("BIG");
+  EXPECT_EQ(r.name, std::string(kMaxNameLength, 'N'));
+  EXPECT_EQ(r.exchange, std::string(kMaxNameLength, 'E'));
+  EXPECT_EQ(r.industry, std::string(kMaxIndustryLength, 'I'));
+  EXPECT_EQ(r.description, std::string(kMaxDescriptionLength, 'S'));
 }
 
 TEST(CompanyDownloadTest, ServerThatNeverAnswersTimesOut) {
   DownloadFixture f;
   f.services.timeoutSeconds = 1;
-  getDataForStock(f.db.store, f.services, "SLOW");
-  const auto r = *f.db.store.record("SLOW");
-  EXPECT_EQ(r.name, "");
+  const StockFetch fetched = getDataForStock(f.db.store, f.services, "SLOW");
+  EXPECT_FALSE(fetched.stored);
+  EXPECT_NE(fetched.failure.find("quote: "), std::string::npos);
+  EXPECT_FALSE(f.db.store.record("SLOW"));
   EXPECT_TRUE(f.db.log.has("the quote request failed"));
-  EXPECT_TRUE(f.db.log.has("the profile page failed"));
 }
 
 TEST(CompanyDownloadTest, RefusedConnectionIsLogged) {
@@ -197,24 +265,36 @@ TEST(CompanyDownloadTest, RefusedConnectionIsLogged) {
   services.quoteServiceAddress = services.profilePageAddress = "http://127.0.0.1:1/";
   services.timeoutSeconds = 5;
   services.log = &db.log;
-  getDataForStock(db.store, services, "QZAR");
+  EXPECT_FALSE(getDataForStock(db.store, services, "QZAR").stored);
   EXPECT_TRUE(db.log.has("the quote request failed"));
-  EXPECT_EQ(db.store.record("QZAR")->exchange, "");
+  EXPECT_FALSE(db.store.record("QZAR"));
 }
 
-TEST(CompanyDownloadTest, ToolsCommandSkipsStoredNamesInNameOrder) {
+TEST(CompanyDownloadTest, ToolsCommandSkipsStoredNamesAndCountsEachOutcome) {
   DownloadFixture f;
   test::TempDir stocks;
-  for (const char* file : {"QZAR.txt", "naeps.txt", "^ixic.txt", "Known.txt", "notes.dat"})
+  for (const char* file : {"QZAR.txt", "naeps.txt", "^ixic.txt", "Known.txt", "FAIL.txt", "notes.dat"})
     test::writeFile(stocks / file, "Date,Open,High,Low,Close,Volume\r\n");
   f.db.store.SetStockData("Known", "", 0, 0, "", "", "Known Already", 0, 0, 0);
-  std::vector<std::string> captions;
+  f.server.pages["naeps"] = profilePage("Summary", "Industry");
+  std::vector<std::string> captions, outcomes;
   CompanyWalkOptions options;
   options.progress = [&](int, int, const std::string& symbol) { captions.push_back(symbol); };
+  options.finished = [&](int i, int count, const std::string& symbol, CompanyOutcome outcome, const std::string& why) {
+    outcomes.push_back(std::to_string(i + 1) + "/" + std::to_string(count) + " " + symbol + " " +
+                       (outcome == CompanyOutcome::Fetched   ? "fetched"
+                        : outcome == CompanyOutcome::Skipped ? "skipped"
+                                                             : why));
+  };
   const CompanyWalkStatus status = downloadCompanyData(f.db.store, f.services, stocks.path(), options);
-  EXPECT_EQ(captions, (std::vector<std::string>{"^ixic", "Known", "naeps", "QZAR"}));
-  EXPECT_EQ(status.downloaded, 3);
-  EXPECT_EQ(f.server.symbolsAsked, (std::vector<std::string>{"^ixic", "naeps", "QZAR"}));
+  EXPECT_EQ(captions, (std::vector<std::string>{"^ixic", "FAIL", "Known", "naeps", "QZAR"}));
+  EXPECT_EQ(outcomes, (std::vector<std::string>{"1/5 ^ixic not a profile page", "2/5 FAIL quote: HTTP status 500",
+                                                "3/5 Known skipped", "4/5 naeps fetched", "5/5 QZAR fetched"}));
+  EXPECT_EQ(status.stocksDone, 5);
+  EXPECT_EQ(status.downloaded, 2);
+  EXPECT_EQ(status.failed, 2);
+  EXPECT_EQ(status.skipped, 1);
+  EXPECT_EQ(f.server.symbolsAsked, (std::vector<std::string>{"^ixic", "FAIL", "naeps", "QZAR"}));
   EXPECT_EQ(f.db.store.record("Known")->name, "Known Already");
   EXPECT_EQ(f.db.store.record("QZAR")->exchange, "NasdaqNM");
 }

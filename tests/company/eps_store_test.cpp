@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "company/company_download.h"
 #include "company/company_fixture.h"
+#include "platform/file_system.h"
 #include "platform/http_client.h"
 #include "support/test_http_server.h"
 
@@ -91,15 +93,25 @@ TEST(EPSStoreTest, WritesOfSeveralRunsKeepEachOthersEntries) {
   EXPECT_TRUE(test::readFile(file).ends_with("LATE,9\r\nshared,3\r\n")) << test::readFile(file);
 }
 
-TEST(EPSStoreTest, DownloadCachesLineZeroOrKeepsTheCache) {
-  test::TestHttpServer server(20, std::chrono::seconds(30));
-  server.server().Get("/d/quotes.csv", [](const httplib::Request& req, httplib::Response& res) {
-    if (req.get_param_value("s") == "BAD") {
+TEST(EPSStoreTest, DownloadCachesOnlyAQuoteLineOfTheSymbol) {
+  test::TestHttpServer server(40, std::chrono::seconds(30));
+  const std::map<std::string, std::string> answers = {
+      {"qzar", "\"QZAR\",2.5,2.75,3\r\nsecond line\r\n"},
+      {"NAEPS", "\"NAEPS\",N/A,N/A,N/A\r\n"},
+      {"HTML", "<!DOCTYPE html>\n<html><body>Rate limited, try later</body></html>"},
+      {"OTHER", "\"MSFT\",9,9,9\r\n"},
+      {"WORDS", "\"WORDS\",abc,1,2\r\n"},
+      {"FEW", "\"FEW\",1\r\n"},
+      {"HUGE", "\"HUGE\"," + std::string(100000, '1') + ",1,2\r\n"},
+  };
+  server.server().Get("/d/quotes.csv", [&](const httplib::Request& req, httplib::Response& res) {
+    const std::string s = req.get_param_value("s");
+    EXPECT_EQ(req.get_param_value("f"), "see7e8");
+    if (!answers.count(s)) {
       res.status = 500;
       return;
     }
-    EXPECT_EQ(req.get_param_value("f"), "see7e8");
-    res.set_content("\"" + req.get_param_value("s") + "\",2.5,2.75,3\r\nsecond line\r\n", "text/plain");
+    res.set_content(answers.at(s), "text/plain");
   });
   const std::string base = server.start();
   auto http = makeCurlHttpClient();
@@ -108,15 +120,69 @@ TEST(EPSStoreTest, DownloadCachesLineZeroOrKeepsTheCache) {
   services.http = http.get();
   services.quoteServiceAddress = base;
   services.timeoutSeconds = 10;
+  services.maxAnswerBytes = 64 * 1024;
   services.log = &log;
+  const std::string old = "QZAR,1\r\nOTHER,9\r\nHTML,4\r\nWORDS,5\r\nFEW,6\r\nHUGE,7\r\nBAD,8\r\n";
   EPSStore store;
-  store.readEPSText("QZAR,1\r\nOTHER,9\r\n");
-  ASSERT_TRUE(store.downloadEPS(services, "QZAR"));
-  EXPECT_EQ(store.lines(), (std::vector<std::string>{"OTHER,9", "\"QZAR\",2.5,2.75,3"}));
+  store.readEPSText(old);
+  std::string why;
+  ASSERT_TRUE(store.downloadEPS(services, "qzar", &why)) << why;  // line 0 only, the symbol in any case
+  EXPECT_EQ(store.lines().back(), "\"QZAR\",2.5,2.75,3");
   EXPECT_EQ(store.GetEPS("QZAR"), 2.5);
-  EXPECT_FALSE(store.downloadEPS(services, "BAD"));
-  EXPECT_FALSE(store.CheckExists("BAD"));
-  EXPECT_TRUE(log.has("BAD"));
+  ASSERT_TRUE(store.downloadEPS(services, "NAEPS", &why)) << why;
+  EXPECT_EQ(store.GetEPS("NAEPS"), 0);
+
+  const struct {
+    const char* symbol;
+    const char* failure;
+  } refused[] = {
+      {"HTML", "not a quote line: 1 fields where 4 belong"},
+      {"OTHER", "a quote line for another symbol (MSFT)"},
+      {"WORDS", "not a quote line: \"abc\" where a number belongs"},
+      {"FEW", "not a quote line: 2 fields where 4 belong"},
+      {"HUGE", "answer too large"},
+      {"BAD", "HTTP status 500"},
+  };
+  const std::vector<std::string> before = store.lines();
+  for (const auto& r : refused) {
+    why.clear();
+    EXPECT_FALSE(store.downloadEPS(services, r.symbol, &why)) << r.symbol;
+    EXPECT_EQ(why, r.failure) << r.symbol;
+    EXPECT_TRUE(log.has(std::string("EPS of ") + r.symbol + ": " + r.failure)) << r.symbol;
+  }
+  EXPECT_EQ(store.lines(), before);  // every old line kept
+}
+
+TEST(EPSStoreTest, AFileNotReadWholeIsNeverRewritten) {
+  test::TempDir dir;
+  const auto file = dir / "eps.dat";
+  // Larger than any file is read (sparse, so it costs no disk).
+  test::writeFile(file, "AAA,1\r\n");
+  std::filesystem::resize_file(file, kMaxWholeFileBytes + 1);
+  EPSStore store;
+  EXPECT_FALSE(store.ReadEPSData(file));
+  EXPECT_NE(store.unreadableReason(), "");
+  store.SetEPS("QZAR", 1);
+  std::string error;
+  EXPECT_FALSE(store.WriteEPSData(&error));
+  EXPECT_NE(error.find("left as it is"), std::string::npos) << error;
+  EXPECT_EQ(std::filesystem::file_size(file), kMaxWholeFileBytes + 1);
+
+  // The lines after a repeated symbol would be lost by a write.
+  test::writeFile(file, "AAA,1\r\nBBB,2\r\naaa,3\r\nCCC,4\r\n");
+  EXPECT_TRUE(store.ReadEPSData(file));
+  EXPECT_EQ(store.unreadableReason(), "line 3 repeats the symbol aaa");
+  store.SetEPS("QZAR", 1);
+  EXPECT_FALSE(store.WriteEPSData(&error));
+  EXPECT_NE(error.find("line 3 repeats the symbol aaa"), std::string::npos) << error;
+  EXPECT_EQ(test::readFile(file), "AAA,1\r\nBBB,2\r\naaa,3\r\nCCC,4\r\n");
+
+  // A missing file is no reason: it is made.
+  EXPECT_FALSE(store.ReadEPSData(dir / "new.dat"));
+  EXPECT_EQ(store.unreadableReason(), "");
+  store.SetEPS("QZAR", 1.5);
+  EXPECT_TRUE(store.WriteEPSData(&error)) << error;
+  EXPECT_EQ(test::readFile(dir / "new.dat"), "QZAR,1.5\r\n");
 }
 
 }  // namespace

@@ -135,9 +135,45 @@ TEST(StockDataStoreTest, LockedDatabaseFailsAnOperationWithALogEntry) {
   ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
   EXPECT_FALSE(db.store.SetStockData("ABC", "", 0, 0, "", "", "", 1, 0, 0));
   EXPECT_TRUE(db.log.has("storing ABC"));
+  EXPECT_EQ(db.store.lastError(), "storing ABC failed: database is locked");
+  // A start on the locked file says why it could not open it.
+  StockDataStore second;
+  const StockDataInit result = second.Init(db.file);
+  EXPECT_EQ(result, StockDataInit::Failed);
+  EXPECT_EQ(stockDataInitMessage(result, db.file, second.lastError()),
+            "The company database " + db.file.string() +
+                " could not be opened (database is locked); the program runs without company data");
   sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close(other);
   EXPECT_TRUE(db.store.SetStockData("ABC", "", 0, 0, "", "", "", 1, 0, 0));
+}
+
+TEST(StockDataStoreTest, SymbolsMatchWithoutCaseInADatabaseMadeElsewhere) {
+  test::TempDir dir;
+  const auto file = dir / "stockdata.mdb";
+  // A table whose Symbol column compares case-sensitively.
+  sql(file,
+      "CREATE TABLE Stocks (Symbol TEXT, Description TEXT, EPSRank REAL, RSRank REAL, Exchange TEXT, "
+      "Industry TEXT, Name TEXT, EPS REAL, YearEPSEstimate REAL, NextYearEPSEstimate REAL, PrevAvgRS REAL, "
+      "AvgRS REAL); INSERT INTO Stocks (Symbol, Name, EPS) VALUES ('QZAR', 'Qazar Tools', 2);");
+  StockDataStore store;
+  ASSERT_EQ(store.Init(file), StockDataInit::Opened);
+  EXPECT_EQ(read(store, "qzar").name, "Qazar Tools");
+  ASSERT_TRUE(store.record("Qzar"));
+  EXPECT_TRUE(store.SetEPSRank("qZar", 40));
+  EXPECT_TRUE(store.SetRSRank("qzar", 30));
+  EXPECT_TRUE(store.SetRSAvg("QZar", 1.5, 1.25));
+  CompanyRecord merged;
+  merged.symbol = "qzar";
+  merged.industry = "Tools";
+  EXPECT_EQ(store.MergeCompanyData(merged), MergeOutcome::Updated);
+  EXPECT_TRUE(store.SetStockData("qzar", "s", 1, 2, "Tools", "NYSE", "Qazar Tools Inc", 3, 4, 5));
+  const auto rows = store.allRecords();
+  ASSERT_EQ(rows->size(), 1u);
+  EXPECT_EQ(rows->at(0).symbol, "QZAR");
+  EXPECT_EQ(rows->at(0).name, "Qazar Tools Inc");
+  EXPECT_EQ(rows->at(0).avgRS, 1.5);
+  EXPECT_EQ(rows->at(0).prevAvgRS, 1.25);
 }
 
 TEST(StockDataStoreTest, SymbolWithoutRowShowsNotYetDownloaded) {

@@ -104,8 +104,13 @@ TEST_F(CompanyWindowTest, DownloadCompanyDataFillsThePanelFromTheServices) {
   server.server().Get("/d/quotes.csv", [](const httplib::Request& req, httplib::Response& res) {
     res.set_content("\"" + req.get_param_value("s") + " &amp; Partners\",\"NYSE\",1.5,2,2.5\r\n", "text/plain");
   });
-  server.server().Get("/q/pr", [](const httplib::Request&, httplib::Response& res) {
-    res.set_content("<html>no markers</html>", "text/html");
+  server.server().Get("/q/pr", [](const httplib::Request& req, httplib::Response& res) {
+    // The index has no profile: its page is refused and nothing is stored for it.
+    if (req.get_param_value("s") == "^ixic")
+      res.set_content("<html>no markers</html>", "text/html");
+    else
+      res.set_content("MULTEX ABRIDGED BUSINESS SUMMARY<tr><td>Makes things.</td></tr>View Key Statistics",
+                      "text/html");
   });
   const std::string base = server.start();
   auto w = start();
@@ -119,7 +124,10 @@ TEST_F(CompanyWindowTest, DownloadCompanyDataFillsThePanelFromTheServices) {
   EXPECT_EQ(server.requests(), 2 * 13);  // twelve stocks and the index, two requests each
   EXPECT_EQ(w->findChild<QLabel*>("companyName")->text().toStdString(), sampleSymbol(0) + " & Partners");
   EXPECT_EQ(field(*w, "Exchange"), "NYSE");
-  EXPECT_EQ(w->findChild<QPlainTextEdit*>("stockSummary")->toPlainText(), "");
+  EXPECT_EQ(w->findChild<QPlainTextEdit*>("stockSummary")->toPlainText(), "Makes things.");
+  EXPECT_EQ(w->findChild<QLabel*>("statusMessage")->text(),
+            "12 stocks downloaded, 1 failed; the reasons are in the debug log");
+  EXPECT_FALSE(w->stockData().record("^ixic"));
 }
 
 }  // namespace

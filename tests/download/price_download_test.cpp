@@ -134,6 +134,19 @@ TEST(ChartAnswerTest, DaysWithPricesNoFileCanHoldAreLeftOut) {
   EXPECT_EQ(c.text, "Date,Open,High,Low,Close,Volume,Adj Close\n2024-01-05,4,4,4,4,8,4\n");
 }
 
+TEST(ChartAnswerTest, VolumesBeyond32BitsAreWrittenToTheDigit) {
+  // 2^53 - 1 is the largest volume a price file holds; the day above it is left out.
+  const std::string answer = R"({"chart":{"result":[{"meta":{"symbol":"SPY","gmtoffset":0},
+    "timestamp":[1704153600,1704240000,1704326400],
+    "indicators":{"quote":[{"open":[1,2,3],"high":[1,2,3],"low":[1,2,3],"close":[1,2,3],
+      "volume":[5000000001,9007199254740991,9007199254740992]}]}}],"error":null}})";
+  const ChartConversion c = chartAnswerToHistory(answer, {"SPY", dateFromYmd(2024, 1, 1), dateFromYmd(2024, 1, 31)});
+  ASSERT_TRUE(c.ok) << c.error;
+  EXPECT_EQ(c.text,
+            "Date,Open,High,Low,Close,Volume,Adj Close\n2024-01-03,2,2,2,2,9007199254740991,2\n"
+            "2024-01-02,1,1,1,1,5000000001,1\n");
+}
+
 TEST(ChartAnswerTest, UnknownSymbolsAndOtherTextsAreErrors) {
   const ChartAsk asked{"IBM", dateFromYmd(2024, 1, 1), dateFromYmd(2024, 1, 31)};
   ChartConversion c = chartAnswerToHistory(
@@ -144,6 +157,10 @@ TEST(ChartAnswerTest, UnknownSymbolsAndOtherTextsAreErrors) {
   for (const char* text : {"", "<html>busy</html>", "[]", R"({"chart":5})", R"({"chart":{"result":[7]}})"}) {
     EXPECT_EQ(chartAnswerToHistory(text, asked).error, kNotAPriceHistory) << text;
   }
+  // Nesting far deeper than a chart is refused before a document is built.
+  c = chartAnswerToHistory(R"({"chart":)" + std::string(size_t{1} << 20, '[') + std::string(size_t{1} << 20, ']') + "}",
+                           asked);
+  EXPECT_EQ(c.error, "the answer is nested too deeply");
   // A result without days converts to a header alone (the checks then refuse it).
   c = chartAnswerToHistory(
       R"({"chart":{"result":[{"meta":{"symbol":"IBM"},"indicators":{"quote":[{}]}}],"error":null}})", asked);

@@ -139,6 +139,18 @@ TEST(ConvertPriceCsvTest, DayAndMonthAreDecidedFromTheWholeFile) {
   EXPECT_NE(c.notes[0].find("month first"), std::string::npos);
 }
 
+TEST(ConvertPriceCsvTest, VolumesBeyond32BitsAreWrittenToTheDigit) {
+  // 2^53 - 1 is the largest volume a price file holds; the row above it is left out.
+  const ConvertedPrices c = convertPriceCsv(
+      "Date,Open,High,Low,Close,Volume\n2024-01-02,1,1,1,1,5000000001\n2024-01-03,2,2,2,2,9007199254740991\n"
+      "2024-01-04,3,3,3,3,9007199254740993\n");
+  ASSERT_TRUE(c.ok) << c.error;
+  EXPECT_EQ(c.text,
+            "Date,Open,High,Low,Close,Volume,Adj Close\r\n2024-01-03,2,2,2,2,9007199254740991,\r\n"
+            "2024-01-02,1,1,1,1,5000000001,\r\n");
+  EXPECT_EQ(c.rowsLeftOut, 1);
+}
+
 TEST(ImportPriceFileTest, ReplacesTheLibraryFileOnlyWithOneThatReadsBack) {
   TempDir dir;
   const auto data = dir / "data";

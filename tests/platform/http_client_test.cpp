@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <atomic>
 #include <thread>
 
@@ -77,6 +79,133 @@ TEST(HttpClientTest, ACancelledRequestEndsWithoutItsAnswer) {
   EXPECT_NE(r.body, "late");
   cancel = false;  // the same handle, and a flag left clear, fetch as before
   EXPECT_EQ(client->get(request).body, "late");
+}
+
+// size bytes of 'z' as one gzip stream.
+std::string gzipOf(size_t size) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY), Z_OK);
+  const std::string chunk(1 << 20, 'z');
+  std::string out;
+  char buffer[1 << 16];
+  for (size_t fed = 0; fed < size;) {
+    const size_t n = std::min(chunk.size(), size - fed);
+    fed += n;
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(chunk.data()));
+    z.avail_in = static_cast<uInt>(n);
+    const int flush = fed == size ? Z_FINISH : Z_NO_FLUSH;
+    do {
+      z.next_out = reinterpret_cast<Bytef*>(buffer);
+      z.avail_out = sizeof buffer;
+      deflate(&z, flush);
+      out.append(buffer, sizeof buffer - z.avail_out);
+    } while (z.avail_out == 0);
+  }
+  deflateEnd(&z);
+  return out;
+}
+
+TEST(HttpClientTest, AnswersOverTheCapFailCleanlyAndTheClientGoesOn) {
+  test::TestHttpServer server(50, std::chrono::seconds(30));
+  // Without end: only the cap stops it.
+  server.server().Get("/endless", [](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("text/plain", [](size_t, httplib::DataSink& sink) {
+      static const std::string chunk(1 << 16, 'x');
+      return sink.write(chunk.data(), chunk.size());
+    });
+  });
+  server.server().Get("/announced", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content(std::string(300 * 1024, 'x'), "application/octet-stream");
+  });
+  // 64 MB of inflated text from well under 100 kB on the wire.
+  const std::string bomb = gzipOf(size_t{64} << 20);
+  ASSERT_LT(bomb.size(), 100u * 1024);
+  server.server().Get("/bomb", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_header("Content-Encoding", "gzip");
+    res.set_content(bomb, "application/octet-stream");
+  });
+  const std::string small = gzipOf(1000);
+  server.server().Get("/small", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_header("Content-Encoding", "gzip");
+    res.set_content(small, "application/octet-stream");
+  });
+  const std::string base = server.start();
+  auto client = makeCurlHttpClient();
+  for (const char* path : {"endless", "announced", "bomb"}) {
+    HttpRequest request{base + path, "", 20};
+    request.maxAnswerBytes = 256 * 1024;
+    const HttpResponse r = client->get(request);
+    EXPECT_FALSE(r.ok()) << path;
+    EXPECT_TRUE(r.tooLarge()) << path << ": " << r.failureText();
+    EXPECT_EQ(r.failureText(), "answer too large") << path;
+    EXPECT_TRUE(r.body.empty()) << path;
+  }
+  HttpRequest request{base + "small", "", 20};
+  request.maxAnswerBytes = 1000;  // the inflated size is what counts, and 1000 bytes fit
+  const HttpResponse r = client->get(request);
+  EXPECT_TRUE(r.ok()) << r.failureText();
+  EXPECT_EQ(r.body, std::string(1000, 'z'));
+  request.maxAnswerBytes = 999;
+  EXPECT_TRUE(client->get(request).tooLarge());
+}
+
+TEST(HttpClientTest, RedirectsStayOnTheHostAndAreBounded) {
+  test::TestHttpServer server(50, std::chrono::seconds(30));
+  std::atomic<int> finals{0};
+  server.server().Get("/hop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/hop2"); });
+  server.server().Get("/hop2", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("final", 307); });
+  server.server().Get("/final", [&](const httplib::Request&, httplib::Response& res) {
+    ++finals;
+    res.set_content("arrived", "text/plain");
+  });
+  server.server().Get("/loop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
+  std::string base;
+  server.server().Get("/away", [&](const httplib::Request&, httplib::Response& res) {
+    // The same machine under another name is another host.
+    res.set_redirect(std::string(base).replace(base.find("127.0.0.1"), 9, "localhost") + "final");
+  });
+  base = server.start();
+  auto client = makeCurlHttpClient();
+  HttpResponse r = client->get({base + "hop", "", 10});
+  EXPECT_TRUE(r.ok()) << r.failureText();
+  EXPECT_EQ(r.body, "arrived");
+  EXPECT_EQ(finals, 1);
+
+  const int before = server.requests();
+  r = client->get({base + "loop", "", 10});
+  EXPECT_FALSE(r.ok());
+  EXPECT_EQ(r.failureText(), "too many redirects");
+  EXPECT_EQ(server.requests() - before, 1 + kMaxRedirects);
+
+  r = client->get({base + "away", "", 10});
+  EXPECT_FALSE(r.ok());
+  EXPECT_EQ(r.failureText(), "redirected to another host (localhost)");
+  EXPECT_EQ(finals, 1);
+}
+
+TEST(HttpClientTest, RedirectRule) {
+  const struct {
+    const char *from, *to, *refusal;
+  } cases[] = {
+      {"http://a.example/x", "http://a.example/y", ""},
+      {"http://a.example/x", "https://A.example:8443/y", ""},  // http may become https, on any port
+      {"https://a.example/x", "https://a.example/y", ""},
+      {"https://a.example/x", "http://a.example/y", "redirected from https to http"},
+      {"http://a.example/x", "http://b.example/x", "redirected to another host (b.example)"},
+      {"http://a.example/x", "http://a.example.b.example/x", "redirected to another host (a.example.b.example)"},
+      {"http://a.example/x", "not an address", "redirected to another host"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(redirectRefusal(c.from, c.to), c.refusal) << c.from << " -> " << c.to;
+}
+
+TEST(HttpClientTest, JsonDepthAndAnswerExcerpts) {
+  EXPECT_TRUE(jsonDepthWithin(R"({"a":[{"b":[1,2]}]})", 4));
+  EXPECT_FALSE(jsonDepthWithin(R"({"a":[{"b":[1,2]}]})", 3));
+  EXPECT_TRUE(jsonDepthWithin(R"({"a":"[[[[[[\"[[[["})", 1));  // brackets inside strings do not count
+  EXPECT_TRUE(jsonDepthWithin("]]]]{}", 1));
+  EXPECT_FALSE(jsonDepthWithin(std::string(10000, '['), kMaxJsonDepth));
+  EXPECT_EQ(answerExcerpt("ab\r\ncd", 10), "\"ab  cd\" (6 bytes)");
+  EXPECT_EQ(answerExcerpt(std::string(5000, 'x'), 3), "\"xxx...\" (5000 bytes)");
 }
 
 TEST(HttpClientTest, PercentEncodingKeepsOnlyUnreservedCharacters) {

@@ -115,6 +115,7 @@ TEST(ConfigTest, WriteConfigStoresEveryKeyInOrder) {
                 "\r\n"
                 "Auto Download Lists=\r\n"
                 "Request Timeout=60\r\n"
+                "Answer Size Limit=4096\r\n"
                 "[Chart]\r\n"
                 "Fit Chart To View=True\r\n"
                 "RS Pairing=Position\r\n");
@@ -217,7 +218,7 @@ TEST(ConfigTest, SettingsByPropertyName) {
     (section == "Services" ? services : section == "Chart" ? chart : classic)++;
   }
   EXPECT_EQ(classic, 22);
-  EXPECT_EQ(services, 10);
+  EXPECT_EQ(services, 11);
   EXPECT_EQ(chart, 2);
   EXPECT_STREQ(settingsTable().back().key, "RS Pairing");
   EXPECT_STREQ(settingsTable()[21].property, "RSRankScanPercentage");

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "analysis/price_series.h"
 #include "analysis/relative_strength.h"
@@ -102,6 +105,56 @@ TEST(SampleLibrary, IsTheSameForTheSameSeedAndFullLengthWithoutVaryingLengths) {
   }
   EXPECT_EQ(sampleSymbol(30), "XAAA");
   EXPECT_EQ(sampleSymbol(30 + 26 * 26 * 26), "XAAAA");
+}
+
+std::vector<std::string> fields(const std::string& line) {
+  std::vector<std::string> out(1);
+  for (char c : line) {
+    if (c == ',')
+      out.emplace_back();
+    else
+      out.back().push_back(c);
+  }
+  return out;
+}
+
+TEST(SampleLibrary, VolumeScaleMultipliesTheVolumesAndNothingElse) {
+  test::TempDir plain, scaled;
+  SampleLibraryOptions options;
+  options.withWatchLists = false;
+  options.withSettings = false;
+  ASSERT_TRUE(generateSampleLibrary(plain.path(), options));
+  options.volumeScale = 1000;
+  ASSERT_TRUE(generateSampleLibrary(scaled.path(), options));
+  int beyond32Bits = 0;
+  std::vector<std::string> names = {"^ixic"};
+  for (int i = 0; i < options.stockCount; ++i) names.push_back(sampleSymbol(i));
+  for (const std::string& name : names) {
+    const std::string file = "data/" + name + ".txt";
+    const std::vector<std::string> a = lines(test::readFile(plain / file)), b = lines(test::readFile(scaled / file));
+    ASSERT_EQ(a.size(), b.size()) << name;
+    EXPECT_EQ(a[0], b[0]) << name;
+    for (size_t l = 1; l < a.size(); ++l) {
+      std::vector<std::string> x = fields(a[l]), y = fields(b[l]);
+      ASSERT_EQ(x.size(), 7u) << name << ": " << a[l];
+      ASSERT_EQ(y.size(), 7u) << name << ": " << b[l];
+      // The whole part of a volume 1000 times larger, divided by 1000, is the volume.
+      EXPECT_EQ(std::stoll(y[5]) / 1000, std::stoll(x[5])) << name << ": " << a[l] << " / " << b[l];
+      beyond32Bits += std::stoll(y[5]) > INT32_MAX;
+      x[5] = y[5];
+      ASSERT_EQ(x, y) << name << ": prices and dates stay";
+    }
+  }
+  EXPECT_GT(beyond32Bits, 10000);
+
+  for (double bad : {0.0, -1.0, kMaxVolumeScale * 2.0, std::nan("")}) {
+    test::TempDir dir;
+    options.volumeScale = bad;
+    std::string error;
+    EXPECT_FALSE(generateSampleLibrary(dir / "lib", options, &error)) << bad;
+    EXPECT_NE(error.find("volume scale"), std::string::npos) << error;
+    EXPECT_FALSE(fileExists(dir / "lib")) << bad;
+  }
 }
 
 TEST(SampleLibrary, CompanyDatabaseHoldsEveryStockWithInventedData) {
