@@ -90,7 +90,7 @@ void BooleanFrm::buildWindow() {
     showCurrent();
   });
   button("runRecBtn", "&Run", [this] { runRecBtnClick(); });
-  button("runAllBtn", "&Run All", [this] { runAllBtnClick(); });
+  button("runAllBtn", "R&un All", [this] { runAllBtnClick(); });  // (Alt+R runs the record shown)
   outer->addWidget(frame2);
 
   damaged_ = new QLabel(this);

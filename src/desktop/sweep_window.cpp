@@ -68,7 +68,7 @@ SweepWindow::SweepWindow(MainFrm& main, const char* name, const char* caption, c
   };
   run_ = button(runName, "&Run");
   levels_ = button("LevelCommand", "&Levels");
-  rsLevels_ = button("RSLevelsBtn", "&RS");
+  rsLevels_ = button("RSLevelsBtn", "RS Da&ys");  // (Alt+R is Run)
   auto* saveIncBtn = button("saveInc", "Save &Inc");
   auto* saveResultsBtn = button("SaveResults", "&Save Results");
   // Blank until a run counts.

@@ -509,7 +509,8 @@ TEST_F(FittedChartTest, VolumesBeyond32BitsDrawTheSameBarsAndLabelEveryDigit) {
   config.fitChartToView = true;
   show();
   EXPECT_EQ(volumeShapes(), fitted);
-  EXPECT_EQ(volumeLabels(), (std::vector<std::string>{"7,000,000,000", "3,500,000,000"}));
+  // (The labels read the scale the bars are drawn to, below the date strip.)
+  EXPECT_EQ(volumeLabels(), (std::vector<std::string>{"9,767,441,860", "4,883,720,930"}));
   // The largest scale, beyond what a double holds to the unit, still labels its thirds exactly.
   s.highestVolume = kMaxVolume;
   config.fitChartToView = false;

@@ -62,6 +62,7 @@ TEST_F(BooleanWindowTest, FirstOpeningWithoutTheFile) {
     EXPECT_EQ(selected(*w, "secondList"), "growth.inc");
     EXPECT_EQ(selected(*w, "operation"), "union");
     EXPECT_EQ(child<QLabel>(*w, "Label1")->text(), "=");
+    test::expectUniqueAccessKeys(*w);
     click(*w, "addRecBtn");  // no result name: nothing added
     click(*w, "runRecBtn");  // nor run
     EXPECT_EQ(w->records().totalRecords, 0);

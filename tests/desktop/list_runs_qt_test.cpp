@@ -262,7 +262,8 @@ TEST_F(ListRunTest, BatchWindowRunsTheListAndSavesItsResults) {
   ASSERT_NE(form, nullptr);
   EXPECT_TRUE(form->isVisible());
   EXPECT_EQ(form->windowTitle(), "Back Testing");
-  EXPECT_FALSE(w->dataLoaded());             // the key cleared the chart, as every key that shows nothing
+  EXPECT_FALSE(w->dataLoaded());  // the key cleared the chart, as every key that shows nothing
+  test::expectUniqueAccessKeys(*form);
   EXPECT_EQ(form->stepCount()->text(), "");  // blank until a run counts
   EXPECT_EQ(form->stockCount()->text(), "");
   EXPECT_DOUBLE_EQ(w->sweepRanges().stopLossStart, 0.5);  // loading resets the ranges
