@@ -77,6 +77,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Quillmark Zorvanes developers <zorvanes@quillmark.com>")
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# libcurl.so.4 is loaded by the network commands when they run (platform/curl_library), so no
+# installed binary names it and the dependencies found from the binaries leave it out: declared
+# here, at the oldest version the HTTP client accepts.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= 7.85.0) | libcurl4t64 (>= 7.85.0)")
 # Qt finds a font and, on Wayland desktops, its Wayland platform through these.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core, qt6-wayland")
 include(CPack)

@@ -37,8 +37,11 @@ foreach(layer ${ZV_LAYERS})
   zv_add_layer(${layer})
 endforeach()
 target_link_libraries(zorvanes_run PUBLIC Threads::Threads)
-find_package(CURL REQUIRED)
-target_link_libraries(zorvanes_platform PRIVATE CURL::libcurl)
+# libcurl is loaded by the HTTP client on its first request, not linked (platform/curl_library):
+# only its headers are needed here, of the oldest version the client accepts at run time.
+find_package(CURL 7.85 REQUIRED)
+target_include_directories(zorvanes_platform PRIVATE ${CURL_INCLUDE_DIRS})
+target_link_libraries(zorvanes_platform PRIVATE ${CMAKE_DL_LIBS})
 find_package(SQLite3 REQUIRED)
 target_link_libraries(zorvanes_platform PRIVATE SQLite::SQLite3)
 # The chart service answers in JSON.

@@ -13,7 +13,8 @@ pattern="$PWD/($(IFS='|'; echo "${folders[*]}"))/"
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 run-clang-tidy -p "$build" -j "${TIDY_JOBS:-6}" -quiet "$pattern" >"$log" 2>&1 || true
-if grep -E "(warning|error):" "$log" | sort -u; then
+# Findings placed inside system headers (the analyzer following a Qt macro) are not ours to mend.
+if grep -E "(warning|error):" "$log" | grep -v "^[^:]*/usr/include/" | sort -u | grep .; then
   echo "clang-tidy found the problems above" >&2
   exit 1
 fi

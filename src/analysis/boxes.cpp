@@ -141,10 +141,11 @@ int findUnusualVolume(AnalysisContext& ctx, int& lookBack) {
 
   const int rowCount = std::clamp(s.rowCount, 0, kMaxDays);
   for (int i = std::min(lookBack, rowCount) - 1; i >= 4; --i) {
-    sum += s.volumes[i];
+    const auto volume = [&](int day) { return static_cast<double>(s.volumes[day]); };  // exact below 2^53
+    sum += volume(i);
     n += 1;
     const double threshold = (sum / n) * (1 + percentage);
-    if (!(s.volumes[i - 1] > threshold && s.volumes[i - 2] > threshold && s.volumes[i - 3] > threshold)) continue;
+    if (!(volume(i - 1) > threshold && volume(i - 2) > threshold && volume(i - 3) > threshold)) continue;
     const double surgeClose = (s.closes[i - 1] + s.closes[i - 2] + s.closes[i - 3]) / 3;
     const int priorEnd = std::min(i + 4, rowCount - 1);
     double priorSum = 0;

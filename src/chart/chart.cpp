@@ -293,7 +293,7 @@ void drawChartBase(StockChart& chart, int view) {
   const PriceSeries& s = chart.stock.series;
   chart.state.priceMin = addClamped(floorToInt(s.lowestLow), -1);
   chart.state.priceMax = addClamped(N(s.highestHigh), 1);
-  chart.state.volumeMax = N64(s.highestVolume + s.highestVolume / 20.0);
+  chart.state.volumeMax = N64(static_cast<double>(s.highestVolume) + static_cast<double>(s.highestVolume) / 20.0);
   chart.state.priceLow = chart.state.priceMin;
   chart.state.priceHigh = chart.state.priceMax;
   if (chart.state.fitted) fitScalesToView(chart);
@@ -327,7 +327,7 @@ void drawGrid(StockChart& chart) {
   for (int k = 1; k <= 2; ++k) {
     int y = N(vf.top + N(k / 3.0 * vf.height));
     surface.line(vLeft, y, vRight, y, kGrey);
-    double label = std::trunc((3 - k) / 3.0 * c.volumeMax);
+    double label = std::trunc((3 - k) / 3.0 * static_cast<double>(c.volumeMax));
     if (!c.fitted) printAt(chart, formatGeneral(static_cast<long long>(label)), vLeft + 2, y);
   }
   if (c.fitted) {
@@ -361,7 +361,8 @@ void drawScaleLabels(StockChart& chart) {
     const int y = N(vf.top + N(k / 3.0 * vf.height));
     const double share = (c.volumeBottom - y) / scale;
     if (share > 1) continue;
-    printOnBackground(chart, formatFixed(std::trunc(share * c.volumeMax), 0, true, false), N(vf.left) + 2, y);
+    printOnBackground(chart, formatFixed(std::trunc(share * static_cast<double>(c.volumeMax)), 0, true, false),
+                      N(vf.left) + 2, y);
   }
   if (c.rsFrame.height > 0) {
     double low = 0, high = 0;
@@ -393,7 +394,7 @@ void drawTick(StockChart& chart, double price, int p, Tick kind) {
 void drawVolumeBar(StockChart& chart, int64_t volume, int p) {
   if (!chart.surface || chart.state.volumeMax <= 0) return;
   const double scale = volumeScaleHeight(chart);
-  int h = N(static_cast<double>(volume) / chart.state.volumeMax * scale);
+  int h = N(static_cast<double>(volume) / static_cast<double>(chart.state.volumeMax) * scale);
   int x = volumeX(chart, p);
   if (chart.state.fitted) {  // days beyond the visible ones stay out of the pane and the date strip
     const Frame& vf = chart.state.volumeFrame;
@@ -406,7 +407,8 @@ void drawVolumeBar(StockChart& chart, int64_t volume, int p) {
 void drawAverageVolumeLine(StockChart& chart) {
   if (!chart.surface || chart.state.volumeMax <= 0) return;
   const ChartState& c = chart.state;
-  int y = c.volumeBottom - N(chart.stock.series.averageVolume / c.volumeMax * volumeScaleHeight(chart));
+  int y = c.volumeBottom -
+          N(chart.stock.series.averageVolume / static_cast<double>(c.volumeMax) * volumeScaleHeight(chart));
   chart.surface->line(c.volumeLeft, y, N(c.volumeLeft + c.volumeFrame.width - 2), y, kWhite);
 }
 

@@ -11,6 +11,7 @@
 #include "analysis/analysis_context.h"
 #include "app/first_start.h"
 #include "platform/debug_log.h"
+#include "platform/http_client.h"
 #include "platform/settings_store.h"
 #include "run/list_run.h"
 #include "settings/config.h"
@@ -94,6 +95,10 @@ void printWatchListChange(const std::filesystem::path& file, const WatchListChan
 // The symbols of a watch list given by name in the list folder (with or without ".inc"), or by
 // path when it holds a "/". Throws UserError when the folder is missing or the list unreadable.
 std::vector<std::string> readListOrFail(const CliSession& s, const std::string& name);
+
+// The HTTP client of a command that makes requests. The HTTP library is loaded here, by the
+// commands that use the network only; when it cannot be, a UserError naming the command and why.
+std::unique_ptr<HttpClient> httpClientOrFail(const std::string& command);
 
 // Painting a chart needs Qt, which zorvanes-cli does not load (so that every other command starts
 // quickly): its chart command hands the whole command line over to this program beside it, the

@@ -74,7 +74,7 @@ StockOutcome stockOutcome(CompanyOutcome outcome) {
 
 int downloadCompanies(CliSession& s, const std::string& list) {
   auto store = openStoreOrFail(s);
-  auto http = makeCurlHttpClient();
+  auto http = httpClientOrFail("company-data");
   const CompanyServices services = companyServicesFrom(s.config, *http, &s.log);
   SymbolProgress progress;
   CompanyWalkOptions options;
@@ -101,7 +101,7 @@ int downloadEPSLines(CliSession& s, const std::vector<std::string>& symbols) {
   if (!eps.unreadableReason().empty())
     throw UserError(eps.filePath().string() + " could not be read (" + eps.unreadableReason() +
                     "); it is left as it is");
-  auto http = makeCurlHttpClient();
+  auto http = httpClientOrFail("eps-download");
   const CompanyServices services = companyServicesFrom(s.config, *http, &s.log);
   const int count = static_cast<int>(symbols.size());
   std::vector<std::string> fetched;

@@ -49,7 +49,7 @@ int runDownload(CliSession& s, const DownloadArgs& a) {
                                          ? std::filesystem::path(a.list)
                                          : watchListPath(s.config.IncFilePath, a.list);
   if (!readWatchList(list)) throw UserError("cannot read the watch list \"" + list.string() + "\"");
-  auto http = makeCurlHttpClient();
+  auto http = httpClientOrFail("download");
   SymbolProgress progress;
   DownloaderOptions options;
   options.onDone = [&progress](const SymbolReport& r) {

@@ -169,6 +169,12 @@ std::vector<std::string> readListOrFail(const CliSession& s, const std::string& 
   return std::move(*symbols);
 }
 
+std::unique_ptr<HttpClient> httpClientOrFail(const std::string& command) {
+  const std::string why = httpUnavailableReason();
+  if (!why.empty()) throw UserError(command + " needs the network, but " + why);
+  return makeCurlHttpClient();
+}
+
 void registerFoundationCommands(CLI::App& app, std::vector<Command>& commands) {
   auto* settings = app.add_subcommand("settings", "List every setting (section, key, value)");
   auto* save = settings->add_subcommand("save", "Change settings and save them all");

@@ -68,7 +68,7 @@ int runScreener(CliSession& s, const ScreenerOptions& o) {
   options.userAgent = s.config.userAgent;
   options.timeoutSeconds = s.config.requestTimeout;
   options.maxAnswerBytes = answerSizeLimitBytes(s.config);
-  auto client = makeCurlHttpClient();
+  auto client = httpClientOrFail("screener");
   // A name alone goes to the watch-list folder; a device or standard output takes the list
   // under its own name; the message names the whole path.
   const bool inPlace = writesInPlace(o.output);

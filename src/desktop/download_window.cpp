@@ -310,10 +310,11 @@ void showLater(QObject* window, std::function<void()> show) {
   QMetaObject::invokeMethod(window, std::move(show), Qt::QueuedConnection);
 }
 
-std::function<void(const RunOptions&)> downloadWork(RunWidgets ui, DownloadHooks hooks,
-                                                    std::shared_ptr<const Config> config,
-                                                    std::vector<std::string> lists, Date from, Date to, bool skip,
-                                                    bool scheduled, std::shared_ptr<RunResult> result) {
+std::function<void(const RunOptions&)> downloadWork(RunWidgets ui, const DownloadHooks& hooks,
+                                                    const std::shared_ptr<const Config>& config,
+                                                    const std::vector<std::string>& lists, Date from, Date to,
+                                                    bool skip, bool scheduled,
+                                                    const std::shared_ptr<RunResult>& result) {
   return [=](const RunOptions& options) {
     auto http = hooks.makeHttpClient ? hooks.makeHttpClient() : makeCurlHttpClient();
     auto done = std::make_shared<int>(0);  // symbols finished, for the summary of a cancelled run

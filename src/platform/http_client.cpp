@@ -1,22 +1,14 @@
 #include "platform/http_client.h"
 
-#include <curl/curl.h>
-
 #include <chrono>
-#include <mutex>
 #include <new>
 
 #include "common/text.h"
+#include "platform/curl_library.h"
 
 namespace zv {
 
 namespace {
-
-// curl_global_init is not thread-safe; every client goes through this once.
-void initCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 // Ends the transfer once the request's cancel flag is set (curl calls it about once a second
 // even while nothing arrives).
@@ -62,30 +54,34 @@ struct UrlParts {
 // Scheme and host of an absolute address, lower-cased; empty when it does not parse.
 UrlParts urlParts(std::string_view url) {
   UrlParts parts;
-  CURLU* u = curl_url();
+  const CurlLibrary* curl = curlLibrary();
+  CURLU* u = curl ? curl->url() : nullptr;
   if (!u) return parts;
-  if (curl_url_set(u, CURLUPART_URL, std::string(url).c_str(), 0) == CURLUE_OK) {
+  if (curl->urlSet(u, CURLUPART_URL, std::string(url).c_str(), 0) == CURLUE_OK) {
     char* text = nullptr;
-    if (curl_url_get(u, CURLUPART_SCHEME, &text, 0) == CURLUE_OK) parts.scheme = lowerCase(text);
-    curl_free(text);
+    if (curl->urlGet(u, CURLUPART_SCHEME, &text, 0) == CURLUE_OK) parts.scheme = lowerCase(text);
+    curl->freeMemory(text);
     text = nullptr;
-    if (curl_url_get(u, CURLUPART_HOST, &text, 0) == CURLUE_OK) parts.host = lowerCase(text);
-    curl_free(text);
+    if (curl->urlGet(u, CURLUPART_HOST, &text, 0) == CURLUE_OK) parts.host = lowerCase(text);
+    curl->freeMemory(text);
   }
-  curl_url_cleanup(u);
+  curl->urlCleanup(u);
   return parts;
 }
 
 using Clock = std::chrono::steady_clock;
 
+std::string httpUnavailableText(const std::string& problem) {
+  return "the HTTP library " + std::string(kCurlLibraryName) + " cannot be loaded (" + problem + ")";
+}
+
 class CurlHttpClient final : public HttpClient {
  public:
-  CurlHttpClient() {
-    initCurlOnce();
-    handle_ = curl_easy_init();
+  CurlHttpClient() : curl_(curlLibrary(&problem_)) {
+    if (curl_) handle_ = curl_->easyInit();
   }
   ~CurlHttpClient() override {
-    if (handle_) curl_easy_cleanup(handle_);
+    if (handle_) curl_->easyCleanup(handle_);
   }
   CurlHttpClient(const CurlHttpClient&) = delete;
   CurlHttpClient& operator=(const CurlHttpClient&) = delete;
@@ -105,6 +101,10 @@ class CurlHttpClient final : public HttpClient {
   // The request and the redirects it may follow, one transfer each, within one time-out.
   HttpResponse follow(const HttpRequest& request) {
     HttpResponse response;
+    if (!curl_) {
+      response.error = httpUnavailableText(problem_);
+      return response;
+    }
     if (!handle_) {
       response.error = "the HTTP library could not be started";
       return response;
@@ -116,14 +116,14 @@ class CurlHttpClient final : public HttpClient {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
       if (left.count() <= 0) {
         response = {};
-        response.error = curl_easy_strerror(CURLE_OPERATION_TIMEDOUT);
+        response.error = curl_->easyStrerror(CURLE_OPERATION_TIMEDOUT);
         return response;
       }
       response = transfer(request, url, left);
       if (!response.error.empty()) return response;
       char* location = nullptr;
       const bool redirect = response.status >= 300 && response.status < 400 &&
-                            curl_easy_getinfo(handle_, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location;
+                            curl_->easyGetinfo(handle_, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location;
       if (!redirect) return response;
       const std::string next = location;
       std::string refusal = redirects == kMaxRedirects ? std::string(kTooManyRedirects) : redirectRefusal(url, next);
@@ -139,29 +139,29 @@ class CurlHttpClient final : public HttpClient {
   HttpResponse transfer(const HttpRequest& request, const std::string& url, std::chrono::milliseconds timeout) {
     HttpResponse response;
     // Keeps the connection cache of the handle, drops every option of the last request.
-    curl_easy_reset(handle_);
-    curl_easy_setopt(handle_, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(handle_, CURLOPT_HTTPGET, 1L);
+    curl_->easyReset(handle_);
+    curl_->easySetopt(handle_, CURLOPT_URL, url.c_str());
+    curl_->easySetopt(handle_, CURLOPT_HTTPGET, 1L);
     // Redirects are followed by follow(), which checks each one.
-    curl_easy_setopt(handle_, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(handle_, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle_, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle_, CURLOPT_ACCEPT_ENCODING, "");
+    curl_->easySetopt(handle_, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_->easySetopt(handle_, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_->easySetopt(handle_, CURLOPT_NOSIGNAL, 1L);
+    curl_->easySetopt(handle_, CURLOPT_ACCEPT_ENCODING, "");
     // A length announced above the cap fails before the body comes; the sink counts the rest.
-    curl_easy_setopt(handle_, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxAnswerBytes));
-    curl_easy_setopt(handle_, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
-    if (!request.userAgent.empty()) curl_easy_setopt(handle_, CURLOPT_USERAGENT, request.userAgent.c_str());
+    curl_->easySetopt(handle_, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxAnswerBytes));
+    curl_->easySetopt(handle_, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
+    if (!request.userAgent.empty()) curl_->easySetopt(handle_, CURLOPT_USERAGENT, request.userAgent.c_str());
     BodySink sink{&response.body, request.maxAnswerBytes};
-    curl_easy_setopt(handle_, CURLOPT_WRITEFUNCTION, appendBody);
-    curl_easy_setopt(handle_, CURLOPT_WRITEDATA, &sink);
+    curl_->easySetopt(handle_, CURLOPT_WRITEFUNCTION, appendBody);
+    curl_->easySetopt(handle_, CURLOPT_WRITEDATA, &sink);
     if (request.cancel) {
-      curl_easy_setopt(handle_, CURLOPT_NOPROGRESS, 0L);
-      curl_easy_setopt(handle_, CURLOPT_XFERINFOFUNCTION, abortWhenCancelled);
-      curl_easy_setopt(handle_, CURLOPT_XFERINFODATA, request.cancel);
+      curl_->easySetopt(handle_, CURLOPT_NOPROGRESS, 0L);
+      curl_->easySetopt(handle_, CURLOPT_XFERINFOFUNCTION, abortWhenCancelled);
+      curl_->easySetopt(handle_, CURLOPT_XFERINFODATA, request.cancel);
     }
     char errorText[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(handle_, CURLOPT_ERRORBUFFER, errorText);
-    const CURLcode code = curl_easy_perform(handle_);
+    curl_->easySetopt(handle_, CURLOPT_ERRORBUFFER, errorText);
+    const CURLcode code = curl_->easyPerform(handle_);
     if (code != CURLE_OK) {
       response.body = std::string();
       response.status = 0;
@@ -170,13 +170,15 @@ class CurlHttpClient final : public HttpClient {
       else if (sink.outOfMemory)
         response.error = "out of memory";
       else
-        response.error = errorText[0] ? errorText : curl_easy_strerror(code);
+        response.error = errorText[0] ? errorText : curl_->easyStrerror(code);
       return response;
     }
-    curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &response.status);
+    curl_->easyGetinfo(handle_, CURLINFO_RESPONSE_CODE, &response.status);
     return response;
   }
 
+  std::string problem_;  // why curl_ is null (set before it)
+  const CurlLibrary* curl_;
   CURL* handle_ = nullptr;
 };
 
@@ -188,6 +190,11 @@ std::string HttpResponse::failureText() const {
 }
 
 std::unique_ptr<HttpClient> makeCurlHttpClient() { return std::make_unique<CurlHttpClient>(); }
+
+std::string httpUnavailableReason() {
+  std::string problem;
+  return curlLibrary(&problem) ? std::string() : httpUnavailableText(problem);
+}
 
 std::string redirectRefusal(std::string_view from, std::string_view to) {
   const UrlParts a = urlParts(from), b = urlParts(to);

@@ -1,5 +1,6 @@
 // One blocking HTTP GET with a time-out: what the downloads, the company data and the screener
-// need of the network. The libcurl adapter reuses one connection handle between requests.
+// need of the network. The libcurl adapter reuses one connection handle between requests; the
+// library is loaded only when a program makes its first request.
 // Every answer is held to one rule: capped in size (decompressed), redirects only to the same
 // host and never from https to http, a bounded number of them.
 #pragma once
@@ -54,8 +55,13 @@ class HttpClient {
 };
 
 // libcurl; follows the redirects the rule above allows, accepts any content encoding curl knows.
-// Not thread-safe: one client per thread.
+// Not thread-safe: one client per thread. The library is loaded with the first client; when it
+// cannot be, every get() fails with the text of httpUnavailableReason().
 std::unique_ptr<HttpClient> makeCurlHttpClient();
+
+// Why no request can be made (the HTTP library cannot be loaded, with the loader's reason), or
+// empty when requests can be made. Loads the library on the first call.
+std::string httpUnavailableReason();
 
 // Why a redirect from one address to another is not followed (one of the texts above, with the
 // host asked for); empty when it is allowed: the same host, and not from https to http.

@@ -61,6 +61,33 @@ TEST_F(DownloadCliTest, DownloadPrintsFailuresAndASummary) {
   EXPECT_EQ(cli("download --list nosuch").exitCode, 1);
 }
 
+// The HTTP library is loaded by the commands that make requests only: without it they say why
+// and send nothing; every other command runs as before.
+TEST_F(DownloadCliTest, WithoutTheHttpLibraryOnlyTheNetworkCommandsFail) {
+  writeFile(dir / "nolib" / "libcurl.so.4", "");  // found first by the loader, and not a library
+  EnvScope loader{"LD_LIBRARY_PATH", (dir / "nolib").c_str()};
+  const struct {
+    const char* args;
+    const char* command;
+  } network[] = {{"download --list mix", "download"},
+                 {"company-data", "company-data"},
+                 {"eps-download AAA", "eps-download"},
+                 {"screener --im 'S&P 500' -o found", "screener"}};
+  for (const auto& c : network) {
+    const CliRun r = cli(c.args);
+    EXPECT_EQ(r.exitCode, 1) << c.args;
+    EXPECT_NE(
+        r.err.find(std::string(c.command) + " needs the network, but the HTTP library libcurl.so.4 cannot be loaded ("),
+        std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("nolib/libcurl.so.4"), std::string::npos) << r.err;  // the loader's reason
+  }
+  EXPECT_EQ(server.requests(), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir / "lists" / "found.inc"));
+  for (const char* args : {"lists", "list mix", "download-url AAA", "screener --im 'S&P 500' --url"})
+    EXPECT_EQ(cli(args).exitCode, 0) << args << ": " << cli(args).err;
+}
+
 TEST_F(DownloadCliTest, DownloadUrlPrintsTheAddressWithoutSendingIt) {
   CliRun r = cli("download-url IBM --from 2003-01-15 --to 2003-07-14");
   EXPECT_EQ(r.exitCode, 0);

@@ -73,22 +73,27 @@ deb=$(ls "$scratch"/pkg/zorvanes_"$version"*_*.deb 2>/dev/null | head -1)
 info=$(dpkg-deb -I "$deb")
 echo "$info" | grep -E "^ (Package|Version|Depends|Recommends):"
 depends=$(echo "$info" | sed -n 's/^ Depends: //p')
-needed=$(for f in "$prefix"/bin/*; do readelf -d "$f" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'; done | sort -u)
+# What the installed programs and their helpers in lib/zorvanes link.
+binaries=$(find "$prefix" -type f \( -path "$prefix/bin/*" -o -path "$prefix/lib*/zorvanes/*" \))
+needed=$(for f in $binaries; do readelf -d "$f" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'; done | sort -u)
 depends_on() { echo "$depends" | grep -Eq "(^|, )$1(t64)?( |,|$)"; }
-# SONAME prefix, Debian package, and whether the programs must link it today.
-while read -r soname package required; do
-  if ! echo "$needed" | grep -q "^$soname"; then
-    [[ $required == yes ]] && fail "no installed program links $soname"
-    echo "note: no installed program links $soname yet, so $package is not checked"
+# SONAME prefix, Debian package, and how the programs use it: linked (named by an installed
+# binary), or loaded when a command needs it (named by none, so that the other commands start
+# without it; the package declares it).
+while read -r soname package use; do
+  if [[ $use == loaded ]]; then
+    if echo "$needed" | grep -q "^$soname"; then fail "an installed program links $soname, which is to be loaded only when needed"; fi
+  elif ! echo "$needed" | grep -q "^$soname"; then
+    fail "no installed program links $soname"
     continue
   fi
-  depends_on "$package" || fail "the programs link $soname but the package does not depend on $package"
+  depends_on "$package" || fail "the programs use $soname but the package does not depend on $package"
 done <<'TABLE'
-libQt6Core.so libqt6core6 yes
-libQt6Gui.so libqt6gui6 yes
-libQt6Widgets.so libqt6widgets6 yes
-libcurl.so libcurl4 yes
-libsqlite3.so libsqlite3-0 yes
+libQt6Core.so libqt6core6 linked
+libQt6Gui.so libqt6gui6 linked
+libQt6Widgets.so libqt6widgets6 linked
+libcurl.so libcurl4 loaded
+libsqlite3.so libsqlite3-0 linked
 TABLE
 contents=$(dpkg-deb -c "$deb")
 for f in ./usr/bin/zorvanes ./usr/bin/zorvanes-cli ./usr/share/applications/com.quillmark.Zorvanes.desktop \
