@@ -54,6 +54,13 @@ bool hasPriceFiles(const fs::path& stockFolder) {
   return false;
 }
 
+std::vector<std::string> librarySymbols(const fs::path& stockFolder) {
+  std::vector<std::string> symbols;
+  if (stockFolder.empty()) return symbols;
+  for (const std::string& name : listFolder(stockFolder, ".txt")) symbols.push_back(stockNameFromPath(name));
+  return importedStocks(symbols);
+}
+
 std::vector<std::string> importedStocks(const std::vector<std::string>& symbols) {
   const std::string index = stockNameFromPath(kIndexFileName);
   std::vector<std::string> stocks;
@@ -80,8 +87,10 @@ bool copySampleLibrary(const fs::path& sample, const fs::path& target, std::stri
       return false;
     }
   }
+  // The lists' folder holds the company database too ("stockdata.mdb").
   return copyFolder(sample / "data", target / "data", ".txt", error) &&
-         copyFolder(sample / "watchlists", target / "watchlists", ".inc", error);
+         copyFolder(sample / "watchlists", target / "watchlists", ".inc", error) &&
+         copyFolder(sample / "watchlists", target / "watchlists", ".mdb", error);
 }
 
 void useLibrary(Config& config, const fs::path& root) {

@@ -26,6 +26,9 @@ std::optional<std::string> prepareLibraryFolder(const Config& config, LibraryFol
 // True when the stock folder holds a price file of a stock (the market index alone is none).
 bool hasPriceFiles(const std::filesystem::path& stockFolder);
 
+// The stocks of the stock folder (the market index left out), in the folder's order.
+std::vector<std::string> librarySymbols(const std::filesystem::path& stockFolder);
+
 // The symbols of an import that a watch list takes: all but the market index, in order.
 std::vector<std::string> importedStocks(const std::vector<std::string>& symbols);
 
@@ -37,7 +40,7 @@ std::optional<std::filesystem::path> findSampleLibrary(const std::filesystem::pa
 // Where the user's copy of the sample lives: $XDG_DATA_HOME/zorvanes/sample.
 std::filesystem::path sampleCopyFolder();
 
-// Copies the sample's data/*.txt and watchlists/*.inc into target, keeping any file target
+// Copies the sample's data/*.txt, watchlists/*.inc and its company database into target, keeping any file target
 // already holds (the user may have edited a list). False with a message on failure.
 bool copySampleLibrary(const std::filesystem::path& sample, const std::filesystem::path& target, std::string* error);
 

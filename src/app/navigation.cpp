@@ -1,75 +1,80 @@
 #include "app/navigation.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "common/text_forms.h"
 
 namespace zv {
 
+namespace {
+
+// The one table of the keys: the characters, the key as menus and the keyboard page name it,
+// what it does, and whether it reads a stock or starts a run over the list.
+constexpr KeyBinding kKeys[] = {
+    {KeyCommand::FiveDayView, "5", "5", "Five day view", true},
+    {KeyCommand::OneMonthView, "1", "1", "One month view", true},
+    {KeyCommand::ThreeMonthView, "3", "3", "Three month view", true},
+    {KeyCommand::SixMonthView, "6", "6", "Six month view", true},
+    {KeyCommand::OneYearView, "yY", "Y", "One year view", true},
+    {KeyCommand::NextSymbol, " .", "Space or .", "Next symbol of the list", true},
+    {KeyCommand::PreviousSymbol, ",", ",", "Previous symbol of the list", true},
+    {KeyCommand::Jump, "jJ", "J", "Jump to a symbol", true},
+    {KeyCommand::OpenList, "fF", "F", "Open a watch list by name", true},
+    {KeyCommand::Redraw, "tT", "T", "Redraw the stock", true},
+    {KeyCommand::RsDays, "rR", "R", "RS comparison days", false},
+    {KeyCommand::ToggleUnusualVolume, "oO", "O", "Unusual-volume rule on or off", false},
+    {KeyCommand::BuyMode, "u", "u", "Buy mode (1 box top, 2 bounce)", false},
+    {KeyCommand::ToggleRsCheck, "eE", "E", "RS check on or off", false},
+    {KeyCommand::UnusualVolumePercentage, "v", "v", "Unusual-volume percentage", false},
+    {KeyCommand::StopLoss, "lL", "L", "Stop loss", false},
+    {KeyCommand::BackTestShown, "mM", "M", "Back-test the stock on screen", true},
+    {KeyCommand::BackTestHidden, "aA", "A", "Back-test the stock, results window hidden", true},
+    {KeyCommand::BackTestLive, "gG", "G", "Back-test the stock in live mode", true},
+    {KeyCommand::BatchWindow, "bB", "B", "Back Testing window of the list", true},
+    {KeyCommand::LiveWindow, "dD", "D", "Live Scan window of the list", true},
+    {KeyCommand::Quit, "qQ", "Q", "Save the settings and quit", false},
+};
+
+}  // namespace
+
+std::span<const KeyBinding> keyBindings() { return kKeys; }
+
 KeyCommand keyCommand(char32_t key) {
-  switch (key) {
-    case U'5':
-      return KeyCommand::FiveDayView;
-    case U'1':
-      return KeyCommand::OneMonthView;
-    case U'3':
-      return KeyCommand::ThreeMonthView;
-    case U'6':
-      return KeyCommand::SixMonthView;
-    case U'y':
-    case U'Y':
-      return KeyCommand::OneYearView;
-    case U' ':
-    case U'.':
-      return KeyCommand::NextSymbol;
-    case U',':
-      return KeyCommand::PreviousSymbol;
-    case U'j':
-    case U'J':
-      return KeyCommand::Jump;
-    case U'f':
-    case U'F':
-      return KeyCommand::OpenList;
-    case U't':
-    case U'T':
-      return KeyCommand::Redraw;
-    case U'r':
-    case U'R':
-      return KeyCommand::RsDays;
-    case U'o':
-    case U'O':
-      return KeyCommand::ToggleUnusualVolume;
-    case U'u':
-      return KeyCommand::BuyMode;
-    case U'e':
-    case U'E':
-      return KeyCommand::ToggleRsCheck;
-    case U'v':
-      return KeyCommand::UnusualVolumePercentage;
-    case U'l':
-    case U'L':
-      return KeyCommand::StopLoss;
-    case U'm':
-    case U'M':
-      return KeyCommand::BackTestShown;
-    case U'a':
-    case U'A':
-      return KeyCommand::BackTestHidden;
-    case U'g':
-    case U'G':
-      return KeyCommand::BackTestLive;
-    case U'b':
-    case U'B':
-      return KeyCommand::BatchWindow;
-    case U'd':
-    case U'D':
-      return KeyCommand::LiveWindow;
-    case U'q':
-    case U'Q':
-      return KeyCommand::Quit;
-    default:
-      return KeyCommand::None;
+  if (key > 0x7F) return KeyCommand::None;
+  for (const KeyBinding& binding : kKeys)
+    if (std::string_view(binding.characters).find(static_cast<char>(key)) != std::string_view::npos)
+      return binding.command;
+  return KeyCommand::None;
+}
+
+const KeyBinding* keyBinding(KeyCommand command) {
+  for (const KeyBinding& binding : kKeys)
+    if (binding.command == command) return &binding;
+  return nullptr;
+}
+
+bool readsStock(KeyCommand command) {
+  const KeyBinding* binding = keyBinding(command);
+  return binding && binding->readsStock;
+}
+
+std::string withKey(std::string_view caption, KeyCommand command) {
+  const KeyBinding* binding = keyBinding(command);
+  std::string text(caption);
+  if (binding) text += std::string("\t") + binding->key;
+  return text;
+}
+
+std::string keyboardHelpText() {
+  std::string text = "The keys act while the main window is active:\n\n";
+  for (const KeyBinding& binding : kKeys) {
+    std::string key = binding.key;
+    key.resize(std::max<size_t>(key.size(), 12), ' ');
+    text += key + binding.description + "\n";
   }
+  text += "\nLetters answer to both cases, except u and v (lower case only).";
+  return text;
 }
 
 int viewOfCommand(KeyCommand command) {

@@ -2,6 +2,7 @@
 // wrap, and how the answers of the input boxes become settings.
 #pragma once
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -33,9 +34,27 @@ enum class KeyCommand {
   Quit,
 };
 
+// A row of the table of keys, from which the key handler, the menus and the keyboard page are
+// built.
+struct KeyBinding {
+  KeyCommand command;
+  const char* characters;   // every character that gives the command
+  const char* key;          // the key as menus and the keyboard page show it
+  const char* description;  // for the keyboard page
+  bool readsStock;          // reads a stock or starts a run: not while a run over the list goes
+};
+std::span<const KeyBinding> keyBindings();
+const KeyBinding* keyBinding(KeyCommand command);  // null for None
+
 // The command of a typed character. Letters answer to both cases, except v and u, which
 // answer to the lower case only.
 KeyCommand keyCommand(char32_t key);
+bool readsStock(KeyCommand command);
+// A menu caption with the command's key beside it ("&Jump To" and "J": "&Jump To\tJ"); the key
+// is shown only, the key handler acts on it.
+std::string withKey(std::string_view caption, KeyCommand command);
+// The keyboard page of Help: every key and what it does, one a line.
+std::string keyboardHelpText();
 
 // currentView (1..5) of a view command, 0 for any other command.
 int viewOfCommand(KeyCommand command);

@@ -50,6 +50,19 @@ class Prompter {
     error(title, text);
     return RetryAnswer::Discard;
   }
+  // A modal question with Yes and No; true for Yes. A prompter that cannot ask says no.
+  virtual bool confirm(const std::string& title, const std::string& text) {
+    (void)title;
+    (void)text;
+    return false;
+  }
+  // A modal input box for a symbol that completes from symbols as it is typed; nothing when it
+  // was cancelled. A prompter without completion asks for the text.
+  virtual std::optional<std::string> askSymbol(const std::string& title, const std::string& prompt,
+                                               const std::vector<std::string>& symbols) {
+    (void)symbols;
+    return ask(title, prompt);
+  }
   // A modal open dialog (title, filter): the file chosen, or nothing when it was cancelled.
   virtual std::optional<std::string> openFile(const std::string& title, const std::string& filter) {
     (void)title;

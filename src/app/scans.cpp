@@ -42,7 +42,11 @@ std::string showProgress(int current, int last) {
   return "Processing stock #" + std::to_string(current) + " of " + std::to_string(last);
 }
 
-std::string scanResultFileText(const std::string& scanResults) { return scanResults + "\r\n"; }
+std::string stocksFoundText(size_t count) {
+  return std::to_string(count) + (count == 1 ? " stock found" : " stocks found");
+}
+
+std::string scanResultFileText(const std::string& scanResults) { return scanResults; }
 
 bool saveScanResult(const std::filesystem::path& file, const std::string& scanResults, std::string* error) {
   return writeFileAtomic(file, scanResultFileText(scanResults), error);

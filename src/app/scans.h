@@ -40,7 +40,10 @@ struct ScanResult {
   std::vector<std::string> unreadSymbols;  // the stocks whose files could not be read, in list order
 };
 
-// What saveScanResult writes: scanResults and one more CR LF.
+// "1 stock found", "N stocks found".
+std::string stocksFoundText(size_t count);
+
+// What saveScanResult writes: scanResults as they are, each symbol + CR LF, no blank line after.
 std::string scanResultFileText(const std::string& scanResults);
 // Writes the result as a watch list (atomically); false with a message, the old file kept.
 bool saveScanResult(const std::filesystem::path& file, const std::string& scanResults, std::string* error = nullptr);

@@ -33,4 +33,9 @@ std::optional<std::string> startupOverride(const SettingInfo& setting, std::stri
   return std::nullopt;
 }
 
+std::string indexMissingAdvice(const Config& config) {
+  return std::string(kIndexMissingMessage) + ": download ^IXIC with the Downloader, or import ^IXIC.txt into " +
+         (config.StockFilePath.empty() ? std::string("the stock folder") : config.StockFilePath);
+}
+
 }  // namespace zv

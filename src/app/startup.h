@@ -18,4 +18,7 @@ bool applyStartupRules(Config& config, IndexSeries& index);
 // (value in the store's form, already checked); nullopt when the value stays.
 std::optional<std::string> startupOverride(const SettingInfo& setting, std::string_view value);
 
+// The status-bar line of a missing index: what is missing and what to do about it.
+std::string indexMissingAdvice(const Config& config);
+
 }  // namespace zv

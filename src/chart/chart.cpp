@@ -24,6 +24,12 @@ constexpr ViewInfo kViews[5] = {
 constexpr double kFitMargin = 0.05;
 // Blank units between two date labels of a fitted chart.
 constexpr int kLabelGap = 8;
+// A fitted chart's RS pane: its share of the price frame, the smallest frame that gets one, and
+// the gap between it and the prices above.
+constexpr double kRSPaneShare = 0.25;
+constexpr double kSmallestFrameForRSPane = 80;
+constexpr int kPaneGap = 3;
+constexpr Colour kLabelBackground = rgb(0, 0, 0);
 
 bool validDay(int day) { return day >= 0 && day < kMaxDays; }
 
@@ -93,6 +99,62 @@ void fitScalesToView(StockChart& chart) {
   }
   if (std::isfinite(s.averageVolume)) volume = std::max(volume, s.averageVolume);
   chart.state.volumeMax = N64(volume + volume / 20.0);
+}
+
+// Whether the RS line is drawn: the setting, an index, and an RS computed for the stock.
+bool showsRS(const StockChart& chart) {
+  const RSSeries& rs = chart.stock.rs;
+  return chart.stock.config->showRS && chart.stock.index && chart.stock.index->indexAvailable && rs.rsMax >= rs.rsMin;
+}
+
+// The price pane: the whole price frame, or the part above the RS pane.
+double pricePaneHeight(const ChartState& c) {
+  return c.rsFrame.height > 0 ? c.priceBottom - c.priceFrame.top : c.priceFrame.height;
+}
+
+// A fitted chart with the RS line shown gives the line the foot of the price frame; any other
+// chart gives the prices the whole frame.
+void placeRSPane(StockChart& chart) {
+  ChartState& c = chart.state;
+  if (c.rsFrame.height > 0) c.priceBottom = N(c.priceFrame.top + c.priceFrame.height);
+  c.rsFrame = {};
+  const Frame& pf = c.priceFrame;
+  if (!c.fitted || !showsRS(chart) || pf.height < kSmallestFrameForRSPane) return;
+  const double height = std::floor(pf.height * kRSPaneShare);
+  c.rsFrame = {pf.left, pf.top + pf.height - height, pf.width, height};
+  c.priceBottom = N(c.rsFrame.top) - kPaneGap;
+}
+
+// The height volumes are scaled to: a fitted chart keeps the date strip at the top of its
+// volume pane free of bars.
+double volumeScaleHeight(const StockChart& chart) {
+  const ChartState& c = chart.state;
+  const double whole = c.volumeFrame.height - 2;
+  if (!c.fitted || !chart.surface) return whole;
+  const int stripBottom = N(c.volumeFrame.top) + 2 + chart.surface->textHeight() + 2;
+  return std::max(1.0, std::min(whole, static_cast<double>(c.volumeBottom - stripBottom)));
+}
+
+// The RS band drawn: the stock's whole range, or, fitted, that of the days the line joins.
+void rsBand(const StockChart& chart, double& low, double& high) {
+  const RSSeries& rs = chart.stock.rs;
+  low = rs.rsMin;
+  high = rs.rsMax;
+  if (!chart.state.fitted) return;
+  const int last = std::min(chart.stock.view.dayCount, static_cast<int>(rs.rsValues.size()) - 1);
+  double l = std::numeric_limits<double>::infinity(), h = -l;
+  for (int k = 0; k <= last; ++k) {
+    const double v = rs.rsValues[static_cast<size_t>(k)];
+    if (std::isfinite(v)) l = std::min(l, v), h = std::max(h, v);
+  }
+  if (fitBand(l, h)) low = l, high = h;
+}
+
+// A label that bars and lines drawn before it cannot make unreadable.
+void printOnBackground(StockChart& chart, const std::string& text, int x, int y) {
+  Surface& surface = *chart.surface;
+  surface.fillRectangle(x - 1, y, x + surface.textWidth(text) + 1, y + surface.textHeight() - 1, kLabelBackground);
+  printAt(chart, text, x, y);
 }
 
 // A fitted chart's day axis: at each label step back from the latest day shown, a line through
@@ -173,6 +235,7 @@ const ViewInfo* viewInfo(int view) {
 void initChart(StockChart& chart) {
   int h = chart.surface ? chart.surface->scaleHeight() : 0;
   ChartState& c = chart.state;
+  c.rsFrame = {};
   c.priceLeft = 10;
   c.priceBottom = N(h * 0.7);
   c.volumeLeft = 10;
@@ -199,6 +262,7 @@ void layoutChart(StockChart& chart, int width, int height) {
   c.volumeBottom = N(height - 5);
   c.priceLeft = 5;
   c.priceBottom = N(c.priceFrame.top + c.priceFrame.height);
+  c.rsFrame = {};
 }
 
 void setView(StockChart& chart, int view) {
@@ -212,10 +276,18 @@ void setView(StockChart& chart, int view) {
 }
 
 void drawChartBase(StockChart& chart, int view) {
+  ChartState& c = chart.state;
+  c.fitted = chart.stock.config->fitChartToView;
+  placeRSPane(chart);
   if (chart.surface) {
     chart.surface->clear();
-    drawPaneBorder(chart, chart.state.priceFrame);
-    drawPaneBorder(chart, chart.state.volumeFrame);
+    if (c.rsFrame.height > 0) {
+      drawPaneBorder(chart, {c.priceFrame.left, c.priceFrame.top, c.priceFrame.width, pricePaneHeight(c)});
+      drawPaneBorder(chart, c.rsFrame);
+    } else {
+      drawPaneBorder(chart, c.priceFrame);
+    }
+    drawPaneBorder(chart, c.volumeFrame);
   }
   setView(chart, view);
   const PriceSeries& s = chart.stock.series;
@@ -224,7 +296,6 @@ void drawChartBase(StockChart& chart, int view) {
   chart.state.volumeMax = N64(static_cast<double>(s.highestVolume) + static_cast<double>(s.highestVolume) / 20.0);
   chart.state.priceLow = chart.state.priceMin;
   chart.state.priceHigh = chart.state.priceMax;
-  chart.state.fitted = chart.stock.config->fitChartToView;
   if (chart.state.fitted) fitScalesToView(chart);
   drawGrid(chart);
 }
@@ -245,19 +316,19 @@ void drawGrid(StockChart& chart) {
   int pLeft = N(pf.left), pRight = N(pf.left + pf.width);
   int vLeft = N(vf.left), vRight = N(vf.left + vf.width);
 
+  // (A fitted chart prints its scale labels over the bars, drawScaleLabels.)
+  const double priceHeight = pricePaneHeight(c);
   for (int k = 1; k <= 3; ++k) {
-    int y = N(pf.top + N(k / 4.0 * pf.height));
+    int y = N(pf.top + N(k / 4.0 * priceHeight));
     surface.line(pLeft, y, pRight, y, kGrey);
     double label = c.priceLow + (4 - k) / 4.0 * (c.priceHigh - c.priceLow);
-    printAt(chart, formatFixed(label, 2, true, false), pLeft + 2, y);
+    if (!c.fitted) printAt(chart, formatFixed(label, 2, true, false), pLeft + 2, y);
   }
   for (int k = 1; k <= 2; ++k) {
     int y = N(vf.top + N(k / 3.0 * vf.height));
     surface.line(vLeft, y, vRight, y, kGrey);
     double label = std::trunc((3 - k) / 3.0 * static_cast<double>(c.volumeMax));
-    // A fitted chart groups the digits of its volumes: "1,234,567".
-    printAt(chart, c.fitted ? formatFixed(label, 0, true, false) : formatGeneral(static_cast<long long>(label)),
-            vLeft + 2, y);
+    if (!c.fitted) printAt(chart, formatGeneral(static_cast<long long>(label)), vLeft + 2, y);
   }
   if (c.fitted) {
     drawDayColumns(chart);
@@ -269,6 +340,37 @@ void drawGrid(StockChart& chart) {
       size_t slot = static_cast<size_t>(col) + 1;
       if (slot < chart.stock.view.dateLabels.size()) printAt(chart, chart.stock.view.dateLabels[slot], x + 2, labelY);
     }
+  }
+}
+
+void drawScaleLabels(StockChart& chart) {
+  if (!chart.surface || !chart.state.fitted) return;
+  const ChartState& c = chart.state;
+  const Frame& pf = c.priceFrame;
+  const Frame& vf = c.volumeFrame;
+  const double priceHeight = pricePaneHeight(c);
+  for (int k = 1; k <= 3; ++k) {
+    const int y = N(pf.top + N(k / 4.0 * priceHeight));
+    const double label = c.priceLow + (4 - k) / 4.0 * (c.priceHigh - c.priceLow);
+    printOnBackground(chart, formatFixed(label, 2, true, false), N(pf.left) + 2, y);
+  }
+  // The volumes at the grid lines on the scale the bars are drawn to, digits grouped
+  // ("1,234,567"); a line within the date strip gets none.
+  const double scale = volumeScaleHeight(chart);
+  for (int k = 1; k <= 2; ++k) {
+    const int y = N(vf.top + N(k / 3.0 * vf.height));
+    const double share = (c.volumeBottom - y) / scale;
+    if (share > 1) continue;
+    printOnBackground(chart, formatFixed(std::trunc(share * static_cast<double>(c.volumeMax)), 0, true, false),
+                      N(vf.left) + 2, y);
+  }
+  if (c.rsFrame.height > 0) {
+    double low = 0, high = 0;
+    rsBand(chart, low, high);
+    const Frame& rf = c.rsFrame;
+    printOnBackground(chart, "RS " + formatSignificant(high, 4), N(rf.left) + 2, N(rf.top) + 2);
+    printOnBackground(chart, formatSignificant(low, 4), N(rf.left) + 2,
+                      N(rf.top + rf.height) - 2 - chart.surface->textHeight());
   }
 }
 
@@ -291,13 +393,13 @@ void drawTick(StockChart& chart, double price, int p, Tick kind) {
 
 void drawVolumeBar(StockChart& chart, int64_t volume, int p) {
   if (!chart.surface || chart.state.volumeMax <= 0) return;
-  int h = N(static_cast<double>(volume) / static_cast<double>(chart.state.volumeMax) *
-            (chart.state.volumeFrame.height - 2));
+  const double scale = volumeScaleHeight(chart);
+  int h = N(static_cast<double>(volume) / static_cast<double>(chart.state.volumeMax) * scale);
   int x = volumeX(chart, p);
-  if (chart.state.fitted) {  // days beyond the visible ones stay out of the pane
+  if (chart.state.fitted) {  // days beyond the visible ones stay out of the pane and the date strip
     const Frame& vf = chart.state.volumeFrame;
     if (x < N(vf.left) || x > N(vf.left + vf.width)) return;
-    h = std::clamp(h, 0, N(vf.height - 2));
+    h = std::clamp(h, 0, N(scale));
   }
   chart.surface->line(x, chart.state.volumeBottom, x, chart.state.volumeBottom - h, chart.state.volumeColour);
 }
@@ -306,7 +408,7 @@ void drawAverageVolumeLine(StockChart& chart) {
   if (!chart.surface || chart.state.volumeMax <= 0) return;
   const ChartState& c = chart.state;
   int y = c.volumeBottom -
-          N(chart.stock.series.averageVolume / static_cast<double>(c.volumeMax) * (c.volumeFrame.height - 2));
+          N(chart.stock.series.averageVolume / static_cast<double>(c.volumeMax) * volumeScaleHeight(chart));
   chart.surface->line(c.volumeLeft, y, N(c.volumeLeft + c.volumeFrame.width - 2), y, kWhite);
 }
 
@@ -318,21 +420,18 @@ void drawRSLine(StockChart& chart) {
   const ChartState& c = chart.state;
   // The line reaches one day past the oldest bar, but never past the days read.
   const int last = std::min(chart.stock.view.dayCount, static_cast<int>(rs.rsValues.size()) - 1);
-  double low = rs.rsMin, high = rs.rsMax;
-  if (c.fitted) {  // its own scale of the days it joins, within the price pane
-    double l = std::numeric_limits<double>::infinity(), h = -l;
-    for (int k = 0; k <= last; ++k) {
-      const double v = rs.rsValues[static_cast<size_t>(k)];
-      if (std::isfinite(v)) l = std::min(l, v), h = std::max(h, v);
-    }
-    if (fitBand(l, h)) low = l, high = h;
-  }
+  double low = 0, high = 0;
+  rsBand(chart, low, high);
   double range = high - low;
+  // In its own pane when it has one, else over the prices.
+  const bool pane = c.rsFrame.height > 0;
+  const int bottom = pane ? N(c.rsFrame.top + c.rsFrame.height) - 2 : c.priceBottom;
+  const double height = pane ? c.rsFrame.height - 4 : c.priceFrame.height - 2;
   int prevX = 0, prevY = 0;
   for (int k = 0; k <= last; ++k) {
     double share = range > 0 ? (rs.rsValues[static_cast<size_t>(k)] - low) / range : 0;  // flat when constant
     int x = priceX(chart, dayPosition(chart.stock.view, k));
-    int y = c.priceBottom - N(share * (c.priceFrame.height - 2));
+    int y = bottom - N(share * height);
     if (k > 0) chart.surface->line(prevX, prevY, x, y, c.rsColour);
     prevX = x;
     prevY = y;
@@ -419,7 +518,7 @@ int priceY(const StockChart& chart, double v) {
   const ChartState& c = chart.state;
   double range = c.priceHigh - c.priceLow;
   if (range == 0) return c.priceBottom;  // before the first chart base
-  return addClamped(c.priceBottom, -static_cast<long long>(N((v - c.priceLow) / range * (c.priceFrame.height - 2))));
+  return addClamped(c.priceBottom, -static_cast<long long>(N((v - c.priceLow) / range * (pricePaneHeight(c) - 2))));
 }
 
 // The box pass colours a box red when it was left upwards or is still open, yellow when it was
@@ -469,6 +568,19 @@ void drawView(StockChart& chart) {
   }
   drawAverageVolumeLine(chart);
   if (ctx.config->showRS) drawRSLine(chart);
+  drawScaleLabels(chart);
+}
+
+std::string dayValuesText(const AnalysisContext& stock, int day) {
+  const PriceSeries& s = stock.series;
+  if (day < 0 || day >= s.rowCount || day >= static_cast<int>(s.dates.size())) return {};
+  const auto at = static_cast<size_t>(day);
+  const auto price = [](double v) { return formatFixed(v, 2, false, false); };
+  std::string text = formatShortDate(s.dates[at]) + "  Open " + price(s.opens[at]) + "  High " + price(s.highs[at]) +
+                     "  Low " + price(s.lows[at]) + "  Close " + price(s.closes[at]) + "  Volume " +
+                     formatFixed(static_cast<double>(s.volumes[at]), 0, true, false);
+  if (at < stock.rs.rsValues.size()) text += "  RS " + formatSignificant(stock.rs.rsValues[at], 4);
+  return text;
 }
 
 void ShowView(AnalysisContext& ctx, StockChart* chart) {

@@ -32,6 +32,9 @@ struct ChartState {
   Colour textColour = rgb(255, 255, 255);  // printed labels and status lines
   Frame priceFrame;
   Frame volumeFrame;
+  // A fitted chart with the RS line shown: the RS pane at the foot of the price frame (the prices
+  // end above it, at priceBottom). Empty otherwise.
+  Frame rsFrame;
   int priceMin = 0;  // the series' price scale
   int priceMax = 0;
   // The price scale in use: priceMin..priceMax, or the visible days' band when fitted.
@@ -99,7 +102,9 @@ void drawRangeLine(StockChart& chart, double low, double high, int p);
 void drawTick(StockChart& chart, double price, int p, Tick kind);
 void drawVolumeBar(StockChart& chart, int64_t volume, int p);
 void drawAverageVolumeLine(StockChart& chart);
-void drawRSLine(StockChart& chart);  // fitted: on its own scale of the visible days
+void drawRSLine(StockChart& chart);  // fitted: in its own pane, on its own scale of the visible days
+// A fitted chart's price and volume scale labels, each on a dark background, drawn over the bars.
+void drawScaleLabels(StockChart& chart);
 void drawBox(StockChart& chart, int b, bool open);
 void drawZorvane(StockChart& chart, int z);
 void highlightBox(StockChart& chart, int b);
@@ -114,6 +119,10 @@ int shownDays(const StockChart& chart);
 int priceX(const StockChart& chart, int p);
 int volumeX(const StockChart& chart, int p);
 int priceY(const StockChart& chart, double v);
+
+// The prices, volume and RS of a day as the status bar shows them under the mouse: prices to
+// the cent, RS to 4 significant digits. Empty for a day outside the series.
+std::string dayValuesText(const AnalysisContext& stock, int day);
 
 // The drawing half of ShowView: the chart base, one bar per shown day, the average-volume line
 // and (showRS) the RS line.

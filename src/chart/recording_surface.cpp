@@ -24,6 +24,8 @@ std::string RecordedCall::str() const {
       return "line " + point(x1, y1) + " " + point(x2, y2) + " " + hex(colour) + w;
     case Op::Rectangle:
       return "rect " + point(x1, y1) + " " + point(x2, y2) + " " + hex(colour) + w;
+    case Op::Fill:
+      return "fill " + point(x1, y1) + " " + point(x2, y2) + " " + hex(colour);
     case Op::Text:
       return "text " + point(x1, y1) + " " + hex(colour) + " \"" + text + "\"";
   }
@@ -43,6 +45,10 @@ void RecordingSurface::line(int x1, int y1, int x2, int y2, Colour colour) {
 
 void RecordingSurface::rectangle(int x1, int y1, int x2, int y2, Colour colour) {
   calls_.push_back({RecordedCall::Op::Rectangle, x1, y1, x2, y2, colour, {}, penWidth_});
+}
+
+void RecordingSurface::fillRectangle(int x1, int y1, int x2, int y2, Colour colour) {
+  calls_.push_back({RecordedCall::Op::Fill, x1, y1, x2, y2, colour, {}, penWidth_});
 }
 
 void RecordingSurface::text(int x, int y, std::string_view text, Colour colour) {

@@ -8,14 +8,14 @@
 namespace zv {
 
 struct RecordedCall {
-  enum class Op { Clear, PenWidth, Line, Rectangle, Text };
+  enum class Op { Clear, PenWidth, Line, Rectangle, Fill, Text };
   Op op = Op::Clear;
   int x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // PenWidth: x1 is the width; Text: (x1, y1)
   Colour colour = 0;
   std::string text;
   int penWidth = 1;  // the pen width in force for this call
 
-  // One line: "clear", "pen 2", "line 5,5 10,20 #ff00ff w1", "rect ...", "text 7,9 #ffffff \"1.00\"".
+  // One line: "clear", "pen 2", "line 5,5 10,20 #ff00ff w1", "rect ...", "fill ...", "text 7,9 #ffffff \"1.00\"".
   std::string str() const;
 };
 
@@ -29,6 +29,7 @@ class RecordingSurface : public Surface {
   int penWidth() const override { return penWidth_; }
   void line(int x1, int y1, int x2, int y2, Colour colour) override;
   void rectangle(int x1, int y1, int x2, int y2, Colour colour) override;
+  void fillRectangle(int x1, int y1, int x2, int y2, Colour colour) override;
   void text(int x, int y, std::string_view text, Colour colour) override;
 
   const std::vector<RecordedCall>& calls() const { return calls_; }

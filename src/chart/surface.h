@@ -27,6 +27,8 @@ class Surface {
   virtual void line(int x1, int y1, int x2, int y2, Colour colour) = 0;
   // Outline of the rectangle with corners (x1, y1) and (x2, y2).
   virtual void rectangle(int x1, int y1, int x2, int y2, Colour colour) = 0;
+  // The rectangle with corners (x1, y1) and (x2, y2) filled.
+  virtual void fillRectangle(int x1, int y1, int x2, int y2, Colour colour) = 0;
   // Text with its top-left corner at (x, y).
   virtual void text(int x, int y, std::string_view text, Colour colour) = 0;
   // The size a text takes; a surface that cannot measure its font gives an estimate.

@@ -322,6 +322,12 @@ std::string text_forms_detail::formatFixedExact(double v, int decimals, bool gro
   return fixedText(intPart, fracPart, negative, grouping, parentheses);
 }
 
+std::string formatSignificant(double v, int digits) {
+  if (!std::isfinite(v) || v == 0) return formatGeneral(v);
+  const int decimals = digits - 1 - static_cast<int>(std::floor(std::log10(std::abs(v))));
+  return formatFixed(v, std::clamp(decimals, 0, 15), false, false);
+}
+
 std::string formatMoney(double v) { return formatFixed(v, 2, true, true) + "$"; }
 
 std::string formatShortDate(Date d) {

@@ -38,6 +38,10 @@ namespace text_forms_detail {
 std::string formatFixedExact(double v, int decimals, bool grouping, bool parentheses);
 }  // namespace text_forms_detail
 
+// digits significant digits, positional ("0.007321", "1.235", "123.5"); whole numbers keep
+// all their digits ("12346"). Zero, NaN and infinities as formatGeneral.
+std::string formatSignificant(double v, int digits);
+
 // Money: two decimals, leading zero, grouping, negatives in parentheses, then "$": "(44.13)$".
 std::string formatMoney(double v);
 

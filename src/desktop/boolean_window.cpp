@@ -90,7 +90,7 @@ void BooleanFrm::buildWindow() {
     showCurrent();
   });
   button("runRecBtn", "&Run", [this] { runRecBtnClick(); });
-  button("runAllBtn", "&Run All", [this] { runAllBtnClick(); });
+  button("runAllBtn", "R&un All", [this] { runAllBtnClick(); });  // (Alt+R runs the record shown)
   outer->addWidget(frame2);
 
   damaged_ = new QLabel(this);
@@ -98,6 +98,10 @@ void BooleanFrm::buildWindow() {
   damaged_->setWordWrap(true);
   damaged_->hide();
   outer->addWidget(damaged_);
+  runResult_ = new QLabel(this);
+  runResult_->setObjectName("runResult");
+  runResult_->setWordWrap(true);
+  outer->addWidget(runResult_);
 
   auto* status = new QStatusBar(this);
   status->setObjectName("StatusBar1");
@@ -131,9 +135,14 @@ void BooleanFrm::setVisuals(const std::string& f1, const std::string& f2, const 
   selectIgnoringCase(secondList_, f2);
   selectIgnoringCase(operation_, op);
   resInc_->setText(qs(res));
-  if (db_.currPos >= db_.totalRecords) {
+  // The panels tell of the file as it is: records left after the last one was deleted are
+  // counted, not called an empty file.
+  if (db_.totalRecords == 0) {
     panel1_->setText(" Edit data and add a new record by clicking Add");
     panel2_->setText(" Empty boolean data file");
+  } else if (db_.currPos >= db_.totalRecords) {
+    panel1_->setText(" Edit data and add a new record by clicking Add");
+    panel2_->setText(" Records in file " + QString::number(db_.totalRecords));
   } else {
     panel1_->setText(" Currently Viewing Record #" + QString::number(db_.currPos + 1));
     panel2_->setText(" Records in file " + QString::number(db_.totalRecords));
@@ -154,6 +163,8 @@ void BooleanFrm::showCurrent() {
 void BooleanFrm::writeRecords() {
   std::string error;
   if (!db_.WriteFile(&error)) prompter_.error("Boolean Operations", error);
+  // With the last record gone (here or by another run), the new last one is shown.
+  if (db_.totalRecords > 0 && db_.currPos >= db_.totalRecords) db_.currPos = db_.totalRecords - 1;
 }
 
 bool BooleanFrm::RunCurr() {
@@ -161,7 +172,8 @@ bool BooleanFrm::RunCurr() {
   const BooleanRecord shown{firstList_->currentText().toStdString(), operation_->currentText().toStdString(),
                             secondList_->currentText().toStdString(), resInc_->text().toStdString()};
   const BooleanRunOutcome outcome = runBooleanRecord(folder_, shown);
-  if (!outcome.ran) prompter_.error("Boolean Operations", "The operation was not run: " + outcome.reason);
+  runResult_->setText(qs(booleanRunText(outcome)));
+  if (!outcome.ran) prompter_.error("Boolean Operations", booleanRunText(outcome));
   return outcome.ran;
 }
 
@@ -193,6 +205,9 @@ void BooleanFrm::runAllBtnClick() {
   const auto skipped = runAllBooleanRecords(db_, folder_, [this](int) { showCurrent(); });
   // The position is back where it was: show that record, so Delete acts on what is shown.
   showCurrent();
+  const size_t ran = static_cast<size_t>(db_.totalRecords) - skipped.size();
+  runResult_->setText("Ran " + QString::number(ran) + (ran == 1 ? " record" : " records") +
+                      (skipped.empty() ? QString() : ", skipped " + QString::number(skipped.size())));
   if (refreshMainList_) refreshMainList_();
   if (!skipped.empty()) prompter_.error("Run All", skippedRecordsMessage(skipped));
 }

@@ -51,6 +51,7 @@ class BooleanFrm : public QDialog {
   QLabel* panel1_ = nullptr;
   QLabel* panel2_ = nullptr;
   QLabel* damaged_ = nullptr;
+  QLabel* runResult_ = nullptr;  // what the last Run or Run All wrote
 };
 
 }  // namespace zv

@@ -1,5 +1,6 @@
 // The main window's company-database commands: start-up steps of the EPS cache and the
 // database, the Tools entries, the rank scans and the information panel.
+#include <QLabel>
 #include <QMenu>
 
 #include "app/first_start.h"
@@ -33,6 +34,7 @@ std::string withLineFeeds(const std::string& text) {
 }  // namespace
 
 void MainFrm::openCompanyData() {
+  const std::string before = companyDataMessage_;
   if (!configData_.StockFilePath.empty()) epsData_.ReadEPSData(epsDataPath(configData_));
   if (configData_.IncFilePath.empty()) {
     companyDataMessage_ = "No watch-list folder is set: the program runs without company data";
@@ -43,7 +45,10 @@ void MainFrm::openCompanyData() {
     const StockDataInit result = stockData_.Init(path, &log_);
     companyDataMessage_ = stockDataInitMessage(result, path, stockData_.lastError());
   }
-  if (!companyDataMessage_.empty()) setStatusMessage(companyDataMessage_);
+  if (!companyDataMessage_.empty())
+    setStatusMessage(companyDataMessage_);
+  else if (!before.empty() && statusMessage_->text().toStdString() == before)
+    setStatusMessage({});  // the database opened: the old complaint goes
 }
 
 void MainFrm::addCompanyMenuItems(QMenu* tools) {
@@ -180,8 +185,7 @@ void MainFrm::runRankScan(ScanKind kind) {
     setStatusMessage("The company database could not be read: " + stockData_.lastError());
     return;
   }
-  saveScanResultAs(scanResultName(kind, configData_));
-  RefreshIncList();
+  offerScanResult(scanResultName(kind, configData_));
 }
 
 }  // namespace zv

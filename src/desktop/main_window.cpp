@@ -84,30 +84,6 @@ QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 constexpr const char* kRunInProgressMessage = "Wait for the run over the watch list to end, or cancel it";
 
-// The keys that read a stock, or start a run over the list: not while a run goes.
-bool readsStock(KeyCommand command) {
-  switch (command) {
-    case KeyCommand::FiveDayView:
-    case KeyCommand::OneMonthView:
-    case KeyCommand::ThreeMonthView:
-    case KeyCommand::SixMonthView:
-    case KeyCommand::OneYearView:
-    case KeyCommand::NextSymbol:
-    case KeyCommand::PreviousSymbol:
-    case KeyCommand::Jump:
-    case KeyCommand::OpenList:
-    case KeyCommand::Redraw:
-    case KeyCommand::BackTestShown:
-    case KeyCommand::BackTestHidden:
-    case KeyCommand::BackTestLive:
-    case KeyCommand::BatchWindow:
-    case KeyCommand::LiveWindow:
-      return true;
-    default:
-      return false;
-  }
-}
-
 }  // namespace
 
 MainFrm::MainFrm(QWidget* parent) : MainFrm(MainFrmOptions{}, parent) {}
@@ -222,8 +198,8 @@ void MainFrm::buildMenus() {
     menu->setObjectName(name);
     return menu;
   };
-  auto addItem = [this](QMenu* menu, const char* name, const char* caption, auto handler) {
-    QAction* action = menu->addAction(caption);
+  auto addItem = [this](QMenu* menu, const char* name, const std::string& caption, auto handler) {
+    QAction* action = menu->addAction(qs(caption));
     action->setObjectName(name);
     connect(action, &QAction::triggered, this, handler);
     return action;
@@ -247,13 +223,19 @@ void MainFrm::buildMenus() {
       addItem(lists, "removeFromWatchListMnuItem", "Re&move from Watch List", [this] { removeFromWatchList(); }));
 
   QMenu* trade = addMenu("tradeMnu", "&Trade");
-  stockActions_.push_back(addItem(trade, "backTestMnu", "&BackTest WatchList", [this] {
+  stockActions_.push_back(
+      addItem(trade, "backTestMnu", withKey("&BackTest WatchList", KeyCommand::BatchWindow), [this] {
+        setStatusMessage({});
+        showBatchTest();
+      }));
+  stockActions_.push_back(
+      addItem(trade, "backTestCurrMnu", withKey("BackTest &Current", KeyCommand::BackTestShown), [this] {
+        setStatusMessage({});
+        runBackTest(false);
+      }));
+  stockActions_.push_back(addItem(trade, "liveTradingMnuItem", withKey("&Live Scan", KeyCommand::LiveWindow), [this] {
     setStatusMessage({});
-    showBatchTest();
-  }));
-  stockActions_.push_back(addItem(trade, "backTestCurrMnu", "BackTest &Current", [this] {
-    setStatusMessage({});
-    runBackTest(false);
+    showLiveTrading();
   }));
 
   QMenu* scans = addMenu("scanMnu", "&Scans");
@@ -261,24 +243,24 @@ void MainFrm::buildMenus() {
     const char* name;
     const char* caption;
     ScanKind kind;
-  } scanItems[] = {{"wk52HighMnu", "52 Week High", ScanKind::WeekHigh52},
-                   {"xHiMnu", "X High", ScanKind::XHigh},
-                   {"uvScanMnu", "Unusual Volume", ScanKind::UnusualVolume},
-                   {"spBoxScanMnu", "Zorvanes", ScanKind::Zorvane},
-                   {"inboxScanMnu", "In a Box", ScanKind::InBox},
-                   {"belowStopLossScanmnu", "Below Stop Loss", ScanKind::BelowStopLoss},
-                   {"bsScanMnu", "Buy Signal Scan", ScanKind::BuySignal},
-                   {"incEPSScanMnuItem", "Increasing EPS Scan", ScanKind::IncreasingEPS},
-                   {"incRSScanMnuItem", "Increasing RS Scan", ScanKind::IncreasingRS},
-                   {"topEPSRankScanMnu", "Top EPS Rank Scan", ScanKind::TopEPSRank},
-                   {"topRSRankScanMnuItem", "Top RS Rank Scan", ScanKind::TopRSRank}};
+  } scanItems[] = {{"wk52HighMnu", "&52 Week High", ScanKind::WeekHigh52},
+                   {"xHiMnu", "&X High", ScanKind::XHigh},
+                   {"uvScanMnu", "&Unusual Volume", ScanKind::UnusualVolume},
+                   {"spBoxScanMnu", "&Zorvanes", ScanKind::Zorvane},
+                   {"inboxScanMnu", "&In a Box", ScanKind::InBox},
+                   {"belowStopLossScanmnu", "Below &Stop Loss", ScanKind::BelowStopLoss},
+                   {"bsScanMnu", "&Buy Signal Scan", ScanKind::BuySignal},
+                   {"incEPSScanMnuItem", "Increasing &EPS Scan", ScanKind::IncreasingEPS},
+                   {"incRSScanMnuItem", "Increasing &RS Scan", ScanKind::IncreasingRS},
+                   {"topEPSRankScanMnu", "Top E&PS Rank Scan", ScanKind::TopEPSRank},
+                   {"topRSRankScanMnuItem", "Top RS Ran&k Scan", ScanKind::TopRSRank}};
   for (const auto& item : scanItems) {
     const ScanKind kind = item.kind;
     stockActions_.push_back(addItem(scans, item.name, item.caption, [this, kind] { runScan(kind); }));
   }
 
   QMenu* boxes = addMenu("boxesMnu", "&Boxes");
-  stockActions_.push_back(addItem(boxes, "jumpToMnuItem", "&Jump To", [this] {
+  stockActions_.push_back(addItem(boxes, "jumpToMnuItem", withKey("&Jump To", KeyCommand::Jump), [this] {
     setStatusMessage({});
     jump();
     UpdateView();
@@ -289,13 +271,15 @@ void MainFrm::buildMenus() {
   const struct {
     const char* name;
     const char* caption;
-  } views[] = {{"fiveDayViewMnuItem", "&5 Day View"},
-               {"oneMonthViewMnu", "&One Month View"},
-               {"threeMonthViewMnu", "&Three Month View"},
-               {"sixMonthViewMnu", "&Six Month View"},
-               {"oneYearViewMnu", "One &Year View"}};
+    KeyCommand key;
+  } views[] = {{"fiveDayViewMnuItem", "&5 Day View", KeyCommand::FiveDayView},
+               {"oneMonthViewMnu", "&One Month View", KeyCommand::OneMonthView},
+               {"threeMonthViewMnu", "&Three Month View", KeyCommand::ThreeMonthView},
+               {"sixMonthViewMnu", "&Six Month View", KeyCommand::SixMonthView},
+               {"oneYearViewMnu", "One &Year View", KeyCommand::OneYearView}};
   for (int v = 1; v <= 5; ++v) {
-    QAction* action = addItem(view, views[v - 1].name, views[v - 1].caption, [this, v] { chooseView(v); });
+    QAction* action =
+        addItem(view, views[v - 1].name, withKey(views[v - 1].caption, views[v - 1].key), [this, v] { chooseView(v); });
     action->setCheckable(true);
     action->setData(v);
     viewActions_->addAction(action);
@@ -314,11 +298,13 @@ void MainFrm::buildMenus() {
   });
   stockActions_.push_back(fit);
 
-  QMenu* tools = addMenu("toolsMnu", "&Tools");
+  // (Alt+T belongs to the Trade menu.)
+  QMenu* tools = addMenu("toolsMnu", "T&ools");
   addCompanyMenuItems(tools);
   stockActions_.push_back(addItem(tools, "optionsMnuItem", "&Options", [this] { showOptions(); }));
 
   QMenu* help = addMenu("helpMnu", "&Help");
+  addItem(help, "keyboardMnuItem", "&Keyboard", [this] { showKeyboardHelp(); });
   addItem(help, "aboutMnuItem", "&About", [this] { showAbout(); });
 }
 
@@ -350,13 +336,15 @@ void MainFrm::startUp() {
   currentHotListPos_ = 0;
   // In an empty stock folder the start page says what to do; a missing index is no news then.
   const bool emptyLibrary = !configData_.StockFilePath.empty() && !hasPriceFiles(configData_.StockFilePath);
-  if (!applyStartupRules(configData_, index_) && !emptyLibrary) prompter_->error("Error", kIndexMissingMessage);
+  // A missing index is told in the status bar, not by a box at every start.
+  const bool indexRead = applyStartupRules(configData_, index_);
   sweepRanges_ = defaultSweepRanges(configData_);
   RefreshIncList();
   updateStartPage();
   applyStoredSize();
   savedConfig_ = configData_;  // the values start-up forces are no change of the user's
   hotList_->setFocus();
+  if (!indexRead && !emptyLibrary) setStatusMessage(indexMissingAdvice(configData_));
   // Once: which stored values gave way to their defaults, and why.
   if (!fallbacks.empty()) {
     std::string text = "Settings set back to their defaults: ";
@@ -479,8 +467,9 @@ void MainFrm::updateStartPage() {
   stockInfo_->setVisible(!empty);
   if (empty || !wasShown) return;
   // Price files arrived: read the index and the lists as a start would.
-  if (!applyStartupRules(configData_, index_)) prompter_->error("Error", kIndexMissingMessage);
+  const bool indexRead = applyStartupRules(configData_, index_);
   RefreshIncList();
+  if (!indexRead) setStatusMessage(indexMissingAdvice(configData_));
 }
 
 void MainFrm::openSampleLibrary() {
@@ -499,6 +488,7 @@ void MainFrm::openSampleLibrary() {
   }
   useLibrary(configData_, copy);
   saveSettings();
+  openCompanyData();  // the sample's own company database
   updateStartPage();
 }
 
@@ -552,14 +542,9 @@ void MainFrm::showWindowTitle() {
 }
 
 void MainFrm::showDayValues(int day) {
-  const PriceSeries& s = ctx_.series;
-  if (!dataLoaded_ || day < 0 || day >= s.rowCount) return;
-  const auto at = static_cast<size_t>(day);
-  std::string text = formatShortDate(s.dates[at]) + "  Open " + formatGeneral(s.opens[at]) + "  High " +
-                     formatGeneral(s.highs[at]) + "  Low " + formatGeneral(s.lows[at]) + "  Close " +
-                     formatGeneral(s.closes[at]) + "  Volume " + std::to_string(s.volumes[at]);
-  if (at < ctx_.rs.rsValues.size()) text += "  RS " + formatGeneral(ctx_.rs.rsValues[at]);
-  statusPanel2_->setText(qs(text));
+  if (!dataLoaded_) return;
+  const std::string text = dayValuesText(ctx_, day);
+  if (!text.empty()) statusPanel2_->setText(qs(text));
 }
 
 void MainFrm::showStockStatus() {
@@ -630,6 +615,7 @@ bool MainFrm::fillHotList(const std::filesystem::path& file) {
   hotList_->clear();
   markedRow_ = -1;
   for (const std::string& symbol : *symbols) hotList_->addItem(qs(symbol));
+  hotListName_ = watchListName(file.filename().string());
   return true;
 }
 
@@ -640,6 +626,7 @@ void MainFrm::watchListSelected() {
   if (!fillHotList(watchListPath(configData_.IncFilePath, name))) {
     const QSignalBlocker block(hotList_);
     hotList_->clear();
+    hotListName_.clear();
     setStatusMessage("The watch list " + name + " could not be read");
   }
   if (hotList_->count() > 0) {
@@ -706,14 +693,30 @@ void MainFrm::jump() {
     dataLoaded_ = false;
     return;
   }
-  const auto answer = prompter_->ask("Jump to ...", "Enter the Stock Symbol");
-  if (!answer || answer->empty()) {
+  // The box completes from the list shown and the library.
+  std::vector<std::string> symbols = hotListSymbols();
+  for (std::string& symbol : librarySymbols(configData_.StockFilePath)) symbols.push_back(std::move(symbol));
+  const auto answer = prompter_->askSymbol("Jump to ...", "Enter the Stock Symbol", symbols);
+  std::string symbol = answer.value_or("");
+  const auto first = symbol.find_first_not_of(' '), last = symbol.find_last_not_of(' ');
+  symbol = first == std::string::npos ? std::string() : symbol.substr(first, last - first + 1);
+  if (symbol.empty()) {
     setStatusMessage("No symbol entered");
     dataLoaded_ = false;
     return;
   }
-  openStock(*answer);
-  markShownRow(-1);
+  openStock(symbol);
+  // A symbol of the list becomes its selected row, and the step keys go on from there.
+  const QList<QListWidgetItem*> rows = hotList_->findItems(qs(symbol), Qt::MatchFixedString);
+  const int row = rows.isEmpty() ? -1 : hotList_->row(rows.front());
+  if (row >= 0) {
+    currentHotListPos_ = row;
+    const QSignalBlocker block(hotList_);
+    hotList_->setCurrentRow(row);
+  } else {
+    hotList_->clearSelection();
+  }
+  markShownRow(row);
 }
 
 void MainFrm::showTrade(const Trade& trade) {
@@ -836,9 +839,10 @@ void MainFrm::showOptions() {
   const std::string pairing = configData_.rsPairing;
   frmOptions dialog(configData_, std::move(hooks), this);
   if (dialog.exec() != QDialog::Accepted) return;
-  if (configData_.IncFilePath != lists)
+  if (configData_.IncFilePath != lists) {
+    openCompanyData();  // the database lives in the list folder
     RefreshIncList();
-  else if (configData_.rsPairing != pairing)
+  } else if (configData_.rsPairing != pairing)
     UpdateView();
 }
 
@@ -849,6 +853,16 @@ std::string MainFrm::aboutText() const {
          "Box charts, scans and back-tests of a local price library\n\n" + "Qt " + qVersion() + "\n\n" +
          "Settings file: " + settings.string() + "\n" + "Stock files: " + configData_.StockFilePath + "\n" +
          "Watch lists: " + configData_.IncFilePath + "\n" + "Debug log: " + debugLog.string();
+}
+
+void MainFrm::showKeyboardHelp() {
+  auto* box = new QMessageBox(QMessageBox::Information, "Keyboard", qs(keyboardHelpText()), QMessageBox::Ok, this);
+  box->setObjectName("keyboardBox");
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  // The keys and their actions line up in columns.
+  box->setStyleSheet("QLabel { font-family: monospace; }");
+  box->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  box->open();
 }
 
 void MainFrm::showAbout() {
@@ -927,7 +941,7 @@ bool MainFrm::startListRun(std::function<void(const RunOptions& options)> work,
   setup.chart = chart_->stockChart().state;
   setup.showOpen = chart_->stockChart().showOpen;
   setup.progress = [this, progress = std::move(progress)](int i, int count) {
-    if (progressWindow_) progressWindow_->setMessage(qs(zv::showProgress(i, count - 1)));
+    if (progressWindow_) progressWindow_->setMessage(qs(zv::showProgress(i + 1, count)));
     if (progress) progress(i, count);
   };
   setup.stocksDone = std::move(stocksDone);
@@ -937,7 +951,7 @@ bool MainFrm::startListRun(std::function<void(const RunOptions& options)> work,
   if (const int count = hotList_->count(); count > 0) {
     ProgressWindow* window = shownProgressWindow();
     window->resetCancel();
-    window->setMessage(qs(zv::showProgress(0, count - 1)));
+    window->setMessage(qs(zv::showProgress(1, count)));
   }
   return runner_->start(std::move(setup), std::move(work),
                         [this, finished = std::move(finished)](const std::string& error) {
@@ -985,18 +999,34 @@ void MainFrm::runScan(ScanKind kind) {
                        return;
                      }
                      scanResults_ = result->scanResults;
-                     saveScanResultAs(scanResultName(kind, configData_));
-                     RefreshIncList();
+                     offerScanResult(scanResultName(kind, configData_));
                    });
   if (!started && hideChart) chart_->show();
 }
 
-void MainFrm::saveScanResultAs(const std::string& name) {
+void MainFrm::offerScanResult(const std::string& name) {
+  const size_t found = parseWatchList(scanResults_).size();
+  std::optional<std::filesystem::path> saved;
+  if (found > 0) saved = saveScanResultAs(name);  // nothing found, nothing to save
+  // The list saved into the list folder is the one shown next; otherwise the lists anew.
+  std::error_code ec;
+  if (saved && !configData_.IncFilePath.empty() &&
+      std::filesystem::equivalent(saved->parent_path(), configData_.IncFilePath, ec))
+    openWatchList(saved->filename().string(), {});
+  else
+    RefreshIncList();
+  setStatusMessage(stocksFoundText(found));
+}
+
+std::optional<std::filesystem::path> MainFrm::saveScanResultAs(const std::string& name) {
   const auto file = prompter_->saveFile(watchListSaveRequest(configData_.IncFilePath, name));
-  if (!file || file->empty()) return;
+  if (!file || file->empty()) return std::nullopt;
   std::string error;
-  if (!saveScanResult(*file, scanResults_, &error))
+  if (!saveScanResult(*file, scanResults_, &error)) {
     prompter_->error("Error", error.empty() ? "The watch list could not be written: " + *file : error);
+    return std::nullopt;
+  }
+  return std::filesystem::path(*file);
 }
 
 // The test windows are shown without blocking, created on first use and deleted when closed.
@@ -1101,6 +1131,11 @@ void MainFrm::handleKey(char32_t key) {
       showLiveTrading();
       break;
     case KeyCommand::Quit:
+      // A run is not thrown away by one stray key.
+      if (runner_->running()) {
+        if (!prompter_->confirm("Quit", "A run over the watch list is still going. Cancel it and quit?")) break;
+        runner_->stop();
+      }
       if (!saveSettingsBeforeEnd()) break;
       endProgram();
       return;
@@ -1143,7 +1178,9 @@ bool MainFrm::eventFilter(QObject* watched, QEvent* event) {
   const QList<uint> text = keyEvent->text().toUcs4();
   if (text.size() != 1 || text[0] < 0x20 || text[0] == 0x7F) return false;
   handleKey(static_cast<char32_t>(text[0]));
-  // A command letter never reaches the drop-down's type-ahead, which would change the list.
+  // The symbol list takes no type-ahead: its letters are the commands'. A command letter never
+  // reaches the drop-down's type-ahead either, which would change the list.
+  if (widget == hotList_) return true;
   return widget == incListBox_ && keyCommand(static_cast<char32_t>(text[0])) != KeyCommand::None;
 }
 

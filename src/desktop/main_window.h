@@ -67,8 +67,9 @@ class MainFrm : public QMainWindow {
   // The one settings object; the context reads it.
   Config& configData() { return configData_; }
   const Config& configData() const { return configData_; }
-  int currentHotListPos() const { return currentHotListPos_; }  // the step keys' cursor in the symbol list
-  const std::string& incFile() const { return incFile_; }       // the watch list last opened by name (key F)
+  int currentHotListPos() const { return currentHotListPos_; }     // the step keys' cursor in the symbol list
+  const std::string& incFile() const { return incFile_; }          // the watch list last opened by name (key F)
+  const std::string& hotListName() const { return hotListName_; }  // the watch list the symbol list holds
   // Of the batch back-test and the live scan; the key R sets the RS days, the test windows the ranges.
   SweepRanges& sweepRanges() { return sweepRanges_; }
   const std::string& scanResults() const { return scanResults_; }  // the last scan's symbols, each + CR LF
@@ -184,6 +185,7 @@ class MainFrm : public QMainWindow {
   void showBooleanOperations();  // "&Boolean Operations": modal
   void showOptions();            // "&Options": modal
   void showAbout();              // "&About"
+  void showKeyboardHelp();       // "&Keyboard": every key and what it does
   bool saveSettings();
   // What the user changed since the settings were read or last saved, over the file as it is now.
   void writeChangedSettings();
@@ -198,7 +200,10 @@ class MainFrm : public QMainWindow {
   void markShownRow(int row);   // -1: the stock on screen is not in the list
   ProgressWindow* shownProgressWindow();
   void setRunning(bool running);
-  void saveScanResultAs(const std::string& name);
+  // A scan's result: how many stocks it found, the save dialog when there is something to save,
+  // and the list saved shown (or the lists anew).
+  void offerScanResult(const std::string& name);
+  std::optional<std::filesystem::path> saveScanResultAs(const std::string& name);  // the file written
   // The start page, in place of the chart while the stock folder holds no price files.
   void buildStartPage();
   void updateStartPage();
@@ -213,6 +218,7 @@ class MainFrm : public QMainWindow {
   Config savedConfig_;  // configData_ as read at start-up (or last saved)
   int currentHotListPos_ = 0;
   std::string incFile_;
+  std::string hotListName_;
   SweepRanges sweepRanges_;
   std::string scanResults_;
   EPSStore epsData_;

@@ -1,6 +1,9 @@
 #include "desktop/prompter_qt.h"
 
+#include <algorithm>
+
 #include <QApplication>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -12,6 +15,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStringListModel>
+#include <QVBoxLayout>
 
 namespace zv {
 
@@ -29,21 +34,70 @@ std::optional<std::string> QtPrompter::ask(const std::string& title, const std::
   return answer.toStdString();
 }
 
+namespace {
+
+// A message box wide enough for its whole title: a box sized by a short text gets its title cut
+// by the window manager ("Imp…iles").
+QMessageBox::StandardButton showBox(QWidget* parent, QMessageBox::Icon icon, const std::string& title,
+                                    const std::string& text, QMessageBox::StandardButtons buttons,
+                                    QMessageBox::StandardButton preferred) {
+  QMessageBox box(icon, QString::fromStdString(title), QString::fromStdString(text), buttons, parent);
+  box.setDefaultButton(preferred);
+  // The title's own width and room for the frame's buttons, less the icon beside the text.
+  const int titleWidth = box.fontMetrics().horizontalAdvance(box.windowTitle()) * 5 / 4 + 100;
+  if (auto* label = box.findChild<QLabel*>("qt_msgbox_label")) label->setMinimumWidth(std::max(0, titleWidth - 60));
+  return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+}  // namespace
+
 void QtPrompter::inform(const std::string& title, const std::string& text) {
-  QMessageBox::information(dialogParent(), QString::fromStdString(title), QString::fromStdString(text));
+  showBox(dialogParent(), QMessageBox::Information, title, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void QtPrompter::error(const std::string& title, const std::string& text) {
-  QMessageBox::critical(dialogParent(), QString::fromStdString(title), QString::fromStdString(text));
+  showBox(dialogParent(), QMessageBox::Critical, title, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 RetryAnswer QtPrompter::askRetry(const std::string& title, const std::string& text) {
-  const auto button =
-      QMessageBox::warning(dialogParent(), QString::fromStdString(title), QString::fromStdString(text),
-                           QMessageBox::Retry | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Retry);
+  const auto button = showBox(dialogParent(), QMessageBox::Warning, title, text,
+                              QMessageBox::Retry | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Retry);
   if (button == QMessageBox::Retry) return RetryAnswer::Retry;
   if (button == QMessageBox::Discard) return RetryAnswer::Discard;
   return RetryAnswer::Cancel;
+}
+
+bool QtPrompter::confirm(const std::string& title, const std::string& text) {
+  return showBox(dialogParent(), QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
+                 QMessageBox::No) == QMessageBox::Yes;
+}
+
+std::optional<std::string> QtPrompter::askSymbol(const std::string& title, const std::string& prompt,
+                                                 const std::vector<std::string>& symbols) {
+  QDialog dialog(dialogParent());
+  dialog.setObjectName("symbolDialog");
+  dialog.setWindowTitle(QString::fromStdString(title));
+  auto* edit = new QLineEdit(&dialog);
+  edit->setObjectName("symbolEdit");
+  QStringList choices;
+  choices.reserve(static_cast<qsizetype>(symbols.size()));
+  for (const std::string& symbol : symbols) choices << QString::fromStdString(symbol);
+  choices.removeDuplicates();
+  auto* completer = new QCompleter(new QStringListModel(choices, &dialog), &dialog);
+  completer->setCaseSensitivity(Qt::CaseInsensitive);
+  completer->setCompletionMode(QCompleter::PopupCompletion);
+  completer->setMaxVisibleItems(12);
+  edit->setCompleter(completer);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(new QLabel(QString::fromStdString(prompt), &dialog));
+  layout->addWidget(edit);
+  layout->addWidget(buttons);
+  dialog.setMinimumWidth(280);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return edit->text().toStdString();
 }
 
 std::optional<std::string> QtPrompter::saveFile(const SaveFileRequest& request) {

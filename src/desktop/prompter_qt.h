@@ -21,6 +21,9 @@ class QtPrompter : public Prompter {
                                     const std::vector<std::string>& items, bool editable) override;
   std::optional<NewWatchListAnswer> askNewWatchList(const std::string& title) override;
   RetryAnswer askRetry(const std::string& title, const std::string& text) override;
+  bool confirm(const std::string& title, const std::string& text) override;
+  std::optional<std::string> askSymbol(const std::string& title, const std::string& prompt,
+                                       const std::vector<std::string>& symbols) override;
   // The active window of the program, or the parent given.
   QWidget* dialogParent() const;
 

@@ -125,6 +125,12 @@ void QPainterSurface::rectangle(int x1, int y1, int x2, int y2, Colour colour) {
   fillSpan(x2, y1, x2, y2, colour, 0);
 }
 
+void QPainterSurface::fillRectangle(int x1, int y1, int x2, int y2, Colour colour) {
+  x1 = bounded(x1), y1 = bounded(y1), x2 = bounded(x2), y2 = bounded(y2);
+  painter().fillRect(QRect(QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2), std::max(y1, y2))),
+                     toQColor(colour));
+}
+
 void QPainterSurface::text(int x, int y, std::string_view text, Colour colour) {
   if (text.empty()) return;
   QPainter& p = painter();

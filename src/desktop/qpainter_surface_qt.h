@@ -25,6 +25,7 @@ class QPainterSurface : public Surface {
   int penWidth() const override;
   void line(int x1, int y1, int x2, int y2, Colour colour) override;
   void rectangle(int x1, int y1, int x2, int y2, Colour colour) override;
+  void fillRectangle(int x1, int y1, int x2, int y2, Colour colour) override;
   void text(int x, int y, std::string_view text, Colour colour) override;
   int textWidth(std::string_view text) const override;
   int textHeight() const override;

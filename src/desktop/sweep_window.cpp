@@ -89,12 +89,13 @@ SweepWindow::SweepWindow(MainFrm& main, const char* name, const char* caption, c
   };
   run_ = button(runName, "&Run");
   levels_ = button("LevelCommand", "&Levels");
-  rsLevels_ = button("RSLevelsBtn", "&RS");
+  rsLevels_ = button("RSLevelsBtn", "RS Da&ys");  // (Alt+R is Run)
   auto* saveIncBtn = button("saveInc", "Save &Inc");
   auto* saveResultsBtn = button("SaveResults", "&Save Results");
-  stepCount_ = new QLabel("StepCount", frame2);
+  // Blank until a run counts.
+  stepCount_ = new QLabel(frame2);
   stepCount_->setObjectName("StepCount");
-  stockCount_ = new QLabel("StockCount", frame2);
+  stockCount_ = new QLabel(frame2);
   stockCount_->setObjectName("StockCount");
   for (QLabel* label : {stepCount_, stockCount_}) {
     label->setMinimumWidth(110);
@@ -287,7 +288,7 @@ void SweepWindow::runSweepOf(SweepReportKind kind, bool append) {
   request->symbols = main_.hotListSymbols();
   request->ranges = main_.sweepRanges();
   request->flags = flags();
-  request->incFile = main_.incFile();
+  request->incFile = main_.hotListName();
   request->now = currentDateTime();
   request->collectTrades = true;
   const int count = static_cast<int>(request->symbols.size());
@@ -311,10 +312,12 @@ void SweepWindow::runSweepOf(SweepReportKind kind, bool append) {
         self->collectedSymbols_ = report->collectedSymbols;
         self->lastReport_ = report;
         // A cancelled run keeps the progress it had made.
-        if (report->status.cancelled)
+        if (report->status.cancelled) {
           self->setStatus(cancelledText(report->status, count));
-        else
+        } else {
           self->stepCount()->setText(qs(stepCountCaption(report->stepsRun, steps)));
+          self->setStatus(noStrategyReason(request->flags));
+        }
         self->showReport(report);
       },
       steps);

@@ -407,7 +407,9 @@ ImportResult importPriceFile(const std::filesystem::path& file, const std::files
 }
 
 std::string importReportText(const ImportResult& r) {
-  std::string text = r.ok ? "Imported " + r.symbol + ": " + std::to_string(r.days) + " days\n" : r.error + "\n";
+  std::string text = r.ok
+                         ? "Imported " + r.symbol + ": " + std::to_string(r.days) + (r.days == 1 ? " day\n" : " days\n")
+                         : r.error + "\n";
   for (const std::string& note : r.notes) text += "  " + note + "\n";
   if (r.rowsLeftOut > 0) {
     text += "  " + std::to_string(r.rowsLeftOut) + " of " + std::to_string(r.rows) + " rows left out:\n";

@@ -53,7 +53,7 @@ constexpr std::array<SettingInfo, kSettingCount> kSettings{{
     {"autoDownloadLists", T::String, "Services", "Auto Download Lists", ""},
     {"requestTimeout", T::Integer, "Services", "Request Timeout", "60"},
     {"answerSizeLimit", T::Integer, "Services", "Answer Size Limit", "4096"},
-    {"fitChartToView", T::Boolean, "Chart", "Fit Chart To View", "False"},
+    {"fitChartToView", T::Boolean, "Chart", "Fit Chart To View", "True"},
     {"rsPairing", T::String, "Chart", "RS Pairing", "Position"},
     {"signalsAfterDownload", T::Boolean, "Signals", "After Daily Download", "True"},
 }};

@@ -53,9 +53,9 @@ struct Config {
   std::string autoDownloadLists;    // the daily download's watch lists, joined by ";"
   int requestTimeout = 0;           // seconds a request may take
   int answerSizeLimit = 0;          // kilobytes an answer may have (decompressed)
-  // Chart: a trader's reading of the chart, off by default.
-  bool fitChartToView = false;  // scales of the visible days only, labels under their days
-  std::string rsPairing;        // "Position": stock day i with index row i; "Date": by the days' dates
+  // Chart: a trader's reading of the chart; a new settings file fits the chart to the view.
+  bool fitChartToView = true;  // scales of the visible days only, labels under their days
+  std::string rsPairing;       // "Position": stock day i with index row i; "Date": by the days' dates
   // Signals: the live scan over the lists the daily download fetched, on by default.
   bool signalsAfterDownload = true;
 

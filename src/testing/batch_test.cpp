@@ -52,7 +52,7 @@ std::string maximumProfitBlock(double best, double bestStopLoss, int bestDays) {
 std::string stepCountCaption(int k, int n) { return "Step " + std::to_string(k) + " of " + std::to_string(n); }
 std::string stockCountCaption(int i, int n) { return std::to_string(i) + "/" + std::to_string(n); }
 
-std::string saveIncText(const std::string& collectedSymbols) { return collectedSymbols + kCrLf; }
+std::string saveIncText(const std::string& collectedSymbols) { return collectedSymbols; }
 std::string saveResultsText(const std::string& results) { return results + kCrLf; }
 
 bool saveReportFile(const std::filesystem::path& file, const std::string& text, std::string* error) {

@@ -24,7 +24,7 @@ std::string errorRow(const std::string& symbol);  // symbol TAB "Error opening s
 std::string stepCountCaption(int k, int n);   // "Step " k " of " n
 std::string stockCountCaption(int i, int n);  // i "/" n, i from 1
 
-// What "Save &Inc" and "&Save Results" write: the text and one more CR LF.
+// What "Save &Inc" writes: the collected symbols as they are, each + CR LF, no blank line after.
 std::string saveIncText(const std::string& collectedSymbols);
 std::string saveResultsText(const std::string& results);
 // Writes text atomically; false with a message when it fails (the old file is kept).

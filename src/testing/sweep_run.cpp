@@ -240,7 +240,8 @@ void writeBatchSteps(const SweepRequest& request, const Config& config, const st
           report.stepsRun += 1;
           report.totals = result.totals;
           const double sum = result.totals.totalGains + result.totals.totalLosses;
-          if (sum > best) {  // a later tie keeps the earlier combination
+          // The highest total, even when every step loses; a later tie keeps the earlier combination.
+          if (bestStep < 0 || sum > best) {
             best = sum;
             bestStopLoss = result.step.stopLossLimit;
             bestDays = result.step.rsDayCurr;
@@ -321,6 +322,12 @@ void keepSweepSettings(const SweepReport& report, Config& config) {
   if (!report.settingsAfter) return;
   config.stopLossLimit = report.settingsAfter->stopLossLimit;
   config.rsDayCurr = report.settingsAfter->rsDayCurr;
+}
+
+std::string noStrategyReason(const BatchFlags& flags) {
+  if (flags.bZorvaneEnabled || flags.bUnusualvolumeEnabled) return {};
+  return "Nothing can trade: neither \"Zorvane\" nor \"Pyramiding Boxes\" is ticked (\"+ve Relative Strength\" only "
+         "filters their trades)";
 }
 
 }  // namespace zv

@@ -28,6 +28,9 @@ struct BatchFlags {
   bool bPositiveRSEnabled = false;     // "+ve Relative Strength"
 };
 
+// Why a run with these boxes can trade nothing (neither strategy ticked); empty when it can.
+std::string noStrategyReason(const BatchFlags& flags);
+
 enum class SweepReportKind {
   Batch,  // the back-test window: result rows, totals and the best combination
   Live,   // the scan window: today's buy signals, one pass per step

@@ -6,6 +6,7 @@
 #include "platform/file_lock.h"
 #include "platform/file_system.h"
 #include "watchlists/set_ops.h"
+#include "watchlists/watch_list.h"
 
 namespace zv {
 
@@ -195,24 +196,45 @@ void BooleanDB::getCurrent(std::string& f1, std::string& f2, std::string& op, st
 
 // ---- runs ----
 
+namespace {
+
+BooleanRunOutcome notRun(std::string reason) {
+  BooleanRunOutcome outcome;
+  outcome.reason = std::move(reason);
+  return outcome;
+}
+
+}  // namespace
+
 BooleanRunOutcome runBooleanRecord(const fs::path& folder, const BooleanRecord& record) {
-  if (auto error = booleanRecordError(record)) return {false, *error};
-  if (folder.empty()) return {false, "no watch-list folder is set"};
+  if (auto error = booleanRecordError(record)) return notRun(*error);
+  if (folder.empty()) return notRun("no watch-list folder is set");
   const fs::path first = findIgnoringCase(folder, record.first);
   const fs::path second = findIgnoringCase(folder, record.second);
   for (const auto& [name, path] : {std::pair{record.first, first}, std::pair{record.second, second}})
-    if (!fileExists(path)) return {false, "the watch list " + name + " does not exist"};
+    if (!fileExists(path)) return notRun("the watch list " + name + " does not exist");
   // The result is named as a watch list; both lists are read under its lock, so it may
   // replace one of them.
   std::string error;
   const fs::path result = findIgnoringCase(folder, booleanResultFile(record.result));
-  if (!combineWatchLists(first, operationNamed(record.operation), second, result, &error)) return {false, error};
-  return {true, {}};
+  if (!combineWatchLists(first, operationNamed(record.operation), second, result, &error)) return notRun(error);
+  const auto written = readWatchList(result);
+  BooleanRunOutcome outcome;
+  outcome.ran = true;
+  outcome.result = result;
+  outcome.symbols = written ? written->size() : 0;
+  return outcome;
+}
+
+std::string booleanRunText(const BooleanRunOutcome& outcome) {
+  if (!outcome.ran) return "The operation was not run: " + outcome.reason;
+  return "Wrote " + outcome.result.filename().string() + " with " + std::to_string(outcome.symbols) +
+         (outcome.symbols == 1 ? " symbol" : " symbols");
 }
 
 BooleanRunOutcome runBooleanLine(const fs::path& folder, std::string_view line) {
   const auto record = parseBooleanRecord(line);
-  if (!record) return {false, "the line is not four fields joined by \":\""};
+  if (!record) return notRun("the line is not four fields joined by \":\"");
   return runBooleanRecord(folder, *record);
 }
 

@@ -90,8 +90,12 @@ class BooleanDB {
 // What running one record came to.
 struct BooleanRunOutcome {
   bool ran = false;
-  std::string reason;  // why it was skipped or failed
+  std::string reason;            // why it was skipped or failed
+  std::filesystem::path result;  // the list written
+  size_t symbols = 0;            // how many symbols it holds
 };
+// What a run did, for the window: "Wrote both.inc with 3 symbols", or why it did not run.
+std::string booleanRunText(const BooleanRunOutcome& outcome);
 
 // Runs one record in folder: under the lock of the result file, reads both lists now (names
 // found without regard to case), combines them in memory and writes the result atomically

@@ -22,6 +22,7 @@ class CountingSurface : public Surface {
   int penWidth() const override { return pen; }
   void line(int, int, int, int, Colour) override { ++calls; }
   void rectangle(int, int, int, int, Colour) override { ++calls; }
+  void fillRectangle(int, int, int, int, Colour) override { ++calls; }
   void text(int, int, std::string_view, Colour) override { ++calls; }
   int calls = 0;
   int pen = 1;

@@ -144,10 +144,12 @@ TEST(ScanResults, NamesCaptionAndFile) {
 
   test::TempDir dir;
   ASSERT_TRUE(saveScanResult(dir / "buy.inc", "AAA\r\nBBB\r\n"));
-  EXPECT_EQ(test::readFile(dir / "buy.inc"), "AAA\r\nBBB\r\n\r\n");
+  EXPECT_EQ(test::readFile(dir / "buy.inc"), "AAA\r\nBBB\r\n");  // no blank line after the last
   EXPECT_EQ(readWatchList(dir / "buy.inc"), (std::vector<std::string>{"AAA", "BBB"}));
   ASSERT_TRUE(saveScanResult(dir / "empty.inc", ""));
-  EXPECT_EQ(test::readFile(dir / "empty.inc"), "\r\n");
+  EXPECT_EQ(test::readFile(dir / "empty.inc"), "");
+  EXPECT_EQ(stocksFoundText(1), "1 stock found");
+  EXPECT_EQ(stocksFoundText(0), "0 stocks found");
 }
 
 // Price-file text, newest day first; highs[d] for day d, the other prices around it.

@@ -53,10 +53,13 @@ TEST_F(ChartCliTest, WritesThePictureOfTheChosenViewAndSize) {
 }
 
 TEST_F(ChartCliTest, TheFittedChartFromTheSettingsOrSet) {
-  ASSERT_EQ(cli("chart ABCD --view 2 --size 400x300 -o " + png("plain.png")).exitCode, 0);
+  ASSERT_EQ(cli("--set fitChartToView=False chart ABCD --view 2 --size 400x300 -o " + png("plain.png")).exitCode, 0);
   CliRun r = cli("--set fitChartToView=True chart ABCD --view 2 --size 400x300 -o " + png("fit.png"));
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(readFile(dir / "fit.png"), readFile(dir / "plain.png"));
+  // A settings file without the setting fits the chart.
+  ASSERT_EQ(cli("chart ABCD --view 2 --size 400x300 -o " + png("default.png")).exitCode, 0);
+  EXPECT_EQ(readFile(dir / "default.png"), readFile(dir / "fit.png"));
   // The settings file's value, as the desktop saves it, draws the same picture.
   writeSettings("[Chart]\nFit Chart To View=True\n", false);
   ASSERT_EQ(cli("chart ABCD --view 2 --size 400x300 -o " + png("stored.png")).exitCode, 0);

@@ -2,6 +2,7 @@
 // (5, 5) 600 x 140, the volume pane (5, 150) 600 x 60, so the expected coordinates stay readable.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@ constexpr const char* kGreyHex = "#7d7d7d";
 class ChartTest : public ::testing::Test {
  protected:
   ChartTest() : ctx(config, index), surface(610, 215), chart(ctx, &surface) {
+    config.fitChartToView = false;  // the chart as the stored setting "False" draws it
     initChart(chart);
     layoutChart(chart, 610, 215);
     // Six days loaded, newest first: open, high, low, close, volume.
@@ -462,7 +464,9 @@ TEST_F(FittedChartTest, TheVisibleDaysFillThePriceAndVolumePanesOnlyWhenOn) {
 
 TEST_F(FittedChartTest, VolumeLabelsAreGroupedInTheLocaleOnlyWhenOn) {
   show();
-  EXPECT_EQ(volumeLabels(), (std::vector<std::string>{"700,000", "350,000"}));
+  // The bars end below the date strip (13 units of text and 2 of space each side, from the
+  // pane's top at 150): a scale of 43 units up from 210, which the labels read.
+  EXPECT_EQ(volumeLabels(), (std::vector<std::string>{"976,744", "488,372"}));
   config.fitChartToView = false;
   show();
   EXPECT_EQ(volumeLabels(), (std::vector<std::string>{"6300000", "3150000"}));
@@ -474,7 +478,7 @@ TEST_F(FittedChartTest, VolumeLabelsAreGroupedInTheLocaleOnlyWhenOn) {
   setTextLocale(german);
   config.fitChartToView = true;
   show();
-  EXPECT_EQ(volumeLabels(), (std::vector<std::string>{"700.000", "350.000"}));
+  EXPECT_EQ(volumeLabels(), (std::vector<std::string>{"976.744", "488.372"}));
   setTextLocale(saved);
 
   // An average above every shown volume stays inside the pane: the scale reaches over it.
@@ -505,7 +509,8 @@ TEST_F(FittedChartTest, VolumesBeyond32BitsDrawTheSameBarsAndLabelEveryDigit) {
   config.fitChartToView = true;
   show();
   EXPECT_EQ(volumeShapes(), fitted);
-  EXPECT_EQ(volumeLabels(), (std::vector<std::string>{"7,000,000,000", "3,500,000,000"}));
+  // (The labels read the scale the bars are drawn to, below the date strip.)
+  EXPECT_EQ(volumeLabels(), (std::vector<std::string>{"9,767,441,860", "4,883,720,930"}));
   // The largest scale, beyond what a double holds to the unit, still labels its thirds exactly.
   s.highestVolume = kMaxVolume;
   config.fitChartToView = false;
@@ -567,7 +572,9 @@ TEST_F(FittedChartTest, EachDateLabelStandsUnderTheDayItNames) {
   }
 }
 
-TEST_F(FittedChartTest, TheRelativeStrengthLineKeepsItsOwnScaleInsideThePricePane) {
+// The RS line has a pane of its own at the foot of the price frame, on its own scale of the
+// days it joins; the prices end above it; every scale label lies on a dark background.
+TEST_F(FittedChartTest, TheRelativeStrengthLineHasItsOwnPaneUnderThePrices) {
   index.indexAvailable = true;
   config.showRS = true;
   // The series' relative strength ranges widely; the six days the line joins from 1.0 to 1.5.
@@ -576,15 +583,37 @@ TEST_F(FittedChartTest, TheRelativeStrengthLineKeepsItsOwnScaleInsideThePricePan
   ctx.rs.rsMin = 0.2;
   ctx.rs.rsMax = 9;
   show();
+  const Frame rsPane = chart.state.rsFrame;
+  ASSERT_GT(rsPane.height, 0);
+  EXPECT_DOUBLE_EQ(rsPane.top + rsPane.height, kPaneBottom);
   auto rs = surface.only(Op::Line, kYellow);
   ASSERT_EQ(rs.size(), 5u);
   int top = kPaneBottom, bottom = kPaneTop;
   for (const auto& call : rs)
     for (int y : {call.y1, call.y2}) top = std::min(top, y), bottom = std::max(bottom, y);
-  EXPECT_GE(top, kPaneTop);
+  EXPECT_GE(top, N(rsPane.top));
   EXPECT_LE(bottom, kPaneBottom);
-  EXPECT_LE(top - kPaneTop, kPaneHeight / 10);  // the visible highest near the top
-  EXPECT_LE(kPaneBottom - bottom, kPaneHeight / 10);
+  EXPECT_LE(top - rsPane.top, rsPane.height / 5);  // the visible highest near the pane's top
+  EXPECT_LE(kPaneBottom - bottom, rsPane.height / 5);
+  for (const auto& bar : rangeLines()) EXPECT_LT(std::max(bar.y1, bar.y2), N(rsPane.top)) << bar.str();
+
+  const auto texts = surface.only(Op::Text);
+  const auto fills = surface.only(Op::Fill);
+  ASSERT_FALSE(fills.empty());
+  for (const char* label : {"RS 1.525", "0.9750"}) {
+    const auto at = std::find_if(texts.begin(), texts.end(), [&](const RecordedCall& c) { return c.text == label; });
+    ASSERT_NE(at, texts.end()) << label;
+    EXPECT_TRUE(
+        std::any_of(fills.begin(), fills.end(), [&](const RecordedCall& f) { return f.x1 < at->x1 && f.y1 == at->y1; }))
+        << label << " has no background";
+  }
+
+  // Unfitted, the line is drawn over the prices as before, with no pane.
+  config.fitChartToView = false;
+  show();
+  EXPECT_EQ(chart.state.rsFrame.height, 0);
+  EXPECT_EQ(chart.state.priceBottom, kPaneBottom);
+  EXPECT_TRUE(surface.only(Op::Fill).empty());
 }
 
 TEST_F(FittedChartTest, OverlaysBeyondTheVisibleDaysStayInThePricePane) {

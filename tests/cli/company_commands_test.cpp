@@ -56,7 +56,7 @@ TEST_F(CompanyCommands, ImportRankScanShowAndExport) {
   EXPECT_EQ(cli("--set EPSRankScanPercentage=100 scan inceps").out, "QZAR\nCLMN\n");
   r = cli("scan toprs -o " + shellQuote((dir / "lists" / "TopRSRank.inc").string()));
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(readFile(dir / "lists" / "TopRSRank.inc"), "\r\n");
+  EXPECT_EQ(readFile(dir / "lists" / "TopRSRank.inc"), "");  // an empty list, no blank line
   r = cli("company-export " + shellQuote((dir / "out.csv").string()));
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(readFile(dir / "out.csv").find("QZAR,Qazar's Tools,NasdaqNM,\"Tools, Hardware\",3,4,,,100,"),

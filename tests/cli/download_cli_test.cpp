@@ -108,7 +108,7 @@ TEST_F(DownloadCliTest, ImportTakesFilesAndFoldersAndRefusesFilesWithoutDays) {
   CliRun r = cli("import " + shellQuote((dir / "in").string()));
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.out,
-            "Imported IBM: 1 days\n  dates read month first (M/D/YYYY): no date in the file has a day above 12 to "
+            "Imported IBM: 1 day\n  dates read month first (M/D/YYYY): no date in the file has a day above 12 to "
             "tell\n");
   EXPECT_NE(r.err.find("bad.csv: no line reads as a day of prices"), std::string::npos) << r.err;
   EXPECT_EQ(readFile(dir / "data" / "bad.txt"), "old bad");
@@ -142,7 +142,7 @@ TEST_F(DownloadCliTest, ImportAddsWhatItImportedToAList) {
   writeFile(dir / "in" / "bad.csv", "Date,Open,High,Low,Close,Volume\n");
   CliRun r = cli("import " + shellQuote((dir / "in").string()) + " --list mix");
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.out, "Imported IBM: 1 days\nAdded IBM to mix (4 symbols)\n");
+  EXPECT_EQ(r.out, "Imported IBM: 1 day\nAdded IBM to mix (4 symbols)\n");
   EXPECT_EQ(readFile(dir / "lists" / "mix.inc"), "AAA\r\nBBB\r\nCCC\r\nIBM\r\n");
   // A list folder that cannot be made is found before anything is imported.
   std::filesystem::remove(dir / "data" / "IBM.txt");

@@ -55,7 +55,7 @@ TEST_F(ScanCommands, ScanPrintsHitsOrWritesAList) {
   r = cli("scan 52week --list c -o " + shellQuote((dir / "hits.inc").string()));
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(readFile(dir / "hits.inc"), "ABCD\r\n\r\n");
+  EXPECT_EQ(readFile(dir / "hits.inc"), "ABCD\r\n");
   // The stocks that could not be read are named on stderr, apart from the hits.
   r = cli("--threads 1 scan 52week --list c");
   EXPECT_EQ(r.out, "ABCD\n");
@@ -88,7 +88,7 @@ TEST_F(ScanCommands, BatchAndLivePrintTheirReportsAndSaveFiles) {
   std::string saved = readFile(dir / "r.txt");
   EXPECT_EQ(saved.rfind("Batch Testing c\r\n", 0), 0u);
   EXPECT_EQ(saved.substr(saved.size() - 4), "\r\n\r\n");
-  EXPECT_EQ(readFile(dir / "t.inc"), "\r\n");  // three days make no trade
+  EXPECT_EQ(readFile(dir / "t.inc"), "");  // three days make no trade
 
   r = cli("live --list c --rs off");
   EXPECT_EQ(r.exitCode, 0) << r.err;

@@ -96,6 +96,16 @@ TEST(TextFormsTest, FixedQuickWayEqualsTheExactDigits) {
               << v << " " << decimals;
 }
 
+TEST(TextFormsTest, SignificantDigits) {
+  const struct {
+    double v;
+    const char* text;
+  } cases[] = {
+      {0.00732051251524556, "0.007321"}, {1.23456, "1.235"}, {-123.456, "-123.5"}, {12345.6, "12346"}, {0, "0"},
+      {1e-20, "0.000000000000000"}};
+  for (const auto& c : cases) EXPECT_EQ(formatSignificant(c.v, 4), c.text) << c.v;
+}
+
 TEST(TextFormsTest, GeneralNumbers) {
   struct Case {
     double value;

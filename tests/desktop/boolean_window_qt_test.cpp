@@ -62,6 +62,7 @@ TEST_F(BooleanWindowTest, FirstOpeningWithoutTheFile) {
     EXPECT_EQ(selected(*w, "secondList"), "growth.inc");
     EXPECT_EQ(selected(*w, "operation"), "union");
     EXPECT_EQ(child<QLabel>(*w, "Label1")->text(), "=");
+    test::expectUniqueAccessKeys(*w);
     click(*w, "addRecBtn");  // no result name: nothing added
     click(*w, "runRecBtn");  // nor run
     EXPECT_EQ(w->records().totalRecords, 0);
@@ -123,12 +124,18 @@ TEST_F(BooleanWindowTest, AddBrowseAndDelete) {
   click(*w, "goRightBtn");  // on the last: stays
   EXPECT_EQ(panel(*w, 1), " Currently Viewing Record #3");
 
-  click(*w, "delRecBtn");  // the last: no current record
-  EXPECT_EQ(panel(*w, 1), " Edit data and add a new record by clicking Add");
-  EXPECT_EQ(panel(*w, 2), " Empty boolean data file");
-  click(*w, "goLeftBtn");
+  // Deleting the last record shows the new last one: the window follows the file, which is
+  // not empty.
+  click(*w, "delRecBtn");
   EXPECT_EQ(panel(*w, 1), " Currently Viewing Record #2");
   EXPECT_EQ(panel(*w, 2), " Records in file 2");
+  EXPECT_EQ(child<QLineEdit>(*w, "resInc")->text(), "r2.inc");
+  click(*w, "delRecBtn");
+  click(*w, "delRecBtn");
+  EXPECT_EQ(panel(*w, 2), " Empty boolean data file");
+  EXPECT_EQ(readFile(dir / "booldb.dat"), "");
+  writeFile(dir / "booldb.dat", "tech.inc:union:growth.inc:r1.inc\r\nTECH.INC:intersect:growth.inc:r2.inc\r\n");
+  w = open();
 
   show(*w, "tech.inc", "union", "growth.inc", "../outside.inc");
   click(*w, "addRecBtn");
@@ -148,6 +155,7 @@ TEST_F(BooleanWindowTest, RunTheShownCombinationAndRunAll) {
   click(*w, "runRecBtn");
   EXPECT_EQ(readFile(dir / "rest.inc"), "AAPL\r\nIBM\r\n");
   EXPECT_EQ(mainRefreshes, 1);
+  EXPECT_EQ(child<QLabel>(*w, "runResult")->text(), "Wrote rest.inc with 2 symbols");
 
   click(*w, "goRightBtn");
   click(*w, "goRightBtn");
@@ -161,6 +169,7 @@ TEST_F(BooleanWindowTest, RunTheShownCombinationAndRunAll) {
   EXPECT_EQ(w->records().currPos, 1);
   EXPECT_EQ(panel(*w, 1), " Currently Viewing Record #2");
   EXPECT_EQ(mainRefreshes, 2);
+  EXPECT_EQ(child<QLabel>(*w, "runResult")->text(), "Ran 2 records, skipped 2");
   ASSERT_EQ(prompter.errors.size(), 1u);
   EXPECT_EQ(prompter.errors[0].first, "Run All");
   EXPECT_NE(prompter.errors[0].second.find("#3 \"damaged line\""), std::string::npos) << prompter.errors[0].second;

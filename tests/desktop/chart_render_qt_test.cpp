@@ -19,6 +19,7 @@ QRgb rgbOf(Colour c) { return qRgb(redOf(c), greenOf(c), blueOf(c)); }
 class ChartRenderTest : public ::testing::Test {
  protected:
   ChartRenderTest() : ctx(config, index), surface(610, 215), chart(ctx, &surface) {
+    config.fitChartToView = false;
     initChart(chart);
     layoutChart(chart, 610, 215);
     PriceSeries& s = ctx.series;

@@ -81,7 +81,7 @@ TEST_F(CompanyWindowTest, RanksFillThePanelAndTheTopEPSScanSavesAList) {
   std::string expected;
   w->stockData().EPSRankScan(w->configData().EPSRankScanPercentage, expected);
   EXPECT_FALSE(expected.empty());
-  EXPECT_EQ(readFile(saved), expected + "\r\n");
+  EXPECT_EQ(readFile(saved), expected);
   EXPECT_EQ(w->findChild<QComboBox*>("IncListBox")->findText("TopEPSRank.inc") >= 0, true);
 }
 

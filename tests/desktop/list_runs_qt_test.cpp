@@ -19,6 +19,7 @@
 #include <sstream>
 #include <thread>
 
+#include "app/scans.h"
 #include "chart/chart.h"
 #include "common/text_forms.h"
 #include "desktop/chart_widget.h"
@@ -33,6 +34,7 @@
 #include "support/test_support.h"
 #include "testing/trade_tables.h"
 #include "tools/sample_library.h"
+#include "watchlists/watch_list.h"
 
 namespace zv {
 namespace {
@@ -103,7 +105,7 @@ class ListRunTest : public ::testing::Test {
   }
 };
 
-TEST_F(ListRunTest, ScanSavesItsHitsAndShowsTheFirstListAgain) {
+TEST_F(ListRunTest, ScanSavesItsHitsAndShowsTheListSaved) {
   auto w = start();
   auto* incList = child<QComboBox>(*w, "IncListBox");
   auto* hot = child<QListWidget>(*w, "HotList");
@@ -115,7 +117,7 @@ TEST_F(ListRunTest, ScanSavesItsHitsAndShowsTheFirstListAgain) {
 
   QAction* inBox = w->findChild<QAction*>("inboxScanMnu");
   ASSERT_NE(inBox, nullptr);
-  EXPECT_EQ(inBox->text(), "In a Box");
+  EXPECT_EQ(inBox->text(), "&In a Box");
   inBox->trigger();
   // Until the run ends, nothing that reads a stock can start.
   ASSERT_TRUE(w->runInProgress());
@@ -130,7 +132,7 @@ TEST_F(ListRunTest, ScanSavesItsHitsAndShowsTheFirstListAgain) {
   EXPECT_TRUE(w->progressWindow()->isVisible());
   ASSERT_TRUE(waitForRun(*w));
 
-  EXPECT_EQ(w->progressWindow()->message()->text(), "Processing stock #2 of 2");
+  EXPECT_EQ(w->progressWindow()->message()->text(), "Processing stock #3 of 3");
   EXPECT_FALSE(w->progressWindow()->isVisible());
   ASSERT_EQ(prompter.saveRequests.size(), 1u);
   const SaveFileRequest& request = prompter.saveRequests[0];
@@ -139,14 +141,15 @@ TEST_F(ListRunTest, ScanSavesItsHitsAndShowsTheFirstListAgain) {
   EXPECT_EQ(request.folder, lib.lists.string());
   EXPECT_EQ(request.filter, "inc Files (*.inc)");
   EXPECT_EQ(w->scanResults(), "FLAT\r\n");
-  EXPECT_EQ(readFile(saved), "FLAT\r\n\r\n");
-  // The lists again, with the new one, and the first list's first stock on screen.
+  EXPECT_EQ(readFile(saved), "FLAT\r\n");  // no blank line after the last symbol
+  EXPECT_EQ(child<QLabel>(*w, "statusMessage")->text(), "1 stock found");
+  // The lists again, with the new one chosen and its first stock on screen.
   ASSERT_EQ(incList->count(), 3);
-  EXPECT_EQ(incList->currentIndex(), 0);
-  EXPECT_EQ(incList->currentText(), "alpha.inc");
-  EXPECT_EQ(incList->itemText(1), "inbox.inc");
+  EXPECT_EQ(incList->currentText(), "inbox.inc");
+  EXPECT_EQ(incList->itemText(0), "alpha.inc");
   EXPECT_EQ(hot->currentRow(), 0);
-  EXPECT_EQ(w->context().series.stockSymbol, lib.sample[0]);
+  EXPECT_EQ(hot->count(), 1);
+  EXPECT_EQ(w->context().series.stockSymbol, "FLAT");
   EXPECT_TRUE(hot->isEnabled());
   EXPECT_TRUE(inBox->isEnabled());
   EXPECT_TRUE(prompter.errors.empty());
@@ -170,23 +173,25 @@ TEST_F(ListRunTest, SignalScansHideTheChartWhileTheyRun) {
   auto w = start();
   ChartWidget* chart = w->chart();
   const QStringList captions = {
-      "52 Week High",    "X High",          "Unusual Volume",      "Zorvanes",           "In a Box",
-      "Below Stop Loss", "Buy Signal Scan", "Increasing EPS Scan", "Increasing RS Scan", "Top EPS Rank Scan",
-      "Top RS Rank Scan"};
+      "&52 Week High",    "&X High",          "&Unusual Volume",      "&Zorvanes",           "&In a Box",
+      "Below &Stop Loss", "&Buy Signal Scan", "Increasing &EPS Scan", "Increasing &RS Scan", "Top E&PS Rank Scan",
+      "Top RS Ran&k Scan"};
   QStringList shown;
   for (QAction* a : w->findChild<QMenu*>("scanMnu")->actions()) shown << a->text();
   EXPECT_EQ(shown, captions);
 
-  // An empty list finds nothing, and what is saved is one empty line.
+  // An empty list finds nothing, says so, and offers nothing to save.
   auto* incList = child<QComboBox>(*w, "IncListBox");
   QTest::keyClick(incList, Qt::Key_Down);
   ASSERT_EQ(incList->currentText(), "empty.inc");
   prompter.saveAnswers = {(lib.dir / "none.inc").string()};
   w->findChild<QAction*>("wk52HighMnu")->trigger();
   ASSERT_TRUE(waitForRun(*w));
-  EXPECT_EQ(readFile(lib.dir / "none.inc"), "\r\n");
+  EXPECT_TRUE(prompter.saveRequests.empty());
+  EXPECT_FALSE(std::filesystem::exists(lib.dir / "none.inc"));
+  EXPECT_EQ(child<QLabel>(*w, "statusMessage")->text(), "0 stocks found");
   EXPECT_EQ(incList->currentText(), "alpha.inc");
-  prompter.saveRequests.clear();
+  prompter.saveAnswers.clear();
 
   prompter.saveAnswers = {(lib.dir / "buy.inc").string()};
   w->configData().enableGraphUpdate = false;
@@ -200,10 +205,16 @@ TEST_F(ListRunTest, SignalScansHideTheChartWhileTheyRun) {
 
   // Following the walk on the chart: the chart stays and shows the stocks as they go.
   w->configData().enableGraphUpdate = true;
+  const size_t requests = prompter.saveRequests.size();
   w->findChild<QAction*>("belowStopLossScanmnu")->trigger();
   EXPECT_FALSE(chart->isHidden());
   ASSERT_TRUE(waitForRun(*w));
-  EXPECT_EQ(prompter.saveRequests.back().fileName, "belowstoploss");
+  const size_t found = parseWatchList(w->scanResults()).size();
+  EXPECT_EQ(child<QLabel>(*w, "statusMessage")->text().toStdString(), stocksFoundText(found));
+  ASSERT_EQ(prompter.saveRequests.size(), requests + (found > 0 ? 1 : 0));
+  if (found > 0) {
+    EXPECT_EQ(prompter.saveRequests.back().fileName, "belowstoploss");
+  }
 }
 
 TEST_F(ListRunTest, ProgressCancelAndChartFramesOfARun) {
@@ -231,7 +242,7 @@ TEST_F(ListRunTest, ProgressCancelAndChartFramesOfARun) {
   ASSERT_TRUE(test::waitUntil([&] { return w->chart()->showingFrames(); }));
   EXPECT_TRUE(child<QLabel>(*w, "statusPanel2")->text().startsWith("Last Day - "));
   EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{0, 1}}));
-  EXPECT_EQ(w->progressWindow()->message()->text(), "Processing stock #0 of 0");
+  EXPECT_EQ(w->progressWindow()->message()->text(), "Processing stock #1 of 1");  // counted from 1
   EXPECT_FALSE(finished);
   click(*w->progressWindow(), "cancelBtn");
   ASSERT_TRUE(test::waitUntil([&] { return finished; }));
@@ -253,8 +264,9 @@ TEST_F(ListRunTest, BatchWindowRunsTheListAndSavesItsResults) {
   EXPECT_TRUE(form->isVisible());
   EXPECT_EQ(form->windowTitle(), "Back Testing");
   EXPECT_FALSE(w->dataLoaded());  // the key cleared the chart, as every key that shows nothing
-  EXPECT_EQ(form->stepCount()->text(), "StepCount");
-  EXPECT_EQ(form->stockCount()->text(), "StockCount");
+  test::expectUniqueAccessKeys(*form);
+  EXPECT_EQ(form->stepCount()->text(), "");  // blank until a run counts
+  EXPECT_EQ(form->stockCount()->text(), "");
   EXPECT_DOUBLE_EQ(w->sweepRanges().stopLossStart, 0.5);  // loading resets the ranges
   EXPECT_EQ(w->sweepRanges().rsDaysEnd, 10);
   auto* pyramiding = child<QCheckBox>(*form, "UnusualvolumeEnabled");
@@ -330,7 +342,7 @@ TEST_F(ListRunTest, BatchWindowRunsTheListAndSavesItsResults) {
   EXPECT_EQ(prompter.saveRequests[0].filter, "inc Files (*.inc)");
   EXPECT_EQ(prompter.saveRequests[1].defaultSuffix, "txt");
   EXPECT_EQ(prompter.saveRequests[1].filter, "Text Files (*.txt);;CSV Files (*.csv)");
-  EXPECT_EQ(readFile(inc), form->collectedSymbols() + "\r\n");
+  EXPECT_EQ(readFile(inc), form->collectedSymbols());  // no blank line after the list
   EXPECT_EQ(readFile(report), both + "\r\n");
 
   // The live window shares the ranges: loading it resets them to the settings.
@@ -356,8 +368,13 @@ TEST_F(ListRunTest, LiveWindowReplacesItsTextWithEachRun) {
   const std::string text = form->resultsText();
   const auto rows = lines(text);
   ASSERT_GE(rows.size(), 17u);
-  EXPECT_EQ(rows[0].rfind("Live Testing  for stoploss settings starting from ", 0), 0u) << rows[0];
+  // Both headings name the list shown, chosen in the drop-down rather than by name.
+  EXPECT_EQ(rows[0].rfind("Live Testing alpha for stoploss settings starting from ", 0), 0u) << rows[0];
   EXPECT_EQ(rows[3].rfind("Starting Live Trading on ", 0), 0u) << rows[3];
+  EXPECT_TRUE(rows[3].ends_with(" for alpha")) << rows[3];
+  // No rule ticked: the window says why nothing could trade.
+  EXPECT_EQ(form->status()->text().toStdString(), noStrategyReason(BatchFlags{}));
+  EXPECT_NE(form->status()->text().indexOf("Zorvane"), -1);
   EXPECT_EQ(text.find("Live Testing", 1), std::string::npos);  // one run's text only
   EXPECT_EQ(rows[10], "SYMBOL   ACTION      DATE    STOPBUY     STOPLOSS             ");
   std::string buys;

@@ -11,16 +11,20 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <deque>
 #include <functional>
+#include <thread>
 
+#include "app/navigation.h"
 #include "common/symbol.h"
 #include "common/version.h"
 #include "desktop/backtest_window.h"
@@ -154,6 +158,8 @@ TEST_F(MainWindowTest, ViewKeysAndTheViewMenu) {
   EXPECT_FALSE(noticeShown(*w));
 }
 
+// A settings file without the setting fits the chart to the view; the unfitted drawing is one
+// click away and is kept.
 TEST_F(MainWindowTest, FitChartToViewFromTheViewMenuRedrawsAndIsKept) {
   {
     auto w = start();
@@ -161,24 +167,25 @@ TEST_F(MainWindowTest, FitChartToViewFromTheViewMenuRedrawsAndIsKept) {
     ASSERT_NE(fit, nullptr);
     EXPECT_EQ(fit->parent()->objectName(), "viewMnu");
     EXPECT_TRUE(fit->isCheckable());
-    EXPECT_FALSE(w->configData().fitChartToView);
+    EXPECT_TRUE(w->configData().fitChartToView);
+    EXPECT_TRUE(w->chart()->stockChart().state.fitted);
     const QImage before = w->chart()->surface().image().copy();
     fit->trigger();
-    EXPECT_TRUE(w->configData().fitChartToView);
-    EXPECT_TRUE(fit->isChecked());
-    EXPECT_TRUE(w->chart()->stockChart().state.fitted);
+    EXPECT_FALSE(w->configData().fitChartToView);
+    EXPECT_FALSE(fit->isChecked());
+    EXPECT_FALSE(w->chart()->stockChart().state.fitted);
     EXPECT_NE(w->chart()->surface().image(), before);  // redrawn at once
     w->close();
   }
   auto w = start();
-  EXPECT_TRUE(w->configData().fitChartToView);  // saved at close like the view
+  EXPECT_FALSE(w->configData().fitChartToView);  // saved at close like the view
   auto* fit = child<QAction>(*w, "fitChartToViewMnuItem");
   emit child<QMenu>(*w, "viewMnu")->aboutToShow();
-  EXPECT_TRUE(fit->isChecked());
-  fit->trigger();
-  EXPECT_FALSE(w->configData().fitChartToView);
   EXPECT_FALSE(fit->isChecked());
-  EXPECT_FALSE(w->chart()->stockChart().state.fitted);
+  fit->trigger();
+  EXPECT_TRUE(w->configData().fitChartToView);
+  EXPECT_TRUE(fit->isChecked());
+  EXPECT_TRUE(w->chart()->stockChart().state.fitted);
 }
 
 TEST_F(MainWindowTest, TheNoticeSaysWhatIsWrongWithAFileThatExists) {
@@ -271,14 +278,66 @@ TEST_F(MainWindowTest, OpenAListByNameAndJumpToASymbol) {
   EXPECT_FALSE(noticeShown(*w));
 }
 
-TEST_F(MainWindowTest, KeysReachTheSymbolListToo) {
+// The letters are the commands' alone: the list takes no type-ahead, and a jump makes the
+// symbol its selected row, from which the step keys go on.
+TEST_F(MainWindowTest, TheSymbolListTakesNoTypeAheadAndAJumpSelectsItsRow) {
   auto w = start();
   auto* hot = child<QListWidget>(*w, "HotList");
   hot->setFocus();
-  key(*w, 'c');  // no command; the list moves to CCC and shows it
-  EXPECT_EQ(hot->currentRow(), 2);
+  key(*w, 'c');  // no command, and no move to CCC
+  EXPECT_EQ(hot->currentRow(), 0);
+  EXPECT_EQ(w->context().series.stockSymbol, "AAA");
+  prompter.answers = {" ccc "};
+  key(*w, 'j');  // the symbol box, which completes from the list and the library
+  EXPECT_EQ(prompter.symbolChoices, (std::vector<std::string>{"AAA", "BBB", "CCC", "DDD", "AAA", "BBB", "CCC"}));
   EXPECT_EQ(w->context().series.stockSymbol, "CCC");
-  EXPECT_TRUE(w->dataLoaded());
+  EXPECT_EQ(hot->currentRow(), 2);
+  EXPECT_EQ(w->currentHotListPos(), 2);
+  ASSERT_EQ(hot->selectedItems().size(), 1);
+  EXPECT_EQ(hot->selectedItems().front()->text(), "CCC");
+  key(*w, '.');
+  EXPECT_EQ(w->currentHotListPos(), 3);  // DDD, after the row jumped to
+  key(*w, 'b');                          // the Back Testing window, and the list stays put
+  EXPECT_EQ(hot->currentRow(), 2);
+}
+
+// Every command of a key shows the key in its menu entry; no two entries of a menu, nor two
+// menus, share an access key; Help lists every key.
+TEST_F(MainWindowTest, MenusShowTheKeysAndTheirAccessKeysAreUnique) {
+  auto w = start();
+  const std::pair<const char*, const char*> shown[] = {{"jumpToMnuItem", "&Jump To\tJ"},
+                                                       {"fiveDayViewMnuItem", "&5 Day View\t5"},
+                                                       {"oneYearViewMnu", "One &Year View\tY"},
+                                                       {"backTestMnu", "&BackTest WatchList\tB"},
+                                                       {"backTestCurrMnu", "BackTest &Current\tM"},
+                                                       {"liveTradingMnuItem", "&Live Scan\tD"}};
+  for (const auto& [name, caption] : shown) EXPECT_EQ(w->findChild<QAction*>(name)->text(), caption) << name;
+  EXPECT_EQ(w->findChild<QAction*>("liveTradingMnuItem")->parent()->objectName(), "tradeMnu");
+
+  auto accessKey = [](const QString& text) {
+    const qsizetype at = text.indexOf('&');
+    return at >= 0 && at + 1 < text.size() ? text.at(at + 1).toUpper() : QChar();
+  };
+  auto expectUnique = [&](const QList<QAction*>& actions, const QString& where) {
+    QSet<QChar> keys;
+    for (QAction* action : actions) {
+      if (action->isSeparator()) continue;
+      const QChar k = accessKey(action->text());
+      EXPECT_FALSE(k.isNull()) << where.toStdString() << ": " << action->text().toStdString() << " has no access key";
+      EXPECT_FALSE(keys.contains(k)) << where.toStdString() << ": " << action->text().toStdString();
+      keys.insert(k);
+    }
+  };
+  expectUnique(w->menuBar()->actions(), "menu bar");
+  for (QAction* top : w->menuBar()->actions()) expectUnique(top->menu()->actions(), top->text());
+
+  w->findChild<QAction*>("keyboardMnuItem")->trigger();
+  auto* page = w->findChild<QMessageBox*>("keyboardBox");
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->windowTitle(), "Keyboard");
+  for (const KeyBinding& binding : keyBindings())
+    EXPECT_NE(page->text().indexOf(binding.description), -1) << binding.description;
+  page->close();
 }
 
 TEST_F(MainWindowTest, BackTestOfTheStockOnScreen) {
@@ -356,6 +415,26 @@ TEST_F(MainWindowTest, ClosingSavesTheSettingsExitAndQDoNotWait) {
   }
   EXPECT_EQ(start()->configData().currentView, 1);
   EXPECT_TRUE(prompter.errors.empty());
+  EXPECT_TRUE(prompter.confirmTexts.empty());  // nothing ran: no question
+}
+
+TEST_F(MainWindowTest, QDuringARunAsksFirst) {
+  auto w = start();
+  std::atomic<bool> release = false;
+  ASSERT_TRUE(w->startListRun(
+      [&](const RunOptions&) {
+        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      },
+      {}, {}));
+  key(*w, 'q');  // No: the run and the program go on
+  ASSERT_EQ(prompter.confirmTexts.size(), 1u);
+  EXPECT_EQ(endCalls, 0);
+  EXPECT_TRUE(w->runInProgress());
+  prompter.confirmAnswers = {true};
+  release = true;
+  key(*w, 'Q');
+  EXPECT_EQ(endCalls, 1);
+  EXPECT_FALSE(w->runInProgress());
 }
 
 TEST_F(MainWindowTest, ClosingSavesOnlyWhatTheUserChangedOverTheFileAsItIsNow) {
@@ -547,9 +626,12 @@ TEST_F(MainWindowTest, MissingIndexAndMissingFolders) {
   std::filesystem::remove(lib.data / "^ixic.txt");
   writeFile(lib.settings, "[Paths]\nStock File Path=\nInc File Path=" + lib.lists.string() + "\n");
   auto w = start();
-  ASSERT_GE(prompter.errors.size(), 2u);
-  EXPECT_EQ(prompter.errors[0], std::make_pair(std::string("Error"), std::string(kIndexMissingMessage)));
-  EXPECT_EQ(prompter.errors[1].second, "Please set a default path before using this feature");
+  // The missing index is a line of the status bar that says what to do, not a box.
+  ASSERT_GE(prompter.errors.size(), 1u);
+  EXPECT_EQ(prompter.errors[0].second, "Please set a default path before using this feature");
+  const QString status = text(*w, "statusMessage");
+  EXPECT_TRUE(status.startsWith(kIndexMissingMessage)) << status.toStdString();
+  EXPECT_NE(status.indexOf("Downloader"), -1) << status.toStdString();
   EXPECT_FALSE(w->configData().showRS);
   EXPECT_FALSE(w->dataLoaded());
   QTest::keyClick(w->chart(), 'j');

@@ -129,6 +129,10 @@ TEST_F(StartPageTest, OpeningTheSampleCopiesItAndShowsAChart) {
   EXPECT_FALSE(fs::exists(copy / "zorvanes.ini"));
   EXPECT_TRUE(w->indexSeries().indexAvailable);
   EXPECT_TRUE(prompter.errors.empty());
+  // The sample's company database came along and is open; the status bar has no complaint left.
+  EXPECT_TRUE(fs::exists(copy / "watchlists/stockdata.mdb"));
+  EXPECT_TRUE(w->stockData().available());
+  EXPECT_EQ(w->findChild<QLabel*>("statusMessage")->text(), "");
 
   // The next start opens on the copy.
   w.reset();

@@ -234,10 +234,15 @@ TEST_F(TraderDesktopTest, TheValuesOfTheDayUnderTheMouse) {
   QCoreApplication::sendEvent(chart, &move);
   const QString values = text(*w, "statusPanel2");
   EXPECT_TRUE(values.startsWith(QString::fromStdString(formatShortDate(s.dates[1])))) << values.toStdString();
+  // Prices to the cent, RS to 4 significant digits, as the chart writes them.
+  const auto cents = [](double v) { return formatFixed(v, 2, false, false); };
+  ASSERT_GT(w->context().rs.rsValues.size(), 1u);
   for (const std::string& part :
-       {"Open " + formatGeneral(s.opens[1]), "High " + formatGeneral(s.highs[1]), "Low " + formatGeneral(s.lows[1]),
-        "Close " + formatGeneral(s.closes[1]), "Volume " + std::to_string(s.volumes[1]), std::string("RS ")})
-    EXPECT_TRUE(values.contains(QString::fromStdString(part))) << part << " in " << values.toStdString();
+       {"Open " + cents(s.opens[1]), "High " + cents(s.highs[1]), "Low " + cents(s.lows[1]),
+        "Close " + cents(s.closes[1]), "Volume " + formatFixed(static_cast<double>(s.volumes[1]), 0, true, false),
+        "RS " + formatSignificant(w->context().rs.rsValues[1], 4)})
+    EXPECT_TRUE(values.contains(QString::fromStdString(part) + (part.starts_with("RS") ? "" : "  ")))
+        << part << " in " << values.toStdString();
   EXPECT_EQ(chart->surface().image(), before);  // the cross-hair is not drawn into the chart
   QEvent leave(QEvent::Leave);
   QCoreApplication::sendEvent(chart, &leave);

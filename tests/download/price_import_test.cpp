@@ -170,7 +170,7 @@ TEST(ImportPriceFileTest, ReplacesTheLibraryFileOnlyWithOneThatReadsBack) {
 
   r = importPriceFile(dir / "ibm.csv", data);  // the symbol in upper case
   ASSERT_TRUE(r.ok) << r.error;
-  EXPECT_EQ(importReportText(r), "Imported IBM: 1 days\n");
+  EXPECT_EQ(importReportText(r), "Imported IBM: 1 day\n");
   PriceSeries series;
   ASSERT_TRUE(parseStockFile(series, (data / "IBM.txt").string()));
   EXPECT_EQ(series.rowCount, 1);

@@ -58,7 +58,7 @@ TEST(ConfigTest, AFreshInstallationYieldsTheDefaults) {
   EXPECT_TRUE(c.enableGraphUpdate);
   EXPECT_EQ(c.EPSRankScanPercentage, 20);
   EXPECT_EQ(c.RSRankScanPercentage, 20);
-  EXPECT_FALSE(c.fitChartToView);
+  EXPECT_TRUE(c.fitChartToView);  // a new settings file fits the chart to the view
   EXPECT_EQ(c.rsPairing, "Position");
   EXPECT_EQ(texts(c), texts(defaultConfig()));
   EXPECT_FALSE(std::filesystem::exists(dir / "missing.ini"));  // reading creates nothing
@@ -117,7 +117,7 @@ TEST(ConfigTest, WriteConfigStoresEveryKeyInOrder) {
                 "Request Timeout=60\r\n"
                 "Answer Size Limit=4096\r\n"
                 "[Chart]\r\n"
-                "Fit Chart To View=False\r\n"
+                "Fit Chart To View=True\r\n"
                 "RS Pairing=Position\r\n"
                 "[Signals]\r\n"
                 "After Daily Download=True\r\n");

@@ -3,10 +3,13 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QObject>
+#include <QStringList>
 #include <QThread>
+#include <QWidget>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -28,6 +31,19 @@ T* child(const QObject& w, const char* name) {
 template <class T>
 T* child(const QObject* w, const char* name) {
   return child<T>(*w, name);
+}
+
+// No two buttons of the window w answer to one Alt key.
+inline void expectUniqueAccessKeys(const QWidget& w) {
+  QStringList seen;
+  for (const QAbstractButton* button : w.findChildren<QAbstractButton*>()) {
+    const QString text = button->text();
+    const qsizetype at = text.indexOf('&');
+    if (at < 0 || at + 1 >= text.size()) continue;
+    const QString key = text.mid(at + 1, 1).toUpper();
+    EXPECT_FALSE(seen.contains(key)) << w.objectName().toStdString() << ": " << text.toStdString();
+    seen << key;
+  }
 }
 
 // Processes events until done() holds; false when timeoutMs passed first.

@@ -44,6 +44,21 @@ class ScriptedPrompter : public Prompter {
     retryAnswers.pop_front();
     return answer;
   }
+  std::deque<bool> confirmAnswers;  // empty: No
+  std::vector<std::string> confirmTexts;
+  bool confirm(const std::string&, const std::string& text) override {
+    confirmTexts.push_back(text);
+    if (confirmAnswers.empty()) return false;
+    const bool answer = confirmAnswers.front();
+    confirmAnswers.pop_front();
+    return answer;
+  }
+  std::vector<std::string> symbolChoices;  // what the last symbol box offered
+  std::optional<std::string> askSymbol(const std::string& title, const std::string& prompt,
+                                       const std::vector<std::string>& symbols) override {
+    symbolChoices = symbols;
+    return ask(title, prompt);
+  }
   std::deque<std::optional<std::string>> openAnswers;  // files chosen in the open dialogs
   std::optional<std::string> openFile(const std::string&, const std::string&) override { return next(openAnswers); }
   std::deque<std::vector<std::string>> openFilesAnswers;  // files chosen in the dialogs that take several

@@ -186,7 +186,7 @@ TEST(BatchReport, SweepFindsTheFirstBestCombinationAndReadsEachFileOnce) {
   EXPECT_EQ(lib.config.stopLossLimit, 2);
   EXPECT_EQ(lib.config.rsDayCurr, 10);
   EXPECT_EQ(r.collectedSymbols, "");
-  EXPECT_EQ(saveIncText(r.collectedSymbols), "\r\n");
+  EXPECT_EQ(saveIncText(r.collectedSymbols), "");  // an empty list, no blank line
 }
 
 std::string maximumLine(const SweepReport& r) {
@@ -203,10 +203,19 @@ TEST(BatchReport, MaximumProfitForms) {
     const char* line;
   };
   const Case cases[] = {
+      // When no step gains, the best is still a step that ran: the highest total.
       {"nothing above zero",
        {1, 2, 1, 10, 10, 1},
        {-5, 0},
-       "Maximum profit = 0.00 with a stoploss setting 0.00$ below box bottom and RS comparison at 0 days."},
+       "Maximum profit = 0.00 with a stoploss setting 2.00$ below box bottom and RS comparison at 10 days."},
+      {"every step loses, the first loses least",
+       {1, 2, 1, 10, 10, 1},
+       {-3, -5},
+       "Maximum profit = -3.00 with a stoploss setting 1.00$ below box bottom and RS comparison at 10 days."},
+      {"every step loses, a tie keeps the earlier",
+       {1, 3, 1, 10, 10, 1},
+       {-7, -2, -2},
+       "Maximum profit = -2.00 with a stoploss setting 2.00$ below box bottom and RS comparison at 10 days."},
       {"negative stop loss, grouped profit",
        {-1, -0.5, 0.5, 7, 7, 1},
        {1234567.891, 3},
