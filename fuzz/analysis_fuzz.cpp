@@ -22,6 +22,7 @@ class NullSurface : public zv::Surface {
   int penWidth() const override { return pen_; }
   void line(int, int, int, int, zv::Colour) override {}
   void rectangle(int, int, int, int, zv::Colour) override {}
+  void fillRectangle(int, int, int, int, zv::Colour) override {}
   void text(int, int, std::string_view, zv::Colour) override {}
 
  private:

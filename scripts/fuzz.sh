@@ -9,7 +9,12 @@ command -v ninja >/dev/null && generator=(-G Ninja)
 if [[ ! -f build-fuzz/CMakeCache.txt ]]; then
   CXX=clang++ cmake -S . -B build-fuzz "${generator[@]}" -DZORVANES_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build build-fuzz --parallel "$(nproc)" >/dev/null
+# Quiet unless the build fails: then its errors are what the reader needs.
+if ! cmake --build build-fuzz --parallel "$(nproc)" >build-fuzz/build.log 2>&1; then
+  grep -E "error|Error" -A5 build-fuzz/build.log | head -60
+  echo "fuzz: the fuzz targets do not build (build-fuzz/build.log)"
+  exit 1
+fi
 
 fuzz_one() { # TARGET: its run, its log in build-fuzz/NAME.log
   local target=$1 name corpus seeds
