@@ -35,8 +35,9 @@ enum class KeyCommand {
 };
 
 // A row of the table of keys, from which the key handler, the menus and the keyboard page are
-// built.
-struct KeyBinding {
+// built. Its fields stand in the order the table reads best; a few bytes of padding per row of
+// a table of thirty do not matter.
+struct KeyBinding {  // NOLINT(clang-analyzer-optin.performance.Padding)
   KeyCommand command;
   const char* characters;   // every character that gives the command
   const char* key;          // the key as menus and the keyboard page show it

@@ -126,6 +126,7 @@ std::vector<std::string> todaysSignalsNotices(const TodaysSignals& result) {
     counts.back().second += 1;
   }
   std::vector<std::string> notices;
+  notices.reserve(counts.size());
   for (const auto& [list, n] : counts)
     notices.push_back(std::to_string(n) + (n == 1 ? " buy signal in " : " buy signals in ") + list);
   return notices;

@@ -29,7 +29,7 @@ std::string cancelledText(const RunStatus& status, int count) {
 }
 
 // Characters put into the view per event-loop turn: small enough that a turn stays short.
-constexpr qsizetype kSliceChars = 32 * 1024;
+constexpr qsizetype kSliceChars = qsizetype{32} * 1024;
 
 }  // namespace
 
