@@ -162,9 +162,9 @@ bool EPSStore::downloadEPS(const CompanyServices& services, std::string_view sym
   const HttpResponse response = services.http->get(request);
   if (!response.ok()) return fail(response.failureText());
   if (std::string why = quoteLineProblem(response.body, "tnnn"); !why.empty()) return fail(why, response.body);
-  // Line 0; its carriage return is dropped so that the file keeps one line per entry.
-  std::string_view line = std::string_view(response.body).substr(0, response.body.find('\n'));
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  // Line 0 as the quote line was read: it ends at a CR as at an LF, so the file keeps one line per
+  // entry (a bare CR must not carry the rest of the answer into eps.dat).
+  const std::string_view line = std::string_view(response.body).substr(0, response.body.find_first_of("\r\n"));
   const std::string field0 = quoteFields(line)[0];
   const std::string_view answered = trimmed(field0);
   if (!equalsIgnoringCase(answered, symbol))

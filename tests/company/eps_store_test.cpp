@@ -98,6 +98,7 @@ TEST(EPSStoreTest, DownloadCachesOnlyAQuoteLineOfTheSymbol) {
   const std::map<std::string, std::string> answers = {
       {"qzar", "\"QZAR\",2.5,2.75,3\r\nsecond line\r\n"},
       {"NAEPS", "\"NAEPS\",N/A,N/A,N/A\r\n"},
+      {"MACCR", "\"MACCR\",1.5,1.75,2\rMACCR,junk\n"},  // lines ended by a bare CR
       {"HTML", "<!DOCTYPE html>\n<html><body>Rate limited, try later</body></html>"},
       {"OTHER", "\"MSFT\",9,9,9\r\n"},
       {"WORDS", "\"WORDS\",abc,1,2\r\n"},
@@ -131,6 +132,8 @@ TEST(EPSStoreTest, DownloadCachesOnlyAQuoteLineOfTheSymbol) {
   EXPECT_EQ(store.GetEPS("QZAR"), 2.5);
   ASSERT_TRUE(store.downloadEPS(services, "NAEPS", &why)) << why;
   EXPECT_EQ(store.GetEPS("NAEPS"), 0);
+  ASSERT_TRUE(store.downloadEPS(services, "MACCR", &why)) << why;
+  EXPECT_EQ(store.lines().back(), "\"MACCR\",1.5,1.75,2");
 
   const struct {
     const char* symbol;
