@@ -101,7 +101,7 @@ void BM_TransferOnly(benchmark::State& state) {
   auto http = zv::makeCurlHttpClient();
   for (auto _ : state) {
     for (const auto& symbol : s.symbols) {
-      const auto r = http->get({zv::ConstructHistoryURL(config, symbol, kFrom, kTo), "", 60});
+      const auto r = http->get({zv::ConstructHistoryURL(config, symbol, kFrom, kTo), "", std::chrono::seconds(60)});
       benchmark::DoNotOptimize(r.body.data());
     }
   }
@@ -115,7 +115,7 @@ void BM_TransferNewConnection(benchmark::State& state) {
   for (auto _ : state) {
     for (const auto& symbol : s.symbols) {
       auto http = zv::makeCurlHttpClient();
-      const auto r = http->get({zv::ConstructHistoryURL(config, symbol, kFrom, kTo), "", 60});
+      const auto r = http->get({zv::ConstructHistoryURL(config, symbol, kFrom, kTo), "", std::chrono::seconds(60)});
       benchmark::DoNotOptimize(r.body.data());
     }
   }

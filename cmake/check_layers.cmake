@@ -1,7 +1,8 @@
 # Fails when a file of src/<layer>/ includes a header of a layer it may not use, or when the
 # table of layers has a cycle. Run by the build (see layers.cmake) with
 #   -DSRC=<src folder> -DTABLE="layer:uses,...:upward,...|..."
-# The desktop and the command line sit on top and may use every core layer.
+# The desktop and the command line sit on top and may use every core layer; the chart renderer's
+# painter the desktop's surface and the commands too.
 cmake_policy(SET CMP0007 NEW)
 string(REPLACE "|" ";" rows "${TABLE}")
 set(layers "")
@@ -55,9 +56,11 @@ foreach(name ${layers})
   endwhile()
 endforeach()
 set(reach_desktop ${layers})
-set(reach_cli ${layers} desktop)
+# The commands use no Qt and no desktop code; only the chart renderer's painter (cli_chart) does.
+set(reach_cli ${layers})
+set(reach_cli_chart ${layers} desktop cli)
 
-foreach(name ${layers} desktop cli)
+foreach(name ${layers} desktop cli cli_chart)
   file(GLOB files ${SRC}/${name}/*.h ${SRC}/${name}/*.cpp)
   foreach(f ${files})
     file(STRINGS ${f} includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"[a-z_]+/")

@@ -1,24 +1,13 @@
 // zorvanes-cli chart: the chart of one stock rendered to a PNG file.
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
 
-#include "cli/cli_app.h"
-
-#ifdef ZORVANES_HAVE_QT
-#include <QGuiApplication>
-
 #include "analysis/stock_view.h"
 #include "chart/chart.h"
-#include "desktop/qpainter_surface_qt.h"
-#endif
+#include "cli/cli_app.h"
+#include "cli/pictures.h"
 
 namespace zv::cli {
 
@@ -49,7 +38,6 @@ void parseSize(const std::string& text, int& width, int& height) {
                      std::to_string(kMaxSide) + ", not \"" + text + "\"");
 }
 
-#ifdef ZORVANES_HAVE_QT
 int runChart(CliSession& s, const ChartArgs& args) {
   int width = 0, height = 0;
   parseSize(args.size, width, height);
@@ -58,60 +46,31 @@ int runChart(CliSession& s, const ChartArgs& args) {
     s.config.currentView = args.view;
   }
 
-  const auto app = applicationForPainting();
-
-  QPainterSurface surface(width, height);
-  auto ctx = s.makeContext();
-  StockChart chart(*ctx, &surface);
-  ctx->overlays = &chart;
-  initChart(chart);
-  layoutChart(chart, width, height);
-  if (!openSymbol(*ctx, args.symbol)) {
-    std::cerr << args.symbol << ": " << priceFileProblemText(ctx->series) << "\n";
-    return kExitUserMustAct;
-  }
-  showStock(*ctx, &chart, true);
-  s.rsMisalignments.record(0, ctx->series, ctx->rs);
-  std::string error;
-  if (!savePng(surface.image(), args.output, &error)) throw UserError("cannot write " + args.output + ": " + error);
-  std::cout << chart.state.statusPanel1 << '\n' << ctx->bottomText << '\n';
-  return kExitOk;
+  int code = kExitOk;
+  std::string status;
+  paintPng(args.output, width, height, [&](Surface& surface) {
+    auto ctx = s.makeContext();
+    StockChart chart(*ctx, &surface);
+    ctx->overlays = &chart;
+    initChart(chart);
+    layoutChart(chart, width, height);
+    if (!openSymbol(*ctx, args.symbol)) {
+      std::cerr << args.symbol << ": " << priceFileProblemText(ctx->series) << "\n";
+      code = kExitUserMustAct;
+      return false;
+    }
+    showStock(*ctx, &chart, true);
+    s.rsMisalignments.record(0, ctx->series, ctx->rs);
+    status = chart.state.statusPanel1 + '\n' + ctx->bottomText + '\n';
+    return true;
+  });
+  std::cout << status;
+  return code;
 }
-#else
-int runChart(CliSession&, const ChartArgs&) {
-  throw UserError("this zorvanes-cli was built without Qt and cannot render charts");
-}
-#endif
 
 }  // namespace
 
-#ifdef ZORVANES_HAVE_QT
-std::unique_ptr<QGuiApplication> applicationForPainting() {
-  if (QGuiApplication::instance()) return nullptr;
-  if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  static int argc = 1;
-  static char name[] = "zorvanes-cli";
-  static char* argv[] = {name, nullptr};
-  return std::make_unique<QGuiApplication>(argc, argv);
-}
-#endif
-
 void parsePictureSize(const std::string& text, int& width, int& height) { parseSize(text, width, height); }
-
-#ifndef ZORVANES_HAVE_QT
-int handOverToChartRenderer(char** argv) {
-  std::error_code ec;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  // Beside this program in a build folder; in lib/zorvanes of an installation.
-  std::filesystem::path renderer = self.parent_path() / kChartRendererProgram;
-  if (!ec && !std::filesystem::exists(renderer))
-    renderer = self.parent_path().parent_path() / "lib" / "zorvanes" / kChartRendererProgram;
-  if (!ec) execv(renderer.c_str(), argv);
-  std::cerr << "zorvanes-cli: cannot start the chart renderer " << renderer.string() << ": "
-            << (ec ? ec.message() : std::string(std::strerror(errno))) << "\n";
-  return kExitUserMustAct;
-}
-#endif
 
 void registerChartCommands(CLI::App& app, std::vector<Command>& commands) {
   auto* chart = app.add_subcommand("chart", "Render a stock's chart to a PNG file");

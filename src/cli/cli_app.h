@@ -18,10 +18,6 @@
 #include "settings/config.h"
 #include "watchlists/watch_list_change.h"
 
-#ifdef ZORVANES_HAVE_QT
-class QGuiApplication;
-#endif
-
 namespace zv::cli {
 
 inline constexpr int kExitOk = 0;
@@ -101,20 +97,11 @@ std::vector<std::string> readListOrFail(const CliSession& s, const std::string& 
 // commands that use the network only; when it cannot be, a UserError naming the command and why.
 std::unique_ptr<HttpClient> httpClientOrFail(const std::string& command);
 
-// Painting a chart needs Qt, which zorvanes-cli does not load (so that every other command starts
-// quickly): its chart command hands the whole command line over to this program beside it, the
-// same commands built with the renderer. Returns only when that fails.
-inline constexpr const char* kChartRendererProgram = "zorvanes-cli-chart";
-int handOverToChartRenderer(char** argv);
-// Whether the command line asks for a picture only the renderer can paint (batch --heatmap, --equity).
+// Whether the command line asks batch for a picture (--heatmap, --equity), which only the chart
+// renderer paints (cli/pictures.h).
 bool batchNeedsChartRenderer(const CLI::App& app);
 // "WxH", each side 50..10000; a UsageError otherwise.
 void parsePictureSize(const std::string& text, int& width, int& height);
-#ifdef ZORVANES_HAVE_QT
-// The GUI application painting text needs, made when there is none yet (no screen is used);
-// null when one exists already.
-std::unique_ptr<QGuiApplication> applicationForPainting();
-#endif
 
 // Sets the setting NAME=VALUE names (by property name or the name the listing shows) in config and
 // returns it; a UsageError naming option when the name, the form or the value is wrong.

@@ -8,6 +8,7 @@
 #include "analysis/relative_strength.h"
 #include "app/startup.h"
 #include "cli/cli_app.h"
+#include "cli/pictures.h"
 #include "common/nearest.h"
 #include "common/text_forms.h"
 #include "common/version.h"
@@ -186,9 +187,8 @@ int main(int argc, char** argv) {
   }
 
   std::string doing = "starting up";  // what an internal failure interrupted
-#ifndef ZORVANES_HAVE_QT
-  if (app.got_subcommand("chart") || batchNeedsChartRenderer(app)) return handOverToChartRenderer(argv);
-#endif
+  if (app.got_subcommand("chart") || batchNeedsChartRenderer(app))
+    if (const auto code = handOverPainting(argv)) return *code;
   try {
     CliSession session;
     const CLI::App* settings = app.get_subcommand("settings");

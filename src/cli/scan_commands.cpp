@@ -9,6 +9,7 @@
 #include "app/todays_signals.h"
 #include "cli/cli_app.h"
 #include "cli/output_format.h"
+#include "cli/pictures.h"
 #include "common/date.h"
 #include "common/text_forms.h"
 #include "testing/backtest_stats.h"
@@ -17,12 +18,6 @@
 #include "testing/sweep_run.h"
 #include "testing/trade_tables.h"
 #include "watchlists/watch_list.h"
-
-#ifdef ZORVANES_HAVE_QT
-#include <QGuiApplication>
-
-#include "desktop/qpainter_surface_qt.h"
-#endif
 
 namespace zv::cli {
 
@@ -102,16 +97,10 @@ struct ResultFiles {
 
   template <class Draw>
   static void drawPng(const std::string& file, int width, int height, Draw draw) {
-#ifdef ZORVANES_HAVE_QT
-    const auto app = applicationForPainting();
-    QPainterSurface surface(width, height);
-    draw(surface);
-    std::string error;
-    if (!savePng(surface.image(), file, &error)) throw UserError("cannot write " + file + ": " + error);
-#else
-    (void)width, (void)height, (void)draw;
-    throw UserError("this zorvanes-cli was built without Qt and cannot draw " + file);
-#endif
+    paintPng(file, width, height, [&](Surface& s) {
+      draw(s);
+      return true;
+    });
   }
 };
 

@@ -52,7 +52,7 @@ HttpResponse fetch(const CompanyServices& services, const std::string& url) {
   HttpRequest request;
   request.url = url;
   request.userAgent = services.userAgent;
-  request.timeoutSeconds = services.timeoutSeconds;
+  request.timeout = std::chrono::seconds(services.timeoutSeconds);
   request.maxAnswerBytes = services.maxAnswerBytes;
   return services.http->get(request);
 }

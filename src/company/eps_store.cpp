@@ -157,7 +157,7 @@ bool EPSStore::downloadEPS(const CompanyServices& services, std::string_view sym
   HttpRequest request;
   request.url = quoteRequestUrl(services, symbol, "see7e8");
   request.userAgent = services.userAgent;
-  request.timeoutSeconds = services.timeoutSeconds;
+  request.timeout = std::chrono::seconds(services.timeoutSeconds);
   request.maxAnswerBytes = services.maxAnswerBytes;
   const HttpResponse response = services.http->get(request);
   if (!response.ok()) return fail(response.failureText());

@@ -84,7 +84,7 @@ SqliteStatement& StockDataStore::cached(SqliteStatement& slot, std::string_view 
   return slot;
 }
 
-StockDataInit StockDataStore::Init(const std::filesystem::path& dbPath, EventLog* log) {
+StockDataInit StockDataStore::Init(const std::filesystem::path& dbPath, EventLog* log, int busyMilliseconds) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   log_ = log;
   db_.close();
@@ -98,7 +98,7 @@ StockDataInit StockDataStore::Init(const std::filesystem::path& dbPath, EventLog
   const auto mode =
       kind == SqliteFileKind::Missing ? SqliteDatabase::Open::CreateIfMissing : SqliteDatabase::Open::ExistingOnly;
   lastError_.clear();
-  if (!db_.open(dbPath, mode, error)) {
+  if (!db_.open(dbPath, mode, error, busyMilliseconds)) {
     lastError_ = error;
     if (log_) log_->logEvent(LogKind::Error, "Company database: opening " + dbPath.string() + " failed: " + error);
     return StockDataInit::Failed;

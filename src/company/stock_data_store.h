@@ -62,8 +62,9 @@ class StockDataStore {
   // Opens dbPath (an existing file is never created or replaced): a missing file is created
   // with the table Stocks, an older table gains whichever of PrevAvgRS and AvgRS it lacks, and a
   // file that is not a database is left alone. log (may be null) gets the entries of every later
-  // operation's failures too.
-  StockDataInit Init(const std::filesystem::path& dbPath, EventLog* log = nullptr);
+  // operation's failures too. An operation on a database another program has locked waits up to
+  // busyMilliseconds before it fails.
+  StockDataInit Init(const std::filesystem::path& dbPath, EventLog* log = nullptr, int busyMilliseconds = 1000);
   bool available() const { return db_.isOpen(); }
   // What the last failure was, with SQLite's reason ("storing QZAR failed: database is locked");
   // after a failed Init, why the file could not be opened.

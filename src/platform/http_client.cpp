@@ -109,7 +109,7 @@ class CurlHttpClient final : public HttpClient {
       response.error = "the HTTP library could not be started";
       return response;
     }
-    const auto timeout = std::chrono::seconds(request.timeoutSeconds > 0 ? request.timeoutSeconds : 60);
+    const auto timeout = request.timeout.count() > 0 ? request.timeout : std::chrono::seconds(60);
     const Clock::time_point deadline = Clock::now() + timeout;
     std::string url = request.url;
     for (int redirects = 0;; ++redirects) {

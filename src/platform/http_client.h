@@ -5,6 +5,7 @@
 // host and never from https to http, a bounded number of them.
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -28,8 +29,9 @@ inline constexpr std::string_view kTooManyRedirects = "too many redirects";
 
 struct HttpRequest {
   std::string url;
-  std::string userAgent;                      // empty: none sent
-  int timeoutSeconds = 60;                    // the whole request, connection and redirects included
+  std::string userAgent;  // empty: none sent
+  // The whole request, connection and redirects included; none or less: a minute.
+  std::chrono::milliseconds timeout = std::chrono::seconds(60);
   const std::atomic<bool>* cancel = nullptr;  // when set, the request ends within a second or so
   // The answer's body after decoding (gzip and the like are counted as they inflate); a larger
   // one ends the request with the error kAnswerTooLarge.

@@ -64,7 +64,7 @@ bool cancelled(const ScreenerRequestOptions& options) { return options.cancel &&
 // One GET; false (with why) when no 2xx answer came.
 bool fetch(HttpClient& client, const std::string& url, const ScreenerRequestOptions& options, std::string& body,
            std::string& failure) {
-  HttpRequest request{url, options.userAgent, options.timeoutSeconds};
+  HttpRequest request{url, options.userAgent, std::chrono::seconds(options.timeoutSeconds)};
   request.cancel = options.cancel;
   request.maxAnswerBytes = options.maxAnswerBytes;
   HttpResponse response = client.get(request);

@@ -12,7 +12,7 @@ HttpRequest httpRequestFor(const Config& config, std::string url) {
   HttpRequest request;
   request.url = std::move(url);
   request.userAgent = config.userAgent;
-  request.timeoutSeconds = config.requestTimeout > 0 ? config.requestTimeout : 60;
+  request.timeout = std::chrono::seconds(config.requestTimeout > 0 ? config.requestTimeout : 60);
   request.maxAnswerBytes = answerSizeLimitBytes(config);
   return request;
 }

@@ -112,7 +112,7 @@ class CompanyServer {
         res.status = 500;
         return;
       }
-      if (s == "SLOW") std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+      if (s == "SLOW") server_.holdAnswer();
       EXPECT_EQ(req.get_param_value("f"), "nxee7e8");
       res.set_content(quotes.count(s) ? quotes[s] : "\"Unknown\",N/A,N/A,N/A,N/A\r\n", "text/plain");
     });
@@ -122,7 +122,7 @@ class CompanyServer {
         res.status = 500;
         return;
       }
-      if (s == "SLOW") std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+      if (s == "SLOW") server_.holdAnswer();
       res.set_content(pages.count(s) ? pages[s] : "<html>no markers</html>", "text/html");
     });
   }
@@ -250,7 +250,10 @@ TEST(CompanyDownloadTest, LongTextsAreCutBeforeTheyAreStored) {
 TEST(CompanyDownloadTest, ServerThatNeverAnswersTimesOut) {
   DownloadFixture f;
   f.services.timeoutSeconds = 1;
+  test::ShortTimeOutClient quick(*f.http);
+  f.services.http = &quick;
   const StockFetch fetched = getDataForStock(f.db.store, f.services, "SLOW");
+  EXPECT_EQ(quick.asked, std::chrono::seconds(1));
   EXPECT_FALSE(fetched.stored);
   EXPECT_NE(fetched.failure.find("quote: "), std::string::npos);
   EXPECT_FALSE(f.db.store.record("SLOW"));

@@ -132,13 +132,15 @@ TEST(StockDataStoreTest, LockedDatabaseFailsAnOperationWithALogEntry) {
   CompanyDb db;
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open(db.file.c_str(), &other), SQLITE_OK);
+  constexpr int kBusyMilliseconds = 20;  // the wait for the lock: this test's own, short
+  ASSERT_EQ(db.store.Init(db.file, &db.log, kBusyMilliseconds), StockDataInit::Opened);
   ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
   EXPECT_FALSE(db.store.SetStockData("ABC", "", 0, 0, "", "", "", 1, 0, 0));
   EXPECT_TRUE(db.log.has("storing ABC"));
   EXPECT_EQ(db.store.lastError(), "storing ABC failed: database is locked");
   // A start on the locked file says why it could not open it.
   StockDataStore second;
-  const StockDataInit result = second.Init(db.file);
+  const StockDataInit result = second.Init(db.file, nullptr, kBusyMilliseconds);
   EXPECT_EQ(result, StockDataInit::Failed);
   EXPECT_EQ(stockDataInitMessage(result, db.file, second.lastError()),
             "The company database " + db.file.string() +

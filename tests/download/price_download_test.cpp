@@ -371,15 +371,17 @@ TEST_F(DownloadTest, FailingAnswersKeepTheOldFileByteForByte) {
 
 TEST_F(DownloadTest, AServerThatNeverAnswersTimesOut) {
   TestHttpServer silent(5, std::chrono::seconds(20));
-  silent.server().Get("/table.csv", [](const httplib::Request&, httplib::Response& res) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  silent.server().Get("/table.csv", [&](const httplib::Request&, httplib::Response& res) {
+    silent.holdAnswer();
     res.set_content(classicAnswer(20), "text/csv");
   });
   config.priceHistoryAddress = silent.start();
   config.requestTimeout = 1;
   writeFile(data / "IBM.txt", "kept");
-  Downloader d = downloader();
+  test::ShortTimeOutClient quick(*http);
+  Downloader d(config, quick, &log);
   EXPECT_FALSE(d.DownloadStock("IBM", kStart, kEnd, false));
+  EXPECT_EQ(quick.asked, std::chrono::seconds(1));  // the setting's time-out
   EXPECT_EQ(readFile(data / "IBM.txt"), "kept");
   EXPECT_TRUE(log.has(LogKind::Error, "IBM: "));
 }

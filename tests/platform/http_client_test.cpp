@@ -21,36 +21,36 @@ TEST(HttpClientTest, AnswersStatusesAndFailures) {
     res.status = 404;
     res.set_content("no such page", "text/plain");
   });
-  server.server().Get("/slow", [](const httplib::Request&, httplib::Response& res) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  server.server().Get("/slow", [&](const httplib::Request&, httplib::Response& res) {
+    server.holdAnswer();
     res.set_content("late", "text/plain");
   });
   const std::string base = server.start();
   auto client = makeCurlHttpClient();
 
-  HttpResponse ok = client->get({base + "ok?s=" + percentEncode("A&B"), "Tester/1", 10});
+  HttpResponse ok = client->get({base + "ok?s=" + percentEncode("A&B"), "Tester/1", std::chrono::seconds(10)});
   EXPECT_TRUE(ok.ok());
   EXPECT_EQ(ok.body, "agent=Tester/1 q=A&B");
 
-  HttpResponse missing = client->get({base + "missing", "", 10});
+  HttpResponse missing = client->get({base + "missing", "", std::chrono::seconds(10)});
   EXPECT_FALSE(missing.ok());
   EXPECT_EQ(missing.status, 404);
   EXPECT_EQ(missing.body, "no such page");
   EXPECT_EQ(missing.failureText(), "HTTP status 404");
 
-  HttpResponse slow = client->get({base + "slow", "", 1});
+  HttpResponse slow = client->get({base + "slow", "", std::chrono::milliseconds(100)});
   EXPECT_FALSE(slow.ok());
   EXPECT_EQ(slow.status, 0);
   EXPECT_FALSE(slow.error.empty());
 
   // The same handle still works after a time-out.
-  EXPECT_TRUE(client->get({base + "ok", "", 10}).ok());
+  EXPECT_TRUE(client->get({base + "ok", "", std::chrono::seconds(10)}).ok());
 }
 
 TEST(HttpClientTest, RefusedConnectionIsAFailure) {
   auto client = makeCurlHttpClient();
   // Port 1 on loopback: nothing listens there.
-  HttpResponse r = client->get({"http://127.0.0.1:1/", "", 5});
+  HttpResponse r = client->get({"http://127.0.0.1:1/", "", std::chrono::seconds(5)});
   EXPECT_FALSE(r.ok());
   EXPECT_FALSE(r.error.empty());
 }
@@ -69,7 +69,7 @@ TEST(HttpClientTest, ACancelledRequestEndsWithoutItsAnswer) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     cancel = true;
   });
-  HttpRequest request{base + "held", "", 30};
+  HttpRequest request{base + "held", "", std::chrono::seconds(30)};
   request.cancel = &cancel;
   const HttpResponse r = client->get(request);
   user.join();
@@ -132,7 +132,7 @@ TEST(HttpClientTest, AnswersOverTheCapFailCleanlyAndTheClientGoesOn) {
   const std::string base = server.start();
   auto client = makeCurlHttpClient();
   for (const char* path : {"endless", "announced", "bomb"}) {
-    HttpRequest request{base + path, "", 20};
+    HttpRequest request{base + path, "", std::chrono::seconds(20)};
     request.maxAnswerBytes = 256 * 1024;
     const HttpResponse r = client->get(request);
     EXPECT_FALSE(r.ok()) << path;
@@ -140,7 +140,7 @@ TEST(HttpClientTest, AnswersOverTheCapFailCleanlyAndTheClientGoesOn) {
     EXPECT_EQ(r.failureText(), "answer too large") << path;
     EXPECT_TRUE(r.body.empty()) << path;
   }
-  HttpRequest request{base + "small", "", 20};
+  HttpRequest request{base + "small", "", std::chrono::seconds(20)};
   request.maxAnswerBytes = 1000;  // the inflated size is what counts, and 1000 bytes fit
   const HttpResponse r = client->get(request);
   EXPECT_TRUE(r.ok()) << r.failureText();
@@ -166,18 +166,18 @@ TEST(HttpClientTest, RedirectsStayOnTheHostAndAreBounded) {
   });
   base = server.start();
   auto client = makeCurlHttpClient();
-  HttpResponse r = client->get({base + "hop", "", 10});
+  HttpResponse r = client->get({base + "hop", "", std::chrono::seconds(10)});
   EXPECT_TRUE(r.ok()) << r.failureText();
   EXPECT_EQ(r.body, "arrived");
   EXPECT_EQ(finals, 1);
 
   const int before = server.requests();
-  r = client->get({base + "loop", "", 10});
+  r = client->get({base + "loop", "", std::chrono::seconds(10)});
   EXPECT_FALSE(r.ok());
   EXPECT_EQ(r.failureText(), "too many redirects");
   EXPECT_EQ(server.requests() - before, 1 + kMaxRedirects);
 
-  r = client->get({base + "away", "", 10});
+  r = client->get({base + "away", "", std::chrono::seconds(10)});
   EXPECT_FALSE(r.ok());
   EXPECT_EQ(r.failureText(), "redirected to another host (localhost)");
   EXPECT_EQ(finals, 1);

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <thread>
 
 namespace zv::test {
@@ -62,7 +63,7 @@ class OutputNode {
     return kind_ == Kind::Fifo ? "FIFO" : kind_ == Kind::Terminal ? "terminal" : "link to a terminal";
   }
 
-  // Everything written so far, once nothing more arrives.
+  // Everything written so far: a mark written after it through the same node arrives last.
   std::string received() {
     stop();
     return bytes_;
@@ -77,10 +78,28 @@ class OutputNode {
   }
 
  private:
+  static constexpr std::string_view kEndMark = "\x1b[end of the test's output]";
+
   void stop() {
     if (!reader_.joinable()) return;
+    const int writer =
+        kind_ == Kind::Fifo ? ::open(node_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC) : ::dup(terminalFd_);
+    marked_ = writer >= 0 && ::write(writer, kEndMark.data(), kEndMark.size()) == ssize_t(kEndMark.size());
+    if (writer >= 0) ::close(writer);
     stopping_ = true;
     reader_.join();
+  }
+
+  // Whether the reading is over: the mark came (and is dropped), or without one nothing came a while.
+  bool done(std::chrono::steady_clock::time_point lastData) {
+    if (!stopping_) return false;
+    if (!marked_) return std::chrono::steady_clock::now() - lastData > std::chrono::milliseconds(150);
+    if (bytes_.size() >= kEndMark.size() &&
+        bytes_.compare(bytes_.size() - kEndMark.size(), kEndMark.size(), kEndMark) == 0) {
+      bytes_.resize(bytes_.size() - kEndMark.size());
+      return true;
+    }
+    return std::chrono::steady_clock::now() - lastData > std::chrono::seconds(5);  // a mark lost: give up
   }
 
   void readAll() {
@@ -94,10 +113,11 @@ class OutputNode {
       if (n > 0) {
         bytes_.append(buffer, static_cast<size_t>(n));
         lastData = Clock::now();
+        if (done(lastData)) return;
         continue;
       }
-      // A terminal hands written bytes on a moment later: stop once it has been quiet a while.
-      if (stopping_ && Clock::now() - lastData > std::chrono::milliseconds(150)) return;
+      // A terminal hands written bytes on a moment later, so the mark and not the first quiet ends it.
+      if (done(lastData)) return;
       if (ready > 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));  // a FIFO without a writer
     }
   }
@@ -109,6 +129,7 @@ class OutputNode {
   int terminalFd_ = -1;
   struct stat before_ {};
   std::atomic<bool> stopping_{false};
+  std::atomic<bool> marked_{false};  // the end mark was written
   std::string bytes_;
   std::thread reader_;
 };

@@ -25,19 +25,38 @@ std::string TestHttpServer::start() {
   // The socket already listens after the bind; wait for the accept loop all the same.
   while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   watchdog_ = std::thread([this] {
-    const auto end = std::chrono::steady_clock::now() + lifetime_;
-    while (!stopping_ && std::chrono::steady_clock::now() < end)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    {
+      std::unique_lock<std::mutex> lock(stopLock_);
+      stopped_.wait_for(lock, lifetime_, [this] { return stopping_; });
+      stopping_ = true;
+    }
+    stopped_.notify_all();  // releases held answers when the lifetime ran out
     server_.stop();
   });
   return "http://127.0.0.1:" + std::to_string(port_) + "/";
 }
 
 void TestHttpServer::stop() {
-  stopping_ = true;
+  {
+    std::lock_guard<std::mutex> lock(stopLock_);
+    stopping_ = true;
+  }
+  stopped_.notify_all();
   server_.stop();
   if (watchdog_.joinable()) watchdog_.join();
   if (thread_.joinable()) thread_.join();
+}
+
+void TestHttpServer::holdAnswer() {
+  std::unique_lock<std::mutex> lock(stopLock_);
+  stopped_.wait(lock, [this] { return stopping_; });
+}
+
+HttpResponse ShortTimeOutClient::get(const HttpRequest& request) {
+  asked = request.timeout;
+  HttpRequest quick = request;
+  quick.timeout = timeout_;
+  return inner_.get(quick);
 }
 
 }  // namespace zv::test

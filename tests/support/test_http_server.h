@@ -5,9 +5,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
+
+#include "platform/http_client.h"
 
 namespace zv::test {
 
@@ -24,16 +28,35 @@ class TestHttpServer {
   std::string start();
   int requests() const { return requests_.load(); }
   void stop();
+  // For a handler that must not answer in time: returns once the server stops (at the latest
+  // when its lifetime is over).
+  void holdAnswer();
 
  private:
   httplib::Server server_;
   std::thread thread_;
   std::thread watchdog_;
   std::atomic<int> requests_{0};
-  std::atomic<bool> stopping_{false};
+  std::mutex stopLock_;
+  std::condition_variable stopped_;
+  bool stopping_ = false;
   int maxRequests_;
   std::chrono::seconds lifetime_;
   int port_ = 0;
+};
+
+// A client whose requests time out after timeout whatever they ask for: the settings give whole
+// seconds, and a test of a server that never answers need not wait that long.
+class ShortTimeOutClient : public HttpClient {
+ public:
+  explicit ShortTimeOutClient(HttpClient& inner, std::chrono::milliseconds timeout = std::chrono::milliseconds(100))
+      : inner_(inner), timeout_(timeout) {}
+  HttpResponse get(const HttpRequest& request) override;
+  std::chrono::milliseconds asked{0};  // the time-out the last request asked for
+
+ private:
+  HttpClient& inner_;
+  std::chrono::milliseconds timeout_;
 };
 
 }  // namespace zv::test
