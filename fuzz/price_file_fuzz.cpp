@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -99,25 +98,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto [intPtr, intEc] = std::from_chars(p, last, referenceInt);
     check(okInt == (intEc == std::errc() && intPtr == last));
     if (okInt) check(wholeInt == fieldInt && wholeInt == referenceInt);
-  }
-
-  // The division-free quotient of the fast paths on a mantissa and fraction from the input,
-  // against from_chars of the same digits.
-  if (size >= 10) {
-    uint64_t mantissa = 0;
-    std::memcpy(&mantissa, data, sizeof mantissa);
-    mantissa = (mantissa >> 11) >> (data[8] % 53);  // below 2^53, of every bit length
-    const int fraction = data[9] % (zv::number_detail::kMaxExactFraction + 1);
-    char digits[48];
-    int length =
-        std::snprintf(digits, sizeof digits, "%0*llu", fraction + 1, static_cast<unsigned long long>(mantissa));
-    std::memmove(digits + length - fraction + 1, digits + length - fraction, static_cast<size_t>(fraction));
-    digits[length - fraction] = '.';
-    ++length;
-    double reference = 0;
-    auto [ptr, ec] = std::from_chars(digits, digits + length, reference);
-    check(ec == std::errc() && ptr == digits + length);
-    check(sameBits(zv::number_detail::exactFraction(mantissa, fraction), reference));
   }
   return 0;
 }

@@ -24,7 +24,7 @@ struct DayRow {
 class DateCache {
  public:
   // p has at least eleven characters.
-  bool isoDate(const char* p, Date& date) {
+  [[gnu::always_inline]] bool isoDate(const char* p, Date& date) {
     using namespace number_detail;
     // "yyyy-mm-" as one word: digits become 0..9 and both dashes 0.
     const uint64_t t = load8(p) ^ 0x2D30302D30303030ull;
@@ -197,7 +197,7 @@ class DayCollector {
 
  private:
   // Keeps the day just read in row_, unless it is no plausible day.
-  void take() {
+  [[gnu::always_inline]] void take() {
     if (!plausible(row_)) {
       ++s_.skippedLines;
       return;

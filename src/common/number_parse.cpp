@@ -14,7 +14,7 @@ namespace number_detail {
 namespace {
 
 constexpr int kMaxFastDigits = 15;  // any 15-digit integer is exact in a double
-constexpr int kMaxFastFraction = kMaxExactFraction;
+constexpr int kMaxFastFraction = 22;
 
 inline bool isDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
@@ -66,7 +66,7 @@ const char* decimalByBytes(const char* first, const char* p, const char* last, c
   }
   if (fraction > kMaxFastFraction || digits + fraction == 0 || (p != last && *p != delimiter))
     return slowDecimal(first, last, delimiter, value);
-  double v = fraction == 0 ? static_cast<double>(mantissa) : exactFraction(mantissa, fraction);
+  double v = static_cast<double>(mantissa) / kExactPow10[fraction];
   value = negative ? -v : v;
   return p;
 }

@@ -52,69 +52,12 @@ inline const char* parseInt64Field(const char* first, const char* last, char del
 
 namespace number_detail {
 
+// Every power of ten up to 10^22 is exact in a double: an integer below 2^53 divided by one
+// of them is one correctly rounded division, the correctly rounded value of the decimal text,
+// which is exactly what from_chars gives.
+inline constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 inline constexpr bool kWordwise = std::endian::native == std::endian::little;
-
-__extension__ typedef unsigned __int128 Uint128;
-
-// 2^(127 + b) / 5^k rounded up, with b the bit length of 5^k: the reciprocal of 5^k with its top
-// bit at bit 127. Each 5^k with k <= 27 fits in 64 bits, and then one such 128-bit reciprocal is
-// always close enough for the correctly rounded double (no wider product is ever needed).
-struct Reciprocal {
-  uint64_t high, low;
-};
-inline constexpr int kMaxExactFraction = 22;
-constexpr Reciprocal reciprocalOfPow5(int k) {
-  uint64_t five = 1;
-  for (int i = 0; i < k; ++i) five *= 5;
-  int bits = 0;
-  while ((Uint128{1} << bits) < five) ++bits;
-  // Long division of 2^(127 + bits) by five, a bit at a time.
-  Uint128 quotient = 0, rest = 1;
-  for (int i = 0; i < 127 + bits; ++i) {
-    rest <<= 1;
-    quotient <<= 1;
-    if (rest >= five) {
-      rest -= five;
-      quotient |= 1;
-    }
-  }
-  ++quotient;
-  return {static_cast<uint64_t>(quotient >> 64), static_cast<uint64_t>(quotient)};
-}
-inline constexpr auto kReciprocalPow5 = [] {
-  struct Table {
-    Reciprocal r[kMaxExactFraction + 1];
-  } t{};
-  for (int k = 0; k <= kMaxExactFraction; ++k) t.r[k] = reciprocalOfPow5(k);
-  return t;
-}();
-
-// The double nearest mantissa / 10^fraction (ties to even), for a mantissa below 2^53 and a
-// fraction of 0..22: exactly what from_chars gives for the digits. No division: the mantissa,
-// its top bit at bit 63, times the 128-bit reciprocal of 5^fraction gives the leading bits of
-// the quotient; 2^-fraction only moves the exponent.
-[[gnu::always_inline]] inline double exactFraction(uint64_t mantissa, int fraction) {
-  if (mantissa == 0) return 0.0;
-  const int zeros = std::countl_zero(mantissa);
-  const uint64_t w = mantissa << zeros;
-  const Reciprocal r = kReciprocalPow5.r[fraction];
-  Uint128 product = static_cast<Uint128>(w) * r.high;
-  if ((static_cast<uint64_t>(product >> 64) & 0x1FF) == 0x1FF) product += (static_cast<Uint128>(w) * r.low) >> 64;
-  const uint64_t high = static_cast<uint64_t>(product >> 64);
-  const int upper = static_cast<int>(high >> 63);
-  // 54 bits: the 53 of the result and one to round with.
-  uint64_t bits = high >> (upper + 9);
-  // floor(log2(10^-fraction)) + 63 gives the binary exponent of the product's top bit.
-  int exponent = (((152170 + 65536) * -fraction) >> 16) + 63 + upper - zeros + 1023;
-  bits += bits & 1;
-  bits >>= 1;
-  if (bits >= (uint64_t{2} << 52)) {
-    bits = uint64_t{1} << 52;
-    ++exponent;
-  }
-  bits &= ~(uint64_t{1} << 52);
-  return std::bit_cast<double>(bits | (static_cast<uint64_t>(exponent) << 52));
-}
 
 // Any decimal, a character at a time (falls back to from_chars beyond 15 digits or with an
 // exponent). p is past the sign.
@@ -191,7 +134,7 @@ inline bool isSign(unsigned c) { return ((c - '+') & ~2u) == 0; }  // "+" or "-"
           if (end > 1 && byteAt(word, end) == stop) {
             const uint64_t low = (1ull << (8 * whole)) - 1;
             const uint64_t joined = (t & low) | ((t >> 8) & ~low);
-            value = exactFraction(digitsValue(joined, end - 1), end - 1 - whole);
+            value = static_cast<double>(digitsValue(joined, end - 1)) / kExactPow10[end - 1 - whole];
             return first + end;
           }
         } else if (whole > 0 && after == stop) {

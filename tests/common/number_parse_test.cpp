@@ -152,35 +152,6 @@ TEST(ParseDecimal, MatchesFromCharsOnRandomDecimals) {
   }
 }
 
-// The division-free quotient the fast paths use, against from_chars of the same digits: every
-// mantissa of up to five digits with every short fraction (the prices of price files), then
-// seeded mantissas up to 2^53 with every fraction it takes.
-TEST(ParseDecimal, ExactFractionIsFromCharsBitForBit) {
-  auto check = [](uint64_t mantissa, int fraction) {
-    std::string text = std::to_string(mantissa);
-    if (text.size() <= static_cast<size_t>(fraction))
-      text.insert(0, static_cast<size_t>(fraction) + 1 - text.size(), '0');
-    text.insert(text.size() - static_cast<size_t>(fraction), 1, '.');  // "12." for no fraction
-    double expected = 0;
-    std::from_chars(text.data(), text.data() + text.size(), expected);
-    const double actual = number_detail::exactFraction(mantissa, fraction);
-    if (std::bit_cast<uint64_t>(actual) != std::bit_cast<uint64_t>(expected)) {
-      ADD_FAILURE() << text << ": " << actual << " instead of " << expected;
-      return false;
-    }
-    return true;
-  };
-  for (int fraction = 0; fraction <= 6; ++fraction)
-    for (uint64_t m = 0; m < 100000; ++m)
-      if (!check(m, fraction)) return;
-  std::mt19937_64 rng(20261219);
-  for (int n = 0; n < 1000000; ++n) {
-    const uint64_t r = rng();
-    const uint64_t m = (rng() >> 11) >> (r % 53);  // every bit length up to 53
-    if (!check(m, static_cast<int>((r >> 8) % (number_detail::kMaxExactFraction + 1)))) return;
-  }
-}
-
 TEST(ParseDecimal, RefusesATextWithoutData) {
   double v = 5;
   int64_t n = 5;
