@@ -24,7 +24,7 @@ struct DayRow {
 class DateCache {
  public:
   // p has at least eleven characters.
-  [[gnu::always_inline]] bool isoDate(const char* p, Date& date) {
+  bool isoDate(const char* p, Date& date) {
     using namespace number_detail;
     // "yyyy-mm-" as one word: digits become 0..9 and both dashes 0.
     const uint64_t t = load8(p) ^ 0x2D30302D30303030ull;
@@ -73,26 +73,6 @@ bool parseDayLine(const char* p, const char* end, const char* readEnd, DateCache
   if (c == end || !(c = parseDecimalField(c + 1, end, readEnd, ',', row.close))) return false;
   if (c == end) return false;
   return parseInt64Field(c + 1, end, readEnd, ',', row.volume) != nullptr;
-}
-
-// The usual day line, "yyyy-mm-dd,open,high,low,close,volume" and its line end, read from p with
-// no search for the line's end first: the fields' own scan finds it, and only what follows the
-// volume (further fields) is searched. Returns where the next line starts, or nullptr for a line
-// this does not take (it then goes to parseDayLine), which includes a line reaching end. A line
-// taken here is read exactly as parseDayLine reads it.
-const char* parseUsualDayLine(const char* p, const char* end, DateCache& dates, DayRow& row) {
-  if (!number_detail::kWordwise || end - p < 11 || p[10] != ',' || !dates.isoDate(p, row.date)) return nullptr;
-  const char* c = p + 10;
-  // A field that ends on a comma holds no line end: it is the field parseDayLine reads.
-  for (double* field : {&row.open, &row.high, &row.low, &row.close})
-    if (!(c = parseDecimalField(c + 1, end, end, ',', *field)) || c == end) return nullptr;
-  c = parseInt64Digits(c + 1, end, end, row.volume);
-  if (c == nullptr || c == end) return nullptr;
-  if (*c == '\n') return c + 1;
-  if (*c == '\r') return end - c > 1 && c[1] == '\n' ? c + 2 : nullptr;
-  if (*c != ',') return nullptr;
-  const void* nl = std::memchr(c + 1, '\n', static_cast<size_t>(end - c - 1));
-  return nl ? static_cast<const char*>(nl) + 1 : nullptr;
 }
 
 std::string_view fileNameWithoutExtension(std::string_view path) {
@@ -167,38 +147,7 @@ class DayCollector {
   void line(const char* p, const char* lineEnd, const char* readEnd) {
     if (p == lineEnd) return;  // an empty line is no day line, and nothing is wrong with it
     sawLine_ = true;
-    if (!parseDayLine(p, lineEnd, readEnd, dates_, row_)) {
-      ++s_.skippedLines;
-      return;
-    }
-    take();
-  }
-  // The usual line at p (see parseUsualDayLine): where the next line starts, or nullptr when the
-  // line must go through line().
-  const char* usualLine(const char* p, const char* end) {
-    const char* next = parseUsualDayLine(p, end, dates_, row_);
-    if (next) {
-      sawLine_ = true;
-      take();
-    }
-    return next;
-  }
-  void skipLine() {  // a line too long to be a day line
-    sawLine_ = true;
-    ++s_.skippedLines;
-  }
-  // Newest first and every day kept: the rest of the file is older than anything kept.
-  bool full() const { return rows_ == kMaxDays && !rising_; }
-  bool sawLine() const { return sawLine_; }
-  int rows() const { return rows_; }
-
-  // Puts the days newest first and sets the derived values; false when no day was kept.
-  bool finish();
-
- private:
-  // Keeps the day just read in row_, unless it is no plausible day.
-  [[gnu::always_inline]] void take() {
-    if (!plausible(row_)) {
+    if (!parseDayLine(p, lineEnd, readEnd, dates_, row_) || !plausible(row_)) {
       ++s_.skippedLines;
       return;
     }
@@ -213,6 +162,39 @@ class DayCollector {
       ring_ = ring_ + 1 == kMaxDays ? 0 : ring_ + 1;
     }
   }
+  void skipLine() {  // a line too long to be a day line
+    sawLine_ = true;
+    ++s_.skippedLines;
+  }
+  // Newest first and every day kept: the rest of the file is older than anything kept.
+  bool full() const { return rows_ == kMaxDays && !rising_; }
+  bool sawLine() const { return sawLine_; }
+  int rows() const { return rows_; }
+
+  // Puts the days newest first and sets the derived values; false when no day was kept.
+  bool finish() {
+    const int rows = rows_;
+    s_.resize(rows);
+    if (rows == 0) return false;
+    if (rising_) {
+      turnRound(s_.dates);
+      turnRound(s_.opens);
+      turnRound(s_.highs);
+      turnRound(s_.lows);
+      turnRound(s_.closes);
+      turnRound(s_.volumes);
+    }
+    int dayIndex = 0;
+    s_.highestHigh = highestValue(s_.highs.data(), rows, dayIndex);
+    s_.lowestLow = lowestValue(s_.lows.data(), rows);
+    s_.highestVolume = static_cast<int64_t>(highestValue(s_.volumes.data(), rows, dayIndex));
+    s_.latestDate = s_.dates[0];
+    s_.oldestDate = s_.dates[static_cast<size_t>(rows - 1)];
+    computeAverageVolume(s_);
+    return true;
+  }
+
+ private:
   // Prices are positive and finite (the number reader takes no infinity), volumes 0..kMaxVolume.
   static bool plausible(const DayRow& r) {
     return r.open > 0 && r.high > 0 && r.low > 0 && r.close > 0 && r.volume >= 0 && r.volume <= kMaxVolume;
@@ -243,36 +225,10 @@ class DayCollector {
   bool sawLine_ = false;
 };
 
-bool DayCollector::finish() {
-  const int rows = rows_;
-  s_.resize(rows);
-  if (rows == 0) return false;
-  if (rising_) {
-    turnRound(s_.dates);
-    turnRound(s_.opens);
-    turnRound(s_.highs);
-    turnRound(s_.lows);
-    turnRound(s_.closes);
-    turnRound(s_.volumes);
-  }
-  int dayIndex = 0;
-  s_.highestHigh = highestValue(s_.highs.data(), rows, dayIndex);
-  s_.lowestLow = lowestValue(s_.lows.data(), rows);
-  s_.highestVolume = static_cast<int64_t>(highestValue(s_.volumes.data(), rows, dayIndex));
-  s_.latestDate = s_.dates[0];
-  s_.oldestDate = s_.dates[static_cast<size_t>(rows - 1)];
-  computeAverageVolume(s_);
-  return true;
-}
-
 // Feeds the lines of [p, end) to days; the last line is complete only when final. Returns where
 // the unfinished last line starts (end when none is left or when days is full).
 const char* feedLines(DayCollector& days, const char* p, const char* end, bool final) {
   while (p < end && !days.full()) {
-    if (const char* next = days.usualLine(p, end)) {
-      p = next;
-      continue;
-    }
     const void* nl = std::memchr(p, '\n', static_cast<size_t>(end - p));
     if (!nl && !final) return p;
     const char* lineEnd = nl ? static_cast<const char*>(nl) : end;

@@ -40,9 +40,6 @@ inline const char* parseDecimalField(const char* first, const char* last, const 
                                      double& value);
 inline const char* parseInt64Field(const char* first, const char* last, const char* readEnd, char delimiter,
                                    int64_t& value);
-// The whole number at first (optional sign, digits), wherever its digits stop before last: returns
-// where, or nullptr when there is no digit or the number does not fit in 64 bits.
-inline const char* parseInt64Digits(const char* first, const char* last, const char* readEnd, int64_t& value);
 inline const char* parseDecimalField(const char* first, const char* last, char delimiter, double& value) {
   return parseDecimalField(first, last, last, delimiter, value);
 }
@@ -153,8 +150,8 @@ inline bool isSign(unsigned c) { return ((c - '+') & ~2u) == 0; }  // "+" or "-"
   return decimalByBytes(first, p, last, delimiter, negative, value);
 }
 
-[[gnu::always_inline]] inline const char* parseInt64Digits(const char* first, const char* last, const char* readEnd,
-                                                           int64_t& value) {
+[[gnu::always_inline]] inline const char* parseInt64Field(const char* first, const char* last, const char* readEnd,
+                                                          char delimiter, int64_t& value) {
   using namespace number_detail;
   const char* p = first;
   bool negative = false;
@@ -166,7 +163,7 @@ inline bool isSign(unsigned c) { return ((c - '+') & ~2u) == 0; }  // "+" or "-"
   uint64_t v = 0;
   if constexpr (kWordwise) {
     if (readEnd - p >= 8) {
-      const uint64_t t = digitBytes(fieldWord(p, last, '\0'));
+      const uint64_t t = digitBytes(fieldWord(p, last, delimiter));
       const uint64_t marks = nonDigitMask(t);
       const int n = marks ? firstMarked(marks) : 8;
       v = digitsValue(t, n);  // eight digits at most: far within the limit
@@ -185,17 +182,8 @@ inline bool isSign(unsigned c) { return ((c - '+') & ~2u) == 0; }  // "+" or "-"
     // At most 2^63 - 1, or 2^63 with a minus.
     if ((v >> 63) != 0 && (v != uint64_t{1} << 63 || !negative)) return nullptr;
   }
-  if (p == digitsStart) return nullptr;
+  if (p == digitsStart || (p != last && *p != delimiter)) return nullptr;
   value = negative ? static_cast<int64_t>(0 - v) : static_cast<int64_t>(v);
-  return p;
-}
-
-[[gnu::always_inline]] inline const char* parseInt64Field(const char* first, const char* last, const char* readEnd,
-                                                          char delimiter, int64_t& value) {
-  int64_t v = 0;
-  const char* p = parseInt64Digits(first, last, readEnd, v);
-  if (p == nullptr || (p != last && *p != delimiter)) return nullptr;
-  value = v;
   return p;
 }
 

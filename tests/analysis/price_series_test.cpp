@@ -258,9 +258,8 @@ TEST(ParseStockFile, ReadsOnlyWhatTheDaysKeptNeed) {
   EXPECT_EQ(s.skippedLines, 0);  // the kept days came first: the rest was not read
 }
 
-// A usual line is read in one scan unless it reaches the end of what has been read, when it goes
-// through the reading by lines: cut into pieces of every size that holds a line, so that each
-// line is read both ways, a file reads the same, bit for bit, whatever its line forms.
+// Cut into pieces of every size that holds a line, so that every line is met both whole and
+// split at each place, a file reads the same, bit for bit, whatever its line forms.
 TEST(ParseStockFile, ReadsTheSameInPiecesOfAnySize) {
   test::TempDir dir;
   const std::string text = std::string(kHeader) +
