@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -255,6 +256,45 @@ TEST(ParseStockFile, ReadsOnlyWhatTheDaysKeptNeed) {
   test::writeFile(dir / "JUNK.txt", text + older);
   ASSERT_TRUE(parseStockFile(s, (dir / "JUNK.txt").string(), buffer));
   EXPECT_EQ(s.skippedLines, 0);  // the kept days came first: the rest was not read
+}
+
+// Cut into pieces of every size that holds a line, so that every line is met both whole and
+// split at each place, a file reads the same, bit for bit, whatever its line forms.
+TEST(ParseStockFile, ReadsTheSameInPiecesOfAnySize) {
+  test::TempDir dir;
+  const std::string text = std::string(kHeader) +
+                           "\n2026-12-17,98.06,99.5,97.25,98.5,1500\r\n"
+                           "2026-12-16,1e1,12.5,9.0001,10,2147483648,10,more\n"
+                           "2026-12-15,0.30000000000000004,3,.5,1.,0\r\n"
+                           "2026-12-14,1,2,3,4,5\r\r\n"
+                           "2026-12-13,1,2,3,4\r,5\n"
+                           "\n"
+                           "2026-12-12,12345678.25,1234.5,1234567,0.0001,9007199254740991\n"
+                           "12/11/2026,5e-1,+3,.5,1.,-0\n"
+                           "2026-12-10,1,2,3,4,5\rx\n"
+                           "2026-12-09,1,2,3,4,+12\r";
+  test::writeFile(dir / "MIX.txt", text);
+  PriceSeries whole;
+  ASSERT_TRUE(parseStockText(whole, text));
+  ASSERT_EQ(whole.rowCount, 6);
+  EXPECT_EQ(whole.skippedLines, 3);
+  EXPECT_EQ(whole.volumes[5], 12);
+  std::string buffer;
+  size_t longest = 0;  // a line longer than a piece is no day line: pieces start above the longest
+  for (size_t at = 0, nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1)
+    longest = std::max(longest, nl + 1 - at);
+  for (size_t piece = longest + 1; piece <= text.size() + 1; ++piece) {
+    PriceSeries s;
+    ASSERT_TRUE(price_file_detail::parseStockFileInPieces(s, (dir / "MIX.txt").string(), buffer, piece));
+    ASSERT_EQ(s.rowCount, whole.rowCount) << piece;
+    EXPECT_EQ(s.skippedLines, whole.skippedLines) << piece;
+    for (int i = 0; i < s.rowCount; ++i) {
+      EXPECT_EQ(s.dates[i], whole.dates[i]) << piece;
+      EXPECT_EQ(s.volumes[i], whole.volumes[i]) << piece;
+      for (auto field : {&PriceSeries::opens, &PriceSeries::highs, &PriceSeries::lows, &PriceSeries::closes})
+        EXPECT_EQ(std::bit_cast<uint64_t>((s.*field)[i]), std::bit_cast<uint64_t>((whole.*field)[i])) << piece;
+    }
+  }
 }
 
 TEST(ParseStockFile, AFileThatIsNoPriceFileSaysWhy) {
