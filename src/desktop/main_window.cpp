@@ -237,6 +237,7 @@ void MainFrm::buildMenus() {
     setStatusMessage({});
     showLiveTrading();
   }));
+  addItem(trade, "todaysSignalsMnuItem", "Today's &Signals", [this] { openTodaysSignals(); });
 
   QMenu* scans = addMenu("scanMnu", "&Scans");
   const struct {
@@ -891,6 +892,30 @@ void MainFrm::cancelListRun() { runner_->cancel(); }
 
 TodaysSignalsWindow* MainFrm::todaysSignalsForm() const { return todaysSignalsForm_; }
 
+void MainFrm::showTodaysSignals(const TodaysSignals& found) {
+  if (!todaysSignalsForm_) {
+    todaysSignalsForm_ = new TodaysSignalsWindow(this);
+    todaysSignalsForm_->setAttribute(Qt::WA_DeleteOnClose);
+    todaysSignalsForm_->stockOpened = [this](const std::string& symbol) { openStock(symbol); };
+    placeOverOwner(todaysSignalsForm_, this);
+  }
+  todaysSignalsForm_->setSignals(found);
+  todaysSignalsForm_->show();
+  todaysSignalsForm_->raise();
+}
+
+void MainFrm::openTodaysSignals() {
+  std::string why;
+  const auto found = readTodaysSignals(configData_.IncFilePath, datePart(currentDateTime()), &why);
+  if (!found) {
+    setStatusMessage("No signals for today yet (" + why +
+                     "): they are found after the daily download, or with zorvanes-cli signals --run");
+    return;
+  }
+  setStatusMessage({});
+  showTodaysSignals(*found);
+}
+
 void MainFrm::scanTodaysSignals(const std::vector<std::string>& lists) {
   if (!configData_.signalsAfterDownload || lists.empty()) return;
   auto config = std::make_shared<const Config>(configData_);
@@ -908,14 +933,7 @@ void MainFrm::scanTodaysSignals(const std::vector<std::string>& lists) {
         if (!error.empty()) found->failures.push_back(error);
         for (const std::string& failure : found->failures) log_.logEvent(LogKind::Error, "Today's signals: " + failure);
         offerNewWatchLists();
-        if (!todaysSignalsForm_) {
-          todaysSignalsForm_ = new TodaysSignalsWindow(this);
-          todaysSignalsForm_->setAttribute(Qt::WA_DeleteOnClose);
-          todaysSignalsForm_->stockOpened = [this](const std::string& symbol) { openStock(symbol); };
-          placeOverOwner(todaysSignalsForm_, this);
-        }
-        todaysSignalsForm_->setSignals(*found);
-        todaysSignalsForm_->show();
+        showTodaysSignals(*found);
         if (QSystemTrayIcon::isSystemTrayAvailable() && QSystemTrayIcon::supportsMessages()) {
           auto* tray = new QSystemTrayIcon(windowIcon(), this);
           tray->show();

@@ -36,6 +36,7 @@ namespace zv {
 
 class BatchTestWindow;
 class TodaysSignalsWindow;
+struct TodaysSignals;
 class DownloadSchedule;
 class ChartWidget;
 class InfoPanelWidget;
@@ -122,6 +123,8 @@ class MainFrm : public QMainWindow {
   // its lists on the run controller, kept in the list folder and shown in "Today's Signals", with
   // one notice per list where the desktop can post one. A failure goes to the debug log.
   void scanTodaysSignals(const std::vector<std::string>& lists);
+  // Trade > Today's Signals: the signals found today, read back from their file.
+  void openTodaysSignals();
   TodaysSignalsWindow* todaysSignalsForm() const;  // null until a scan has shown it
 
   std::vector<std::string> hotListSymbols() const;
@@ -248,6 +251,7 @@ class MainFrm : public QMainWindow {
   void showTestWindow(QPointer<Window>& window);
   QPointer<BatchTestWindow> batchTestForm_;
   QPointer<LiveTradingWindow> liveTradingForm_;
+  void showTodaysSignals(const TodaysSignals& found);
   QPointer<TodaysSignalsWindow> todaysSignalsForm_;
   ListRunController* runner_ = nullptr;
   DownloadSchedule* downloads_ = nullptr;  // downloadTimer and the downloader window

@@ -582,5 +582,33 @@ TEST_F(ListRunTest, TodaysSignalsAfterTheDailyDownloadAreKeptAndShown) {
   EXPECT_EQ(w->context().series.stockSymbol, kept->found[0].signal.symbol);
 }
 
+TEST_F(ListRunTest, TradeMenuReopensTodaysSignalsFromTheirFile) {
+  auto w = start();
+  auto* item = w->findChild<QAction*>("todaysSignalsMnuItem");
+  ASSERT_NE(item, nullptr);
+  item->trigger();  // none found today yet: a word in the status bar, no window
+  EXPECT_EQ(w->todaysSignalsForm(), nullptr);
+  const QString said = child<QLabel>(*w, "statusMessage")->text();
+  EXPECT_TRUE(said.startsWith("No signals for today yet")) << said.toStdString();
+
+  TodaysSignals found;
+  found.day = datePart(currentDateTime());
+  TodaysSignal one;
+  one.list = "alpha.inc";
+  one.signal.symbol = "QZAR";
+  one.signal.signalDate = found.day;
+  one.signal.stopBuy = 10.5;
+  one.signal.stopLoss = 9.25;
+  found.found.push_back(one);
+  std::string error;
+  ASSERT_TRUE(saveTodaysSignals(lib.lists, found, &error)) << error;
+  item->trigger();
+  TodaysSignalsWindow* form = w->todaysSignalsForm();
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(form->isVisible());
+  ASSERT_EQ(form->table()->rowCount(), 1);
+  EXPECT_EQ(form->table()->item(0, 1)->text().toStdString(), "QZAR");
+}
+
 }  // namespace
 }  // namespace zv
