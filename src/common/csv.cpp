@@ -126,11 +126,14 @@ std::string csvMoney(double v) {
   return s == "-0.00" ? "0.00" : s;
 }
 
+std::string invariantNumber(double value) {
+  char buffer[64];  // room for any double in 15 digits
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+  return std::string(buffer, result.ptr);
+}
+
 std::string csvNumber(double v) {
-  char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
-  if (r.ec != std::errc()) return std::string();
-  std::string s(buf, r.ptr);
+  std::string s = invariantNumber(v);
   return s == "-0" ? "0" : s;
 }
 

@@ -52,6 +52,9 @@ std::vector<std::string> csvFields(std::string_view text, char separator = ',');
 // of sums ("12.465", not "12.465000000000001"). An empty field stands for no value.
 std::string csvMoney(double v);
 std::string csvNumber(double v);
+// The invariant form csvNumber builds on, as the stores keep numbers (eps.dat): "." and up to
+// 15 significant digits, a negative zero as "-0".
+std::string invariantNumber(double value);
 
 enum class CsvLineEnd { CrLf, Lf };
 

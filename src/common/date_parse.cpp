@@ -25,32 +25,43 @@ bool expect(std::string_view s, size_t& p, char c) {
   return true;
 }
 
+// Two-digit years: 00..29 are 2000..2029, 30..99 are 1930..1999.
+int fullYear(int twoDigits) { return twoDigits + (twoDigits < 30 ? 2000 : 1900); }
+
 // A year of two or four digits at p, running to the end of the text.
 bool readYear(std::string_view s, size_t& p, int& year) {
   size_t start = p;
   if (!readNumber(s, p, 2, 4, year) || p != s.size()) return false;
   size_t digits = p - start;
   if (digits == 2) {
-    year += year < 30 ? 2000 : 1900;
+    year = fullYear(year);
   } else if (digits != 4) {
     return false;
   }
   return true;
 }
 
-int monthFromName(std::string_view s, size_t& p) {
-  static constexpr const char* kNames[] = {"jan", "feb", "mar", "apr", "may", "jun",
-                                           "jul", "aug", "sep", "oct", "nov", "dec"};
-  if (p + 3 > s.size()) return 0;
-  char name[3];
-  for (int k = 0; k < 3; ++k) name[k] = lowerChar(s[p + k]);
+constexpr std::string_view kMonthNames[] = {"january", "february", "march",     "april",   "may",      "june",
+                                            "july",    "august",   "september", "october", "november", "december"};
+
+// The first length letters at p name a month (any case): its number, else 0.
+int monthNamed(std::string_view s, size_t p, size_t length) {
   for (int m = 0; m < 12; ++m) {
-    if (name[0] == kNames[m][0] && name[1] == kNames[m][1] && name[2] == kNames[m][2]) {
-      p += 3;
-      return m + 1;
-    }
+    const std::string_view name = kMonthNames[m];
+    if (length > name.size()) continue;
+    bool same = true;
+    for (size_t k = 0; k < length && same; ++k) same = lowerChar(s[p + k]) == name[k];
+    if (same) return m + 1;
   }
   return 0;
+}
+
+// A month's three-letter abbreviation at p ("May" of "11-May-18"); advances p.
+int monthFromName(std::string_view s, size_t& p) {
+  if (p + 3 > s.size()) return 0;
+  const int month = monthNamed(s, p, 3);
+  if (month != 0) p += 3;
+  return month;
 }
 
 std::optional<Date> make(int year, int month, int day) {
@@ -60,23 +71,12 @@ std::optional<Date> make(int year, int month, int day) {
 
 // A whole month name or its first three letters or more, in any case, at p; advances p.
 int monthFromWord(std::string_view s, size_t& p) {
-  static constexpr std::string_view kFull[] = {"january", "february", "march",     "april",   "may",      "june",
-                                               "july",    "august",   "september", "october", "november", "december"};
   size_t end = p;
   while (end < s.size() && std::isalpha(static_cast<unsigned char>(s[end]))) ++end;
-  const size_t length = end - p;
-  if (length < 3) return 0;
-  for (int m = 0; m < 12; ++m) {
-    const std::string_view name = kFull[m];
-    if (length > name.size()) continue;
-    bool same = true;
-    for (size_t k = 0; k < length && same; ++k) same = lowerChar(s[p + k]) == name[k];
-    if (same) {
-      p = end;
-      return m + 1;
-    }
-  }
-  return 0;
+  if (end - p < 3) return 0;
+  const int month = monthNamed(s, p, end - p);
+  if (month != 0) p = end;
+  return month;
 }
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
@@ -142,7 +142,7 @@ std::optional<Date> numericDate(std::string_view s, DayMonthOrder order, size_t&
   if (!readNumber(s, p, 1, 2, second) || !expect(s, p, sep)) return std::nullopt;
   const size_t yearStart = p;
   if (!readNumber(s, p, 2, 4, year) || (p - yearStart != 2 && p - yearStart != 4)) return std::nullopt;
-  if (p - yearStart == 2) year += year < 30 ? 2000 : 1900;
+  if (p - yearStart == 2) year = fullYear(year);
   end = p;
   return order == DayMonthOrder::MonthFirst ? make(year, first, second) : make(year, second, first);
 }

@@ -1,7 +1,6 @@
 #include "company/eps_store.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "common/csv.h"
 #include "common/number_parse.h"
@@ -30,12 +29,6 @@ std::string lineKey(std::string_view line) { return std::move(csvFields(line).fr
 
 std::filesystem::path epsDataPath(const Config& config) {
   return std::filesystem::path(config.StockFilePath) / kEPSFileName;
-}
-
-std::string invariantNumber(double value) {
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
-  return std::string(buffer, result.ptr);
 }
 
 bool EPSStore::add(std::string_view key, std::string line) {

@@ -61,7 +61,4 @@ class EPSStore {
   std::vector<std::string> changed_;  // lower-cased keys added since the last read or write
 };
 
-// The invariant text form of a number for the stores: "." and at most 15 significant digits.
-std::string invariantNumber(double value);
-
 }  // namespace zv

@@ -266,16 +266,16 @@ bool writeInPlace(const fs::path& path, const struct stat& node, std::string_vie
 }
 
 // path exists and is no regular file or folder, or names an open descriptor (node is its stat).
-bool inPlaceNode(const fs::path& path, struct stat& node) {
+bool inPlaceNode(const fs::path& path, const WriteTarget& target, struct stat& node) {
   if (::stat(path.c_str(), &node) != 0 || S_ISDIR(node.st_mode)) return false;
-  return !S_ISREG(node.st_mode) || writeTarget(path).throughDescriptor;
+  return !S_ISREG(node.st_mode) || target.throughDescriptor;
 }
 
 }  // namespace
 
 bool writesInPlace(const fs::path& path) {
   struct stat node {};
-  return inPlaceNode(path, node);
+  return inPlaceNode(path, writeTarget(path), node);
 }
 
 bool writeFileAtomic(const fs::path& path, std::string_view content, std::string* error) {
@@ -285,8 +285,9 @@ bool writeFileAtomic(const fs::path& path, std::string_view content, std::string
     return false;
   };
   struct stat node {};
-  if (inPlaceNode(path, node)) return writeInPlace(path, node, content, error);
-  const fs::path target = writeTarget(path).path;
+  const WriteTarget through = writeTarget(path);
+  if (inPlaceNode(path, through, node)) return writeInPlace(path, node, content, error);
+  const fs::path& target = through.path;
   fs::path folder = target.parent_path();
   if (folder.empty()) folder = ".";
   struct stat folderStat {};
