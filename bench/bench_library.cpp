@@ -53,7 +53,7 @@ size_t catPriceFiles(const BenchLibrary& lib) {
 }
 
 BenchSetup::BenchSetup() {
-  config.StockFilePath = lib.dataDir.string();
+  config.stockFilePath = lib.dataDir.string();
   config.currentView = 5;
   config.showRS = true;
   config.rsCheckEnabled = true;

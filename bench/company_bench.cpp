@@ -82,7 +82,7 @@ struct Library {
   IndexSeries index;
   StockDataStore store;
   Library() {
-    config.StockFilePath = lib.dataDir.string();
+    config.stockFilePath = lib.dataDir.string();
     if (!readIndexFile(index, (lib.dataDir / kIndexFileName).string())) throw std::runtime_error("no index file");
     const auto file = lib.root / "company_bench.mdb";
     std::filesystem::remove(file);

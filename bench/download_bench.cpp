@@ -61,7 +61,7 @@ struct LoopbackService {
     zv::Config c = zv::defaultConfig();
     c.priceSource = "classic";
     c.priceHistoryAddress = base;
-    c.StockFilePath = (root / "data").string();
+    c.stockFilePath = (root / "data").string();
     return c;
   }
 };

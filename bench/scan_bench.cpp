@@ -11,11 +11,11 @@
 
 #include "analysis/relative_strength.h"
 #include "app/scans.h"
+#include "backtest/sweep_run.h"
 #include "bench/bench_library.h"
 #include "platform/cpu_count.h"
 #include "platform/file_system.h"
 #include "settings/config.h"
-#include "testing/sweep_run.h"
 
 namespace zv::bench {
 namespace {

@@ -33,8 +33,8 @@ Setup& setup() {
   static Setup s = [] {
     const auto& lib = bench::benchLibrary();
     Setup out;
-    out.config.StockFilePath = lib.dataDir.string();
-    out.config.IncFilePath = (lib.root / "watchlists").string();
+    out.config.stockFilePath = lib.dataDir.string();
+    out.config.incFilePath = (lib.root / "watchlists").string();
     out.config.currentView = 5;
     if (!applyStartupRules(out.config, out.index)) throw std::runtime_error("no index file in the library");
     out.symbols.assign(lib.symbols.begin(), lib.symbols.begin() + std::min<size_t>(kStocks, lib.symbols.size()));
@@ -63,7 +63,7 @@ void timePerStock(benchmark::State& state, Step step) {
 void BM_ReadFileOnly(benchmark::State& state) {
   Setup& s = setup();
   std::string buffer;
-  std::filesystem::path folder = s.config.StockFilePath;
+  std::filesystem::path folder = s.config.stockFilePath;
   timePerStock(state, [&](const std::string& symbol) {
     readWholeFile(folder / (symbol + ".txt"), buffer);
     benchmark::DoNotOptimize(buffer.data());

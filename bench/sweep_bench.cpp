@@ -15,8 +15,8 @@
 #include <fstream>
 #include <string>
 
+#include "backtest/sweep_run.h"
 #include "bench/bench_library.h"
-#include "testing/sweep_run.h"
 
 namespace zv::bench {
 namespace {

@@ -1,7 +1,7 @@
 # The subsystems of src/ and the ones each may use: the single table behind both the link
 # graph and the include check (check_layers.cmake), so a layer that reaches upwards fails the
 # build. Lowest first; a subsystem may use the ones it names and, through them, theirs.
-set(ZV_LAYERS common platform settings analysis chart watchlists run testing company download screener app)
+set(ZV_LAYERS common platform settings analysis chart watchlists run backtest company download screener app)
 set(ZV_USES_common "")
 set(ZV_USES_platform common)
 set(ZV_USES_settings platform)
@@ -9,11 +9,11 @@ set(ZV_USES_analysis settings)
 set(ZV_USES_chart analysis)
 set(ZV_USES_watchlists platform)
 set(ZV_USES_run chart)
-set(ZV_USES_testing run)
+set(ZV_USES_backtest run)
 set(ZV_USES_company run watchlists)
 set(ZV_USES_download analysis watchlists)
 set(ZV_USES_screener watchlists)
-set(ZV_USES_app testing company download screener)
+set(ZV_USES_app backtest company download screener)
 # A link that must point upwards for a while is listed as ZV_UPWARD_<layer>; none may close a
 # cycle (the check fails on one), and today there is none.
 

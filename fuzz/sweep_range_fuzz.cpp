@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "backtest/sweep.h"
 #include "fuzz_check.h"
-#include "testing/sweep.h"
 
 using zv::fuzz::check;
 

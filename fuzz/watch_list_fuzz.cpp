@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zv::SetOps u = setA, i = setA, d = setA;
   u.Union(setB);
   i.Intersect(setB);
-  d.Difference(setB);
+  d.centringOffset(setB);
   check(i.mvardataSet.size() + d.mvardataSet.size() == setA.mvardataSet.size());
   for (const std::string& s : i.mvardataSet.members())
     check(setB.mvardataSet.contains(s) && setA.mvardataSet.contains(s));

@@ -22,7 +22,7 @@ struct BackTestOptions {
   bool batch = false;                     // quiet: no log; a result row unless live
   bool live = false;                      // signal mode: report today's buy signal instead of trading
   bool zorvane = false;                   // try the Zorvane strategy ("Zorvane")
-  bool pyramiding = false;                // try the pyramiding-boxes strategy (the setting bUnusualvolumeEnabled)
+  bool pyramiding = false;                // try the pyramiding-boxes strategy (the flag bUnusualvolumeEnabled)
   bool positiveRS = false;                // buy only on a rising relative strength ("+ve Relative Strength")
   std::optional<double> stopLossLimit{};  // dollars below a box bottom; empty: the setting stopLossLimit
   std::optional<int> rsDays{};            // RS comparison days; empty: the setting rsDayCurr

@@ -47,10 +47,10 @@ void setViewWindow(AnalysisContext& ctx) {
   const PriceSeries& s = ctx.series;
   const int n = std::clamp(s.rowCount, 0, kMaxDays);
   if (ctx.view.dayCount > n) {
-    ctx.view.Difference = N((ctx.view.dayCount - n) / 2.0);
+    ctx.view.centringOffset = N((ctx.view.dayCount - n) / 2.0);
     ctx.view.dayCount = n - 1;
   } else {
-    ctx.view.Difference = 0;
+    ctx.view.centringOffset = 0;
   }
 
   std::string& text = ctx.bottomText;
@@ -75,7 +75,7 @@ void setViewWindow(AnalysisContext& ctx) {
 }
 
 bool openSymbol(AnalysisContext& ctx, const std::string& symbol) {
-  const auto path = findPriceFile(ctx.config->StockFilePath, symbol);
+  const auto path = findPriceFile(ctx.config->stockFilePath, symbol);
   if (!path) {
     ctx.series.resize(0);  // as a failed read leaves it
     return false;

@@ -10,21 +10,21 @@ struct AnalysisContext;
 
 // The days the chart shows and where it puts them.
 struct ViewWindow {
-  int dayCount = 0;    // days shown
-  int Difference = 0;  // centring offset for a series shorter than the view
+  int dayCount = 0;        // days shown
+  int centringOffset = 0;  // Difference: the shift of a series shorter than the view
   std::array<std::string, 11> dateLabels;
 };
 
 // The column of day (day 0 the latest) on the chart's day axis.
-inline int dayPosition(const ViewWindow& view, int day) { return view.dayCount - day + view.Difference; }
+inline int dayPosition(const ViewWindow& view, int day) { return view.dayCount - day + view.centringOffset; }
 
 // dayCount and the date labels for the setting currentView (1..5; other values change nothing).
 void computeViewWindow(AnalysisContext& ctx);
-// What ShowView computes before drawing: computeViewWindow, viewLength, Difference and dayCount
+// What ShowView computes before drawing: computeViewWindow, viewLength, centringOffset and dayCount
 // for short series, bottomText up to " Last Box : ".
 void setViewWindow(AnalysisContext& ctx);
 
-// Reads <StockFilePath>/<symbol>.txt into the context and, when showRS is on, its relative
+// Reads <stockFilePath>/<symbol>.txt into the context and, when showRS is on, its relative
 // strength. False for a missing or unreadable file or an unsafe symbol.
 bool openSymbol(AnalysisContext& ctx, const std::string& symbol);
 

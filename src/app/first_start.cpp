@@ -28,7 +28,7 @@ bool copyFolder(const fs::path& from, const fs::path& to, std::string_view exten
 
 std::optional<std::string> prepareLibraryFolder(const Config& config, LibraryFolder folder, FolderUse use) {
   const bool stock = folder == LibraryFolder::Stock;
-  const fs::path path = stock ? config.StockFilePath : config.IncFilePath;
+  const fs::path path = stock ? config.stockFilePath : config.incFilePath;
   const std::string what = stock ? "stock-file folder" : "watch-list folder";
   if (path.empty()) return "no " + what + " is set";
   const std::string named = "the " + what + " \"" + path.string() + "\"";
@@ -94,8 +94,8 @@ bool copySampleLibrary(const fs::path& sample, const fs::path& target, std::stri
 }
 
 void useLibrary(Config& config, const fs::path& root) {
-  config.StockFilePath = (root / "data").string();
-  config.IncFilePath = (root / "watchlists").string();
+  config.stockFilePath = (root / "data").string();
+  config.incFilePath = (root / "watchlists").string();
 }
 
 }  // namespace zv

@@ -13,13 +13,13 @@ bool isRankScan(ScanKind kind) {
 bool runRankScan(ScanKind kind, StockDataStore& store, const Config& config, std::string& scanResults) {
   switch (kind) {
     case ScanKind::TopEPSRank:
-      return store.EPSRankScan(config.EPSRankScanPercentage, scanResults);
+      return store.EPSRankScan(config.epsRankScanPercentage, scanResults);
     case ScanKind::TopRSRank:
-      return store.RSRankScan(config.RSRankScanPercentage, scanResults);
+      return store.RSRankScan(config.rsRankScanPercentage, scanResults);
     case ScanKind::IncreasingEPS:
-      return store.IncreasingEPSScan(scanResults, config.EPSRankScanPercentage);
+      return store.IncreasingEPSScan(scanResults, config.epsRankScanPercentage);
     case ScanKind::IncreasingRS:
-      return store.IncreasingRSScan(scanResults, config.RSRankScanPercentage);
+      return store.IncreasingRSScan(scanResults, config.rsRankScanPercentage);
     default:
       return false;
   }

@@ -13,8 +13,8 @@ class StockDataStore;
 // True for TopEPSRank, TopRSRank, IncreasingEPS and IncreasingRS.
 bool isRankScan(ScanKind kind);
 
-// Appends the scan's symbols to scanResults with EPSRankScanPercentage (the EPS scans) or
-// RSRankScanPercentage (the RS scans). False when the database could not be read.
+// Appends the scan's symbols to scanResults with epsRankScanPercentage (the EPS scans) or
+// rsRankScanPercentage (the RS scans). False when the database could not be read.
 bool runRankScan(ScanKind kind, StockDataStore& store, const Config& config, std::string& scanResults);
 
 // The command-line names "topeps", "toprs", "inceps", "incrs".

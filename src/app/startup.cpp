@@ -14,7 +14,7 @@ constexpr int kRSDaysAtStart = 10;
 bool applyStartupRules(Config& config, IndexSeries& index) {
   config.showRS = true;
   index.indexAvailable = false;
-  const bool found = readIndexFile(index, findIgnoringCase(config.StockFilePath, kIndexFileName).string());
+  const bool found = readIndexFile(index, findIgnoringCase(config.stockFilePath, kIndexFileName).string());
   if (!found) config.showRS = false;
   config.rsCheckEnabled = kRSCheckAtStart;
   config.rsDayCurr = kRSDaysAtStart;
@@ -35,7 +35,7 @@ std::optional<std::string> startupOverride(const SettingInfo& setting, std::stri
 
 std::string indexMissingAdvice(const Config& config) {
   return std::string(kIndexMissingMessage) + ": download ^IXIC with the Downloader, or import ^IXIC.txt into " +
-         (config.StockFilePath.empty() ? std::string("the stock folder") : config.StockFilePath);
+         (config.stockFilePath.empty() ? std::string("the stock folder") : config.stockFilePath);
 }
 
 }  // namespace zv

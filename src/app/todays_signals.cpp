@@ -3,11 +3,11 @@
 
 #include <set>
 
+#include "backtest/sweep_run.h"
 #include "common/csv.h"
 #include "common/number_parse.h"
 #include "platform/file_system.h"
 #include "settings/config.h"
-#include "testing/sweep_run.h"
 #include "watchlists/watch_list.h"
 
 namespace zv {
@@ -40,7 +40,7 @@ TodaysSignals scanTodaysSignals(const std::vector<std::string>& lists, const Con
   out.day = day;
   for (const std::string& name : lists) {
     std::string why;
-    auto symbols = readWatchList(watchListPath(config.IncFilePath, name), &why);
+    auto symbols = readWatchList(watchListPath(config.incFilePath, name), &why);
     if (!symbols) {
       out.failures.push_back("cannot read the watch list \"" + listFileName(name) + "\": it " + why);
       continue;
@@ -49,8 +49,7 @@ TodaysSignals scanTodaysSignals(const std::vector<std::string>& lists, const Con
     request.kind = SweepReportKind::Live;
     request.symbols = std::move(*symbols);
     request.ranges = defaultSweepRanges(config);
-    request.flags = {
-        .bZorvaneEnabled = true, .bUnusualvolumeEnabled = true, .bPositiveRSEnabled = config.rsCheckEnabled};
+    request.flags = {.bZorvaneEnabled = true, .pyramidingBoxes = true, .bPositiveRSEnabled = config.rsCheckEnabled};
     request.incFile = watchListName(name);
     request.collectTrades = true;
     const SweepReport report = runSweep(request, config, index, options);

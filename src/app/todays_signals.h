@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "backtest/live_trading.h"
 #include "common/date.h"
 #include "run/list_run.h"
-#include "testing/live_trading.h"
 
 namespace zv {
 

@@ -76,7 +76,7 @@ void registerCompanyCommands(CLI::App& app, std::vector<Command>& commands);
 // The rank scans of "scan" (topeps, toprs, inceps, incrs): nullopt when kind is none of them.
 std::optional<int> runRankScanCommand(CliSession& s, const std::string& kind, const std::string& out);
 
-// The folders of the settings StockFilePath and IncFilePath, made when missing as the use allows
+// The folders of the settings stockFilePath and incFilePath, made when missing as the use allows
 // (prepareLibraryFolder); throw UserError naming the folder and how to set it otherwise.
 std::filesystem::path stockFolderOrFail(const CliSession& s, FolderUse use = FolderUse::Read);
 std::filesystem::path listFolderOrFail(const CliSession& s, FolderUse use = FolderUse::Read);

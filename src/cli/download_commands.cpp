@@ -47,7 +47,7 @@ int runDownload(CliSession& s, const DownloadArgs& a) {
   stockFolderOrFail(s, FolderUse::Write);
   const std::filesystem::path list = a.list.find('/') != std::string::npos
                                          ? std::filesystem::path(a.list)
-                                         : watchListPath(s.config.IncFilePath, a.list);
+                                         : watchListPath(s.config.incFilePath, a.list);
   if (!readWatchList(list)) throw UserError("cannot read the watch list \"" + list.string() + "\"");
   auto http = httpClientOrFail("download");
   SymbolProgress progress;

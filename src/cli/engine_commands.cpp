@@ -5,13 +5,13 @@
 
 #include "analysis/analysis_context.h"
 #include "analysis/stock_view.h"
+#include "backtest/backtest_stats.h"
+#include "backtest/trade_tables.h"
 #include "chart/chart.h"
 #include "cli/cli_app.h"
 #include "cli/output_format.h"
 #include "common/symbol.h"
 #include "platform/file_system.h"
-#include "testing/backtest_stats.h"
-#include "testing/trade_tables.h"
 
 namespace zv::cli {
 

@@ -148,7 +148,7 @@ std::filesystem::path folderOrFail(const CliSession& s, LibraryFolder folder, Fo
     throw UserError(*why + "; set it with " + (stock ? "--stock-dir" : "--list-dir") + " or the setting " +
                     (stock ? "StockFilePath" : "IncFilePath"));
   }
-  return folder == LibraryFolder::Stock ? s.config.StockFilePath : s.config.IncFilePath;
+  return folder == LibraryFolder::Stock ? s.config.stockFilePath : s.config.incFilePath;
 }
 
 }  // namespace

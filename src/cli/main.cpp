@@ -69,8 +69,8 @@ void startUp(CliSession& s, const GlobalOptions& g) {
   s.store = std::make_unique<IniSettingsStore>(file);
   s.config.ReadConfig(*s.store, &s.log);
   s.storedConfig = s.config;
-  if (!g.stockDir.empty()) s.config.StockFilePath = g.stockDir;
-  if (!g.listDir.empty()) s.config.IncFilePath = g.listDir;
+  if (!g.stockDir.empty()) s.config.stockFilePath = g.stockDir;
+  if (!g.listDir.empty()) s.config.incFilePath = g.listDir;
   s.indexFound = applyStartupRules(s.config, s.index);
   // What a save writes: the settings as read, with the values start-up forces.
   s.storedConfig.showRS = s.config.showRS;
@@ -115,7 +115,7 @@ std::string parseErrorText(CLI::App& app, const CLI::ParseError& e) {
 // the stock folder the command says that, which is news enough.)
 void warnOfMissingIndex(const CliSession& s) {
   std::error_code ec;
-  if (s.indexFound || !std::filesystem::is_directory(s.config.StockFilePath, ec)) return;
+  if (s.indexFound || !std::filesystem::is_directory(s.config.stockFilePath, ec)) return;
   std::cerr << "Error: " << kIndexMissingMessage
             << " (add the market index to the stock folder with: zorvanes-cli import FILE --symbol ^IXIC)\n";
 }

@@ -7,16 +7,16 @@
 
 #include "app/scans.h"
 #include "app/todays_signals.h"
+#include "backtest/backtest_stats.h"
+#include "backtest/batch_test.h"
+#include "backtest/sweep.h"
+#include "backtest/sweep_run.h"
+#include "backtest/trade_tables.h"
 #include "cli/cli_app.h"
 #include "cli/output_format.h"
 #include "cli/pictures.h"
 #include "common/date.h"
 #include "common/text_forms.h"
-#include "testing/backtest_stats.h"
-#include "testing/batch_test.h"
-#include "testing/sweep.h"
-#include "testing/sweep_run.h"
-#include "testing/trade_tables.h"
 #include "watchlists/watch_list.h"
 
 namespace zv::cli {
@@ -200,7 +200,7 @@ struct TestOptions {
   BatchFlags flags(const Config& config) const {
     BatchFlags f;
     f.bZorvaneEnabled = onOff(zorvane, "--zorvane");
-    f.bUnusualvolumeEnabled = onOff(pyramiding, "--pyramiding");
+    f.pyramidingBoxes = onOff(pyramiding, "--pyramiding");
     f.bPositiveRSEnabled = rs.empty() ? config.rsCheckEnabled : onOff(rs, "--rs");
     return f;
   }

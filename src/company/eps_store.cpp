@@ -28,7 +28,7 @@ std::string lineKey(std::string_view line) { return std::move(csvFields(line).fr
 }  // namespace
 
 std::filesystem::path epsDataPath(const Config& config) {
-  return std::filesystem::path(config.StockFilePath) / kEPSFileName;
+  return std::filesystem::path(config.stockFilePath) / kEPSFileName;
 }
 
 bool EPSStore::add(std::string_view key, std::string line) {

@@ -13,7 +13,7 @@ struct CompanyServices;
 struct Config;
 
 inline constexpr const char* kEPSFileName = "eps.dat";
-// StockFilePath + "/eps.dat".
+// stockFilePath + "/eps.dat".
 std::filesystem::path epsDataPath(const Config& config);
 
 class EPSStore {

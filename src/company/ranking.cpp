@@ -39,7 +39,7 @@ std::vector<RSAverages> readRSAverages(const std::filesystem::path& stockFolder,
 RSAverageStatus computeRSAverages(StockDataStore& store, const Config& config, const IndexSeries& index,
                                   const RSAverageOptions& options) {
   RSAverageStatus status;
-  const std::vector<RSAverages> averages = readRSAverages(config.StockFilePath, config, index, options, status);
+  const std::vector<RSAverages> averages = readRSAverages(config.stockFilePath, config, index, options, status);
   if (!status.cancelled) status.stored = store.SetRSAverages(averages);
   return status;
 }
@@ -47,7 +47,7 @@ RSAverageStatus computeRSAverages(StockDataStore& store, const Config& config, c
 RSAverageStatus computeRSRanks(StockDataStore& store, const Config& config, const IndexSeries& index,
                                const RSAverageOptions& options) {
   RSAverageStatus status;
-  const std::vector<RSAverages> averages = readRSAverages(config.StockFilePath, config, index, options, status);
+  const std::vector<RSAverages> averages = readRSAverages(config.stockFilePath, config, index, options, status);
   if (status.cancelled) return status;
   status.ranked = store.inTransaction([&] { return store.SetRSAverages(averages) && store.ComputeRSRank(); });
   status.stored = status.ranked;

@@ -49,7 +49,7 @@ CompanyRecord recordFromRow(const SqliteStatement& s) {
 }  // namespace
 
 std::filesystem::path stockDataPath(const Config& config) {
-  return std::filesystem::path(config.IncFilePath) / kStockDataFileName;
+  return std::filesystem::path(config.incFilePath) / kStockDataFileName;
 }
 
 std::string stockDataInitMessage(StockDataInit result, const std::filesystem::path& dbPath, std::string_view reason) {

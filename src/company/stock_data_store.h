@@ -17,7 +17,7 @@ namespace zv {
 inline constexpr const char* kStockDataFileName = "stockdata.mdb";
 
 struct Config;
-// IncFilePath + "/stockdata.mdb".
+// incFilePath + "/stockdata.mdb".
 std::filesystem::path stockDataPath(const Config& config);
 
 // How Init found the database file.

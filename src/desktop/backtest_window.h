@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <string>
 
-#include "testing/backtest_stats.h"
+#include "backtest/backtest_stats.h"
 
 namespace zv {
 

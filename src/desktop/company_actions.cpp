@@ -19,8 +19,8 @@ namespace {
 
 std::shared_ptr<const std::vector<std::string>> stockFileSymbols(const Config& config) {
   auto symbols = std::make_shared<std::vector<std::string>>();
-  if (!config.StockFilePath.empty())
-    for (StockFileEntry& entry : stockFiles(config.StockFilePath)) symbols->push_back(std::move(entry.symbol));
+  if (!config.stockFilePath.empty())
+    for (StockFileEntry& entry : stockFiles(config.stockFilePath)) symbols->push_back(std::move(entry.symbol));
   return symbols;
 }
 
@@ -35,8 +35,8 @@ std::string withLineFeeds(const std::string& text) {
 
 void MainFrm::openCompanyData() {
   const std::string before = companyDataMessage_;
-  if (!configData_.StockFilePath.empty()) epsData_.ReadEPSData(epsDataPath(configData_));
-  if (configData_.IncFilePath.empty()) {
+  if (!configData_.stockFilePath.empty()) epsData_.ReadEPSData(epsDataPath(configData_));
+  if (configData_.incFilePath.empty()) {
     companyDataMessage_ = "No watch-list folder is set: the program runs without company data";
   } else if (auto why = prepareLibraryFolder(configData_, LibraryFolder::WatchList, FolderUse::Read)) {
     companyDataMessage_ = "No company data: " + *why;

@@ -196,8 +196,8 @@ void DownloadWindow::load() {
   autoPickChosen();
   toDate_->setDate(qdateOf(today()));
   incList_->clear();
-  if (!c.IncFilePath.empty())
-    for (const std::string& name : watchListCatalogue(c.IncFilePath)) incList_->addItem(qs(name));
+  if (!c.incFilePath.empty())
+    for (const std::string& name : watchListCatalogue(c.incFilePath)) incList_->addItem(qs(name));
   showDownloadTime();
   showAutoDownloadLists();
   showLastDownload();
@@ -328,7 +328,7 @@ std::function<void(const RunOptions&)> downloadWork(RunWidgets ui, const Downloa
           panel1->setText(text);
         });
       *done = 0;
-      const std::filesystem::path path = watchListPath(config->IncFilePath, name);
+      const std::filesystem::path path = watchListPath(config->incFilePath, name);
       const bool ok = downloader.DownloadWatchList(path, from, to, skip);
       result->ok = result->ok && ok;
       result->cancelled = result->cancelled || downloader.cancelled;
@@ -502,7 +502,7 @@ void DownloadSchedule::tick() {
 // ---- import ----
 
 std::vector<std::string> importPriceFilesDialog(const Config& config, Prompter& prompter, EventLog* log) {
-  if (config.StockFilePath.empty()) {
+  if (config.stockFilePath.empty()) {
     prompter.error("Error", "Please set a default path before using this feature");
     return {};
   }
@@ -516,7 +516,7 @@ std::vector<std::string> importPriceFilesDialog(const Config& config, Prompter& 
   std::vector<std::string> symbols;
   std::string imported, refused;
   for (const std::string& file : files) {
-    const ImportResult r = importPriceFile(file, config.StockFilePath);
+    const ImportResult r = importPriceFile(file, config.stockFilePath);
     if (r.ok) {
       symbols.push_back(r.symbol);
       imported += importReportText(r);

@@ -27,6 +27,7 @@
 #include "app/first_start.h"
 #include "app/rank_scans.h"
 #include "app/startup.h"
+#include "backtest/backtest_stats.h"
 #include "chart/chart.h"
 #include "common/symbol.h"
 #include "common/text_forms.h"
@@ -46,7 +47,6 @@
 #include "desktop/todays_signals_window.h"
 #include "desktop/window_placement.h"
 #include "platform/text_editor.h"
-#include "testing/backtest_stats.h"
 #include "watchlists/watch_list.h"
 
 namespace zv {
@@ -336,7 +336,7 @@ void MainFrm::startUp() {
   chart_->stockChart().showOpen = true;
   currentHotListPos_ = 0;
   // In an empty stock folder the start page says what to do; a missing index is no news then.
-  const bool emptyLibrary = !configData_.StockFilePath.empty() && !hasPriceFiles(configData_.StockFilePath);
+  const bool emptyLibrary = !configData_.stockFilePath.empty() && !hasPriceFiles(configData_.stockFilePath);
   // A missing index is told in the status bar, not by a box at every start.
   const bool indexRead = applyStartupRules(configData_, index_);
   sweepRanges_ = defaultSweepRanges(configData_);
@@ -456,10 +456,10 @@ void MainFrm::buildStartPage() {
 }
 
 void MainFrm::updateStartPage() {
-  const bool empty = !hasPriceFiles(configData_.StockFilePath);
+  const bool empty = !hasPriceFiles(configData_.stockFilePath);
   const bool wasShown = !startPage_->isHidden();
   if (empty) {
-    startPage_->setStockFolder(qs(configData_.StockFilePath));
+    startPage_->setStockFolder(qs(configData_.stockFilePath));
     const bool haveSample =
         !options_.sampleLibrary.empty() || findSampleLibrary(QCoreApplication::applicationDirPath().toStdString());
     startPage_->setSampleCopyFolder(haveSample ? qs(sampleCopyFolder().string()) : QString());
@@ -571,8 +571,8 @@ void MainFrm::UpdateLights() {}
 void MainFrm::fillIncListBox(const QString& chosen) {
   const QSignalBlocker block(incListBox_);
   incListBox_->clear();
-  if (!configData_.IncFilePath.empty())
-    for (const std::string& name : watchListCatalogue(configData_.IncFilePath)) incListBox_->addItem(qs(name));
+  if (!configData_.incFilePath.empty())
+    for (const std::string& name : watchListCatalogue(configData_.incFilePath)) incListBox_->addItem(qs(name));
   incListBox_->setCurrentIndex(incListBox_->findText(chosen));
 }
 
@@ -624,7 +624,7 @@ void MainFrm::watchListSelected() {
   const int entry = incListBox_->currentIndex();
   if (entry < 0) return;
   const std::string name = incListBox_->itemText(entry).toStdString();
-  if (!fillHotList(watchListPath(configData_.IncFilePath, name))) {
+  if (!fillHotList(watchListPath(configData_.incFilePath, name))) {
     const QSignalBlocker block(hotList_);
     hotList_->clear();
     hotListName_.clear();
@@ -650,7 +650,7 @@ void MainFrm::selectFirstSymbol() {
 void MainFrm::symbolSelected(int row) {
   QListWidgetItem* item = hotList_->item(row);
   if (!item) return;
-  if (configData_.StockFilePath.empty()) {
+  if (configData_.stockFilePath.empty()) {
     prompter_->error("Error", "Please set a default path before using this feature");
     dataLoaded_ = false;
   } else {
@@ -666,7 +666,7 @@ bool MainFrm::openStock(const std::string& symbol) {
   dataLoaded_ = false;
   markedTrade_.reset();
   failedSymbol_.clear();
-  if (configData_.StockFilePath.empty()) return false;
+  if (configData_.stockFilePath.empty()) return false;
   if (!isSafeSymbol(symbol)) {
     setStatusMessage(unsafeSymbolMessage(symbol));
     return false;
@@ -689,14 +689,14 @@ void MainFrm::markShownRow(int row) {
 }
 
 void MainFrm::jump() {
-  if (configData_.StockFilePath.empty()) {
+  if (configData_.stockFilePath.empty()) {
     prompter_->error("Error", "Please set a default path before using the jump feature");
     dataLoaded_ = false;
     return;
   }
   // The box completes from the list shown and the library.
   std::vector<std::string> symbols = hotListSymbols();
-  for (std::string& symbol : librarySymbols(configData_.StockFilePath)) symbols.push_back(std::move(symbol));
+  for (std::string& symbol : librarySymbols(configData_.stockFilePath)) symbols.push_back(std::move(symbol));
   const auto answer = prompter_->askSymbol("Jump to ...", "Enter the Stock Symbol", symbols);
   std::string symbol = answer.value_or("");
   const auto first = symbol.find_first_not_of(' '), last = symbol.find_last_not_of(' ');
@@ -768,7 +768,7 @@ void MainFrm::openListByName() {
     setStatusMessage("\"" + name + "\" is not a watch-list name");
     return;
   }
-  if (configData_.IncFilePath.empty() || !fillHotList(watchListPath(configData_.IncFilePath, name))) {
+  if (configData_.incFilePath.empty() || !fillHotList(watchListPath(configData_.incFilePath, name))) {
     setStatusMessage("There is no watch list named " + name);
     return;
   }
@@ -807,13 +807,13 @@ void MainFrm::runBackTest(bool live) {
 
 void MainFrm::editCurrentWatchList() {
   setStatusMessage({});
-  if (incListBox_->currentIndex() < 0 || configData_.IncFilePath.empty()) {
+  if (incListBox_->currentIndex() < 0 || configData_.incFilePath.empty()) {
     setStatusMessage("No watch list is selected");
     return;
   }
-  const auto path = watchListPath(configData_.IncFilePath, incListBox_->currentText().toStdString());
+  const auto path = watchListPath(configData_.incFilePath, incListBox_->currentText().toStdString());
   std::string error;
-  if (!editInNotepad(path, &error))
+  if (!openInTextEditor(path, &error))
     prompter_->error("Error", error.empty() ? "The text editor could not be started" : error);
 }
 
@@ -827,20 +827,20 @@ void MainFrm::setStatusMessage(const std::string& text) {
 void MainFrm::showBooleanOperations() {
   setStatusMessage({});
   BooleanFrm dialog(
-      configData_.IncFilePath, *prompter_, [this] { RefreshIncList(); }, this);
+      configData_.incFilePath, *prompter_, [this] { RefreshIncList(); }, this);
   dialog.exec();
 }
 
 void MainFrm::showOptions() {
   setStatusMessage({});
-  const std::string lists = configData_.IncFilePath;
+  const std::string lists = configData_.incFilePath;
   OptionsDialogHooks hooks;
   hooks.writeConfig = [this] { return saveSettings(); };
   hooks.prompter = prompter_;
   const std::string pairing = configData_.rsPairing;
   frmOptions dialog(configData_, std::move(hooks), this);
   if (dialog.exec() != QDialog::Accepted) return;
-  if (configData_.IncFilePath != lists) {
+  if (configData_.incFilePath != lists) {
     openCompanyData();  // the database lives in the list folder
     RefreshIncList();
   } else if (configData_.rsPairing != pairing)
@@ -852,8 +852,8 @@ std::string MainFrm::aboutText() const {
   const std::filesystem::path debugLog = options_.debugLogFile.empty() ? defaultDebugLogFile() : options_.debugLogFile;
   return std::string("Zorvanes ") + programVersion() + "\n" +
          "Box charts, scans and back-tests of a local price library\n\n" + "Qt " + qVersion() + "\n\n" +
-         "Settings file: " + settings.string() + "\n" + "Stock files: " + configData_.StockFilePath + "\n" +
-         "Watch lists: " + configData_.IncFilePath + "\n" + "Debug log: " + debugLog.string();
+         "Settings file: " + settings.string() + "\n" + "Stock files: " + configData_.stockFilePath + "\n" +
+         "Watch lists: " + configData_.incFilePath + "\n" + "Debug log: " + debugLog.string();
 }
 
 void MainFrm::showKeyboardHelp() {
@@ -906,7 +906,7 @@ void MainFrm::showTodaysSignals(const TodaysSignals& found) {
 
 void MainFrm::openTodaysSignals() {
   std::string why;
-  const auto found = readTodaysSignals(configData_.IncFilePath, datePart(currentDateTime()), &why);
+  const auto found = readTodaysSignals(configData_.incFilePath, datePart(currentDateTime()), &why);
   if (!found) {
     setStatusMessage("No signals for today yet (" + why +
                      "): they are found after the daily download, or with zorvanes-cli signals --run");
@@ -926,7 +926,7 @@ void MainFrm::scanTodaysSignals(const std::vector<std::string>& lists) {
       [=, &index](const RunOptions& options) {
         *found = zv::scanTodaysSignals(lists, *config, index, day, options);
         std::string error;
-        if (!saveTodaysSignals(config->IncFilePath, *found, &error)) found->failures.push_back(error);
+        if (!saveTodaysSignals(config->incFilePath, *found, &error)) found->failures.push_back(error);
       },
       {},
       [this, found](const std::string& error) {
@@ -1028,8 +1028,8 @@ void MainFrm::offerScanResult(const std::string& name) {
   if (found > 0) saved = saveScanResultAs(name);  // nothing found, nothing to save
   // The list saved into the list folder is the one shown next; otherwise the lists anew.
   std::error_code ec;
-  if (saved && !configData_.IncFilePath.empty() &&
-      std::filesystem::equivalent(saved->parent_path(), configData_.IncFilePath, ec))
+  if (saved && !configData_.incFilePath.empty() &&
+      std::filesystem::equivalent(saved->parent_path(), configData_.incFilePath, ec))
     openWatchList(saved->filename().string(), {});
   else
     RefreshIncList();
@@ -1037,7 +1037,7 @@ void MainFrm::offerScanResult(const std::string& name) {
 }
 
 std::optional<std::filesystem::path> MainFrm::saveScanResultAs(const std::string& name) {
-  const auto file = prompter_->saveFile(watchListSaveRequest(configData_.IncFilePath, name));
+  const auto file = prompter_->saveFile(watchListSaveRequest(configData_.incFilePath, name));
   if (!file || file->empty()) return std::nullopt;
   std::string error;
   if (!saveScanResult(*file, scanResults_, &error)) {

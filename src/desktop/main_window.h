@@ -15,6 +15,7 @@
 #include "app/navigation.h"
 #include "app/prompter.h"
 #include "app/scans.h"
+#include "backtest/sweep.h"
 #include "company/eps_store.h"
 #include "company/stock_data_store.h"
 #include "desktop/backtest_window.h"
@@ -22,7 +23,6 @@
 #include "platform/debug_log.h"
 #include "platform/settings_store.h"
 #include "settings/config.h"
-#include "testing/sweep.h"
 #include "watchlists/watch_list_change.h"
 
 class QActionGroup;

@@ -308,8 +308,8 @@ bool frmOptions::eventFilter(QObject* watched, QEvent* event) {
 
 void frmOptions::loadControls() {
   const Config& c = config_;
-  stockPath_->setText(qs(c.StockFilePath));
-  incPath_->setText(qs(c.IncFilePath));
+  stockPath_->setText(qs(c.stockFilePath));
+  incPath_->setText(qs(c.incFilePath));
   uvEnabled_->setChecked(c.useUnusualVolume);
   enableGraphShowing_->setChecked(c.enableGraphUpdate);
   rsCheckEnabled_->setChecked(c.rsCheckEnabled);
@@ -419,8 +419,8 @@ bool frmOptions::checkFolders() {
 
 void frmOptions::copyToConfig() {
   Config& c = config_;
-  c.StockFilePath = stockPath_->text().toStdString();
-  c.IncFilePath = incPath_->text().toStdString();
+  c.stockFilePath = stockPath_->text().toStdString();
+  c.incFilePath = incPath_->text().toStdString();
   c.useUnusualVolume = uvEnabled_->isChecked();
   c.rsCheckEnabled = rsCheckEnabled_->isChecked();
   if (buyModeCombo_->currentIndex() >= 0) c.buyMode = buyModeCombo_->currentIndex() + 1;

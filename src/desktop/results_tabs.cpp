@@ -5,9 +5,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "backtest/trade_tables.h"
 #include "common/text_forms.h"
 #include "desktop/qpainter_surface_qt.h"
-#include "testing/trade_tables.h"
 
 namespace zv {
 

@@ -7,8 +7,8 @@
 #include <functional>
 #include <memory>
 
+#include "backtest/sweep_run.h"
 #include "chart/results_charts.h"
-#include "testing/sweep_run.h"
 
 namespace zv {
 

@@ -326,7 +326,7 @@ void ScreenerWindow::setBars(int count) { labelProgress_->setText(QString(std::m
 // ---- the buttons ----
 
 void ScreenerWindow::buttonBrowse() {
-  const auto file = main_.prompter().saveFile(watchListSaveRequest(main_.configData().IncFilePath));
+  const auto file = main_.prompter().saveFile(watchListSaveRequest(main_.configData().incFilePath));
   if (!file || file->empty()) return;
   textFileName_->setText(qs(withIncExtension(*file)));
   textFileName_->setCursorPosition(static_cast<int>(textFileName_->text().size()));
@@ -377,7 +377,7 @@ void ScreenerWindow::ProcessRequest() {
         Qt::QueuedConnection);
   };
   const std::filesystem::path file =
-      screenerListFile(textFileName_->text().toStdString(), main_.configData().IncFilePath);
+      screenerListFile(textFileName_->text().toStdString(), main_.configData().incFilePath);
   running_ = true;
   buttonProcess_->setEnabled(false);
   worker_ = std::thread([self, request, options, file, selection = selection(), cancel = cancel_] {

@@ -10,13 +10,13 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "backtest/sweep_run.h"
+#include "backtest/trade_tables.h"
 #include "common/text.h"
 #include "desktop/backtest_window.h"
 #include "desktop/main_window.h"
 #include "desktop/results_tabs.h"
 #include "settings/config.h"
-#include "testing/sweep_run.h"
-#include "testing/trade_tables.h"
 
 namespace zv {
 
@@ -138,7 +138,7 @@ SweepWindow::SweepWindow(MainFrm& main, const char* name, const char* caption, c
 BatchFlags SweepWindow::flags() const {
   BatchFlags f;
   f.bZorvaneEnabled = zorvane_->isChecked();
-  f.bUnusualvolumeEnabled = pyramiding_->isChecked();
+  f.pyramidingBoxes = pyramiding_->isChecked();
   f.bPositiveRSEnabled = positiveRS_->isChecked();
   return f;
 }
@@ -220,7 +220,7 @@ void SweepWindow::RSLevelsBtn() {
 }
 
 void SweepWindow::saveInc() {
-  const auto file = main_.prompter().saveFile(watchListSaveRequest(main_.configData().IncFilePath));
+  const auto file = main_.prompter().saveFile(watchListSaveRequest(main_.configData().incFilePath));
   if (!file || file->empty()) return;
   std::string error;
   if (saveReportFile(*file, saveIncText(collectedSymbols_), &error)) {

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "testing/batch_test.h"
-#include "testing/sweep_run.h"
+#include "backtest/batch_test.h"
+#include "backtest/sweep_run.h"
 
 namespace zv {
 

@@ -45,7 +45,7 @@ std::optional<std::string> MainFrm::changeList(const std::string& name, const Wa
     prompter_->error("Error", "The watch list " + watchListName(name) + " cannot be changed: " + *why);
     return std::nullopt;
   }
-  const WatchListChangeResult result = changeWatchList(watchListPath(configData_.IncFilePath, name), change);
+  const WatchListChangeResult result = changeWatchList(watchListPath(configData_.incFilePath, name), change);
   if (!result.ok) {
     prompter_->error("Error", result.error);
     return std::nullopt;
@@ -55,7 +55,7 @@ std::optional<std::string> MainFrm::changeList(const std::string& name, const Wa
 
 void MainFrm::openWatchList(const std::string& name, const std::string& symbol) {
   fillIncListBox(qs(watchListPath({}, name).filename().string()));
-  if (symbol.empty() || !fillHotList(watchListPath(configData_.IncFilePath, name))) {
+  if (symbol.empty() || !fillHotList(watchListPath(configData_.incFilePath, name))) {
     watchListSelected();
     return;
   }
@@ -70,7 +70,7 @@ void MainFrm::openWatchList(const std::string& name, const std::string& symbol) 
 
 void MainFrm::reloadHotList() {
   if (incListBox_->currentIndex() < 0) return;
-  if (!fillHotList(watchListPath(configData_.IncFilePath, incListBox_->currentText().toStdString()))) return;
+  if (!fillHotList(watchListPath(configData_.incFilePath, incListBox_->currentText().toStdString()))) return;
   const QList<QListWidgetItem*> shown = hotList_->findItems(qs(shownSymbol()), Qt::MatchFixedString);
   const int row = shown.isEmpty() ? -1 : hotList_->row(shown.front());
   markShownRow(row);
@@ -99,7 +99,7 @@ void MainFrm::addToWatchList() {
   }
   // The current list most likely holds the stock already: the others come first.
   std::vector<std::string> names, current;
-  for (const std::string& entry : watchListCatalogue(configData_.IncFilePath))
+  for (const std::string& entry : watchListCatalogue(configData_.incFilePath))
     (qs(entry) == incListBox_->currentText() ? current : names).push_back(watchListName(entry));
   names.insert(names.end(), current.begin(), current.end());
   const auto answer =

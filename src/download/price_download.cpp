@@ -370,10 +370,10 @@ StockOutcome Downloader::downloadStockOutcome(const std::string& symbol, Date st
     const std::string message = unsafeSymbolMessage(symbol);
     return fail(message, LogKind::Error, message);
   }
-  if (config_.StockFilePath.empty())
+  if (config_.stockFilePath.empty())
     return fail("no stock-file folder is set", LogKind::Error, "No stock-file folder is set");
   // A file the library holds in other letter case is the one refreshed, not joined by a second.
-  const std::filesystem::path target = *findPriceFile(config_.StockFilePath, symbol);
+  const std::filesystem::path target = *findPriceFile(config_.stockFilePath, symbol);
   if (skipExisting && fileExists(target)) return StockOutcome::Skipped;
 
   const PriceSource source = priceSourceOf(config_);

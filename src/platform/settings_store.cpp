@@ -48,8 +48,7 @@ bool parseHeader(const std::string& line, std::string& name) {
   return true;
 }
 
-void checkNames(const std::string& appName, const std::string& section, const std::string& key) {
-  if (trimSpaces(appName).empty()) throw SettingsStoreError(kErrEmptyAppName, "AppName may not be empty");
+void checkNames(const std::string& section, const std::string& key) {
   if (trimSpaces(section).empty()) throw SettingsStoreError(kErrEmptySection, "Section may not be empty");
   if (trimSpaces(key).empty()) throw SettingsStoreError(kErrEmptyKey, "Key may not be empty");
 }
@@ -184,9 +183,9 @@ void IniSettingsStore::load(const char* failureMessage) {
   loaded_ = true;
 }
 
-void IniSettingsStore::save(const std::string& appName, const std::string& section, const std::string& key,
-                            const std::string& setting, bool onlyIfMissing) {
-  checkNames(appName, section, key);
+void IniSettingsStore::save(const std::string& section, const std::string& key, const std::string& setting,
+                            bool onlyIfMissing) {
+  checkNames(section, key);
   std::string sectionName = trimSpaces(section);
   if (!fitsOneLine(sectionName)) throw SettingsStoreError(systemError(EINVAL), kOpenForWriting);
   // What one line cannot hold, or would read back as something else.
@@ -199,19 +198,18 @@ void IniSettingsStore::save(const std::string& appName, const std::string& secti
   changes_.push_back(std::move(change));  // applied again at the flush, over the file as it is then
 }
 
-void IniSettingsStore::SaveRegistrySetting(const std::string& appName, const std::string& section,
-                                           const std::string& key, const std::string& setting) {
-  save(appName, section, key, setting, false);
+void IniSettingsStore::setValue(const std::string& section, const std::string& key, const std::string& setting) {
+  save(section, key, setting, false);
 }
 
-void IniSettingsStore::SaveRegistrySettingIfMissing(const std::string& appName, const std::string& section,
-                                                    const std::string& key, const std::string& setting) {
-  save(appName, section, key, setting, true);
+void IniSettingsStore::setValueIfMissing(const std::string& section, const std::string& key,
+                                         const std::string& setting) {
+  save(section, key, setting, true);
 }
 
-std::string IniSettingsStore::GetRegistrySetting(const std::string& appName, const std::string& section,
-                                                 const std::string& key, const std::string& defaultValue) {
-  checkNames(appName, section, key);
+std::string IniSettingsStore::value(const std::string& section, const std::string& key,
+                                    const std::string& defaultValue) {
+  checkNames(section, key);
   load(kOpenForReading);
   const Section* s = sectionNamed(sections_, trimSpaces(section));
   if (!s) return defaultValue;

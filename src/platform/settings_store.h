@@ -1,4 +1,5 @@
-// The settings store: per application, named sections of named string values.
+// The settings store: named sections of named string values (SaveRegistrySetting and
+// GetRegistrySetting write and read them), one store per settings file.
 // Backed by an INI file (one [section] per section, keys exactly as named).
 #pragma once
 #include <chrono>
@@ -24,7 +25,6 @@ class SettingsStoreError : public std::runtime_error {
   uint32_t number_;
 };
 
-inline constexpr uint32_t kErrEmptyAppName = 0x800403E8;
 inline constexpr uint32_t kErrEmptySection = 0x800403E9;
 inline constexpr uint32_t kErrEmptyKey = 0x800403EA;
 inline constexpr uint32_t kErrSystemBase = 0x800407D0;  // + the system status code
@@ -33,30 +33,24 @@ class SettingsStore {
  public:
   virtual ~SettingsStore() = default;
   // Creates the section if needed and sets the value. Throws SettingsStoreError.
-  virtual void SaveRegistrySetting(const std::string& appName, const std::string& section, const std::string& key,
-                                   const std::string& setting) = 0;
+  virtual void setValue(const std::string& section, const std::string& key, const std::string& setting) = 0;
   // The stored text, or defaultValue when the section or the value does not exist.
-  virtual std::string GetRegistrySetting(const std::string& appName, const std::string& section, const std::string& key,
-                                         const std::string& defaultValue) = 0;
-  // Like SaveRegistrySetting, but only when the store holds no value of the key when it is
+  virtual std::string value(const std::string& section, const std::string& key, const std::string& defaultValue) = 0;
+  // Like setValue, but only when the store holds no value of the key when it is
   // flushed: a value this run did not change never replaces another run's.
-  virtual void SaveRegistrySettingIfMissing(const std::string& appName, const std::string& section,
-                                            const std::string& key, const std::string& setting) = 0;
+  virtual void setValueIfMissing(const std::string& section, const std::string& key, const std::string& setting) = 0;
   // Makes every saved value durable (the file store writes its file atomically here).
   virtual void flush() {}
 };
 
 // The INI-file store: "[Section]" lines and "Key=Value" lines (the key is everything before
-// the first "=", untrimmed; the value everything after it). One store serves the one
-// application whose file it is given: the application name must not be empty but does not
-// otherwise select anything. Section and key names compare without regard to case and keep
-// the spelling first written; sections and keys stay in the order first written; lines the
-// store does not understand are kept as they are when the file is rewritten. A missing file
-// holds no sections. The file is written with CR LF line ends and read with CR, LF or CR LF,
-// a UTF-8 byte-order mark at its start ignored; a section that appears twice is read as one
-// (later values win) and written once. Values with a CR or LF, and keys with a CR, LF or "="
-// or starting with "[", cannot be stored in this form and fail with "Could not set key value".
-// Failures of the file give the store's message, the file and the system's reason
+// the first "=", untrimmed; the value everything after it). Section and key names compare without regard to case and
+// keep the spelling first written; sections and keys stay in the order first written; lines the store does not
+// understand are kept as they are when the file is rewritten. A missing file holds no sections. The file is written
+// with CR LF line ends and read with CR, LF or CR LF, a UTF-8 byte-order mark at its start ignored; a section that
+// appears twice is read as one (later values win) and written once. Values with a CR or LF, and keys with a CR, LF or
+// "=" or starting with "[", cannot be stored in this form and fail with "Could not set key value". Failures of the file
+// give the store's message, the file and the system's reason
 // ("Could not set key value: FILE: No space left on device").
 // Several runs share the file: a flush writes only the values this store was given since the
 // last flush, over the file as it is then (read again under the file's lock), so keys another
@@ -67,12 +61,9 @@ class IniSettingsStore : public SettingsStore {
  public:
   // lockWait: how long a flush waits for another run's lock of the file.
   explicit IniSettingsStore(std::filesystem::path file, std::chrono::milliseconds lockWait = kFileLockWait);
-  void SaveRegistrySetting(const std::string& appName, const std::string& section, const std::string& key,
-                           const std::string& setting) override;
-  void SaveRegistrySettingIfMissing(const std::string& appName, const std::string& section, const std::string& key,
-                                    const std::string& setting) override;
-  std::string GetRegistrySetting(const std::string& appName, const std::string& section, const std::string& key,
-                                 const std::string& defaultValue) override;
+  void setValue(const std::string& section, const std::string& key, const std::string& setting) override;
+  void setValueIfMissing(const std::string& section, const std::string& key, const std::string& setting) override;
+  std::string value(const std::string& section, const std::string& key, const std::string& defaultValue) override;
   // Throws SettingsStoreError "Could not set key value: ..." on a failed write. The folder of
   // the file is made when missing.
   void flush() override;
@@ -100,8 +91,7 @@ class IniSettingsStore : public SettingsStore {
   // Applies change to sections; false when they already held it (or a value, for onlyIfMissing).
   static bool apply(std::vector<Section>& sections, const Change& change);
   void load(const char* failureMessage);  // once; throws SettingsStoreError with that message
-  void save(const std::string& appName, const std::string& section, const std::string& key, const std::string& setting,
-            bool onlyIfMissing);
+  void save(const std::string& section, const std::string& key, const std::string& setting, bool onlyIfMissing);
   std::filesystem::path file_;
   std::chrono::milliseconds lockWait_;
   bool loaded_ = false;

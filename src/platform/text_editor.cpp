@@ -52,7 +52,7 @@ std::string findProgram(const std::string& name) {
 
 }  // namespace
 
-bool editInNotepad(const std::filesystem::path& path, std::string* error) {
+bool openInTextEditor(const std::filesystem::path& path, std::string* error) {
   auto fail = [&](const std::string& message) {
     if (error) *error = message;
     return false;

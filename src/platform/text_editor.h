@@ -7,6 +7,6 @@ namespace zv {
 
 // Editor: $VISUAL, else $EDITOR, else xdg-open. The path is passed as one argument.
 // Returns false (with a message) when the editor could not be started.
-bool editInNotepad(const std::filesystem::path& path, std::string* error = nullptr);
+bool openInTextEditor(const std::filesystem::path& path, std::string* error = nullptr);
 
 }  // namespace zv

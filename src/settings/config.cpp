@@ -117,8 +117,8 @@ struct Field {
 
 Field fieldAt(size_t row) {
   static const std::array<Field, kSettingCount> kFields{{
-      {.text = &Config::StockFilePath},
-      {.text = &Config::IncFilePath},
+      {.text = &Config::stockFilePath},
+      {.text = &Config::incFilePath},
       {.number = &Config::downloadTime},
       {.number = &Config::downloadDate},
       {.boolean = &Config::enableAutoDownload},
@@ -137,8 +137,8 @@ Field fieldAt(size_t row) {
       {.integer = &Config::periodXQuantity},
       {.integer = &Config::periodBoxScan},
       {.boolean = &Config::enableGraphUpdate},
-      {.integer = &Config::EPSRankScanPercentage},
-      {.integer = &Config::RSRankScanPercentage},
+      {.integer = &Config::epsRankScanPercentage},
+      {.integer = &Config::rsRankScanPercentage},
       {.text = &Config::priceSource},
       {.text = &Config::priceHistoryAddress},
       {.text = &Config::chartAddress},
@@ -312,7 +312,7 @@ void Config::ReadConfig(SettingsStore& store, EventLog* log, std::vector<std::st
   for (size_t row = 0; row < kSettings.size(); ++row) {
     const SettingInfo& s = kSettings[row];
     const std::string fallback = settingDefaultText(s);
-    const std::string text = store.GetRegistrySetting(kAppName, s.section, s.key, fallback);
+    const std::string text = store.value(s.section, s.key, fallback);
     const auto why = settingValueError(s, text);
     if (!why) {
       setSettingFromText(*this, s, text);
@@ -326,7 +326,7 @@ void Config::ReadConfig(SettingsStore& store, EventLog* log, std::vector<std::st
 }
 
 void Config::WriteConfig(SettingsStore& store) const {
-  for (const SettingInfo& s : kSettings) store.SaveRegistrySetting(kAppName, s.section, s.key, settingText(*this, s));
+  for (const SettingInfo& s : kSettings) store.setValue(s.section, s.key, settingText(*this, s));
   store.flush();
 }
 
@@ -336,9 +336,9 @@ void Config::WriteConfig(SettingsStore& store, std::span<const SettingInfo* cons
         std::any_of(changed.begin(), changed.end(), [&](const SettingInfo* c) { return c && rowOf(*c) == rowOf(s); });
     const std::string text = settingText(*this, s);
     if (isChanged)
-      store.SaveRegistrySetting(kAppName, s.section, s.key, text);
+      store.setValue(s.section, s.key, text);
     else
-      store.SaveRegistrySettingIfMissing(kAppName, s.section, s.key, text);
+      store.setValueIfMissing(s.section, s.key, text);
   }
   store.flush();
 }

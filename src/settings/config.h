@@ -12,15 +12,13 @@
 
 namespace zv {
 
-inline constexpr const char* kAppName = "Quillmark";
-
 struct SettingInfo;
 
-// Fields in the declaration order of the properties. Accessors are plain fields: no range
+// Fields in the declaration order of the properties, named like them in camelCase. Accessors are plain fields: no range
 // checks, no conversion, no persistence (range and form checks belong to the callers).
 struct Config {
-  int RSRankScanPercentage = 0;
-  int EPSRankScanPercentage = 0;
+  int rsRankScanPercentage = 0;
+  int epsRankScanPercentage = 0;
   bool enableGraphUpdate = false;
   int periodXQuantity = 0;
   int periodBoxScan = 0;
@@ -39,8 +37,8 @@ struct Config {
   bool enableAutoDownload = false;
   DateTime downloadDate = 0;
   DateTime downloadTime = 0;
-  std::string IncFilePath;
-  std::string StockFilePath;
+  std::string incFilePath;
+  std::string stockFilePath;
   // Services: the outside services are reached only through these.
   std::string priceSource;          // "chart" or "classic"
   std::string priceHistoryAddress;  // + "table.csv?" + query

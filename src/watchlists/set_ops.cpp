@@ -46,7 +46,7 @@ bool SetOps::CheckExists(const SymbolCollection& collection, std::string_view sy
   return collection.contains(symbol);
 }
 
-void SetOps::Difference(const SetOps& dSet) {
+void SetOps::centringOffset(const SetOps& dSet) {
   // The receiver's members not in dSet, in the receiver's order (one pass, not one per removal).
   SymbolCollection kept;
   for (const std::string& s : mvardataSet.members())
@@ -91,7 +91,7 @@ bool combineWatchLists(const std::filesystem::path& first, std::string_view oper
         else if (operation == "intersect")
           a.Intersect(b);
         else
-          a.Difference(b);
+          a.centringOffset(b);
         content.text = watchListText(a.mvardataSet.members(), false);
         return true;
       },

@@ -29,7 +29,7 @@ class SetOps {
 
   // Writes the members, each followed by CR LF (atomically). False with message on failure.
   bool SaveAs(const std::filesystem::path& fileName, std::string* error = nullptr) const;
-  void Difference(const SetOps& dSet);
+  void centringOffset(const SetOps& dSet);
   void Intersect(const SetOps& iSet);
   void Union(const SetOps& uSet);
   // Replaces the set by the file's symbols (reading rule; a repeated symbol is skipped).

@@ -45,7 +45,7 @@ inline void breakoutScenario(AnalysisContext& ctx) {
   setBar(ctx, 10, {25, 26, 24, 24.5});
   finishSeries(ctx.series);
   ctx.view.dayCount = 60;
-  ctx.view.Difference = 0;
+  ctx.view.centringOffset = 0;
   ctx.boxes.resize(0);
   addBox(ctx, 55, 52, 48, 1);
   addBox(ctx, 45, 42, 38, 1);
@@ -66,7 +66,7 @@ inline void quietScenario(AnalysisContext& ctx) {
   setBar(ctx, 3, {11, 12, 10.2, 11});
   finishSeries(ctx.series);
   ctx.view.dayCount = 20;
-  ctx.view.Difference = 0;
+  ctx.view.centringOffset = 0;
   ctx.boxes.resize(0);
   addBox(ctx, 18, 16, 14, 1);
   addBox(ctx, 12, 10, 7, 1);

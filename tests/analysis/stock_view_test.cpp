@@ -30,7 +30,7 @@ class CountingSurface : public Surface {
 
 struct WindowCase {
   int view, rowCount;
-  int dayCount, Difference, viewLength;
+  int dayCount, centringOffset, viewLength;
 };
 void PrintTo(const WindowCase& c, std::ostream* os) { *os << "view " << c.view << ", " << c.rowCount << " days"; }
 
@@ -43,7 +43,7 @@ TEST_P(ViewWindowOfShortSeries, IsCentred) {
   ctx->viewLength = 0;
   ShowView(*ctx, nullptr);
   EXPECT_EQ(ctx->view.dayCount, c.dayCount);
-  EXPECT_EQ(ctx->view.Difference, c.Difference);
+  EXPECT_EQ(ctx->view.centringOffset, c.centringOffset);
   EXPECT_EQ(ctx->viewLength, c.viewLength);
 }
 
@@ -127,7 +127,7 @@ TEST_F(EngineTest, StatusTextOfAnEmptySeries) {
 TEST_F(EngineTest, OpenSymbolReadsTheStockFolder) {
   TempDir dir;
   writeFile(dir / "secret.txt", "Date,Open,High,Low,Close,Volume\r\n2024-06-28,1,1,1,1,1\r\n");
-  config.StockFilePath = (dir / "data").string();
+  config.stockFilePath = (dir / "data").string();
   std::filesystem::create_directories(dir / "data");
   writeFile(dir / "data" / "ABC.txt",
             "Date,Open,High,Low,Close,Volume\r\n2024-06-28,10,11,9,10.5,1000\r\n2024-06-27,9,10,8,9.5,2000\r\n");
@@ -160,7 +160,8 @@ TEST_F(EngineTest, OpenSymbolReadsTheStockFolder) {
 
 // Everything a context shows or decides, to compare two runs.
 std::string outcome(const AnalysisContext& c) {
-  std::string s = c.bottomText + "|" + std::to_string(c.view.dayCount) + "," + std::to_string(c.view.Difference) + "|";
+  std::string s =
+      c.bottomText + "|" + std::to_string(c.view.dayCount) + "," + std::to_string(c.view.centringOffset) + "|";
   for (const auto& l : c.view.dateLabels) s += l + ";";
   for (int b = 0; b < c.boxes.boxCount; ++b)
     s += std::to_string(c.boxes.boxTopDay[b]) + "," + std::to_string(c.boxes.boxBottomDay[b]) + "," +

@@ -62,8 +62,8 @@ TEST(FirstStart, CopyKeepsTheUsersFilesAndSkipsStrayOnes) {
 
   Config config;
   useLibrary(config, dir / "copy");
-  EXPECT_EQ(config.StockFilePath, (dir / "copy/data").string());
-  EXPECT_EQ(config.IncFilePath, (dir / "copy/watchlists").string());
+  EXPECT_EQ(config.stockFilePath, (dir / "copy/data").string());
+  EXPECT_EQ(config.incFilePath, (dir / "copy/watchlists").string());
 }
 
 TEST(FirstStart, CopyIntoAFileFailsWithAMessage) {
@@ -104,7 +104,7 @@ TEST(FirstStart, LibraryFoldersAreMadeOnFirstUse) {
   };
   for (const auto& c : cases) {
     Config config;
-    (c.kind == LibraryFolder::Stock ? config.StockFilePath : config.IncFilePath) = c.folder;
+    (c.kind == LibraryFolder::Stock ? config.stockFilePath : config.incFilePath) = c.folder;
     EXPECT_EQ(prepareLibraryFolder(config, c.kind, c.use).value_or(""), c.problem) << c.name;
     if (c.problem.empty()) {
       EXPECT_TRUE(std::filesystem::is_directory(c.folder)) << c.name;

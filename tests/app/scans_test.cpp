@@ -6,12 +6,12 @@
 #include <cstdio>
 
 #include "analysis/analysis_context.h"
+#include "backtest/sweep_run.h"
 #include "chart/chart.h"
 #include "chart/recording_surface.h"
 #include "settings/config.h"
 #include "support/test_library.h"
 #include "support/test_support.h"
-#include "testing/sweep_run.h"
 #include "tools/sample_library.h"
 #include "watchlists/watch_list.h"
 

@@ -45,7 +45,7 @@ class ChartTest : public ::testing::Test {
     s.highestVolume = 100;
     s.averageVolume = 42;
     ctx.view.dayCount = 5;
-    ctx.view.Difference = 0;
+    ctx.view.centringOffset = 0;
     for (int i = 0; i < 11; ++i) ctx.view.dateLabels[i] = "L" + std::to_string(i);
   }
 

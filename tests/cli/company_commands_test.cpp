@@ -52,8 +52,8 @@ TEST_F(CompanyCommands, ImportRankScanShowAndExport) {
   EXPECT_EQ(
       cli("company NONE").out,
       "Company : \nExchange : N/A\nIndustry : N/A\nEPS Rank : 0\nRS Rank : 0\nBusiness Summary : Not yet downloaded\n");
-  EXPECT_EQ(cli("--set EPSRankScanPercentage=50 scan topeps").out, "QZAR\nBRVO\n");
-  EXPECT_EQ(cli("--set EPSRankScanPercentage=100 scan inceps").out, "QZAR\nCLMN\n");
+  EXPECT_EQ(cli("--set epsRankScanPercentage=50 scan topeps").out, "QZAR\nBRVO\n");
+  EXPECT_EQ(cli("--set epsRankScanPercentage=100 scan inceps").out, "QZAR\nCLMN\n");
   r = cli("scan toprs -o " + shellQuote((dir / "lists" / "TopRSRank.inc").string()));
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(readFile(dir / "lists" / "TopRSRank.inc"), "");  // an empty list, no blank line

@@ -21,13 +21,13 @@ TEST(RSAverageTest, AveragesOfEveryReadableFileOnAnyThreadCount) {
   ASSERT_TRUE(generateSampleLibrary(root.path(), options));
   test::writeFile(root / "data" / "BROKEN.txt", "not a price file");
   Config config = defaultConfig();
-  config.StockFilePath = (root / "data").string();
+  config.stockFilePath = (root / "data").string();
   IndexSeries index;
   ASSERT_TRUE(readIndexFile(index, (root / "data" / "^ixic.txt").string()));
 
   // The same averages as a plain read of each file, in file order.
   std::vector<RSAverages> expected;
-  for (const StockFileEntry& file : stockFiles(config.StockFilePath)) {
+  for (const StockFileEntry& file : stockFiles(config.stockFilePath)) {
     PriceSeries series;
     if (!parseStockFile(series, (root / "data" / file.fileName).string())) continue;
     RSSeries rs;
@@ -39,7 +39,7 @@ TEST(RSAverageTest, AveragesOfEveryReadableFileOnAnyThreadCount) {
     RSAverageOptions o;
     o.threads = threads;
     RSAverageStatus status;
-    const auto averages = readRSAverages(config.StockFilePath, config, index, o, status);
+    const auto averages = readRSAverages(config.stockFilePath, config, index, o, status);
     ASSERT_EQ(averages.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
       EXPECT_EQ(averages[i].symbol, expected[i].symbol);

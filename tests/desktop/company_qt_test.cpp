@@ -79,7 +79,7 @@ TEST_F(CompanyWindowTest, RanksFillThePanelAndTheTopEPSScanSavesAList) {
   ASSERT_EQ(prompter.saveRequests.size(), 1u);
   EXPECT_EQ(prompter.saveRequests[0].fileName, "TopEPSRank");
   std::string expected;
-  w->stockData().EPSRankScan(w->configData().EPSRankScanPercentage, expected);
+  w->stockData().EPSRankScan(w->configData().epsRankScanPercentage, expected);
   EXPECT_FALSE(expected.empty());
   EXPECT_EQ(readFile(saved), expected);
   EXPECT_EQ(w->findChild<QComboBox*>("IncListBox")->findText("TopEPSRank.inc") >= 0, true);

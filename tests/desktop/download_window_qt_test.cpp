@@ -91,8 +91,8 @@ class DownloadWindowTest : public ::testing::Test {
     });
     config.priceSource = "classic";
     config.priceHistoryAddress = server.start();
-    config.StockFilePath = (dir / "data").string();
-    config.IncFilePath = (dir / "lists").string();
+    config.stockFilePath = (dir / "data").string();
+    config.incFilePath = (dir / "lists").string();
     config.requestTimeout = 10;
   }
 

@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "app/scans.h"
+#include "backtest/trade_tables.h"
 #include "chart/chart.h"
 #include "common/text_forms.h"
 #include "desktop/chart_widget.h"
@@ -32,7 +33,6 @@
 #include "support/qt_test_support.h"
 #include "support/scripted_prompter.h"
 #include "support/test_support.h"
-#include "testing/trade_tables.h"
 #include "tools/sample_library.h"
 #include "watchlists/watch_list.h"
 

@@ -442,8 +442,8 @@ TEST_F(MainWindowTest, ClosingSavesOnlyWhatTheUserChangedOverTheFileAsItIsNow) {
     auto w = start();
     // Another run saves settings while the window is open (as zorvanes-cli settings save does).
     IniSettingsStore other(lib.settings);
-    other.SaveRegistrySetting(kAppName, "Batch", "BuyMode", "2");
-    other.SaveRegistrySetting(kAppName, "Batch", "RS Days", "30");
+    other.setValue("Batch", "BuyMode", "2");
+    other.setValue("Batch", "RS Days", "30");
     other.flush();
     w->configData().currentView = 2;  // the user's change
     w->close();

@@ -37,14 +37,14 @@ class OptionsDialogTest : public ::testing::Test {
   void SetUp() override {
     std::filesystem::create_directories(dir / "data");
     std::filesystem::create_directories(dir / "lists");
-    config.StockFilePath = (dir / "data").string();
-    config.IncFilePath = (dir / "lists").string();
+    config.stockFilePath = (dir / "data").string();
+    config.incFilePath = (dir / "lists").string();
     config.buyMode = 2;
     config.stopLossLimit = 0.375;
     config.rsDayCurr = 15;
     config.useUnusualVolume = false;
     config.period52week = 9;
-    config.RSRankScanPercentage = 35;
+    config.rsRankScanPercentage = 35;
   }
   std::unique_ptr<frmOptions> open() {
     OptionsDialogHooks hooks;
@@ -93,8 +93,8 @@ TEST_F(OptionsDialogTest, TabsAndTheLoadMapping) {
   EXPECT_EQ(tabs->currentIndex(), 0);
   EXPECT_EQ(enabledPanels(*d), std::vector<int>{0});
 
-  EXPECT_EQ(text(*d, "stockPath").toStdString(), config.StockFilePath);
-  EXPECT_EQ(text(*d, "incPath").toStdString(), config.IncFilePath);
+  EXPECT_EQ(text(*d, "stockPath").toStdString(), config.stockFilePath);
+  EXPECT_EQ(text(*d, "incPath").toStdString(), config.incFilePath);
   auto* buyMode = child<QComboBox>(*d, "buyModeCombo");
   ASSERT_EQ(buyMode->count(), 2);
   EXPECT_EQ(buyMode->itemText(0), "boxTop");
@@ -132,7 +132,7 @@ TEST_F(OptionsDialogTest, OkWithoutEditsWritesEveryKeyUnchanged) {
   EXPECT_TRUE(folderQuestions.empty());
   IniSettingsStore store(settingsFile);
   for (const SettingInfo& s : settingsTable())
-    EXPECT_EQ(store.GetRegistrySetting(kAppName, s.section, s.key, "<missing>"), settingText(before, s)) << s.key;
+    EXPECT_EQ(store.value(s.section, s.key, "<missing>"), settingText(before, s)) << s.key;
 }
 
 TEST_F(OptionsDialogTest, OkCopiesTheEdits) {
@@ -241,7 +241,7 @@ TEST_F(OptionsDialogTest, FolderChoosersAndAMissingFolder) {
   keepFolders = true;
   click(*d, "cmdOK");
   EXPECT_EQ(writes, 1);
-  EXPECT_EQ(config.IncFilePath, (dir / "chosen").string());
+  EXPECT_EQ(config.incFilePath, (dir / "chosen").string());
 }
 
 TEST_F(OptionsDialogTest, RestoreDefaultsOfTheDataSources) {

@@ -45,7 +45,7 @@ class MainFrmWithImport : public MainFrm {
  public slots:
   void importPriceFiles() override {
     ++imports;
-    addPriceFiles(configData().StockFilePath, configData().IncFilePath);
+    addPriceFiles(configData().stockFilePath, configData().incFilePath);
   }
   void showDownloader() override { ++downloaders; }  // the files come later, from the downloader's window
 };
@@ -123,8 +123,8 @@ TEST_F(StartPageTest, OpeningTheSampleCopiesItAndShowsAChart) {
   QTest::mouseClick(w->startPage()->sampleButton(), Qt::LeftButton);
   const fs::path copy = userData / "zorvanes/sample";
   expectChart(*w);
-  EXPECT_EQ(w->configData().StockFilePath, (copy / "data").string());
-  EXPECT_EQ(w->configData().IncFilePath, (copy / "watchlists").string());
+  EXPECT_EQ(w->configData().stockFilePath, (copy / "data").string());
+  EXPECT_EQ(w->configData().incFilePath, (copy / "watchlists").string());
   EXPECT_TRUE(fs::exists(copy / "watchlists/growth.inc"));
   EXPECT_FALSE(fs::exists(copy / "zorvanes.ini"));
   EXPECT_TRUE(w->indexSeries().indexAvailable);

@@ -284,8 +284,8 @@ class DownloadTest : public ::testing::Test {
       answer(req.matches[1].str(), res);
     });
     const std::string base = server.start();
-    config.StockFilePath = data.string();
-    config.IncFilePath = lists.string();
+    config.stockFilePath = data.string();
+    config.incFilePath = lists.string();
     config.priceSource = "classic";
     config.priceHistoryAddress = base;
     config.chartAddress = base + "chart/";

@@ -35,20 +35,20 @@ void expectStoreError(F&& f, uint32_t number, const std::string& message) {
 TEST(SettingsStoreTest, ValuesReadBackAndMissingOnesGiveTheDefault) {
   TempDir dir;
   IniSettingsStore store(dir / "cfg/Zorvanes.ini");
-  EXPECT_EQ(store.GetRegistrySetting("Quillmark", "View", "Height", "5010"), "5010");  // no file yet
-  store.SaveRegistrySetting("Quillmark", "View", "Height", "6000");
-  store.SaveRegistrySetting("Quillmark", "Paths", "Stock File Path", "/data/with blanks=and equals");
-  store.SaveRegistrySetting("Quillmark", "View", "Empty", "");
+  EXPECT_EQ(store.value("View", "Height", "5010"), "5010");  // no file yet
+  store.setValue("View", "Height", "6000");
+  store.setValue("Paths", "Stock File Path", "/data/with blanks=and equals");
+  store.setValue("View", "Empty", "");
   store.flush();
 
   IniSettingsStore again(dir / "cfg/Zorvanes.ini");
-  EXPECT_EQ(again.GetRegistrySetting("Quillmark", "View", "Height", "x"), "6000");
-  EXPECT_EQ(again.GetRegistrySetting("Quillmark", "Paths", "Stock File Path", "x"), "/data/with blanks=and equals");
-  EXPECT_EQ(again.GetRegistrySetting("Quillmark", "View", "Empty", "default"), "");  // empty, not the default
-  EXPECT_EQ(again.GetRegistrySetting("Quillmark", "View", "Width", "12255"), "12255");
-  EXPECT_EQ(again.GetRegistrySetting("Quillmark", "Scans", "Height", "d"), "d");
+  EXPECT_EQ(again.value("View", "Height", "x"), "6000");
+  EXPECT_EQ(again.value("Paths", "Stock File Path", "x"), "/data/with blanks=and equals");
+  EXPECT_EQ(again.value("View", "Empty", "default"), "");  // empty, not the default
+  EXPECT_EQ(again.value("View", "Width", "12255"), "12255");
+  EXPECT_EQ(again.value("Scans", "Height", "d"), "d");
   // Like the registry, names compare without regard to case.
-  EXPECT_EQ(again.GetRegistrySetting("Quillmark", "view", "HEIGHT", "x"), "6000");
+  EXPECT_EQ(again.value("view", "HEIGHT", "x"), "6000");
   EXPECT_EQ(readFile(dir / "cfg/Zorvanes.ini"),
             "[View]\r\nHeight=6000\r\nEmpty=\r\n[Paths]\r\nStock File Path=/data/with blanks=and equals\r\n");
 }
@@ -56,9 +56,9 @@ TEST(SettingsStoreTest, ValuesReadBackAndMissingOnesGiveTheDefault) {
 TEST(SettingsStoreTest, SectionNamesAreTrimmedKeyNamesAreNot) {
   TempDir dir;
   IniSettingsStore store(dir / "s.ini");
-  store.SaveRegistrySetting(" Quillmark ", "  View ", " Height", "1");
-  EXPECT_EQ(store.GetRegistrySetting("Quillmark", "View", " Height", "d"), "1");
-  EXPECT_EQ(store.GetRegistrySetting("Quillmark", "View", "Height", "d"), "d");
+  store.setValue("  View ", " Height", "1");
+  EXPECT_EQ(store.value("View", " Height", "d"), "1");
+  EXPECT_EQ(store.value("View", "Height", "d"), "d");
   store.flush();
   EXPECT_EQ(readFile(dir / "s.ini"), "[View]\r\n Height=1\r\n");
 }
@@ -67,20 +67,17 @@ TEST(SettingsStoreTest, EmptyNamesAreRefusedInOrder) {
   TempDir dir;
   IniSettingsStore store(dir / "s.ini");
   struct Case {
-    const char *app, *section, *key;
+    const char *section, *key;
     uint32_t number;
     const char* message;
   } cases[] = {
-      {"", "", "", kErrEmptyAppName, "AppName may not be empty"},
-      {"   ", "View", "Height", kErrEmptyAppName, "AppName may not be empty"},
-      {"Quillmark", " ", "", kErrEmptySection, "Section may not be empty"},
-      {"Quillmark", "View", "  ", kErrEmptyKey, "Key may not be empty"},
+      {" ", "", kErrEmptySection, "Section may not be empty"},
+      {"View", "  ", kErrEmptyKey, "Key may not be empty"},
   };
   for (const Case& c : cases) {
-    expectStoreError([&] { store.SaveRegistrySetting(c.app, c.section, c.key, "v"); }, c.number, c.message);
-    expectStoreError([&] { store.GetRegistrySetting(c.app, c.section, c.key, "d"); }, c.number, c.message);
+    expectStoreError([&] { store.setValue(c.section, c.key, "v"); }, c.number, c.message);
+    expectStoreError([&] { store.value(c.section, c.key, "d"); }, c.number, c.message);
   }
-  EXPECT_EQ(kErrEmptyAppName, 0x800403E8u);
   EXPECT_EQ(kErrEmptyKey, 0x800403EAu);
 }
 
@@ -88,21 +85,18 @@ TEST(SettingsStoreTest, TextsOneLineCannotHoldAreRefused) {
   TempDir dir;
   IniSettingsStore store(dir / "s.ini");
   const uint32_t einval = kErrSystemBase + EINVAL;
-  expectStoreError([&] { store.SaveRegistrySetting("Q", "View", "K", "two\nlines"); }, einval,
-                   "Could not set key value");
-  expectStoreError([&] { store.SaveRegistrySetting("Q", "View", "K", "cr\r"); }, einval, "Could not set key value");
-  expectStoreError([&] { store.SaveRegistrySetting("Q", "View", "K\n", "v"); }, einval, "Could not set key value");
-  expectStoreError([&] { store.SaveRegistrySetting("Q", "View", "a=b", "v"); }, einval, "Could not set key value");
-  expectStoreError([&] { store.SaveRegistrySetting("Q", "View", " [x]", "v"); }, einval, "Could not set key value");
-  expectStoreError([&] { store.SaveRegistrySetting("Q", "Vi\new", "K", "v"); }, einval,
-                   "Could not open/create registry section");
+  expectStoreError([&] { store.setValue("View", "K", "two\nlines"); }, einval, "Could not set key value");
+  expectStoreError([&] { store.setValue("View", "K", "cr\r"); }, einval, "Could not set key value");
+  expectStoreError([&] { store.setValue("View", "K\n", "v"); }, einval, "Could not set key value");
+  expectStoreError([&] { store.setValue("View", "a=b", "v"); }, einval, "Could not set key value");
+  expectStoreError([&] { store.setValue("View", " [x]", "v"); }, einval, "Could not set key value");
+  expectStoreError([&] { store.setValue("Vi\new", "K", "v"); }, einval, "Could not open/create registry section");
   store.flush();
   EXPECT_FALSE(std::filesystem::exists(dir / "s.ini"));  // nothing was stored
   // A lone CR ends a line as well, so no text may hold one.
-  expectStoreError([&] { store.SaveRegistrySetting("Q", "View", "K", "a\rb"); }, einval, "Could not set key value");
-  expectStoreError([&] { store.SaveRegistrySetting("Q", "View", "K\rK", "v"); }, einval, "Could not set key value");
-  expectStoreError([&] { store.SaveRegistrySetting("Q", "Vi\rew", "K", "v"); }, einval,
-                   "Could not open/create registry section");
+  expectStoreError([&] { store.setValue("View", "K", "a\rb"); }, einval, "Could not set key value");
+  expectStoreError([&] { store.setValue("View", "K\rK", "v"); }, einval, "Could not set key value");
+  expectStoreError([&] { store.setValue("Vi\rew", "K", "v"); }, einval, "Could not open/create registry section");
 }
 
 TEST(SettingsStoreTest, RewritingKeepsWhatTheStoreDoesNotUnderstand) {
@@ -122,12 +116,12 @@ TEST(SettingsStoreTest, RewritingKeepsWhatTheStoreDoesNotUnderstand) {
       "BuyMode=2";
   writeFile(dir / "s.ini", original);
   IniSettingsStore store(dir / "s.ini");
-  EXPECT_EQ(store.GetRegistrySetting("Q", "View", "Height", "d"), "duplicate");  // the later of two
-  EXPECT_EQ(store.GetRegistrySetting("Q", "Batch", "BuyMode", "d"), "2");
-  EXPECT_EQ(store.GetRegistrySetting("Q", "Other", "no equals sign here", "d"), "d");
-  store.SaveRegistrySetting("Q", "View", "Height", "6000");
-  store.SaveRegistrySetting("Q", "View", "Width", "13000");
-  store.SaveRegistrySetting("Q", "Scans", "Box scan Period", "12");
+  EXPECT_EQ(store.value("View", "Height", "d"), "duplicate");  // the later of two
+  EXPECT_EQ(store.value("Batch", "BuyMode", "d"), "2");
+  EXPECT_EQ(store.value("Other", "no equals sign here", "d"), "d");
+  store.setValue("View", "Height", "6000");
+  store.setValue("View", "Width", "13000");
+  store.setValue("Scans", "Box scan Period", "12");
   store.flush();
   EXPECT_EQ(readFile(dir / "s.ini"),
             "; written by hand\r\n"
@@ -159,9 +153,9 @@ TEST(SettingsStoreTest, ByteOrderMarkAndEveryLineEndKeepTheUsersValues) {
     TempDir dir;
     writeFile(dir / "s.ini", c.text);
     IniSettingsStore store(dir / "s.ini");
-    EXPECT_EQ(store.GetRegistrySetting("Q", "Paths", "Stock File Path", "default"), "/mine") << c.what;
-    EXPECT_EQ(store.GetRegistrySetting("Q", "View", "Height", "5010"), "6000") << c.what;
-    store.SaveRegistrySetting("Q", "View", "Height", "7000");
+    EXPECT_EQ(store.value("Paths", "Stock File Path", "default"), "/mine") << c.what;
+    EXPECT_EQ(store.value("View", "Height", "5010"), "6000") << c.what;
+    store.setValue("View", "Height", "7000");
     store.flush();
     // Saved once, in place: no second set of sections shadows the user's.
     EXPECT_EQ(readFile(dir / "s.ini"), "[Paths]\r\nStock File Path=/mine\r\n[View]\r\nHeight=7000\r\n") << c.what;
@@ -174,10 +168,10 @@ TEST(SettingsStoreTest, ASectionThatAppearsTwiceIsOne) {
             "[View]\r\nHeight=6000\r\nWidth=13000\r\n[Batch]\r\nBuyMode=2\r\n"
             "[ view ]\r\nHeight=6500\r\nCurrent=3\r\n");
   IniSettingsStore store(dir / "s.ini");
-  EXPECT_EQ(store.GetRegistrySetting("Q", "View", "Height", "d"), "6500");  // the later value wins
-  EXPECT_EQ(store.GetRegistrySetting("Q", "View", "Width", "d"), "13000");
-  EXPECT_EQ(store.GetRegistrySetting("Q", "View", "Current", "d"), "3");
-  store.SaveRegistrySetting("Q", "View", "Current", "2");
+  EXPECT_EQ(store.value("View", "Height", "d"), "6500");  // the later value wins
+  EXPECT_EQ(store.value("View", "Width", "d"), "13000");
+  EXPECT_EQ(store.value("View", "Current", "d"), "3");
+  store.setValue("View", "Current", "2");
   store.flush();
   EXPECT_EQ(readFile(dir / "s.ini"), "[View]\r\nHeight=6500\r\nWidth=13000\r\nCurrent=2\r\n[Batch]\r\nBuyMode=2\r\n");
 }
@@ -186,7 +180,7 @@ TEST(SettingsStoreTest, FlushWritesOnlyWhenSomethingChanged) {
   TempDir dir;
   writeFile(dir / "s.ini", "[View]\nHeight=5010\n");  // rewritten, its lines would end in CR LF
   IniSettingsStore store(dir / "s.ini");
-  store.SaveRegistrySetting("Q", "View", "Height", "5010");
+  store.setValue("View", "Height", "5010");
   store.flush();
   EXPECT_EQ(readFile(dir / "s.ini"), "[View]\nHeight=5010\n");
 }
@@ -195,23 +189,23 @@ TEST(SettingsStoreTest, AFlushPutsOnlyThisStoresChangesOverTheFileAsItIsNow) {
   TempDir dir;
   writeFile(dir / "s.ini", "[View]\r\nHeight=5010\r\nCurrent=4\r\n");
   IniSettingsStore mine(dir / "s.ini", std::chrono::milliseconds(20));
-  EXPECT_EQ(mine.GetRegistrySetting("Q", "View", "Height", "d"), "5010");
+  EXPECT_EQ(mine.value("View", "Height", "d"), "5010");
   IniSettingsStore theirs(dir / "s.ini");
-  theirs.SaveRegistrySetting("Q", "View", "Current", "2");
-  theirs.SaveRegistrySetting("Q", "Batch", "BuyMode", "2");
+  theirs.setValue("View", "Current", "2");
+  theirs.setValue("Batch", "BuyMode", "2");
   theirs.flush();
-  mine.SaveRegistrySetting("Q", "View", "Height", "6000");                 // this store's change
-  mine.SaveRegistrySettingIfMissing("Q", "Batch", "BuyMode", "1");         // another run saved one
-  mine.SaveRegistrySettingIfMissing("Q", "Scans", "X Week Period", "12");  // nobody did
+  mine.setValue("View", "Height", "6000");                 // this store's change
+  mine.setValueIfMissing("Batch", "BuyMode", "1");         // another run saved one
+  mine.setValueIfMissing("Scans", "X Week Period", "12");  // nobody did
   mine.flush();
   EXPECT_EQ(readFile(dir / "s.ini"),
             "[View]\r\nHeight=6000\r\nCurrent=2\r\n[Batch]\r\nBuyMode=2\r\n[Scans]\r\nX Week Period=12\r\n");
-  EXPECT_EQ(mine.GetRegistrySetting("Q", "Batch", "BuyMode", "d"), "2");  // the file as written
+  EXPECT_EQ(mine.value("Batch", "BuyMode", "d"), "2");  // the file as written
 
   // A run that holds the lock too long makes the save fail, naming the file; the change waits.
   FileLock other;
   ASSERT_TRUE(other.acquire(dir / "s.ini"));
-  mine.SaveRegistrySetting("Q", "View", "Height", "7000");
+  mine.setValue("View", "Height", "7000");
   try {
     mine.flush();
     ADD_FAILURE() << "the flush did not wait for the lock";
@@ -230,8 +224,8 @@ TEST(SettingsStoreTest, AFailedWriteKeepsTheOldFile) {
   const std::string old = "[View]\nHeight=5010\n";
   writeFile(dir / "s.ini", old);
   IniSettingsStore store(dir / "s.ini");
-  store.SaveRegistrySetting("Q", "View", "Height", "6000");
-  store.SaveRegistrySetting("Q", "Paths", "Stock File Path", std::string(4096, 'x'));
+  store.setValue("View", "Height", "6000");
+  store.setValue("Paths", "Stock File Path", std::string(4096, 'x'));
   {
     // Files may grow to 100 bytes only: the new content cannot be written (works for root too).
     struct sigaction ignore {
@@ -258,7 +252,7 @@ TEST(SettingsStoreTest, AFailedWriteKeepsTheOldFile) {
     EXPECT_EQ(readFile(dir / "s.ini"), old);
   }
   store.flush();  // still pending, written once the folder takes it
-  EXPECT_EQ(IniSettingsStore(dir / "s.ini").GetRegistrySetting("Q", "View", "Height", "d"), "6000");
+  EXPECT_EQ(IniSettingsStore(dir / "s.ini").value("View", "Height", "d"), "6000");
 }
 
 TEST(SettingsStoreTest, AFileThatCannotBeReadIsAnError) {
@@ -266,9 +260,9 @@ TEST(SettingsStoreTest, AFileThatCannotBeReadIsAnError) {
   std::filesystem::create_directories(dir / "s.ini");  // a folder where the file should be
   IniSettingsStore store(dir / "s.ini");
   const std::string why = ": " + (dir / "s.ini").string() + ": Is a directory";  // the file and the reason
-  expectStoreError([&] { store.GetRegistrySetting("Q", "View", "Height", "d"); }, kErrSystemBase + EISDIR,
+  expectStoreError([&] { store.value("View", "Height", "d"); }, kErrSystemBase + EISDIR,
                    "Could not open registry section" + why);
-  expectStoreError([&] { store.SaveRegistrySetting("Q", "View", "Height", "1"); }, kErrSystemBase + EISDIR,
+  expectStoreError([&] { store.setValue("View", "Height", "1"); }, kErrSystemBase + EISDIR,
                    "Could not open/create registry section" + why);
 }
 

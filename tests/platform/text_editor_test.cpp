@@ -35,19 +35,19 @@ TEST(TextEditorTest, TheEditorGetsThePathAsOneArgument) {
   EnvScope visual("VISUAL", nullptr);
   EnvScope editor("EDITOR", (dir / "fake\\ editor").c_str());  // no shell: the backslash is no escape
   std::string error;
-  EXPECT_FALSE(editInNotepad(list, &error));
+  EXPECT_FALSE(openInTextEditor(list, &error));
   EXPECT_NE(error.find("not found"), std::string::npos) << error;
 
   std::filesystem::rename(script, dir / "editor");
   EnvScope visual2("VISUAL", ((dir / "editor").string() + "  --wait").c_str());
-  ASSERT_TRUE(editInNotepad(list, &error)) << error;
+  ASSERT_TRUE(openInTextEditor(list, &error)) << error;
   EXPECT_EQ(waitForFile(out), "[--wait]\n[" + list.string() + "]\n");
 }
 
 TEST(TextEditorTest, AMissingEditorIsReported) {
   EnvScope visual("VISUAL", "no-such-editor-here;touch x");
   std::string error;
-  EXPECT_FALSE(editInNotepad("/tmp/x.inc", &error));
+  EXPECT_FALSE(openInTextEditor("/tmp/x.inc", &error));
   EXPECT_NE(error.find("no-such-editor-here;touch"), std::string::npos) << error;
 }
 

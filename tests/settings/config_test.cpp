@@ -36,8 +36,8 @@ TEST(ConfigTest, AFreshInstallationYieldsTheDefaults) {
   Config c;
   c.ReadConfig(store, &log);
   EXPECT_TRUE(log.entries.empty());
-  EXPECT_EQ(c.StockFilePath, defaultStockFolder().string());
-  EXPECT_EQ(c.IncFilePath, defaultWatchListFolder().string());
+  EXPECT_EQ(c.stockFilePath, defaultStockFolder().string());
+  EXPECT_EQ(c.incFilePath, defaultWatchListFolder().string());
   EXPECT_EQ(c.downloadTime, 16.0 / 24);
   EXPECT_EQ(c.downloadDate, toDateTime(dateFromYmd(2000, 1, 1)));
   EXPECT_FALSE(c.enableAutoDownload);
@@ -56,8 +56,8 @@ TEST(ConfigTest, AFreshInstallationYieldsTheDefaults) {
   EXPECT_EQ(c.periodXQuantity, 4);
   EXPECT_EQ(c.periodBoxScan, 12);
   EXPECT_TRUE(c.enableGraphUpdate);
-  EXPECT_EQ(c.EPSRankScanPercentage, 20);
-  EXPECT_EQ(c.RSRankScanPercentage, 20);
+  EXPECT_EQ(c.epsRankScanPercentage, 20);
+  EXPECT_EQ(c.rsRankScanPercentage, 20);
   EXPECT_TRUE(c.fitChartToView);  // a new settings file fits the chart to the view
   EXPECT_EQ(c.rsPairing, "Position");
   EXPECT_EQ(texts(c), texts(defaultConfig()));
@@ -143,7 +143,7 @@ TEST(ConfigTest, WindowSizesAreClampedOnLoadOnly) {
   Config c = defaultConfig();
   c.windowHeight = 100;  // the setter takes any value, and so does the store
   c.WriteConfig(store);
-  EXPECT_EQ(IniSettingsStore(dir / "s.ini").GetRegistrySetting(kAppName, "View", "Height", ""), "100");
+  EXPECT_EQ(IniSettingsStore(dir / "s.ini").value("View", "Height", ""), "100");
 }
 
 TEST(ConfigTest, TextsThatDoNotConvertFallBackToTheDefaultAndAreLogged) {
@@ -176,8 +176,8 @@ TEST(ConfigTest, TextsThatDoNotConvertFallBackToTheDefaultAndAreLogged) {
 TEST(ConfigTest, EveryValueSurvivesWriteAndRead) {
   TempDir dir;
   Config c = defaultConfig();
-  c.StockFilePath = "/data/My Stocks";
-  c.IncFilePath = "";
+  c.stockFilePath = "/data/My Stocks";
+  c.incFilePath = "";
   c.downloadTime = (9 * 3600 + 30 * 60) / 86400.0;
   c.downloadDate = toDateTime(dateFromYmd(2024, 3, 15)) + 0.75;
   c.enableAutoDownload = true;
@@ -188,7 +188,7 @@ TEST(ConfigTest, EveryValueSurvivesWriteAndRead) {
   c.buyMode = 2;
   c.unusualVolumePercentage = 0.3;
   c.stopLossLimit = 1.0 / 3;
-  c.RSRankScanPercentage = 100;
+  c.rsRankScanPercentage = 100;
   c.fitChartToView = true;
   c.rsPairing = "Date";
   {
@@ -318,8 +318,8 @@ TEST(ConfigTest, ASaveOfTheChangedSettingsGoesOverWhatAnotherRunSaved) {
   const Config asStarted = c;
   {
     IniSettingsStore other(dir / "s.ini");
-    other.SaveRegistrySetting(kAppName, "Batch", "RS Days", "50");
-    other.SaveRegistrySetting(kAppName, "Batch", "BuyMode", "2");
+    other.setValue("Batch", "RS Days", "50");
+    other.setValue("Batch", "BuyMode", "2");
     other.flush();
   }
   c.rsDayCurr = 30;  // the user's, though the store read 30 at first

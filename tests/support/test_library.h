@@ -41,8 +41,8 @@ class TestLibrary {
 // data/ and lists/ (no relative strength, no drawing) and an index that is not read yet.
 struct EngineLibrary : TestLibrary {
   EngineLibrary() {
-    config.StockFilePath = (dir / "data").string();
-    config.IncFilePath = (dir / "lists").string();
+    config.stockFilePath = (dir / "data").string();
+    config.incFilePath = (dir / "lists").string();
     config.showRS = false;
     config.enableGraphUpdate = false;
   }

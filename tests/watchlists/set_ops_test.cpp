@@ -16,26 +16,26 @@ SetOps setOf(const Symbols& symbols) {
 }
 
 TEST(SetOpsTest, OperationsKeepTheReceiversOrderAndSpelling) {
-  enum Op { Union, Intersect, Difference };
+  enum Op { Union, Intersect, centringOffset };
   struct Case {
     Op op;
     Symbols a, b, result;
   } cases[] = {
       {Union, {"AAPL", "MSFT"}, {"msft", "IBM"}, {"AAPL", "MSFT", "IBM"}},
       {Intersect, {"AAPL", "MSFT", "IBM"}, {"ibm", "AAPL"}, {"AAPL", "IBM"}},
-      {Difference, {"AAPL", "MSFT", "IBM"}, {"msft"}, {"AAPL", "IBM"}},
-      {Difference, {"AAPL", "MSFT"}, {}, {"AAPL", "MSFT"}},
+      {centringOffset, {"AAPL", "MSFT", "IBM"}, {"msft"}, {"AAPL", "IBM"}},
+      {centringOffset, {"AAPL", "MSFT"}, {}, {"AAPL", "MSFT"}},
       {Intersect, {"AAPL", "MSFT"}, {}, {}},
       {Union, {"AAPL", "MSFT"}, {}, {"AAPL", "MSFT"}},
       {Union, {}, {"B", "A"}, {"B", "A"}},
-      {Difference, {"A", "B", "C", "D"}, {"d", "x", "b"}, {"A", "C"}},
+      {centringOffset, {"A", "B", "C", "D"}, {"d", "x", "b"}, {"A", "C"}},
   };
   for (const Case& c : cases) {
     SetOps a = setOf(c.a);
     const SetOps b = setOf(c.b);
     if (c.op == Union) a.Union(b);
     if (c.op == Intersect) a.Intersect(b);
-    if (c.op == Difference) a.Difference(b);
+    if (c.op == centringOffset) a.centringOffset(b);
     EXPECT_EQ(a.mvardataSet.members(), c.result) << c.op;
     EXPECT_EQ(b.mvardataSet.members(), c.b);  // the argument is not changed
     for (const std::string& s : c.result) EXPECT_TRUE(SetOps::CheckExists(a.mvardataSet, s)) << s;
@@ -44,7 +44,7 @@ TEST(SetOpsTest, OperationsKeepTheReceiversOrderAndSpelling) {
   SetOps self = setOf({"A", "B"});
   self.Union(self);
   EXPECT_EQ(self.mvardataSet.members(), (Symbols{"A", "B"}));
-  self.Difference(self);
+  self.centringOffset(self);
   EXPECT_EQ(self.mvardataSet.size(), 0u);
 }
 

@@ -1,4 +1,4 @@
-#include "testing/batch_test.h"
+#include "backtest/batch_test.h"
 
 #include "common/text_forms.h"
 #include "platform/file_system.h"

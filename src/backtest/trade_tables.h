@@ -5,9 +5,9 @@
 
 #include <vector>
 
+#include "backtest/sweep_run.h"
 #include "chart/results_charts.h"
 #include "common/date.h"
-#include "testing/sweep_run.h"
 
 namespace zv {
 

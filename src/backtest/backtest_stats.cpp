@@ -1,5 +1,5 @@
 // Statistics of a back-test from its trades and tested days.
-#include "testing/backtest_stats.h"
+#include "backtest/backtest_stats.h"
 
 #include <algorithm>
 #include <map>

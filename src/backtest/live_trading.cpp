@@ -1,4 +1,4 @@
-#include "testing/live_trading.h"
+#include "backtest/live_trading.h"
 
 #include "analysis/analysis_context.h"
 #include "common/text_forms.h"

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "app/scans.h"
+#include "backtest/sweep_run.h"
 #include "chart/recording_surface.h"
 #include "settings/config.h"
 #include "support/test_library.h"
-#include "testing/sweep_run.h"
 #include "tools/sample_library.h"
 
 namespace zv {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "backtest/sweep.h"
 #include "common/date.h"
-#include "testing/sweep.h"
 
 namespace zv {
 

@@ -1,5 +1,5 @@
 // The batch and live reports, with a stand-in back-test whose results are set per stock and step.
-#include "testing/batch_test.h"
+#include "backtest/batch_test.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,11 @@
 #include <tuple>
 
 #include "analysis/analysis_context.h"
+#include "backtest/live_trading.h"
+#include "backtest/sweep_run.h"
 #include "settings/config.h"
 #include "support/test_library.h"
 #include "support/test_support.h"
-#include "testing/live_trading.h"
-#include "testing/sweep_run.h"
 
 namespace zv {
 namespace {

@@ -3,14 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "analysis/analysis_context.h"
+#include "backtest/batch_test.h"
+#include "backtest/live_trading.h"
+#include "backtest/sweep_run.h"
 #include "chart/chart.h"
 #include "common/text_forms.h"
 #include "settings/config.h"
 #include "support/test_library.h"
 #include "support/test_support.h"
-#include "testing/batch_test.h"
-#include "testing/live_trading.h"
-#include "testing/sweep_run.h"
 #include "tools/sample_library.h"
 
 namespace zv {
@@ -63,7 +63,7 @@ std::string plainBatch(const Library& lib, Config config, const SweepRanges& ran
       }
       backTest(ctx, {.batch = true,
                      .zorvane = f.bZorvaneEnabled,
-                     .pyramiding = f.bUnusualvolumeEnabled,
+                     .pyramiding = f.pyramidingBoxes,
                      .positiveRS = f.bPositiveRSEnabled});
       if (ctx.results.tradeCount > 0) collected += symbol + "\r\n";
     }
@@ -93,7 +93,7 @@ std::string plainLive(const Library& lib, Config config, const SweepRanges& rang
       backTest(ctx, {.batch = true,
                      .live = true,
                      .zorvane = f.bZorvaneEnabled,
-                     .pyramiding = f.bUnusualvolumeEnabled,
+                     .pyramiding = f.pyramidingBoxes,
                      .positiveRS = f.bPositiveRSEnabled});
       if (ctx.results.buySignalOn)
         text += symbol + "\tBuy\t" + formatShortDate(ctx.results.signalDate) + "\t" +

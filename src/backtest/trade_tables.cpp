@@ -1,5 +1,5 @@
 // Writing the trades, the buy signals and the step grid of a sweep as CSV.
-#include "testing/trade_tables.h"
+#include "backtest/trade_tables.h"
 
 #include <algorithm>
 #include <map>

@@ -1,4 +1,4 @@
-#include "testing/sweep_run.h"
+#include "backtest/sweep_run.h"
 
 #include <algorithm>
 #include <iterator>
@@ -6,10 +6,10 @@
 
 #include "analysis/analysis_context.h"
 #include "analysis/boxes.h"
+#include "backtest/batch_test.h"
+#include "backtest/live_trading.h"
 #include "common/text_forms.h"
 #include "settings/config.h"
-#include "testing/batch_test.h"
-#include "testing/live_trading.h"
 
 namespace zv {
 
@@ -168,7 +168,7 @@ class SweepWalk {
                 stepOptions(steps_[s], {.batch = true,
                                         .live = live,
                                         .zorvane = f.bZorvaneEnabled,
-                                        .pyramiding = f.bUnusualvolumeEnabled,
+                                        .pyramiding = f.pyramidingBoxes,
                                         .positiveRS = f.bPositiveRSEnabled}));
     if (recorder) {
       ctx.trades = nullptr;
@@ -325,7 +325,7 @@ void keepSweepSettings(const SweepReport& report, Config& config) {
 }
 
 std::string noStrategyReason(const BatchFlags& flags) {
-  if (flags.bZorvaneEnabled || flags.bUnusualvolumeEnabled) return {};
+  if (flags.bZorvaneEnabled || flags.pyramidingBoxes) return {};
   return "Nothing can trade: neither \"Zorvane\" nor \"Pyramiding Boxes\" is ticked (\"+ve Relative Strength\" only "
          "filters their trades)";
 }

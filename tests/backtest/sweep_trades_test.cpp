@@ -7,13 +7,13 @@
 #include <sstream>
 
 #include "analysis/analysis_context.h"
+#include "backtest/batch_test.h"
+#include "backtest/sweep_run.h"
+#include "backtest/trade_tables.h"
 #include "common/text_forms.h"
 #include "settings/config.h"
 #include "support/test_library.h"
 #include "support/test_support.h"
-#include "testing/batch_test.h"
-#include "testing/sweep_run.h"
-#include "testing/trade_tables.h"
 #include "tools/sample_library.h"
 
 namespace zv {

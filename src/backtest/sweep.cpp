@@ -1,4 +1,4 @@
-#include "testing/sweep.h"
+#include "backtest/sweep.h"
 
 #include <cmath>
 

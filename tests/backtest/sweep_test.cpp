@@ -1,9 +1,9 @@
-#include "testing/sweep.h"
+#include "backtest/sweep.h"
 
 #include <gtest/gtest.h>
 
+#include "backtest/sweep_run.h"
 #include "settings/config.h"
-#include "testing/sweep_run.h"
 
 namespace zv {
 namespace {

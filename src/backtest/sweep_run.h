@@ -10,11 +10,11 @@
 
 #include "analysis/backtest.h"
 #include "analysis/trade_sink.h"
+#include "backtest/backtest_stats.h"
+#include "backtest/live_trading.h"
+#include "backtest/sweep.h"
 #include "common/date.h"
 #include "run/list_run.h"
-#include "testing/backtest_stats.h"
-#include "testing/live_trading.h"
-#include "testing/sweep.h"
 
 namespace zv {
 
@@ -23,9 +23,9 @@ struct IndexSeries;
 
 // The three check boxes of the test windows.
 struct BatchFlags {
-  bool bZorvaneEnabled = false;        // "Zorvane"
-  bool bUnusualvolumeEnabled = false;  // "Pyramiding Boxes"
-  bool bPositiveRSEnabled = false;     // "+ve Relative Strength"
+  bool bZorvaneEnabled = false;     // "Zorvane"
+  bool pyramidingBoxes = false;     // bUnusualvolumeEnabled: "Pyramiding Boxes"
+  bool bPositiveRSEnabled = false;  // "+ve Relative Strength"
 };
 
 // Why a run with these boxes can trade nothing (neither strategy ticked); empty when it can.

@@ -1,5 +1,5 @@
 // The statistics of a back-test against a small case worked out by hand.
-#include "testing/backtest_stats.h"
+#include "backtest/backtest_stats.h"
 
 #include <gtest/gtest.h>
 

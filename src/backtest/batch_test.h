@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "analysis/backtest.h"
-#include "testing/sweep.h"
+#include "backtest/sweep.h"
 
 namespace zv {
 
