@@ -42,16 +42,15 @@ const zv::IndexSeries& index() {
 void checkLists(const zv::AnalysisContext& ctx) {
   const int n = ctx.series.rowCount;
   const zv::BoxList& bl = ctx.boxes;
-  check(bl.boxCount >= 0 && bl.boxCount <= zv::kMaxBoxes);
-  for (int b = 0; b < bl.boxCount; ++b) {
-    check(bl.boxTopDay[b] > bl.boxBottomDay[b] && bl.boxTopDay[b] < n && bl.boxBottomDay[b] >= 3);
-    check(bl.boxEndDay[b] == -1 || (bl.boxEndDay[b] >= 0 && bl.boxEndDay[b] < bl.boxBottomDay[b]));
+  check(countOf(bl) >= 0 && countOf(bl) <= zv::kMaxBoxes);
+  for (int b = 0; b < countOf(bl); ++b) {
+    check(bl[b].topDay > bl[b].bottomDay && bl[b].topDay < n && bl[b].bottomDay >= 3);
+    check(bl[b].endDay == -1 || (bl[b].endDay >= 0 && bl[b].endDay < bl[b].bottomDay));
   }
   const zv::ZorvaneList& zl = ctx.zorvanes;
-  check(zl.zorvaneCount >= 0 && zl.zorvaneCount <= zv::kMaxZorvanes);
-  for (int z = 0; z < zl.zorvaneCount; ++z)
-    check(zl.zorvaneStartDay[z] - zl.zorvaneBreakoutDay[z] >= 42 && zl.zorvaneBreakoutDay[z] >= 41 &&
-          zl.zorvaneStartDay[z] < n);
+  check(countOf(zl) >= 0 && countOf(zl) <= zv::kMaxZorvanes);
+  for (int z = 0; z < countOf(zl); ++z)
+    check(zl[z].startDay - zl[z].breakoutDay >= 42 && zl[z].breakoutDay >= 41 && zl[z].startDay < n);
 }
 
 }  // namespace

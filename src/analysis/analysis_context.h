@@ -28,6 +28,7 @@ struct AnalysisContext {
   RSSeries rs;
   BoxList boxes;
   ZorvaneList zorvanes;
+  std::string lastBoxText;  // "top,bottom" of the newest box; empty with no box
   int viewLength = 0;
   bool unusualVolumeFound = false;
 

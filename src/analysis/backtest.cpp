@@ -45,7 +45,7 @@ bool tryZorvane(AnalysisContext& ctx, const BackTestOptions& options) {
   const bool quiet = options.batch;
   say(ctx, quiet, "Trying with Zorvanes");
   say(ctx, quiet, "----------------------");
-  if (ctx.zorvanes.zorvaneCount < 1) {
+  if (countOf(ctx.zorvanes) < 1) {
     say(ctx, quiet, "Zorvane not found");
     return false;
   }

@@ -13,38 +13,6 @@ int searchSpan(const AnalysisContext& ctx) {
   return std::clamp(span, 0, kMaxDays);
 }
 
-void BoxList::add(int topDay, int bottomDay, int endDay, int brokenUp) {
-  boxTopDay.push_back(topDay);
-  boxBottomDay.push_back(bottomDay);
-  boxEndDay.push_back(endDay);
-  boxBrokenUp.push_back(brokenUp);
-  boxCount = static_cast<int>(boxTopDay.size());
-}
-
-void BoxList::resize(int count) {
-  const auto n = static_cast<size_t>(std::max(count, 0));
-  boxTopDay.resize(n);
-  boxBottomDay.resize(n);
-  boxEndDay.resize(n);
-  boxBrokenUp.resize(n);
-  boxCount = static_cast<int>(n);
-}
-
-void ZorvaneList::add(int startDay, int lowDay, int breakoutDay) {
-  zorvaneStartDay.push_back(startDay);
-  zorvaneLowDay.push_back(lowDay);
-  zorvaneBreakoutDay.push_back(breakoutDay);
-  zorvaneCount = static_cast<int>(zorvaneStartDay.size());
-}
-
-void ZorvaneList::resize(int count) {
-  const auto n = static_cast<size_t>(std::max(count, 0));
-  zorvaneStartDay.resize(n);
-  zorvaneLowDay.resize(n);
-  zorvaneBreakoutDay.resize(n);
-  zorvaneCount = static_cast<int>(n);
-}
-
 void findBoxes(AnalysisContext& ctx) {
   BoxList& bl = ctx.boxes;
   const PriceSeries& s = ctx.series;
@@ -57,11 +25,11 @@ void findBoxes(AnalysisContext& ctx) {
   bool boxFormed = false;  // top and bottom known, waiting to be left
   bool canStart = true;    // a new top may be sought
   for (int i = searchSpan(ctx) - 1; i >= 0; --i) {
-    if (bl.boxCount >= kMaxBoxes) break;  // the list is full; a 277-day span never gets here
+    if (countOf(bl) >= kMaxBoxes) break;  // the list is full; a 277-day span never gets here
     if (boxFormed) {
       const bool below = s.lows[i] < s.lows[bottomDay];
       if (s.highs[i] > s.highs[topDay] || below) {
-        bl.add(topDay, bottomDay, i, below ? 0 : 1);  // crossing both edges counts as downward
+        bl.push_back({topDay, bottomDay, i, below ? 0 : 1});  // crossing both edges counts as downward
         boxFormed = false;
         canStart = true;
       }
@@ -79,7 +47,7 @@ void findBoxes(AnalysisContext& ctx) {
       }
     }
   }
-  if (boxFormed && bl.boxCount < kMaxBoxes) bl.add(topDay, bottomDay, -1, 1);  // formed but never left: open
+  if (boxFormed && countOf(bl) < kMaxBoxes) bl.push_back({topDay, bottomDay, -1, 1});  // formed but never left: open
 }
 
 void findZorvanes(AnalysisContext& ctx) {
@@ -95,7 +63,7 @@ void findZorvanes(AnalysisContext& ctx) {
   double runLow = s.lows[span - 1];
   for (int i = span - 1; i >= 41; --i) {
     if (s.highs[i] > runHigh) {
-      if (lastTopDay - i >= 42 && zl.zorvaneCount < kMaxZorvanes) zl.add(lastTopDay, lowDay, i);
+      if (lastTopDay - i >= 42 && countOf(zl) < kMaxZorvanes) zl.push_back({lastTopDay, lowDay, i});
       lowDay = i;
       runLow = s.lows[i];
       lastTopDay = i;
@@ -111,21 +79,20 @@ void findZorvanes(AnalysisContext& ctx) {
 void analyseBoxes(AnalysisContext& ctx, bool draw) {
   findBoxes(ctx);
   findZorvanes(ctx);
-  BoxList& bl = ctx.boxes;
-  for (int b = 0; b < bl.boxCount; ++b)
-    if (bl.boxEndDay[b] == -1) bl.boxBrokenUp[b] = 1;
+  for (Box& box : ctx.boxes)
+    if (box.open()) box.brokenUp = 1;
 
-  bl.lastBoxText.clear();
-  if (bl.boxCount > 0) {
-    const int last = bl.boxCount - 1;
-    bl.lastBoxText = formatGeneral(ctx.series.highs[bl.boxTopDay[last]]);
-    bl.lastBoxText += ',';
-    bl.lastBoxText += formatGeneral(ctx.series.lows[bl.boxBottomDay[last]]);
+  ctx.lastBoxText.clear();
+  if (!ctx.boxes.empty()) {
+    const Box& last = ctx.boxes.back();
+    ctx.lastBoxText = formatGeneral(ctx.series.highs[last.topDay]);
+    ctx.lastBoxText += ',';
+    ctx.lastBoxText += formatGeneral(ctx.series.lows[last.bottomDay]);
   }
 
   if (!draw || ctx.overlays == nullptr) return;
-  for (int b = 0; b < bl.boxCount; ++b) ctx.overlays->boxOutline(b);
-  for (int z = 0; z < ctx.zorvanes.zorvaneCount; ++z) ctx.overlays->zorvaneOutline(z);
+  for (int b = 0; b < countOf(ctx.boxes); ++b) ctx.overlays->boxOutline(b);
+  for (int z = 0; z < countOf(ctx.zorvanes); ++z) ctx.overlays->zorvaneOutline(z);
 }
 
 namespace {

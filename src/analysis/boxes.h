@@ -10,32 +10,32 @@ struct AnalysisContext;
 inline constexpr int kMaxBoxes = 366;
 inline constexpr int kMaxZorvanes = 101;
 
-// Box 0 is the oldest. The box top price is highs[boxTopDay[b]], the bottom lows[boxBottomDay[b]].
-// Each list holds exactly the boxCount boxes of the stock last analysed; their capacity stays
-// for the next stock.
-struct BoxList {
-  std::vector<int> boxTopDay;
-  std::vector<int> boxBottomDay;
-  std::vector<int> boxEndDay;    // -1 while open
-  std::vector<int> boxBrokenUp;  // 1 up or open, 0 down
-  int boxCount = 0;
-  std::string lastBoxText;  // "top,bottom" of the newest box; empty with no box
-
-  void clear() { resize(0); }
-  void add(int topDay, int bottomDay, int endDay, int brokenUp);
-  void resize(int count);  // new boxes are 0
+// A box of the series. Its top price is highs[topDay], its bottom lows[bottomDay].
+struct Box {
+  int topDay = 0;     // boxTopDay
+  int bottomDay = 0;  // boxBottomDay
+  int endDay = 0;     // boxEndDay: the day it was left, -1 while open
+  int brokenUp = 0;   // boxBrokenUp: 1 left upwards or open, 0 downwards
+  bool open() const { return endDay == -1; }
 };
 
-struct ZorvaneList {
-  std::vector<int> zorvaneStartDay;
-  std::vector<int> zorvaneLowDay;
-  std::vector<int> zorvaneBreakoutDay;
-  int zorvaneCount = 0;  // the size of each list
-
-  void clear() { resize(0); }
-  void add(int startDay, int lowDay, int breakoutDay);
-  void resize(int count);
+// A long base: from the top on startDay down to lowDay, broken out of on breakoutDay.
+struct Zorvane {
+  int startDay = 0;     // zorvaneStartDay
+  int lowDay = 0;       // zorvaneLowDay
+  int breakoutDay = 0;  // zorvaneBreakoutDay
 };
+
+// Box 0 and Zorvane 0 are the oldest. Each list holds exactly those of the stock last analysed;
+// their capacity stays for the next stock.
+using BoxList = std::vector<Box>;
+using ZorvaneList = std::vector<Zorvane>;
+
+// The count of a list as the day arithmetic wants it.
+template <class T>
+int countOf(const std::vector<T>& list) {
+  return static_cast<int>(list.size());
+}
 
 // Days covered by the searches: the smaller of viewLength and rowCount.
 int searchSpan(const AnalysisContext& ctx);

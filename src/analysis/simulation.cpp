@@ -121,25 +121,25 @@ int TradePass::run(int startDay) {
 // more than the stop-loss distance below its own; the pass trades the successor. Zorvane: the
 // first box from the breakout of the first Zorvane on that was left upwards (or is open).
 bool TradePass::findTradedBox(int startDay) {
-  const int boxCount = bl_.boxCount;
+  const int boxCount = countOf(bl_);
   if (mode_ == PassMode::Pyramiding) {
     for (int k = 0; k <= boxCount - 2; ++k) {
-      if (!(bl_.boxEndDay[k] == -1 || bl_.boxEndDay[k] <= startDay)) continue;
+      if (!(bl_[k].endDay == -1 || bl_[k].endDay <= startDay)) continue;
       const int j = k + 1;
-      if (s_.lows[bl_.boxBottomDay[j]] + stopLossLimit_ > s_.lows[bl_.boxBottomDay[k]]) {
-        say("Pyramiding boxes found on ", DayDate{s_.dates[bl_.boxTopDay[k]]}, " - ",
-            DayDate{s_.dates[bl_.boxTopDay[j]]}, ",", Num{s_.lows[bl_.boxBottomDay[k]]});
+      if (s_.lows[bl_[j].bottomDay] + stopLossLimit_ > s_.lows[bl_[k].bottomDay]) {
+        say("Pyramiding boxes found on ", DayDate{s_.dates[bl_[k].topDay]}, " - ", DayDate{s_.dates[bl_[j].topDay]},
+            ",", Num{s_.lows[bl_[k].bottomDay]});
         box_ = j;
         return true;
       }
     }
     return false;
   }
-  if (ctx_.zorvanes.zorvaneCount < 1) return false;
+  if (countOf(ctx_.zorvanes) < 1) return false;
   for (int k = 0; k < boxCount; ++k) {
-    if (bl_.boxTopDay[k] <= ctx_.zorvanes.zorvaneBreakoutDay[0] && bl_.boxBrokenUp[k] == 1) {
-      say("First box found on ", DayDate{s_.dates[bl_.boxTopDay[k]]}, " - ", Num{s_.highs[bl_.boxTopDay[k]]}, ",",
-          Num{s_.lows[bl_.boxBottomDay[k]]});
+    if (bl_[k].topDay <= ctx_.zorvanes[0].breakoutDay && bl_[k].brokenUp == 1) {
+      say("First box found on ", DayDate{s_.dates[bl_[k].topDay]}, " - ", Num{s_.highs[bl_[k].topDay]}, ",",
+          Num{s_.lows[bl_[k].bottomDay]});
       if (ctx_.overlays) ctx_.overlays->boxHighlight(k);
       box_ = k;
       return true;
@@ -151,12 +151,12 @@ bool TradePass::findTradedBox(int startDay) {
 // A stop buy an eighth above the traded box's top, a stop loss the stop-loss distance below its
 // bottom (never below 0). Returns the first day the pass looks at.
 int TradePass::setOpeningLevels() {
-  const int top = bl_.boxTopDay[box_];
+  const int top = bl_[box_].topDay;
   stopBuy_ = s_.highs[top] + kEighth;
-  stopLoss_ = s_.lows[bl_.boxBottomDay[box_]] - stopLossLimit_;
+  stopLoss_ = s_.lows[bl_[box_].bottomDay] - stopLossLimit_;
   if (stopLoss_ < 0) stopLoss_ = 0;
-  levelLine(top, bl_.boxEndDay[box_], stopLoss_);
-  const int buyDay = bl_.boxBottomDay[box_] - 1;
+  levelLine(top, bl_[box_].endDay, stopLoss_);
+  const int buyDay = bl_[box_].bottomDay - 1;
   if (rsRising(buyDay)) {
     r_.buySignalOn = true;
     lineStart_ = buyDay;
@@ -175,7 +175,7 @@ int TradePass::setOpeningLevels() {
 
 // The next box starts on the day the previous one was left: it may be bought again.
 bool TradePass::newBoxStartsToday(int day) const {
-  return box_ >= 1 && box_ < bl_.boxCount && day == bl_.boxEndDay[box_ - 1] && day == bl_.boxTopDay[box_];
+  return box_ >= 1 && box_ < countOf(bl_) && day == bl_[box_ - 1].endDay && day == bl_[box_].topDay;
 }
 
 // Bounce: buy at the close of a day whose previous day's low is the lowest of the three days
@@ -243,10 +243,10 @@ DayEnd TradePass::boxTopsStep(int day) {
 // On the top day of the next box: a new stop buy while cash is left, the stop loss raised under
 // its bottom (never lowered). A box whose top the days have passed is skipped.
 void TradePass::advance(int day) {
-  const int boxCount = bl_.boxCount;
-  if (box_ < boxCount && day == bl_.boxTopDay[box_]) {
-    const int top = bl_.boxTopDay[box_];
-    const double bottom = s_.lows[bl_.boxBottomDay[box_]];
+  const int boxCount = countOf(bl_);
+  if (box_ < boxCount && day == bl_[box_].topDay) {
+    const int top = bl_[box_].topDay;
+    const double bottom = s_.lows[bl_[box_].bottomDay];
     say("New box found on ", DayDate{s_.dates[top]}, " - ", Num{s_.highs[top]}, ",", Num{bottom});
     canBuy_ = true;
     if (cash_ > 0) {
@@ -257,12 +257,12 @@ void TradePass::advance(int day) {
     const double raised = bottom - stopLossLimit_;
     if (raised > stopLoss_) {
       stopLoss_ = raised < 0 ? 0 : raised;
-      levelLine(top, bl_.boxEndDay[box_], stopLoss_);
+      levelLine(top, bl_[box_].endDay, stopLoss_);
       say("Sell signal set at - ", Num{stopLoss_});
     }
     box_ += 1;
   }
-  if (box_ < boxCount && day < bl_.boxTopDay[box_]) box_ += 1;
+  if (box_ < boxCount && day < bl_[box_].topDay) box_ += 1;
 }
 
 // Shares still held are valued at the latest close.

@@ -63,14 +63,14 @@ bool weekHighPasses(const AnalysisContext& ctx, int weeks, int maxDaysAgo) {
 
 int zorvaneHits(const AnalysisContext& ctx, int period) {
   int hits = 0;
-  for (int z = ctx.zorvanes.zorvaneCount - 1; z >= 0; --z)
-    if (ctx.zorvanes.zorvaneBreakoutDay[static_cast<size_t>(z)] < period) ++hits;
+  for (int z = countOf(ctx.zorvanes) - 1; z >= 0; --z)
+    if (ctx.zorvanes[static_cast<size_t>(z)].breakoutDay < period) ++hits;
   return hits;
 }
 
 bool inBoxPasses(const AnalysisContext& ctx) {
-  int n = ctx.boxes.boxCount;
-  return n >= 1 && ctx.boxes.boxEndDay[static_cast<size_t>(n - 1)] == -1;
+  int n = countOf(ctx.boxes);
+  return n >= 1 && ctx.boxes[static_cast<size_t>(n - 1)].endDay == -1;
 }
 
 bool unusualVolumePasses(AnalysisContext& ctx, int period, const UnusualVolumeSearch& search) {

@@ -439,11 +439,11 @@ void drawRSLine(StockChart& chart) {
 }
 
 void drawBox(StockChart& chart, int b, bool open) {
-  if (!chart.surface || b < 0 || b >= chart.stock.boxes.boxCount) return;
+  if (!chart.surface || b < 0 || b >= countOf(chart.stock.boxes)) return;
   const BoxList& boxes = chart.stock.boxes;
-  int topDay = boxes.boxTopDay[b], bottomDay = boxes.boxBottomDay[b];
+  int topDay = boxes[b].topDay, bottomDay = boxes[b].bottomDay;
   if (!validDay(topDay) || !validDay(bottomDay)) return;
-  int x1 = leftEdgeX(chart, topDay), x2 = rightEdgeX(chart, boxes.boxEndDay[b]);
+  int x1 = leftEdgeX(chart, topDay), x2 = rightEdgeX(chart, boxes[b].endDay);
   int top = priceY(chart, chart.stock.series.highs[topDay]);
   int bottom = priceY(chart, chart.stock.series.lows[bottomDay]);
   Colour colour = chart.state.boxColour;
@@ -454,12 +454,12 @@ void drawBox(StockChart& chart, int b, bool open) {
 }
 
 void drawZorvane(StockChart& chart, int z) {
-  if (!chart.surface || z < 0 || z >= chart.stock.zorvanes.zorvaneCount) return;
+  if (!chart.surface || z < 0 || z >= countOf(chart.stock.zorvanes)) return;
   const ZorvaneList& zl = chart.stock.zorvanes;
-  int startDay = zl.zorvaneStartDay[z], lowDay = zl.zorvaneLowDay[z];
+  int startDay = zl[z].startDay, lowDay = zl[z].lowDay;
   if (!validDay(startDay) || !validDay(lowDay)) return;
   const int x1 = leftEdgeX(chart, startDay), y1 = priceY(chart, chart.stock.series.highs[startDay]);
-  const int x2 = rightEdgeX(chart, zl.zorvaneBreakoutDay[z]), y2 = priceY(chart, chart.stock.series.lows[lowDay]);
+  const int x2 = rightEdgeX(chart, zl[z].breakoutDay), y2 = priceY(chart, chart.stock.series.lows[lowDay]);
   const Colour colour = chart.state.boxColour;
   const Frame& pf = chart.state.priceFrame;
   const bool inside = std::min(x1, x2) >= N(pf.left) && std::max(x1, x2) <= N(pf.left + pf.width) &&
@@ -475,11 +475,11 @@ void drawZorvane(StockChart& chart, int z) {
 }
 
 void highlightBox(StockChart& chart, int b) {
-  if (!chart.surface || b < 0 || b >= chart.stock.boxes.boxCount) return;
+  if (!chart.surface || b < 0 || b >= countOf(chart.stock.boxes)) return;
   const BoxList& boxes = chart.stock.boxes;
-  int topDay = boxes.boxTopDay[b], bottomDay = boxes.boxBottomDay[b];
+  int topDay = boxes[b].topDay, bottomDay = boxes[b].bottomDay;
   if (!validDay(topDay) || !validDay(bottomDay)) return;
-  int endDay = boxes.boxEndDay[b] == -1 ? 0 : boxes.boxEndDay[b];
+  int endDay = boxes[b].endDay == -1 ? 0 : boxes[b].endDay;
   int y = priceY(chart, chart.stock.series.lows[bottomDay]);
   overlayLine(chart, leftEdgeX(chart, topDay), y, rightEdgeX(chart, endDay), y, kWhite);
 }
@@ -524,9 +524,9 @@ int priceY(const StockChart& chart, double v) {
 // The box pass colours a box red when it was left upwards or is still open, yellow when it was
 // left downwards, and every Zorvane green.
 void StockChart::boxOutline(int box) {
-  if (box < 0 || box >= stock.boxes.boxCount) return;
-  const bool open = stock.boxes.boxEndDay[box] == -1;
-  state.boxColour = open || stock.boxes.boxBrokenUp[box] == 1 ? kRed : kYellow;
+  if (box < 0 || box >= countOf(stock.boxes)) return;
+  const bool open = stock.boxes[box].endDay == -1;
+  state.boxColour = open || stock.boxes[box].brokenUp == 1 ? kRed : kYellow;
   drawBox(*this, box, open);
 }
 
@@ -591,7 +591,7 @@ void ShowView(AnalysisContext& ctx, StockChart* chart) {
 void showStock(AnalysisContext& ctx, StockChart* chart, bool draw) {
   ShowView(ctx, chart);
   analyseBoxes(ctx, draw);
-  ctx.bottomText += ctx.boxes.lastBoxText;
+  ctx.bottomText += ctx.lastBoxText;
 }
 
 namespace {

@@ -44,19 +44,18 @@ void printBoxes(const AnalysisContext& ctx, bool withDates) {
     return text;
   };
   const BoxList& bl = ctx.boxes;
-  if (withDates && bl.boxCount > 0)
+  if (withDates && countOf(bl) > 0)
     std::cout << "kind\tnumber\ttop day\tbottom day\tend day\tbroken up\ttop date\tbottom date\tend date\n";
-  for (int b = 0; b < bl.boxCount; ++b)
-    std::cout << "box\t" << b << '\t' << bl.boxTopDay[b] << '\t' << bl.boxBottomDay[b] << '\t' << bl.boxEndDay[b]
-              << '\t' << bl.boxBrokenUp[b] << dates({bl.boxTopDay[b], bl.boxBottomDay[b], bl.boxEndDay[b]}) << '\n';
+  for (int b = 0; b < countOf(bl); ++b)
+    std::cout << "box\t" << b << '\t' << bl[b].topDay << '\t' << bl[b].bottomDay << '\t' << bl[b].endDay << '\t'
+              << bl[b].brokenUp << dates({bl[b].topDay, bl[b].bottomDay, bl[b].endDay}) << '\n';
   const ZorvaneList& zl = ctx.zorvanes;
-  if (withDates && zl.zorvaneCount > 0)
+  if (withDates && countOf(zl) > 0)
     std::cout << "kind\tnumber\tstart day\tlow day\tbreakout day\tstart date\tlow date\tbreakout date\n";
-  for (int z = 0; z < zl.zorvaneCount; ++z)
-    std::cout << "zorvane\t" << z << '\t' << zl.zorvaneStartDay[z] << '\t' << zl.zorvaneLowDay[z] << '\t'
-              << zl.zorvaneBreakoutDay[z]
-              << dates({zl.zorvaneStartDay[z], zl.zorvaneLowDay[z], zl.zorvaneBreakoutDay[z]}) << '\n';
-  std::cout << "last\t" << bl.lastBoxText << '\n';
+  for (int z = 0; z < countOf(zl); ++z)
+    std::cout << "zorvane\t" << z << '\t' << zl[z].startDay << '\t' << zl[z].lowDay << '\t' << zl[z].breakoutDay
+              << dates({zl[z].startDay, zl[z].lowDay, zl[z].breakoutDay}) << '\n';
+  std::cout << "last\t" << ctx.lastBoxText << '\n';
 }
 
 // The newest day and box of the status line, as data.
@@ -64,9 +63,9 @@ Json showJson(const AnalysisContext& ctx) {
   const PriceSeries& s = ctx.series;
   const BoxList& bl = ctx.boxes;
   Json lastBox;  // null: no box
-  if (bl.boxCount > 0) {
-    const int last = bl.boxCount - 1;
-    lastBox = {{"top", s.highs[bl.boxTopDay[last]]}, {"bottom", s.lows[bl.boxBottomDay[last]]}};
+  if (countOf(bl) > 0) {
+    const int last = countOf(bl) - 1;
+    lastBox = {{"top", s.highs[bl[last].topDay]}, {"bottom", s.lows[bl[last].bottomDay]}};
   }
   return {{"symbol", s.stockSymbol}, {"date", jsonDate(s.dates[0])}, {"open", s.opens[0]},     {"high", s.highs[0]},
           {"low", s.lows[0]},        {"close", s.closes[0]},         {"volume", s.volumes[0]}, {"last_box", lastBox}};
@@ -82,15 +81,14 @@ OutputTable boxesTable(const AnalysisContext& ctx) {
                  "breakout_day", "top_date", "bottom_date", "end_date", "start_date", "low_date", "breakout_date"},
                 {}};
   const BoxList& bl = ctx.boxes;
-  for (int b = 0; b < bl.boxCount; ++b)
-    t.rows.push_back({"box", b, day(bl.boxTopDay[b]), day(bl.boxBottomDay[b]), day(bl.boxEndDay[b]),
-                      bl.boxBrokenUp[b] != 0, none, none, none, date(bl.boxTopDay[b]), date(bl.boxBottomDay[b]),
-                      date(bl.boxEndDay[b]), none, none, none});
+  for (int b = 0; b < countOf(bl); ++b)
+    t.rows.push_back({"box", b, day(bl[b].topDay), day(bl[b].bottomDay), day(bl[b].endDay), bl[b].brokenUp != 0, none,
+                      none, none, date(bl[b].topDay), date(bl[b].bottomDay), date(bl[b].endDay), none, none, none});
   const ZorvaneList& zl = ctx.zorvanes;
-  for (int z = 0; z < zl.zorvaneCount; ++z)
-    t.rows.push_back({"zorvane", z, none, none, none, none, day(zl.zorvaneStartDay[z]), day(zl.zorvaneLowDay[z]),
-                      day(zl.zorvaneBreakoutDay[z]), none, none, none, date(zl.zorvaneStartDay[z]),
-                      date(zl.zorvaneLowDay[z]), date(zl.zorvaneBreakoutDay[z])});
+  for (int z = 0; z < countOf(zl); ++z)
+    t.rows.push_back({"zorvane", z, none, none, none, none, day(zl[z].startDay), day(zl[z].lowDay),
+                      day(zl[z].breakoutDay), none, none, none, date(zl[z].startDay), date(zl[z].lowDay),
+                      date(zl[z].breakoutDay)});
   return t;
 }
 

@@ -38,11 +38,10 @@ TEST_P(BoxStateMachine, FindsTheBoxes) {
   analyseBoxes(*ctx, true);
 
   std::vector<ExpectedBox> found;
-  for (int b = 0; b < ctx->boxes.boxCount; ++b)
-    found.push_back(
-        {ctx->boxes.boxTopDay[b], ctx->boxes.boxBottomDay[b], ctx->boxes.boxEndDay[b], ctx->boxes.boxBrokenUp[b]});
+  for (int b = 0; b < countOf(ctx->boxes); ++b)
+    found.push_back({ctx->boxes[b].topDay, ctx->boxes[b].bottomDay, ctx->boxes[b].endDay, ctx->boxes[b].brokenUp});
   EXPECT_EQ(found, c.boxes);
-  EXPECT_EQ(ctx->boxes.lastBoxText, c.lastBoxText);
+  EXPECT_EQ(ctx->lastBoxText, c.lastBoxText);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -100,10 +99,10 @@ TEST_F(EngineTest, BoxSearchCoversOnlyTheView) {
                          {9, 10, 9, 9}});
   ctx->viewLength = 6;
   analyseBoxes(*ctx, false);
-  EXPECT_EQ(ctx->boxes.boxCount, 0);
+  EXPECT_EQ(countOf(ctx->boxes), 0);
   ctx->viewLength = 24;
   analyseBoxes(*ctx, false);
-  EXPECT_EQ(ctx->boxes.boxCount, 1);
+  EXPECT_EQ(countOf(ctx->boxes), 1);
 }
 
 // Zorvanes: flat days (high 10, low 9) with a high of 15 on topDay, a low of 5 halfway and a
@@ -131,13 +130,13 @@ TEST_P(ZorvaneSearch, NeedsAFortyTwoDayGapAndStopsAtDay41) {
 
   const ZorvaneList& z = ctx->zorvanes;
   if (!c.found) {
-    EXPECT_EQ(z.zorvaneCount, 0);
+    EXPECT_EQ(countOf(z), 0);
     return;
   }
-  ASSERT_EQ(z.zorvaneCount, 1);
-  EXPECT_EQ(z.zorvaneStartDay[0], c.topDay);
-  EXPECT_EQ(z.zorvaneLowDay[0], lowDay);
-  EXPECT_EQ(z.zorvaneBreakoutDay[0], c.breakoutDay);
+  ASSERT_EQ(countOf(z), 1);
+  EXPECT_EQ(z[0].startDay, c.topDay);
+  EXPECT_EQ(z[0].lowDay, lowDay);
+  EXPECT_EQ(z[0].breakoutDay, c.breakoutDay);
 }
 
 INSTANTIATE_TEST_SUITE_P(Zorvanes, ZorvaneSearch,

@@ -93,13 +93,13 @@ class TradedBox : public EngineTest, public ::testing::WithParamInterface<PickCa
 TEST_P(TradedBox, IsTheFirstThatQualifies) {
   const PickCase& c = GetParam();
   breakoutScenario(*ctx);
-  ctx->boxes.resize(c.boxCount);
-  ctx->boxes.boxBrokenUp[1] = c.secondBrokenUp;
+  ctx->boxes.resize(static_cast<size_t>(c.boxCount));
+  ctx->boxes[1].brokenUp = c.secondBrokenUp;
   ctx->series.lows[42] = c.secondBottom;
   config.stopLossLimit = c.stopLossLimit;
   if (c.zorvaneBreakout >= 0) {
     ctx->zorvanes.resize(1);
-    ctx->zorvanes.zorvaneBreakoutDay[0] = c.zorvaneBreakout;
+    ctx->zorvanes[0].breakoutDay = c.zorvaneBreakout;
   }
   const int result = simulateTrades(*ctx, c.startDay, c.mode, {});
   const Lines lines = logLines(ctx->log);
@@ -136,7 +136,7 @@ TEST_F(EngineTest, StopLossNeverGoesBelowZero) {
   breakoutScenario(*ctx);
   ctx->series.lows[42] = 0.5;
   ctx->zorvanes.resize(1);
-  ctx->zorvanes.zorvaneBreakoutDay[0] = 50;
+  ctx->zorvanes[0].breakoutDay = 50;
   simulateTrades(*ctx, 0, PassMode::Zorvane, {});
   const Lines lines = logLines(ctx->log);
   ASSERT_GE(lines.size(), 3u);
@@ -271,10 +271,10 @@ void shortBounceStock(AnalysisContext& ctx) {
                    {10, 11, 9, 10}},
                   "SHORT");
   ctx.view.dayCount = 7;
-  ctx.boxes.resize(0);
+  ctx.boxes.clear();
   addBox(ctx, 7, 6, -1, 1);
   ctx.zorvanes.resize(1);
-  ctx.zorvanes.zorvaneBreakoutDay[0] = 7;
+  ctx.zorvanes[0].breakoutDay = 7;
 }
 
 TEST_F(EngineTest, BounceTestNeverReadsPastTheLoadedDays) {
@@ -358,7 +358,7 @@ TEST_F(EngineTest, PassesReportTheirOverlaysInTheOrderTheyOccur) {
 
   overlays.lines.clear();
   ctx->zorvanes.resize(1);
-  ctx->zorvanes.zorvaneBreakoutDay[0] = 50;
+  ctx->zorvanes[0].breakoutDay = 50;
   simulateTrades(*ctx, 0, PassMode::Zorvane, {.live = true});
   ASSERT_FALSE(overlays.lines.empty());
   EXPECT_EQ(overlays.lines.front(), "highlight 1");

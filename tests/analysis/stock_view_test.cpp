@@ -121,7 +121,7 @@ TEST_F(EngineTest, StatusTextOfAnEmptySeries) {
   ctx->series.resize(0);  // as a failed read leaves it
   showStock(*ctx, nullptr, false);
   EXPECT_EQ(ctx->bottomText, "Last Day - : ,,,,, Last Box : ");
-  EXPECT_EQ(ctx->boxes.boxCount, 0);
+  EXPECT_EQ(countOf(ctx->boxes), 0);
 }
 
 TEST_F(EngineTest, OpenSymbolReadsTheStockFolder) {
@@ -163,12 +163,12 @@ std::string outcome(const AnalysisContext& c) {
   std::string s =
       c.bottomText + "|" + std::to_string(c.view.dayCount) + "," + std::to_string(c.view.centringOffset) + "|";
   for (const auto& l : c.view.dateLabels) s += l + ";";
-  for (int b = 0; b < c.boxes.boxCount; ++b)
-    s += std::to_string(c.boxes.boxTopDay[b]) + "," + std::to_string(c.boxes.boxBottomDay[b]) + "," +
-         std::to_string(c.boxes.boxEndDay[b]) + "," + std::to_string(c.boxes.boxBrokenUp[b]) + ";";
-  for (int z = 0; z < c.zorvanes.zorvaneCount; ++z)
-    s += std::to_string(c.zorvanes.zorvaneStartDay[z]) + "," + std::to_string(c.zorvanes.zorvaneLowDay[z]) + "," +
-         std::to_string(c.zorvanes.zorvaneBreakoutDay[z]) + ";";
+  for (int b = 0; b < countOf(c.boxes); ++b)
+    s += std::to_string(c.boxes[b].topDay) + "," + std::to_string(c.boxes[b].bottomDay) + "," +
+         std::to_string(c.boxes[b].endDay) + "," + std::to_string(c.boxes[b].brokenUp) + ";";
+  for (int z = 0; z < countOf(c.zorvanes); ++z)
+    s += std::to_string(c.zorvanes[z].startDay) + "," + std::to_string(c.zorvanes[z].lowDay) + "," +
+         std::to_string(c.zorvanes[z].breakoutDay) + ";";
   const BackTestResults& r = c.results;
   char numbers[400];
   std::snprintf(numbers, sizeof numbers, "|%.17g %.17g %d %d %d %d %d %.17g %.17g %.17g %d %d", r.totalBought,
@@ -205,7 +205,7 @@ TEST_F(EngineTest, OverlaysReachTheSurfaceOnlyWhenDrawingAndChangeNoResult) {
   analyseBoxes(drawn, true);
   EXPECT_GT(surface.calls, base);
   const int boxes = surface.calls;
-  drawn.bottomText += drawn.boxes.lastBoxText;
+  drawn.bottomText += drawn.lastBoxText;
   backTest(drawn, {.zorvane = true, .pyramiding = true});
   EXPECT_GT(surface.calls, boxes);
 

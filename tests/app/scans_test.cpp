@@ -66,13 +66,13 @@ TEST(ZorvaneScan, OneListingPerRecentBreakout) {
   Fixture f(300);
   auto& z = f.ctx.zorvanes;
   z.resize(3);
-  z.zorvaneBreakoutDay[0] = 60;
-  z.zorvaneBreakoutDay[1] = 11;
-  z.zorvaneBreakoutDay[2] = 5;
+  z[0].breakoutDay = 60;
+  z[1].breakoutDay = 11;
+  z[2].breakoutDay = 5;
   EXPECT_EQ(zorvaneHits(f.ctx, 12), 2);
   EXPECT_EQ(zorvaneHits(f.ctx, 61), 3);
-  z.zorvaneBreakoutDay[1] = 12;
-  z.zorvaneBreakoutDay[2] = 12;
+  z[1].breakoutDay = 12;
+  z[2].breakoutDay = 12;
   EXPECT_EQ(zorvaneHits(f.ctx, 12), 0);  // day 12 is not before 12
   z.resize(0);
   EXPECT_EQ(zorvaneHits(f.ctx, 1000), 0);
@@ -84,10 +84,10 @@ TEST(InBoxScan, NewestBoxMustBeOpen) {
   b.resize(0);
   EXPECT_FALSE(inBoxPasses(f.ctx));
   b.resize(2);
-  b.boxEndDay[0] = -1;  // an older open box does not count
-  b.boxEndDay[1] = 1;   // the newest was left yesterday
+  b[0].endDay = -1;  // an older open box does not count
+  b[1].endDay = 1;   // the newest was left yesterday
   EXPECT_FALSE(inBoxPasses(f.ctx));
-  b.boxEndDay[1] = -1;
+  b[1].endDay = -1;
   EXPECT_TRUE(inBoxPasses(f.ctx));
 }
 
