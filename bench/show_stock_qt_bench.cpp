@@ -76,7 +76,7 @@ void BM_ShowStockWithoutSurface(benchmark::State& state) {
   timePerStock(state, [&](const std::string& symbol) {
     if (!openSymbol(ctx, symbol)) state.SkipWithError("price file not read");
     showStock(ctx, nullptr, true);
-    benchmark::DoNotOptimize(countOf(ctx.boxes));
+    benchmark::DoNotOptimize(countOf(ctx.found.boxes));
   });
 }
 

@@ -41,13 +41,13 @@ const zv::IndexSeries& index() {
 
 void checkLists(const zv::AnalysisContext& ctx) {
   const int n = ctx.series.rowCount;
-  const zv::BoxList& bl = ctx.boxes;
+  const zv::BoxList& bl = ctx.found.boxes;
   check(countOf(bl) >= 0 && countOf(bl) <= zv::kMaxBoxes);
   for (int b = 0; b < countOf(bl); ++b) {
     check(bl[b].topDay > bl[b].bottomDay && bl[b].topDay < n && bl[b].bottomDay >= 3);
     check(bl[b].endDay == -1 || (bl[b].endDay >= 0 && bl[b].endDay < bl[b].bottomDay));
   }
-  const zv::ZorvaneList& zl = ctx.zorvanes;
+  const zv::ZorvaneList& zl = ctx.found.zorvanes;
   check(countOf(zl) >= 0 && countOf(zl) <= zv::kMaxZorvanes);
   for (int z = 0; z < countOf(zl); ++z)
     check(zl[z].startDay - zl[z].breakoutDay >= 42 && zl[z].breakoutDay >= 41 && zl[z].startDay < n);

@@ -1,5 +1,7 @@
-// One analysis context: a stock's series, its derived lists, the view window and the back-test
-// results. The main window owns one; every scan, batch and live run works on contexts of its own.
+// One stock's values for a run: its series and relative strength, what the box pass and the
+// back-test found, the view window the chart shows it in, and the report's rows. The main window
+// owns one; every scan, batch and live run works on contexts of its own. The algorithms take the
+// parts they read; the functions here hand them over.
 #pragma once
 #include <optional>
 #include <string>
@@ -26,12 +28,9 @@ struct AnalysisContext {
 
   PriceSeries series;
   RSSeries rs;
-  BoxList boxes;
-  ZorvaneList zorvanes;
-  std::string lastBoxText;  // "top,bottom" of the newest box; empty with no box
-  int viewLength = 0;
-  bool unusualVolumeFound = false;
+  BoxAnalysis found;  // boxes, zorvanes, lastBoxText
 
+  int viewLength = 0;
   ViewWindow view;
   std::string bottomText;
 
@@ -51,5 +50,20 @@ struct AnalysisContext {
 inline void ensureRelativeStrength(AnalysisContext& ctx) {
   ensureRelativeStrength(ctx.rs, ctx.series, *ctx.index, rsPairingOf(*ctx.config));
 }
+
+// The box pass over the days the view shows; when draw, reported to the context's overlays.
+void analyseBoxes(AnalysisContext& ctx, bool draw);
+
+// What a back-test of the stock in ctx reads: the days its view shows.
+BackTestInput backTestInput(const AnalysisContext& ctx);
+
+// backTest of the stock in ctx (read, view set, analyseBoxes run) into its results and log, its
+// relative strength computed first when options.positiveRS; a result row goes to writeResultRow.
+void backTest(AnalysisContext& ctx, const BackTestOptions& options);
+
+// Appends the row to ctx.batchResults, adds it to ctx.totals and keeps it in ctx.lastRow.
+void writeResultRow(AnalysisContext& ctx, const ResultRow& row);
+// That of the row of the context's results.
+void writeResultRow(AnalysisContext& ctx, Catalyst catalyst);
 
 }  // namespace zv

@@ -1,8 +1,8 @@
 // The back-test entry: the Zorvane strategy, the pyramiding-boxes strategy and result rows.
 #include "analysis/backtest.h"
 
-#include "analysis/analysis_context.h"
 #include "analysis/log_text.h"
+#include "analysis/simulation.h"
 #include "common/text_forms.h"
 
 namespace zv {
@@ -10,9 +10,9 @@ namespace zv {
 using logtext::DayDate;
 using logtext::say;
 
-void backTest(AnalysisContext& ctx, const BackTestOptions& options) {
+std::optional<ResultRow> backTest(const BackTestInput& in, const BackTestOptions& options, BackTestResults& r,
+                                  std::string& log) {
   const bool batch = options.batch;
-  BackTestResults& r = ctx.results;
   r.profitLoss = 0;
   r.tradeCount = 0;
   r.tradedCycles = 0;
@@ -25,61 +25,61 @@ void backTest(AnalysisContext& ctx, const BackTestOptions& options) {
   r.signalDate = Date{};
   r.lastStopBuy = 0;
   r.lastStopLoss = 0;
-  if (options.positiveRS) ensureRelativeStrength(ctx);
 
   if (!batch)
-    ctx.log = buyModeOf(ctx.config->buyMode) == BuyMode::BoxTops ? "Buy Mode = BoxTops\r\n" : "Buy Mode = Bounce\r\n";
-  say(ctx, batch, "Backtesting - ", ctx.series.stockSymbol);
+    log = buyModeOf(in.config.buyMode) == BuyMode::BoxTops ? "Buy Mode = BoxTops\r\n" : "Buy Mode = Bounce\r\n";
+  say(log, batch, "Backtesting - ", in.series.stockSymbol);
 
   const bool resultRow = batch && !options.live;
-  if (options.zorvane && tryZorvane(ctx, options)) {
-    if (resultRow) writeResultRow(ctx, Catalyst::Zorvane);
+  if (options.zorvane && tryZorvane(in, options, r, log)) {
+    if (resultRow) return resultRowOf(r, Catalyst::Zorvane);
   } else if (options.pyramiding) {
-    tryPyramiding(ctx, options);
+    tryPyramiding(in, options, r, log);
     if (resultRow)
-      writeResultRow(ctx, ctx.config->useUnusualVolume ? Catalyst::UnusualVolume : Catalyst::PyramidingBoxes);
+      return resultRowOf(r, in.config.useUnusualVolume ? Catalyst::UnusualVolume : Catalyst::PyramidingBoxes);
   }
+  return std::nullopt;
 }
 
-bool tryZorvane(AnalysisContext& ctx, const BackTestOptions& options) {
+bool tryZorvane(const BackTestInput& in, const BackTestOptions& options, BackTestResults& r, std::string& log) {
   const bool quiet = options.batch;
-  say(ctx, quiet, "Trying with Zorvanes");
-  say(ctx, quiet, "----------------------");
-  if (countOf(ctx.zorvanes) < 1) {
-    say(ctx, quiet, "Zorvane not found");
+  say(log, quiet, "Trying with Zorvanes");
+  say(log, quiet, "----------------------");
+  if (in.found.zorvanes.empty()) {
+    say(log, quiet, "Zorvane not found");
     return false;
   }
-  simulateTrades(ctx, 0, PassMode::Zorvane, options);
-  ctx.results.profitLoss = ctx.results.totalSold - ctx.results.totalBought;
+  simulateTrades(in, 0, PassMode::Zorvane, options, r, log);
+  r.profitLoss = r.totalSold - r.totalBought;
   return true;
 }
 
-void tryPyramiding(AnalysisContext& ctx, const BackTestOptions& options) {
+void tryPyramiding(const BackTestInput& in, const BackTestOptions& options, BackTestResults& r, std::string& log) {
   const bool quiet = options.batch;
-  BackTestResults& r = ctx.results;
-  say(ctx, quiet, "Trying with Unusual Volume");
-  say(ctx, quiet, "--------------------------");
+  say(log, quiet, "Trying with Unusual Volume");
+  say(log, quiet, "--------------------------");
   r.tradedCycles = 0;
   r.profitLoss = 0;
   int cycle = 1;
   int offset = -1;
   for (;;) {
-    const int dayCount = ctx.view.dayCount;
+    const int dayCount = in.dayCount;
     if (offset == dayCount) return;
     cycle += 1;
     if (offset == -1) offset = 0;
-    if (ctx.config->useUnusualVolume) {
-      say(ctx, quiet, "Checking for Unusual Volume");
+    if (in.config.useUnusualVolume) {
+      say(log, quiet, "Checking for Unusual Volume");
       int lookBack = dayCount - offset;
-      const int surgeDay = findUnusualVolume(ctx, lookBack);
+      const int surgeDay =
+          findUnusualVolume(in.series, in.config.unusualVolumePercentage, lookBack, in.memo, in.overlays);
       offset = dayCount - surgeDay;
-      if (surgeDay == 0 || !ctx.unusualVolumeFound) {
-        say(ctx, quiet, "Unusual Volume Not Found");
+      if (surgeDay == 0) {
+        say(log, quiet, "Unusual Volume Not Found");
       } else {
-        const Date surgeDate = surgeDay < ctx.series.rowCount ? ctx.series.dates[surgeDay] : Date{};
-        say(ctx, quiet, "Unusual Volume Found on ", DayDate{surgeDate});
+        const Date surgeDate = surgeDay < in.series.rowCount ? in.series.dates[surgeDay] : Date{};
+        say(log, quiet, "Unusual Volume Found on ", DayDate{surgeDate});
         const int remembered = offset;
-        const int sold = simulateTrades(ctx, surgeDay, PassMode::Pyramiding, options);
+        const int sold = simulateTrades(in, surgeDay, PassMode::Pyramiding, options, r, log);
         offset = dayCount - sold;
         if (sold > surgeDay) offset = remembered;
         r.profitLoss += r.totalSold - r.totalBought;
@@ -89,8 +89,8 @@ void tryPyramiding(AnalysisContext& ctx, const BackTestOptions& options) {
           r.tradedCycles += 1;
       }
     } else {
-      say(ctx, quiet, "Checking for Pyramiding boxes");
-      const int sold = simulateTrades(ctx, dayCount - offset, PassMode::Pyramiding, options);
+      say(log, quiet, "Checking for Pyramiding boxes");
+      const int sold = simulateTrades(in, dayCount - offset, PassMode::Pyramiding, options, r, log);
       r.profitLoss += r.totalSold - r.totalBought;
       offset = dayCount - sold;
       if (r.tradedCycles == 2)
@@ -102,8 +102,7 @@ void tryPyramiding(AnalysisContext& ctx, const BackTestOptions& options) {
   }
 }
 
-ResultRow resultRowOf(const AnalysisContext& ctx, Catalyst catalyst) {
-  const BackTestResults& r = ctx.results;
+ResultRow resultRowOf(const BackTestResults& r, Catalyst catalyst) {
   ResultRow row{catalyst, RowStatus::NoTrades, r.tradeCount, r.profitLoss};
   if (r.sharesHeld >= 1)
     row.status = RowStatus::Open;
@@ -134,13 +133,6 @@ void addResultRow(BatchTotals& t, const ResultRow& row) {
     t.losingStocks += 1;
   }
   t.totalTrades += row.tradeCount;
-}
-
-void writeResultRow(AnalysisContext& ctx, Catalyst catalyst) {
-  const ResultRow row = resultRowOf(ctx, catalyst);
-  appendResultRow(ctx.batchResults, ctx.series.stockSymbol, row);
-  addResultRow(ctx.totals, row);
-  ctx.lastRow = row;
 }
 
 }  // namespace zv

@@ -5,7 +5,8 @@
 
 namespace zv {
 
-struct AnalysisContext;
+struct BackTestInput;    // simulation.h
+struct BackTestResults;  // simulation.h
 
 // Batch totals, reset by the batch run before each RunBatch; writeResultRow adds to them.
 struct BatchTotals {
@@ -39,21 +40,20 @@ struct ResultRow {
   int tradeCount = 0;
   double profitLoss = 0;
 };
-// The row of the back-test results in ctx.
-ResultRow resultRowOf(const AnalysisContext& ctx, Catalyst catalyst);
+// The row of the back-test results.
+ResultRow resultRowOf(const BackTestResults& results, Catalyst catalyst);
 // symbol TAB catalyst TAB trades TAB profit/loss TAB TAB status TAB CR LF.
 void appendResultRow(std::string& text, const std::string& symbol, const ResultRow& row);
 // What the row adds to the batch totals.
 void addResultRow(BatchTotals& totals, const ResultRow& row);
 
-// Back-tests the stock in ctx (read, view set, analyseBoxes run). Not batch: ctx.log is
-// replaced by the buy-mode line and the commentary. Batch and not live: one result row is
-// appended to ctx.batchResults.
-void backTest(AnalysisContext& ctx, const BackTestOptions& options);
-bool tryZorvane(AnalysisContext& ctx, const BackTestOptions& options);
-void tryPyramiding(AnalysisContext& ctx, const BackTestOptions& options);
-// UnusualVolume and PyramidingBoxes both read "Pyramiding Boxes". Appends the row to
-// ctx.batchResults, adds it to ctx.totals and keeps it in ctx.lastRow.
-void writeResultRow(AnalysisContext& ctx, Catalyst catalyst);
+// Back-tests the stock of in (its boxes found, its RS computed when options.positiveRS) into
+// results. Not batch: log is replaced by the buy-mode line and the commentary. Batch and not
+// live: returns the stock's result row (UnusualVolume and PyramidingBoxes both read "Pyramiding
+// Boxes").
+std::optional<ResultRow> backTest(const BackTestInput& in, const BackTestOptions& options, BackTestResults& results,
+                                  std::string& log);
+bool tryZorvane(const BackTestInput& in, const BackTestOptions& options, BackTestResults& results, std::string& log);
+void tryPyramiding(const BackTestInput& in, const BackTestOptions& options, BackTestResults& results, std::string& log);
 
 }  // namespace zv

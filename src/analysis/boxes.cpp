@@ -3,28 +3,24 @@
 
 #include <algorithm>
 
-#include "analysis/analysis_context.h"
 #include "common/text_forms.h"
 
 namespace zv {
 
-int searchSpan(const AnalysisContext& ctx) {
-  int span = std::min(ctx.viewLength, ctx.series.rowCount);
+int searchSpan(int viewLength, const PriceSeries& series) {
+  int span = std::min(viewLength, series.rowCount);
   return std::clamp(span, 0, kMaxDays);
 }
 
-void findBoxes(AnalysisContext& ctx) {
-  BoxList& bl = ctx.boxes;
-  const PriceSeries& s = ctx.series;
+void findBoxes(const PriceSeries& s, int span, BoxList& bl) {
   bl.clear();
-  ctx.zorvanes.clear();
 
   // The box being formed joins the list once it is left (or, formed, at the latest day).
   int topDay = 0, bottomDay = 0;
   bool topSet = false;     // top known, bottom sought
   bool boxFormed = false;  // top and bottom known, waiting to be left
   bool canStart = true;    // a new top may be sought
-  for (int i = searchSpan(ctx) - 1; i >= 0; --i) {
+  for (int i = span - 1; i >= 0; --i) {
     if (countOf(bl) >= kMaxBoxes) break;  // the list is full; a 277-day span never gets here
     if (boxFormed) {
       const bool below = s.lows[i] < s.lows[bottomDay];
@@ -50,11 +46,8 @@ void findBoxes(AnalysisContext& ctx) {
   if (boxFormed && countOf(bl) < kMaxBoxes) bl.push_back({topDay, bottomDay, -1, 1});  // formed but never left: open
 }
 
-void findZorvanes(AnalysisContext& ctx) {
-  ZorvaneList& zl = ctx.zorvanes;
-  const PriceSeries& s = ctx.series;
+void findZorvanes(const PriceSeries& s, int span, ZorvaneList& zl) {
   zl.clear();
-  const int span = searchSpan(ctx);
   if (span <= 41) return;
 
   int lastTopDay = -1;
@@ -76,31 +69,33 @@ void findZorvanes(AnalysisContext& ctx) {
   }
 }
 
-void analyseBoxes(AnalysisContext& ctx, bool draw) {
-  findBoxes(ctx);
-  findZorvanes(ctx);
-  for (Box& box : ctx.boxes)
+void analyseBoxes(const PriceSeries& s, int span, BoxAnalysis& found, OverlaySink* overlays) {
+  findBoxes(s, span, found.boxes);
+  findZorvanes(s, span, found.zorvanes);
+  for (Box& box : found.boxes)
     if (box.open()) box.brokenUp = 1;
 
-  ctx.lastBoxText.clear();
-  if (!ctx.boxes.empty()) {
-    const Box& last = ctx.boxes.back();
-    ctx.lastBoxText = formatGeneral(ctx.series.highs[last.topDay]);
-    ctx.lastBoxText += ',';
-    ctx.lastBoxText += formatGeneral(ctx.series.lows[last.bottomDay]);
+  found.lastBoxText.clear();
+  if (!found.boxes.empty()) {
+    const Box& last = found.boxes.back();
+    found.lastBoxText = formatGeneral(s.highs[last.topDay]);
+    found.lastBoxText += ',';
+    found.lastBoxText += formatGeneral(s.lows[last.bottomDay]);
   }
 
-  if (!draw || ctx.overlays == nullptr) return;
-  for (int b = 0; b < countOf(ctx.boxes); ++b) ctx.overlays->boxOutline(b);
-  for (int z = 0; z < countOf(ctx.zorvanes); ++z) ctx.overlays->zorvaneOutline(z);
+  if (overlays == nullptr) return;
+  for (int b = 0; b < countOf(found.boxes); ++b) overlays->boxOutline(b);
+  for (int z = 0; z < countOf(found.zorvanes); ++z) overlays->zorvaneOutline(z);
 }
 
 namespace {
 
-int searchUnusualVolume(AnalysisContext& ctx, int& lookBack) {
-  const PriceSeries& s = ctx.series;
-  ctx.unusualVolumeFound = false;
-  const double setting = ctx.config->unusualVolumePercentage;
+void markSurge(OverlaySink* overlays, int day) {
+  if (overlays != nullptr)
+    for (int d = day - 1; d >= day - 3; --d) overlays->unusualVolumeBar(d);
+}
+
+int searchUnusualVolume(const PriceSeries& s, double setting, int& lookBack) {
   const double percentage = setting == 0 ? 0.25 : setting;
 
   // A base of 138 days at the average volume, blended with every day examined so far.
@@ -120,31 +115,24 @@ int searchUnusualVolume(AnalysisContext& ctx, int& lookBack) {
     double priorSum = 0;
     for (int d = i; d <= priorEnd; ++d) priorSum += s.closes[d];
     const double priorClose = priorSum / (priorEnd - i + 1);
-    if (surgeClose > priorClose) {
-      ctx.unusualVolumeFound = true;
-      if (ctx.overlays != nullptr)
-        for (int d = i - 1; d >= i - 3; --d) ctx.overlays->unusualVolumeBar(d);
-      return i;
-    }
+    if (surgeClose > priorClose) return i;
   }
   return 0;
 }
 
 }  // namespace
 
-int findUnusualVolume(AnalysisContext& ctx, int& lookBack) {
-  UnusualVolumeMemo* memo = ctx.unusualVolumeMemo;
-  if (memo == nullptr) return searchUnusualVolume(ctx, lookBack);
+int findUnusualVolume(const PriceSeries& series, double percentage, int& lookBack, UnusualVolumeMemo* memo,
+                      OverlaySink* overlays) {
+  if (memo == nullptr) {
+    const int day = searchUnusualVolume(series, percentage, lookBack);
+    if (day > 0) markSurge(overlays, day);
+    return day;
+  }
   if (lookBack > UnusualVolumeMemo::kMaxLookBack) lookBack = UnusualVolumeMemo::kMaxLookBack;
   short& known = memo->day[std::max(lookBack, 0)];
-  if (known < 0) {
-    known = static_cast<short>(searchUnusualVolume(ctx, lookBack));
-    return known;
-  }
-  // Found exactly when a day was returned.
-  ctx.unusualVolumeFound = known > 0;
-  if (known > 0 && ctx.overlays != nullptr)
-    for (int d = known - 1; d >= known - 3; --d) ctx.overlays->unusualVolumeBar(d);
+  if (known < 0) known = static_cast<short>(searchUnusualVolume(series, percentage, lookBack));
+  if (known > 0) markSurge(overlays, known);
   return known;
 }
 

@@ -3,9 +3,10 @@
 #include <string>
 #include <vector>
 
-namespace zv {
+#include "analysis/overlay_sink.h"
+#include "analysis/price_series.h"
 
-struct AnalysisContext;
+namespace zv {
 
 inline constexpr int kMaxBoxes = 366;
 inline constexpr int kMaxZorvanes = 101;
@@ -37,14 +38,22 @@ int countOf(const std::vector<T>& list) {
   return static_cast<int>(list.size());
 }
 
-// Days covered by the searches: the smaller of viewLength and rowCount.
-int searchSpan(const AnalysisContext& ctx);
+// What the box pass finds over a series.
+struct BoxAnalysis {
+  BoxList boxes;
+  ZorvaneList zorvanes;
+  std::string lastBoxText;  // "top,bottom" of the newest box; empty with no box
+};
 
-void findBoxes(AnalysisContext& ctx);
-void findZorvanes(AnalysisContext& ctx);
-// findBoxes, findZorvanes, open boxes marked up, lastBoxText; when draw, reports every box and
-// every Zorvane to the context's overlays (when it has any).
-void analyseBoxes(AnalysisContext& ctx, bool draw);
+// Days covered by the searches: the smaller of the view's length and the days read.
+int searchSpan(int viewLength, const PriceSeries& series);
+
+// The boxes and the Zorvanes of the latest span days of series, oldest first.
+void findBoxes(const PriceSeries& series, int span, BoxList& boxes);
+void findZorvanes(const PriceSeries& series, int span, ZorvaneList& zorvanes);
+// findBoxes, findZorvanes, open boxes marked up, lastBoxText; reports every box and every
+// Zorvane to overlays when there are any.
+void analyseBoxes(const PriceSeries& series, int span, BoxAnalysis& found, OverlaySink* overlays = nullptr);
 
 // findUnusualVolume's answers for one series at one setting, by lookBack (it depends on nothing
 // else, so a sweep searches each stock once however many steps it runs).
@@ -57,9 +66,10 @@ struct UnusualVolumeMemo {
   }
 };
 
-// Day just older than a three-day volume surge, or 0. Caps lookBack at 138 in place. A setting
-// unusualVolumePercentage of 0 counts as 0.25. The surge days go to the overlays. Answered from
-// ctx.unusualVolumeMemo when it holds the answer (and kept there when not).
-int findUnusualVolume(AnalysisContext& ctx, int& lookBack);
+// Day just older than a three-day volume surge, or 0 when there is none. Caps lookBack at 138 in
+// place. A percentage (the setting unusualVolumePercentage) of 0 counts as 0.25. The surge days
+// go to overlays. Answered from memo when it holds the answer (and kept there when not).
+int findUnusualVolume(const PriceSeries& series, double percentage, int& lookBack, UnusualVolumeMemo* memo = nullptr,
+                      OverlaySink* overlays = nullptr);
 
 }  // namespace zv

@@ -4,7 +4,6 @@
 #include <string>
 #include <string_view>
 
-#include "analysis/analysis_context.h"
 #include "analysis/simulation.h"
 #include "common/date.h"
 #include "common/text_forms.h"
@@ -32,11 +31,11 @@ inline void put(std::string& t, DayDate d) { t += formatShortDate(d.d); }
 
 // appendLog of the pieces joined, unless quiet.
 template <class... Parts>
-void say(AnalysisContext& ctx, bool quiet, const Parts&... parts) {
+void say(std::string& log, bool quiet, const Parts&... parts) {
   if (quiet) return;
   std::string text;
   (put(text, parts), ...);
-  appendLog(ctx, text, false);
+  appendLog(log, text, false);
 }
 
 }  // namespace zv::logtext

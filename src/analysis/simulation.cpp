@@ -4,7 +4,6 @@
 #include <cmath>
 #include <string>
 
-#include "analysis/analysis_context.h"
 #include "analysis/log_text.h"
 #include "common/text_forms.h"
 
@@ -35,19 +34,21 @@ enum class DayEnd { Next, Sold, Decided };
 // The state of one pass: the cash left, the levels, the box reached, and the results it fills.
 class TradePass {
  public:
-  TradePass(AnalysisContext& ctx, PassMode mode, const BackTestOptions& options)
-      : ctx_(ctx),
-        r_(ctx.results),
-        s_(ctx.series),
-        bl_(ctx.boxes),
+  TradePass(const BackTestInput& in, PassMode mode, const BackTestOptions& options, BackTestResults& results,
+            std::string& log)
+      : in_(in),
+        r_(results),
+        log_(log),
+        s_(in.series),
+        bl_(in.found.boxes),
         mode_(mode),
         quiet_(options.batch),
         live_(options.live),
         rsCheck_(options.positiveRS),
-        buyMode_(buyModeOf(ctx.config->buyMode)),
-        stopLossLimit_(options.stopLossLimit.value_or(ctx.config->stopLossLimit)),
-        rsDays_(options.rsDays.value_or(ctx.config->rsDayCurr)),
-        dayCount_(ctx.view.dayCount),
+        buyMode_(buyModeOf(in.config.buyMode)),
+        stopLossLimit_(options.stopLossLimit.value_or(in.config.stopLossLimit)),
+        rsDays_(options.rsDays.value_or(in.config.rsDayCurr)),
+        dayCount_(in.dayCount),
         lineStart_(dayCount_) {}
 
   int run(int startDay);
@@ -66,16 +67,17 @@ class TradePass {
   void sell(int day, double price, TradeEnd end);
   void turnSignalOn(int day);
   void switchOff(int day);
-  bool rsRising(int day) const { return rsConditionMet(ctx_, day, rsCheck_, rsDays_); }
+  bool rsRising(int day) const { return rsConditionMet(in_, day, rsCheck_, rsDays_); }
   void levelLine(int fromDay, int toDay, double price);
   void tradeMark(int day, TradeMark kind);
   template <class... Parts>
   void say(const Parts&... parts) {
-    logtext::say(ctx_, quiet_, parts...);
+    logtext::say(log_, quiet_, parts...);
   }
 
-  AnalysisContext& ctx_;
+  const BackTestInput& in_;
   BackTestResults& r_;
+  std::string& log_;
   const PriceSeries& s_;
   const BoxList& bl_;
   const PassMode mode_;
@@ -135,12 +137,12 @@ bool TradePass::findTradedBox(int startDay) {
     }
     return false;
   }
-  if (countOf(ctx_.zorvanes) < 1) return false;
+  if (countOf(in_.found.zorvanes) < 1) return false;
   for (int k = 0; k < boxCount; ++k) {
-    if (bl_[k].topDay <= ctx_.zorvanes[0].breakoutDay && bl_[k].brokenUp == 1) {
+    if (bl_[k].topDay <= in_.found.zorvanes[0].breakoutDay && bl_[k].brokenUp == 1) {
       say("First box found on ", DayDate{s_.dates[bl_[k].topDay]}, " - ", Num{s_.highs[bl_[k].topDay]}, ",",
           Num{s_.lows[bl_[k].bottomDay]});
-      if (ctx_.overlays) ctx_.overlays->boxHighlight(k);
+      if (in_.overlays) in_.overlays->boxHighlight(k);
       box_ = k;
       return true;
     }
@@ -271,7 +273,7 @@ void TradePass::settle() {
     const double worth = s_.rowCount > 0 ? r_.sharesHeld * s_.closes[0] : 0;
     say("Holding shares worth ", Money{worth});
     r_.totalSold = worth;
-    if (ctx_.trades && s_.rowCount > 0) ctx_.trades->holdingEnded(0, s_.dates[0], s_.closes[0], TradeEnd::EndOfData);
+    if (in_.trades && s_.rowCount > 0) in_.trades->holdingEnded(0, s_.dates[0], s_.closes[0], TradeEnd::EndOfData);
   }
   say("Profit/Loss = ", Money{r_.totalSold - r_.totalBought});
 }
@@ -295,12 +297,12 @@ void TradePass::buy(int day, double price) {
   r_.totalBought += shares * price;
   r_.tradeCount += 1;
   tradeMark(day, TradeMark::Buy);
-  if (ctx_.trades) ctx_.trades->tradeBought(day, s_.dates[day], price, shares, mode_);
+  if (in_.trades) in_.trades->tradeBought(day, s_.dates[day], price, shares, mode_);
 }
 
 void TradePass::sell(int day, double price, TradeEnd end) {
   say("Sold ", Whole{r_.sharesHeld}, " at ", Num{price}, " on ", DayDate{s_.dates[day]});
-  if (ctx_.trades) ctx_.trades->holdingEnded(day, s_.dates[day], price, end);
+  if (in_.trades) in_.trades->holdingEnded(day, s_.dates[day], price, end);
   r_.totalSold += r_.sharesHeld * price;
   r_.sharesHeld = 0;
   tradeMark(day, TradeMark::Sell);
@@ -320,19 +322,19 @@ void TradePass::switchOff(int day) {
 }
 
 void TradePass::levelLine(int fromDay, int toDay, double price) {
-  if (ctx_.overlays) ctx_.overlays->levelLine(fromDay, toDay, price);
+  if (in_.overlays) in_.overlays->levelLine(fromDay, toDay, price);
 }
 
 void TradePass::tradeMark(int day, TradeMark kind) {
-  if (ctx_.overlays) ctx_.overlays->tradeMark(day, kind, mode_);
+  if (in_.overlays) in_.overlays->tradeMark(day, kind, mode_);
 }
 
 }  // namespace
 
-void appendLog(AnalysisContext& ctx, std::string_view text, bool quiet) {
+void appendLog(std::string& log, std::string_view text, bool quiet) {
   if (quiet) return;
-  ctx.log += text;
-  ctx.log += "\r\n";
+  log += text;
+  log += "\r\n";
 }
 
 BuyMode buyModeOf(int setting) {
@@ -341,17 +343,18 @@ BuyMode buyModeOf(int setting) {
   return BuyMode::None;
 }
 
-bool rsConditionMet(const AnalysisContext& ctx, int day, bool enabled, int rsDays) {
-  if (!enabled || !ctx.index->indexAvailable) return true;
+bool rsConditionMet(const BackTestInput& in, int day, bool enabled, int rsDays) {
+  if (!enabled || !in.index.indexAvailable) return true;
   const int later = day + rsDays;
-  if (!(later < ctx.series.rowCount)) return false;
-  const auto days = static_cast<int>(ctx.rs.rsValues.size());
+  if (!(later < in.series.rowCount)) return false;
+  const auto days = static_cast<int>(in.rs.rsValues.size());
   if (day < 0 || later < 0 || day >= days || later >= days) return false;  // a negative day count setting
-  return ctx.rs.rsValues[static_cast<size_t>(day)] > ctx.rs.rsValues[static_cast<size_t>(later)];
+  return in.rs.rsValues[static_cast<size_t>(day)] > in.rs.rsValues[static_cast<size_t>(later)];
 }
 
-int simulateTrades(AnalysisContext& ctx, int startDay, PassMode mode, const BackTestOptions& options) {
-  return TradePass(ctx, mode, options).run(startDay);
+int simulateTrades(const BackTestInput& in, int startDay, PassMode mode, const BackTestOptions& options,
+                   BackTestResults& results, std::string& log) {
+  return TradePass(in, mode, options, results, log).run(startDay);
 }
 
 }  // namespace zv

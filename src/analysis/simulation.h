@@ -1,18 +1,23 @@
 // One trade simulation pass over the loaded stock, and its shared results.
 #pragma once
+#include <string>
 #include <string_view>
 
 #include "analysis/backtest.h"
+#include "analysis/boxes.h"
+#include "analysis/overlay_sink.h"
+#include "analysis/price_series.h"
+#include "analysis/relative_strength.h"
+#include "analysis/trade_sink.h"
 #include "common/date.h"
+#include "settings/config.h"
 
 namespace zv {
-
-struct AnalysisContext;
 
 // The cash each stock's passes start with (two tranches of half of it).
 inline constexpr int kStartCash = 10000;
 
-// Results of the passes and of the back-test entry (one set per context).
+// Results of the passes and of the back-test entry.
 struct BackTestResults {
   double totalBought = 0;
   double totalSold = 0;
@@ -35,13 +40,27 @@ BuyMode buyModeOf(int setting);
 // What a pass trades: the boxes from a surge or a given day on, or the first box of a Zorvane.
 enum class PassMode { Pyramiding = 1, Zorvane = 2 };
 
-// One pass with options.batch as quiet, options.live, options.positiveRS as the RS check.
-// Returns the day of the sale, or 0.
-int simulateTrades(AnalysisContext& ctx, int startDay, PassMode mode, const BackTestOptions& options);
+// What a back-test of one stock reads, and where it reports what happens as it runs.
+struct BackTestInput {
+  const Config& config;
+  const IndexSeries& index;
+  const PriceSeries& series;
+  const RSSeries& rs;  // computed for series when the RS check is on
+  const BoxAnalysis& found;
+  int dayCount;  // the days simulated: day dayCount is the oldest (the days the view shows)
+  OverlaySink* overlays = nullptr;
+  TradeSink* trades = nullptr;
+  UnusualVolumeMemo* memo = nullptr;  // findUnusualVolume's answers kept for series; null: none
+};
+
+// One pass with options.batch as quiet, options.live, options.positiveRS as the RS check; its
+// commentary goes to log unless quiet. Returns the day of the sale, or 0.
+int simulateTrades(const BackTestInput& in, int startDay, PassMode mode, const BackTestOptions& options,
+                   BackTestResults& results, std::string& log);
 // Whether the relative strength of day is above that of rsDays days before it (always when the
 // check is off or no index was read).
-bool rsConditionMet(const AnalysisContext& ctx, int day, bool enabled, int rsDays);
-// Unless quiet, appends text and CR LF to the back-test log.
-void appendLog(AnalysisContext& ctx, std::string_view text, bool quiet);
+bool rsConditionMet(const BackTestInput& in, int day, bool enabled, int rsDays);
+// Unless quiet, appends text and CR LF to log.
+void appendLog(std::string& log, std::string_view text, bool quiet);
 
 }  // namespace zv

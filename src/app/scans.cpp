@@ -63,17 +63,17 @@ bool weekHighPasses(const AnalysisContext& ctx, int weeks, int maxDaysAgo) {
 
 int zorvaneHits(const AnalysisContext& ctx, int period) {
   int hits = 0;
-  for (int z = countOf(ctx.zorvanes) - 1; z >= 0; --z)
-    if (ctx.zorvanes[static_cast<size_t>(z)].breakoutDay < period) ++hits;
+  for (int z = countOf(ctx.found.zorvanes) - 1; z >= 0; --z)
+    if (ctx.found.zorvanes[static_cast<size_t>(z)].breakoutDay < period) ++hits;
   return hits;
 }
 
 bool inBoxPasses(const AnalysisContext& ctx) {
-  int n = countOf(ctx.boxes);
-  return n >= 1 && ctx.boxes[static_cast<size_t>(n - 1)].endDay == -1;
+  int n = countOf(ctx.found.boxes);
+  return n >= 1 && ctx.found.boxes[static_cast<size_t>(n - 1)].endDay == -1;
 }
 
-bool unusualVolumePasses(AnalysisContext& ctx, int period, const UnusualVolumeSearch& search) {
+bool unusualVolumePasses(const AnalysisContext& ctx, int period, const UnusualVolumeSearch& search) {
   int pos = -1;
   bool found = false;
   int lastLookBack = -1;
@@ -86,9 +86,11 @@ bool unusualVolumePasses(AnalysisContext& ctx, int period, const UnusualVolumeSe
     // move on would never end.
     if (lastLookBack >= 0 && lookBack >= lastLookBack) break;
     lastLookBack = lookBack;
-    int r = search ? search(ctx, lookBack) : findUnusualVolume(ctx, lookBack);
+    const int r = search ? search(lookBack)
+                         : findUnusualVolume(ctx.series, ctx.config->unusualVolumePercentage, lookBack,
+                                             ctx.unusualVolumeMemo, ctx.overlays);
     pos = D - r;
-    if (pos > D - period && !found && ctx.unusualVolumeFound) found = true;
+    if (pos > D - period && !found && r > 0) found = true;
   }
   return found;
 }

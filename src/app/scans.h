@@ -58,8 +58,8 @@ int zorvaneHits(const AnalysisContext& ctx, int period);
 bool inBoxPasses(const AnalysisContext& ctx);
 // A three-day volume surge ends after day period (the search walks every surge of the view
 // window, oldest first). search is findUnusualVolume unless a test puts another in.
-using UnusualVolumeSearch = std::function<int(AnalysisContext& ctx, int& lookBack)>;
-bool unusualVolumePasses(AnalysisContext& ctx, int period, const UnusualVolumeSearch& search = {});
+using UnusualVolumeSearch = std::function<int(int& lookBack)>;
+bool unusualVolumePasses(const AnalysisContext& ctx, int period, const UnusualVolumeSearch& search = {});
 
 // The scans. Each walks symbols (each stock read and analysed as prepareStock does), applies
 // its test and lists the passing symbols. The chart of options.surface is drawn on only when

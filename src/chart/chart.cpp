@@ -439,8 +439,8 @@ void drawRSLine(StockChart& chart) {
 }
 
 void drawBox(StockChart& chart, int b, bool open) {
-  if (!chart.surface || b < 0 || b >= countOf(chart.stock.boxes)) return;
-  const BoxList& boxes = chart.stock.boxes;
+  if (!chart.surface || b < 0 || b >= countOf(chart.stock.found.boxes)) return;
+  const BoxList& boxes = chart.stock.found.boxes;
   int topDay = boxes[b].topDay, bottomDay = boxes[b].bottomDay;
   if (!validDay(topDay) || !validDay(bottomDay)) return;
   int x1 = leftEdgeX(chart, topDay), x2 = rightEdgeX(chart, boxes[b].endDay);
@@ -454,8 +454,8 @@ void drawBox(StockChart& chart, int b, bool open) {
 }
 
 void drawZorvane(StockChart& chart, int z) {
-  if (!chart.surface || z < 0 || z >= countOf(chart.stock.zorvanes)) return;
-  const ZorvaneList& zl = chart.stock.zorvanes;
+  if (!chart.surface || z < 0 || z >= countOf(chart.stock.found.zorvanes)) return;
+  const ZorvaneList& zl = chart.stock.found.zorvanes;
   int startDay = zl[z].startDay, lowDay = zl[z].lowDay;
   if (!validDay(startDay) || !validDay(lowDay)) return;
   const int x1 = leftEdgeX(chart, startDay), y1 = priceY(chart, chart.stock.series.highs[startDay]);
@@ -475,8 +475,8 @@ void drawZorvane(StockChart& chart, int z) {
 }
 
 void highlightBox(StockChart& chart, int b) {
-  if (!chart.surface || b < 0 || b >= countOf(chart.stock.boxes)) return;
-  const BoxList& boxes = chart.stock.boxes;
+  if (!chart.surface || b < 0 || b >= countOf(chart.stock.found.boxes)) return;
+  const BoxList& boxes = chart.stock.found.boxes;
   int topDay = boxes[b].topDay, bottomDay = boxes[b].bottomDay;
   if (!validDay(topDay) || !validDay(bottomDay)) return;
   int endDay = boxes[b].endDay == -1 ? 0 : boxes[b].endDay;
@@ -524,9 +524,9 @@ int priceY(const StockChart& chart, double v) {
 // The box pass colours a box red when it was left upwards or is still open, yellow when it was
 // left downwards, and every Zorvane green.
 void StockChart::boxOutline(int box) {
-  if (box < 0 || box >= countOf(stock.boxes)) return;
-  const bool open = stock.boxes[box].endDay == -1;
-  state.boxColour = open || stock.boxes[box].brokenUp == 1 ? kRed : kYellow;
+  if (box < 0 || box >= countOf(stock.found.boxes)) return;
+  const bool open = stock.found.boxes[box].endDay == -1;
+  state.boxColour = open || stock.found.boxes[box].brokenUp == 1 ? kRed : kYellow;
   drawBox(*this, box, open);
 }
 
@@ -591,7 +591,7 @@ void ShowView(AnalysisContext& ctx, StockChart* chart) {
 void showStock(AnalysisContext& ctx, StockChart* chart, bool draw) {
   ShowView(ctx, chart);
   analyseBoxes(ctx, draw);
-  ctx.bottomText += ctx.lastBoxText;
+  ctx.bottomText += ctx.found.lastBoxText;
 }
 
 namespace {

@@ -43,25 +43,25 @@ void printBoxes(const AnalysisContext& ctx, bool withDates) {
       text += '\t' + (day >= 0 && day < ctx.series.rowCount ? isoDate(ctx.series.dates[day]) : std::string());
     return text;
   };
-  const BoxList& bl = ctx.boxes;
+  const BoxList& bl = ctx.found.boxes;
   if (withDates && countOf(bl) > 0)
     std::cout << "kind\tnumber\ttop day\tbottom day\tend day\tbroken up\ttop date\tbottom date\tend date\n";
   for (int b = 0; b < countOf(bl); ++b)
     std::cout << "box\t" << b << '\t' << bl[b].topDay << '\t' << bl[b].bottomDay << '\t' << bl[b].endDay << '\t'
               << bl[b].brokenUp << dates({bl[b].topDay, bl[b].bottomDay, bl[b].endDay}) << '\n';
-  const ZorvaneList& zl = ctx.zorvanes;
+  const ZorvaneList& zl = ctx.found.zorvanes;
   if (withDates && countOf(zl) > 0)
     std::cout << "kind\tnumber\tstart day\tlow day\tbreakout day\tstart date\tlow date\tbreakout date\n";
   for (int z = 0; z < countOf(zl); ++z)
     std::cout << "zorvane\t" << z << '\t' << zl[z].startDay << '\t' << zl[z].lowDay << '\t' << zl[z].breakoutDay
               << dates({zl[z].startDay, zl[z].lowDay, zl[z].breakoutDay}) << '\n';
-  std::cout << "last\t" << ctx.lastBoxText << '\n';
+  std::cout << "last\t" << ctx.found.lastBoxText << '\n';
 }
 
 // The newest day and box of the status line, as data.
 Json showJson(const AnalysisContext& ctx) {
   const PriceSeries& s = ctx.series;
-  const BoxList& bl = ctx.boxes;
+  const BoxList& bl = ctx.found.boxes;
   Json lastBox;  // null: no box
   if (countOf(bl) > 0) {
     const int last = countOf(bl) - 1;
@@ -80,11 +80,11 @@ OutputTable boxesTable(const AnalysisContext& ctx) {
   OutputTable t{{"kind", "number", "top_day", "bottom_day", "end_day", "broken_up", "start_day", "low_day",
                  "breakout_day", "top_date", "bottom_date", "end_date", "start_date", "low_date", "breakout_date"},
                 {}};
-  const BoxList& bl = ctx.boxes;
+  const BoxList& bl = ctx.found.boxes;
   for (int b = 0; b < countOf(bl); ++b)
     t.rows.push_back({"box", b, day(bl[b].topDay), day(bl[b].bottomDay), day(bl[b].endDay), bl[b].brokenUp != 0, none,
                       none, none, date(bl[b].topDay), date(bl[b].bottomDay), date(bl[b].endDay), none, none, none});
-  const ZorvaneList& zl = ctx.zorvanes;
+  const ZorvaneList& zl = ctx.found.zorvanes;
   for (int z = 0; z < countOf(zl); ++z)
     t.rows.push_back({"zorvane", z, none, none, none, none, day(zl[z].startDay), day(zl[z].lowDay),
                       day(zl[z].breakoutDay), none, none, none, date(zl[z].startDay), date(zl[z].lowDay),

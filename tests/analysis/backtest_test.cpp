@@ -60,12 +60,12 @@ void pyramidScenario(AnalysisContext& ctx) {
   setBar(ctx, 0, {25, 26.5, 24, 26});
   finishSeries(ctx.series);
   ctx.view.dayCount = 100;
-  ctx.boxes.clear();
+  ctx.found.boxes.clear();
   addBox(ctx, 95, 92, 88, 1);
   addBox(ctx, 85, 82, 78, 1);
   addBox(ctx, 60, 55, 40, 0);
   addBox(ctx, 35, 30, -1, 1);
-  ctx.zorvanes.clear();
+  ctx.found.zorvanes.clear();
 }
 
 TEST_F(EngineTest, SaleOnDay40StartsTheNextSearchAtDay40) {
@@ -133,8 +133,8 @@ TEST_F(EngineTest, SurgeNotFoundEndsTheStrategy) {
 
 TEST_F(EngineTest, ZorvaneStockIsTestedByTheZorvaneStrategyOnly) {
   breakoutScenario(*ctx);
-  ctx->zorvanes.resize(1);
-  ctx->zorvanes[0].breakoutDay = 50;
+  ctx->found.zorvanes.resize(1);
+  ctx->found.zorvanes[0].breakoutDay = 50;
   backTest(*ctx, {.zorvane = true, .pyramiding = true});
   const Lines lines = logLines(ctx->log);
   EXPECT_EQ(Lines(lines.begin(), lines.begin() + 5),
@@ -196,8 +196,8 @@ TEST_F(EngineTest, EntryClearsThePreviousStocksSignals) {
   ASSERT_NE(ctx->results.lastStopBuy, 0);
 
   loadFlat(*ctx, 30, {10, 10, 10, 10}, "NEXT");
-  ctx->boxes.clear();
-  ctx->zorvanes.clear();
+  ctx->found.boxes.clear();
+  ctx->found.zorvanes.clear();
   backTest(*ctx, {.batch = true, .live = true, .zorvane = true});  // Zorvane strategy only: no pass runs
   const BackTestResults& r = ctx->results;
   EXPECT_FALSE(r.buySignalOn);

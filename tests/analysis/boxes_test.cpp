@@ -34,14 +34,15 @@ TEST_P(BoxStateMachine, FindsTheBoxes) {
   std::vector<Bar> bars;
   for (HL d : c.days) bars.push_back({d.low, d.high, d.low, d.low});
   loadOldestFirst(*ctx, bars);
-  ctx->boxes.resize(kMaxBoxes);  // boxes of an earlier stock, none broken up
+  ctx->found.boxes.resize(kMaxBoxes);  // boxes of an earlier stock, none broken up
   analyseBoxes(*ctx, true);
 
   std::vector<ExpectedBox> found;
-  for (int b = 0; b < countOf(ctx->boxes); ++b)
-    found.push_back({ctx->boxes[b].topDay, ctx->boxes[b].bottomDay, ctx->boxes[b].endDay, ctx->boxes[b].brokenUp});
+  for (int b = 0; b < countOf(ctx->found.boxes); ++b)
+    found.push_back({ctx->found.boxes[b].topDay, ctx->found.boxes[b].bottomDay, ctx->found.boxes[b].endDay,
+                     ctx->found.boxes[b].brokenUp});
   EXPECT_EQ(found, c.boxes);
-  EXPECT_EQ(ctx->lastBoxText, c.lastBoxText);
+  EXPECT_EQ(ctx->found.lastBoxText, c.lastBoxText);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -99,10 +100,10 @@ TEST_F(EngineTest, BoxSearchCoversOnlyTheView) {
                          {9, 10, 9, 9}});
   ctx->viewLength = 6;
   analyseBoxes(*ctx, false);
-  EXPECT_EQ(countOf(ctx->boxes), 0);
+  EXPECT_EQ(countOf(ctx->found.boxes), 0);
   ctx->viewLength = 24;
   analyseBoxes(*ctx, false);
-  EXPECT_EQ(countOf(ctx->boxes), 1);
+  EXPECT_EQ(countOf(ctx->found.boxes), 1);
 }
 
 // Zorvanes: flat days (high 10, low 9) with a high of 15 on topDay, a low of 5 halfway and a
@@ -128,7 +129,7 @@ TEST_P(ZorvaneSearch, NeedsAFortyTwoDayGapAndStopsAtDay41) {
   ctx->viewLength = c.viewLength;
   analyseBoxes(*ctx, false);
 
-  const ZorvaneList& z = ctx->zorvanes;
+  const ZorvaneList& z = ctx->found.zorvanes;
   if (!c.found) {
     EXPECT_EQ(countOf(z), 0);
     return;
@@ -178,8 +179,7 @@ TEST_P(SurgeSearch, BlendsTheBaseWithTheDaysExamined) {
     ctx->series.closes[d] = c.surgeCloseValue;
   }
   int lookBack = c.lookBack;
-  EXPECT_EQ(findUnusualVolume(*ctx, lookBack), c.expected);
-  EXPECT_EQ(ctx->unusualVolumeFound, c.expected != 0);
+  EXPECT_EQ(findUnusualVolume(ctx->series, config.unusualVolumePercentage, lookBack), c.expected);
   EXPECT_EQ(lookBack, c.lookBackAfter);
 }
 
@@ -208,7 +208,7 @@ TEST_F(EngineTest, ZeroSurgePercentageCountsAsAQuarterAndLeavesTheSetting) {
   for (double percentage : {0.1, 0.25, 0.0}) {
     config.unusualVolumePercentage = percentage;
     int lookBack = 50;
-    const int found = findUnusualVolume(*ctx, lookBack);
+    const int found = findUnusualVolume(ctx->series, config.unusualVolumePercentage, lookBack);
     EXPECT_EQ(found != 0, percentage == 0.1) << percentage;
     EXPECT_EQ(config.unusualVolumePercentage, percentage);
   }

@@ -70,7 +70,7 @@ inline void loadOldestFirst(AnalysisContext& ctx, const std::vector<Bar>& bars, 
 }
 
 inline void addBox(AnalysisContext& ctx, int top, int bottom, int end, int brokenUp) {
-  ctx.boxes.push_back({top, bottom, end, brokenUp});
+  ctx.found.boxes.push_back({top, bottom, end, brokenUp});
 }
 
 inline std::vector<std::string> logLines(const std::string& log) {

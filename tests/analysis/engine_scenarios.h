@@ -46,12 +46,12 @@ inline void breakoutScenario(AnalysisContext& ctx) {
   finishSeries(ctx.series);
   ctx.view.dayCount = 60;
   ctx.view.centringOffset = 0;
-  ctx.boxes.clear();
+  ctx.found.boxes.clear();
   addBox(ctx, 55, 52, 48, 1);
   addBox(ctx, 45, 42, 38, 1);
   addBox(ctx, 35, 32, 28, 1);
   addBox(ctx, 25, 22, 18, 1);
-  ctx.zorvanes.clear();
+  ctx.found.zorvanes.clear();
 }
 
 // 20 days (high 12.5, low 10, close 11) that never reach the stops of its boxes:
@@ -67,11 +67,11 @@ inline void quietScenario(AnalysisContext& ctx) {
   finishSeries(ctx.series);
   ctx.view.dayCount = 20;
   ctx.view.centringOffset = 0;
-  ctx.boxes.clear();
+  ctx.found.boxes.clear();
   addBox(ctx, 18, 16, 14, 1);
   addBox(ctx, 12, 10, 7, 1);
   addBox(ctx, 6, 3, -1, 1);
-  ctx.zorvanes.clear();
+  ctx.found.zorvanes.clear();
 }
 
 }  // namespace zv::test

@@ -14,7 +14,7 @@ using Lines = std::vector<std::string>;
 
 TEST_F(EngineTest, BreakoutPassBuysTwoTranchesAndSellsAGapDownAtTheOpen) {
   breakoutScenario(*ctx);
-  EXPECT_EQ(simulateTrades(*ctx, 60, PassMode::Pyramiding, {}), 10);
+  EXPECT_EQ(simulateTrades(backTestInput(*ctx), 60, PassMode::Pyramiding, {}, ctx->results, ctx->log), 10);
   EXPECT_EQ(logLines(ctx->log), kBreakoutPass);
 
   const BackTestResults& r = ctx->results;
@@ -30,7 +30,8 @@ TEST_F(EngineTest, BreakoutPassBuysTwoTranchesAndSellsAGapDownAtTheOpen) {
 
 TEST_F(EngineTest, QuietPassWritesNothingAndGetsTheSameResults) {
   breakoutScenario(*ctx);
-  const int sold = simulateTrades(*ctx, 60, PassMode::Pyramiding, {.batch = true});
+  const int sold =
+      simulateTrades(backTestInput(*ctx), 60, PassMode::Pyramiding, {.batch = true}, ctx->results, ctx->log);
   EXPECT_EQ(ctx->log, "");
   EXPECT_EQ(sold, 10);
   EXPECT_EQ(ctx->results.tradeCount, 3);
@@ -52,7 +53,8 @@ TEST_P(SaleAtStopLoss, SellsEverythingOnce) {
   const SaleCase& c = GetParam();
   breakoutScenario(*ctx);
   setBar(*ctx, 10, c.day10);
-  EXPECT_EQ(simulateTrades(*ctx, 60, PassMode::Pyramiding, {.batch = true}), c.saleDay);
+  EXPECT_EQ(simulateTrades(backTestInput(*ctx), 60, PassMode::Pyramiding, {.batch = true}, ctx->results, ctx->log),
+            c.saleDay);
   EXPECT_EQ(ctx->results.totalSold, 376 * c.price);
   EXPECT_EQ(ctx->results.sharesHeld, 0);
   EXPECT_EQ(ctx->results.tradeCount, 3);
@@ -68,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(Sales, SaleAtStopLoss,
 TEST_F(EngineTest, UnsoldHoldingIsValuedAtTheLatestClose) {
   breakoutScenario(*ctx);
   for (int d = 10; d >= 0; --d) setBar(*ctx, d, {28, 29, 27, 28});
-  EXPECT_EQ(simulateTrades(*ctx, 60, PassMode::Pyramiding, {}), 0);
+  EXPECT_EQ(simulateTrades(backTestInput(*ctx), 60, PassMode::Pyramiding, {}, ctx->results, ctx->log), 0);
   const Lines lines = logLines(ctx->log);
   EXPECT_EQ(Lines(lines.end() - 2, lines.end()), (Lines{"Holding shares worth 10,528.00$", "Profit/Loss = 550.00$"}));
   EXPECT_EQ(ctx->results.totalSold, 376 * 28.0);
@@ -93,15 +95,15 @@ class TradedBox : public EngineTest, public ::testing::WithParamInterface<PickCa
 TEST_P(TradedBox, IsTheFirstThatQualifies) {
   const PickCase& c = GetParam();
   breakoutScenario(*ctx);
-  ctx->boxes.resize(static_cast<size_t>(c.boxCount));
-  ctx->boxes[1].brokenUp = c.secondBrokenUp;
+  ctx->found.boxes.resize(static_cast<size_t>(c.boxCount));
+  ctx->found.boxes[1].brokenUp = c.secondBrokenUp;
   ctx->series.lows[42] = c.secondBottom;
   config.stopLossLimit = c.stopLossLimit;
   if (c.zorvaneBreakout >= 0) {
-    ctx->zorvanes.resize(1);
-    ctx->zorvanes[0].breakoutDay = c.zorvaneBreakout;
+    ctx->found.zorvanes.resize(1);
+    ctx->found.zorvanes[0].breakoutDay = c.zorvaneBreakout;
   }
-  const int result = simulateTrades(*ctx, c.startDay, c.mode, {});
+  const int result = simulateTrades(backTestInput(*ctx), c.startDay, c.mode, {}, ctx->results, ctx->log);
   const Lines lines = logLines(ctx->log);
   ASSERT_FALSE(lines.empty());
   if (*c.firstLine == 0) {
@@ -135,9 +137,9 @@ INSTANTIATE_TEST_SUITE_P(Picks, TradedBox,
 TEST_F(EngineTest, StopLossNeverGoesBelowZero) {
   breakoutScenario(*ctx);
   ctx->series.lows[42] = 0.5;
-  ctx->zorvanes.resize(1);
-  ctx->zorvanes[0].breakoutDay = 50;
-  simulateTrades(*ctx, 0, PassMode::Zorvane, {});
+  ctx->found.zorvanes.resize(1);
+  ctx->found.zorvanes[0].breakoutDay = 50;
+  simulateTrades(backTestInput(*ctx), 0, PassMode::Zorvane, {}, ctx->results, ctx->log);
   const Lines lines = logLines(ctx->log);
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(Lines(lines.begin(), lines.begin() + 3),
@@ -167,7 +169,9 @@ TEST_P(LiveBoxTops, DecidesWhetherTheSignalStands) {
   config.rsDayCurr = 1;
   ctx->rs.rsValues.assign(static_cast<size_t>(ctx->series.rowCount), 1.0);
   ctx->results.lastStopBuy = 99;
-  EXPECT_EQ(simulateTrades(*ctx, 20, PassMode::Pyramiding, {.live = true, .positiveRS = c.rsCheck}), 0);
+  EXPECT_EQ(simulateTrades(backTestInput(*ctx), 20, PassMode::Pyramiding, {.live = true, .positiveRS = c.rsCheck},
+                           ctx->results, ctx->log),
+            0);
   const BackTestResults& r = ctx->results;
   EXPECT_EQ(r.buySignalOn, c.buySignalOn);
   EXPECT_EQ(r.belowStopLoss, c.belowStopLoss);
@@ -202,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(EngineTest, LiveSignalLogAnnouncesEveryBuyPosition) {
   quietScenario(*ctx);
-  simulateTrades(*ctx, 20, PassMode::Pyramiding, {.live = true});
+  simulateTrades(backTestInput(*ctx), 20, PassMode::Pyramiding, {.live = true}, ctx->results, ctx->log);
   EXPECT_EQ(logLines(ctx->log), (Lines{
                                     "Pyramiding boxes found on 6/10/2024 - 6/16/2024,10",
                                     "Buy signal set at - 13.125",
@@ -221,7 +225,7 @@ TEST_F(EngineTest, BounceBuysAtTheCloseAndNeverSells) {
   config.buyMode = 2;
   setBar(*ctx, 2, {9, 10, 5, 9});  // far below the stop-loss
   setBar(*ctx, 0, {11, 12.5, 10, 12});
-  EXPECT_EQ(simulateTrades(*ctx, 20, PassMode::Pyramiding, {}), 0);
+  EXPECT_EQ(simulateTrades(backTestInput(*ctx), 20, PassMode::Pyramiding, {}, ctx->results, ctx->log), 0);
   EXPECT_EQ(logLines(ctx->log), (Lines{
                                     "Pyramiding boxes found on 6/10/2024 - 6/16/2024,10",
                                     "Sell signal set at - 9.5",
@@ -241,7 +245,7 @@ TEST_F(EngineTest, LiveBounceEndsTheSignal) {
   quietScenario(*ctx);
   config.buyMode = 2;
   ctx->results.lastStopLoss = 99;
-  EXPECT_EQ(simulateTrades(*ctx, 20, PassMode::Pyramiding, {.live = true}), 0);
+  EXPECT_EQ(simulateTrades(backTestInput(*ctx), 20, PassMode::Pyramiding, {.live = true}, ctx->results, ctx->log), 0);
   EXPECT_EQ(logLines(ctx->log).back(), "Price above stopbuy, turning off buy on 6/20/2024");
   EXPECT_FALSE(ctx->results.buySignalOn);
   EXPECT_EQ(ctx->results.lastStopLoss, 99);
@@ -251,7 +255,7 @@ TEST_F(EngineTest, NoBounceOnADayWithoutAPositiveClose) {
   quietScenario(*ctx);
   config.buyMode = 2;
   ctx->series.closes[8] = 0;
-  simulateTrades(*ctx, 20, PassMode::Pyramiding, {});
+  simulateTrades(backTestInput(*ctx), 20, PassMode::Pyramiding, {}, ctx->results, ctx->log);
   EXPECT_EQ(countLines(ctx->log, "Found a bounce on 6/20/2024"), 0);
   EXPECT_EQ(ctx->results.tradeCount, 2);  // days 7 and 6 instead
   EXPECT_TRUE(std::isfinite(ctx->results.totalBought));
@@ -271,10 +275,10 @@ void shortBounceStock(AnalysisContext& ctx) {
                    {10, 11, 9, 10}},
                   "SHORT");
   ctx.view.dayCount = 7;
-  ctx.boxes.clear();
+  ctx.found.boxes.clear();
   addBox(ctx, 7, 6, -1, 1);
-  ctx.zorvanes.resize(1);
-  ctx.zorvanes[0].breakoutDay = 7;
+  ctx.found.zorvanes.resize(1);
+  ctx.found.zorvanes[0].breakoutDay = 7;
 }
 
 TEST_F(EngineTest, BounceTestNeverReadsPastTheLoadedDays) {
@@ -282,12 +286,12 @@ TEST_F(EngineTest, BounceTestNeverReadsPastTheLoadedDays) {
   Config freshConfig = config;
   AnalysisContext fresh(freshConfig, index);
   shortBounceStock(fresh);
-  simulateTrades(fresh, 0, PassMode::Zorvane, {});
+  simulateTrades(backTestInput(fresh), 0, PassMode::Zorvane, {}, fresh.results, fresh.log);
 
   // A longer stock read first leaves its lows in the slots beyond the short one.
   loadFlat(*ctx, 30, {20, 21, 19, 20}, "LONG");
   shortBounceStock(*ctx);
-  simulateTrades(*ctx, 0, PassMode::Zorvane, {});
+  simulateTrades(backTestInput(*ctx), 0, PassMode::Zorvane, {}, ctx->results, ctx->log);
 
   EXPECT_EQ(ctx->log, fresh.log);
   EXPECT_EQ(ctx->results.tradeCount, 0);
@@ -312,7 +316,7 @@ TEST_P(RSCondition, NeedsRSToHaveRisen) {
   ctx->rs.rsValues.assign(253, 0.0);  // one per day read
   ctx->rs.rsValues[c.day] = c.now;
   if (c.day + 10 < 253) ctx->rs.rsValues[c.day + 10] = c.before;
-  EXPECT_EQ(rsConditionMet(*ctx, c.day, c.enabled, config.rsDayCurr), c.met);
+  EXPECT_EQ(rsConditionMet(backTestInput(*ctx), c.day, c.enabled, config.rsDayCurr), c.met);
 }
 
 INSTANTIATE_TEST_SUITE_P(RS, RSCondition,
@@ -350,16 +354,17 @@ class OverlayLog : public OverlaySink {
 TEST_F(EngineTest, PassesReportTheirOverlaysInTheOrderTheyOccur) {
   breakoutScenario(*ctx);
   OverlayLog overlays;
-  simulateTrades(*ctx, 60, PassMode::Pyramiding, {});  // no sink: nothing to report to
+  simulateTrades(backTestInput(*ctx), 60, PassMode::Pyramiding, {}, ctx->results,
+                 ctx->log);  // no sink: nothing to report to
   ctx->overlays = &overlays;
-  simulateTrades(*ctx, 60, PassMode::Pyramiding, {});
+  simulateTrades(backTestInput(*ctx), 60, PassMode::Pyramiding, {}, ctx->results, ctx->log);
   EXPECT_EQ(overlays.lines, (Lines{"level 45..38 at 19.5", "buy 38 pyramiding", "level 35..28 at 23",
                                    "buy 28 pyramiding", "level 25..18 at 26", "sell 10 pyramiding"}));
 
   overlays.lines.clear();
-  ctx->zorvanes.resize(1);
-  ctx->zorvanes[0].breakoutDay = 50;
-  simulateTrades(*ctx, 0, PassMode::Zorvane, {.live = true});
+  ctx->found.zorvanes.resize(1);
+  ctx->found.zorvanes[0].breakoutDay = 50;
+  simulateTrades(backTestInput(*ctx), 0, PassMode::Zorvane, {.live = true}, ctx->results, ctx->log);
   ASSERT_FALSE(overlays.lines.empty());
   EXPECT_EQ(overlays.lines.front(), "highlight 1");
   EXPECT_EQ(overlays.lines.back().rfind("level ", 0), 0u);  // a live pass ends with its stop-buy line

@@ -121,7 +121,7 @@ TEST_F(EngineTest, StatusTextOfAnEmptySeries) {
   ctx->series.resize(0);  // as a failed read leaves it
   showStock(*ctx, nullptr, false);
   EXPECT_EQ(ctx->bottomText, "Last Day - : ,,,,, Last Box : ");
-  EXPECT_EQ(countOf(ctx->boxes), 0);
+  EXPECT_EQ(countOf(ctx->found.boxes), 0);
 }
 
 TEST_F(EngineTest, OpenSymbolReadsTheStockFolder) {
@@ -163,17 +163,17 @@ std::string outcome(const AnalysisContext& c) {
   std::string s =
       c.bottomText + "|" + std::to_string(c.view.dayCount) + "," + std::to_string(c.view.centringOffset) + "|";
   for (const auto& l : c.view.dateLabels) s += l + ";";
-  for (int b = 0; b < countOf(c.boxes); ++b)
-    s += std::to_string(c.boxes[b].topDay) + "," + std::to_string(c.boxes[b].bottomDay) + "," +
-         std::to_string(c.boxes[b].endDay) + "," + std::to_string(c.boxes[b].brokenUp) + ";";
-  for (int z = 0; z < countOf(c.zorvanes); ++z)
-    s += std::to_string(c.zorvanes[z].startDay) + "," + std::to_string(c.zorvanes[z].lowDay) + "," +
-         std::to_string(c.zorvanes[z].breakoutDay) + ";";
+  for (int b = 0; b < countOf(c.found.boxes); ++b)
+    s += std::to_string(c.found.boxes[b].topDay) + "," + std::to_string(c.found.boxes[b].bottomDay) + "," +
+         std::to_string(c.found.boxes[b].endDay) + "," + std::to_string(c.found.boxes[b].brokenUp) + ";";
+  for (int z = 0; z < countOf(c.found.zorvanes); ++z)
+    s += std::to_string(c.found.zorvanes[z].startDay) + "," + std::to_string(c.found.zorvanes[z].lowDay) + "," +
+         std::to_string(c.found.zorvanes[z].breakoutDay) + ";";
   const BackTestResults& r = c.results;
   char numbers[400];
-  std::snprintf(numbers, sizeof numbers, "|%.17g %.17g %d %d %d %d %d %.17g %.17g %.17g %d %d", r.totalBought,
-                r.totalSold, r.sharesHeld, r.tradeCount, r.buySignalOn, r.signalDate.serial, r.belowStopLoss,
-                r.lastStopBuy, r.lastStopLoss, r.profitLoss, r.tradedCycles, c.unusualVolumeFound);
+  std::snprintf(numbers, sizeof numbers, "|%.17g %.17g %d %d %d %d %d %.17g %.17g %.17g %d", r.totalBought, r.totalSold,
+                r.sharesHeld, r.tradeCount, r.buySignalOn, r.signalDate.serial, r.belowStopLoss, r.lastStopBuy,
+                r.lastStopLoss, r.profitLoss, r.tradedCycles);
   return s + numbers + "|" + c.log + "|" + c.batchResults;
 }
 
@@ -205,7 +205,7 @@ TEST_F(EngineTest, OverlaysReachTheSurfaceOnlyWhenDrawingAndChangeNoResult) {
   analyseBoxes(drawn, true);
   EXPECT_GT(surface.calls, base);
   const int boxes = surface.calls;
-  drawn.bottomText += drawn.lastBoxText;
+  drawn.bottomText += drawn.found.lastBoxText;
   backTest(drawn, {.zorvane = true, .pyramiding = true});
   EXPECT_GT(surface.calls, boxes);
 

@@ -64,7 +64,7 @@ TEST(WeekHighScan, OnlyTheDaysReadCount) {
 
 TEST(ZorvaneScan, OneListingPerRecentBreakout) {
   Fixture f(300);
-  auto& z = f.ctx.zorvanes;
+  auto& z = f.ctx.found.zorvanes;
   z.resize(3);
   z[0].breakoutDay = 60;
   z[1].breakoutDay = 11;
@@ -80,7 +80,7 @@ TEST(ZorvaneScan, OneListingPerRecentBreakout) {
 
 TEST(InBoxScan, NewestBoxMustBeOpen) {
   Fixture f(300);
-  auto& b = f.ctx.boxes;
+  auto& b = f.ctx.found.boxes;
   b.resize(0);
   EXPECT_FALSE(inBoxPasses(f.ctx));
   b.resize(2);
@@ -97,11 +97,9 @@ struct ScriptedSearch {
   std::vector<int> lookBacks;
   size_t next = 0;
   UnusualVolumeSearch fn() {
-    return [this](AnalysisContext& ctx, int& lookBack) {
+    return [this](int& lookBack) {
       lookBacks.push_back(lookBack);
-      int r = next < days.size() ? days[next++] : 0;
-      ctx.unusualVolumeFound = r != 0;
-      return r;
+      return next < days.size() ? days[next++] : 0;
     };
   }
 };

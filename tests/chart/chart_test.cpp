@@ -252,7 +252,7 @@ TEST_F(ChartTest, NoVolumeDrawsAnEmptyVolumePane) {
 
 TEST_F(ChartTest, BoxesZorvanesLevelsAndMarks) {
   drawBase(1);
-  BoxList& b = ctx.boxes;
+  BoxList& b = ctx.found.boxes;
   b.push_back({3, 2, 1, 1});   // closed
   b.push_back({3, 2, -1, 1});  // open
   chart.state.boxColour = kYellow;
@@ -274,7 +274,7 @@ TEST_F(ChartTest, BoxesZorvanesLevelsAndMarks) {
   highlightBox(chart, 1);
   EXPECT_EQ(surface.lines(), std::vector<std::string>{"line 203,51 504,51 #ffffff w2"});
 
-  ZorvaneList& z = ctx.zorvanes;
+  ZorvaneList& z = ctx.found.zorvanes;
   z.push_back({3, 2, 1});
   chart.state.boxColour = kGreen;
   surface.reset();
@@ -361,8 +361,8 @@ TEST_F(ChartTest, BadIndexesAndAnUnsetViewDrawNothingWrong) {
   EXPECT_GT(priceY(chart, -1e300), 2000000000);
   EXPECT_GT(priceX(chart, INT_MAX), 2000000000);
   surface.reset();
-  ctx.boxes.push_back({5000, 0, 0, 0});
-  ctx.zorvanes.push_back({0, -3, 0});
+  ctx.found.boxes.push_back({5000, 0, 0, 0});
+  ctx.found.zorvanes.push_back({0, -3, 0});
   drawBox(chart, 0, false);
   highlightBox(chart, 0);
   drawZorvane(chart, 0);
@@ -619,7 +619,7 @@ TEST_F(FittedChartTest, TheRelativeStrengthLineHasItsOwnPaneUnderThePrices) {
 TEST_F(FittedChartTest, OverlaysBeyondTheVisibleDaysStayInThePricePane) {
   show();
   // A box whose bottom is the oldest day's low of 5, far below the band; a stop far below it.
-  ctx.boxes.push_back({3, 5, 1, 1});
+  ctx.found.boxes.push_back({3, 5, 1, 1});
   chart.state.boxColour = kRed;
   surface.reset();
   drawBox(chart, 0, false);

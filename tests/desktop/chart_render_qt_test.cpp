@@ -37,7 +37,7 @@ class ChartRenderTest : public ::testing::Test {
     s.highestVolume = 100;
     s.averageVolume = 10;
     ctx.view.dayCount = 5;
-    ctx.boxes.push_back({3, 2, -1, 1});
+    ctx.found.boxes.push_back({3, 2, -1, 1});
   }
 
   void paint() {

@@ -653,7 +653,7 @@ TEST(MainWindowScreenshot, SampleLibrary) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
   w.handleKey(U'6');
   // The first stock of the list whose six months hold a box or two.
-  for (int i = 0; i < 40 && !(w.dataLoaded() && countOf(w.context().boxes) >= 2); ++i) w.handleKey(U'.');
+  for (int i = 0; i < 40 && !(w.dataLoaded() && countOf(w.context().found.boxes) >= 2); ++i) w.handleKey(U'.');
   QApplication::processEvents();
   const QString file = ZORVANES_BINARY_DIR "/screenshot-main.png";
   EXPECT_TRUE(w.grab().save(file));
