@@ -48,7 +48,7 @@ double runAll(AnalysisContext& ctx, int parts, bool batch, double* copySeconds =
   double timed = 0, copying = 0;
   for (const PriceSeries& stock : setup().stocks) {
     auto c0 = Clock::now();
-    ctx.series = stock;
+    ctx.stock.series = stock;
     auto c1 = Clock::now();
     copying += std::chrono::duration<double>(c1 - c0).count();
     ShowView(ctx, nullptr);

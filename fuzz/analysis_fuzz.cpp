@@ -40,7 +40,7 @@ const zv::IndexSeries& index() {
 }
 
 void checkLists(const zv::AnalysisContext& ctx) {
-  const int n = ctx.series.rowCount;
+  const int n = ctx.stock.series.rowCount;
   const zv::BoxList& bl = ctx.found.boxes;
   check(countOf(bl) >= 0 && countOf(bl) <= zv::kMaxBoxes);
   for (int b = 0; b < countOf(bl); ++b) {
@@ -76,8 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static zv::StockChart chart(drawn, &surface);
   drawn.overlays = &chart;
   for (zv::AnalysisContext* ctx : {&plain, &drawn}) {
-    zv::parseStockText(ctx->series, text);
-    if (config.showRS) zv::computeRelativeStrength(ctx->rs, ctx->series, *ctx->index);
+    zv::parseStockText(ctx->stock.series, text);
+    if (config.showRS) zv::computeRelativeStrength(ctx->stock.rs, ctx->stock.series, *ctx->index);
     ctx->log.clear();
     ctx->batchResults.clear();
     zv::showStock(*ctx, ctx == &drawn ? &chart : nullptr, true);

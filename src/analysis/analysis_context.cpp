@@ -4,12 +4,13 @@
 namespace zv {
 
 void analyseBoxes(AnalysisContext& ctx, bool draw) {
-  analyseBoxes(ctx.series, searchSpan(ctx.viewLength, ctx.series), ctx.found, draw ? ctx.overlays : nullptr);
+  analyseBoxes(ctx.stock.series, searchSpan(ctx.viewLength, ctx.stock.series), ctx.found,
+               draw ? ctx.overlays : nullptr);
 }
 
 BackTestInput backTestInput(const AnalysisContext& ctx) {
-  return {*ctx.config,    *ctx.index,   ctx.series, ctx.rs, ctx.found, ctx.view.dayCount,
-          ctx.overlays, ctx.trades, ctx.unusualVolumeMemo};
+  return {*ctx.config,       *ctx.index,   ctx.stock,  ctx.found,
+          ctx.view.dayCount, ctx.overlays, ctx.trades, ctx.unusualVolumeMemo};
 }
 
 void backTest(AnalysisContext& ctx, const BackTestOptions& options) {
@@ -18,11 +19,13 @@ void backTest(AnalysisContext& ctx, const BackTestOptions& options) {
 }
 
 void writeResultRow(AnalysisContext& ctx, const ResultRow& row) {
-  appendResultRow(ctx.batchResults, ctx.series.stockSymbol, row);
+  appendResultRow(ctx.batchResults, ctx.stock.series.stockSymbol, row);
   addResultRow(ctx.totals, row);
   ctx.lastRow = row;
 }
 
-void writeResultRow(AnalysisContext& ctx, Catalyst catalyst) { writeResultRow(ctx, resultRowOf(ctx.results, catalyst)); }
+void writeResultRow(AnalysisContext& ctx, Catalyst catalyst) {
+  writeResultRow(ctx, resultRowOf(ctx.results, catalyst));
+}
 
 }  // namespace zv

@@ -12,6 +12,7 @@
 #include "analysis/price_series.h"
 #include "analysis/relative_strength.h"
 #include "analysis/simulation.h"
+#include "analysis/stock_data.h"
 #include "analysis/stock_view.h"
 #include "analysis/trade_sink.h"
 #include "settings/config.h"
@@ -26,8 +27,7 @@ struct AnalysisContext {
   OverlaySink* overlays = nullptr;  // where the overlays go (a chart); null: nothing is shown
   TradeSink* trades = nullptr;      // where the trades go as they happen; null: none are recorded
 
-  PriceSeries series;
-  RSSeries rs;
+  StockData stock;    // series, rs
   BoxAnalysis found;  // boxes, zorvanes, lastBoxText
 
   int viewLength = 0;
@@ -47,8 +47,11 @@ struct AnalysisContext {
 
 // The context's relative strength for its series, paired as its settings say; computed again
 // only when the series, the index or the pairing changed.
-inline void ensureRelativeStrength(AnalysisContext& ctx) {
-  ensureRelativeStrength(ctx.rs, ctx.series, *ctx.index, rsPairingOf(*ctx.config));
+inline void ensureRelativeStrength(AnalysisContext& ctx) { ensureRelativeStrength(ctx.stock, *ctx.index, *ctx.config); }
+
+// openSymbol into the context's stock, with its read buffer.
+inline bool openSymbol(AnalysisContext& ctx, const std::string& symbol) {
+  return openSymbol(ctx.stock, *ctx.config, *ctx.index, symbol, ctx.readBuffer);
 }
 
 // The box pass over the days the view shows; when draw, reported to the context's overlays.

@@ -28,7 +28,7 @@ std::optional<ResultRow> backTest(const BackTestInput& in, const BackTestOptions
 
   if (!batch)
     log = buyModeOf(in.config.buyMode) == BuyMode::BoxTops ? "Buy Mode = BoxTops\r\n" : "Buy Mode = Bounce\r\n";
-  say(log, batch, "Backtesting - ", in.series.stockSymbol);
+  say(log, batch, "Backtesting - ", in.stock.series.stockSymbol);
 
   const bool resultRow = batch && !options.live;
   if (options.zorvane && tryZorvane(in, options, r, log)) {
@@ -71,12 +71,12 @@ void tryPyramiding(const BackTestInput& in, const BackTestOptions& options, Back
       say(log, quiet, "Checking for Unusual Volume");
       int lookBack = dayCount - offset;
       const int surgeDay =
-          findUnusualVolume(in.series, in.config.unusualVolumePercentage, lookBack, in.memo, in.overlays);
+          findUnusualVolume(in.stock.series, in.config.unusualVolumePercentage, lookBack, in.memo, in.overlays);
       offset = dayCount - surgeDay;
       if (surgeDay == 0) {
         say(log, quiet, "Unusual Volume Not Found");
       } else {
-        const Date surgeDate = surgeDay < in.series.rowCount ? in.series.dates[surgeDay] : Date{};
+        const Date surgeDate = surgeDay < in.stock.series.rowCount ? in.stock.series.dates[surgeDay] : Date{};
         say(log, quiet, "Unusual Volume Found on ", DayDate{surgeDate});
         const int remembered = offset;
         const int sold = simulateTrades(in, surgeDay, PassMode::Pyramiding, options, r, log);

@@ -39,7 +39,7 @@ class TradePass {
       : in_(in),
         r_(results),
         log_(log),
-        s_(in.series),
+        s_(in.stock.series),
         bl_(in.found.boxes),
         mode_(mode),
         quiet_(options.batch),
@@ -346,10 +346,10 @@ BuyMode buyModeOf(int setting) {
 bool rsConditionMet(const BackTestInput& in, int day, bool enabled, int rsDays) {
   if (!enabled || !in.index.indexAvailable) return true;
   const int later = day + rsDays;
-  if (!(later < in.series.rowCount)) return false;
-  const auto days = static_cast<int>(in.rs.rsValues.size());
+  if (!(later < in.stock.series.rowCount)) return false;
+  const auto days = static_cast<int>(in.stock.rs.rsValues.size());
   if (day < 0 || later < 0 || day >= days || later >= days) return false;  // a negative day count setting
-  return in.rs.rsValues[static_cast<size_t>(day)] > in.rs.rsValues[static_cast<size_t>(later)];
+  return in.stock.rs.rsValues[static_cast<size_t>(day)] > in.stock.rs.rsValues[static_cast<size_t>(later)];
 }
 
 int simulateTrades(const BackTestInput& in, int startDay, PassMode mode, const BackTestOptions& options,

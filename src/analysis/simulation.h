@@ -8,6 +8,7 @@
 #include "analysis/overlay_sink.h"
 #include "analysis/price_series.h"
 #include "analysis/relative_strength.h"
+#include "analysis/stock_data.h"
 #include "analysis/trade_sink.h"
 #include "common/date.h"
 #include "settings/config.h"
@@ -44,8 +45,7 @@ enum class PassMode { Pyramiding = 1, Zorvane = 2 };
 struct BackTestInput {
   const Config& config;
   const IndexSeries& index;
-  const PriceSeries& series;
-  const RSSeries& rs;  // computed for series when the RS check is on
+  const StockData& stock;  // its RS computed when the RS check is on
   const BoxAnalysis& found;
   int dayCount;  // the days simulated: day dayCount is the oldest (the days the view shows)
   OverlaySink* overlays = nullptr;

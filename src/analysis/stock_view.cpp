@@ -32,8 +32,8 @@ void computeViewWindow(AnalysisContext& ctx) {
     const int day = k * v->labelStep;
     std::string& slot = ctx.view.dateLabels[v->labels - k];
     // A day the series does not hold gets no label rather than an earlier stock's date.
-    if (day < ctx.series.rowCount)
-      slot = formatShortDate(ctx.series.dates[day]);
+    if (day < ctx.stock.series.rowCount)
+      slot = formatShortDate(ctx.stock.series.dates[day]);
     else
       slot.clear();
   }
@@ -44,7 +44,7 @@ void setViewWindow(AnalysisContext& ctx) {
   const int view = ctx.config->currentView;
   if (const ViewDays* v = viewDays(view)) ctx.viewLength = v->days + 1;
 
-  const PriceSeries& s = ctx.series;
+  const PriceSeries& s = ctx.stock.series;
   const int n = std::clamp(s.rowCount, 0, kMaxDays);
   if (ctx.view.dayCount > n) {
     ctx.view.centringOffset = N((ctx.view.dayCount - n) / 2.0);
@@ -74,20 +74,22 @@ void setViewWindow(AnalysisContext& ctx) {
   text += " Last Box : ";
 }
 
-bool openSymbol(AnalysisContext& ctx, const std::string& symbol) {
-  const auto path = findPriceFile(ctx.config->stockFilePath, symbol);
+bool openSymbol(StockData& stock, const Config& config, const IndexSeries& index, const std::string& symbol,
+                std::string& readBuffer) {
+  const auto path = findPriceFile(config.stockFilePath, symbol);
   if (!path) {
-    ctx.series.resize(0);  // as a failed read leaves it
+    stock.series.resize(0);  // as a failed read leaves it
     return false;
   }
-  if (!parseStockFile(ctx.series, path->string(), ctx.readBuffer)) return false;
-  if (ctx.config->showRS) ensureRelativeStrength(ctx);
+  if (!parseStockFile(stock.series, path->string(), readBuffer)) return false;
+  if (config.showRS) ensureRelativeStrength(stock, index, config);
   return true;
 }
 
 std::string rsPairingStatusText(const AnalysisContext& ctx) {
-  const RSSeries& rs = ctx.rs;
-  if (!ctx.config->showRS || !rs.computed || rs.seriesStamp != ctx.series.readStamp || !rs.misalignment) return {};
+  const RSSeries& rs = ctx.stock.rs;
+  if (!ctx.config->showRS || !rs.computed || rs.seriesStamp != ctx.stock.series.readStamp || !rs.misalignment)
+    return {};
   return "RS by position: " + misalignmentText(*rs.misalignment) + " (RS Pairing = Date in Options pairs by date)";
 }
 

@@ -7,6 +7,9 @@
 namespace zv {
 
 struct AnalysisContext;
+struct Config;
+struct IndexSeries;
+struct StockData;
 
 // The days the chart shows and where it puts them.
 struct ViewWindow {
@@ -24,9 +27,10 @@ void computeViewWindow(AnalysisContext& ctx);
 // for short series, bottomText up to " Last Box : ".
 void setViewWindow(AnalysisContext& ctx);
 
-// Reads <stockFilePath>/<symbol>.txt into the context and, when showRS is on, its relative
-// strength. False for a missing or unreadable file or an unsafe symbol.
-bool openSymbol(AnalysisContext& ctx, const std::string& symbol);
+// Reads <stockFilePath>/<symbol>.txt into stock (through readBuffer) and, when showRS is on, its
+// relative strength. False for a missing or unreadable file or an unsafe symbol.
+bool openSymbol(StockData& stock, const Config& config, const IndexSeries& index, const std::string& symbol,
+                std::string& readBuffer);
 
 // What the status bar says of the stock read when its RS (shown) paired days with index rows of
 // other dates; empty when it did not.

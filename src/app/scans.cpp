@@ -55,9 +55,9 @@ bool saveScanResult(const std::filesystem::path& file, const std::string& scanRe
 bool weekHighPasses(const AnalysisContext& ctx, int weeks, int maxDaysAgo) {
   // Only days that were read count: the slots beyond them belong to no stock.
   long long window = static_cast<long long>(weeks) * 5;
-  window = std::min<long long>({window, ctx.series.rowCount, kMaxDays});
+  window = std::min<long long>({window, ctx.stock.series.rowCount, kMaxDays});
   int day = 0;
-  highestValue(ctx.series.highs.data(), static_cast<int>(window), day);
+  highestValue(ctx.stock.series.highs.data(), static_cast<int>(window), day);
   return day <= maxDaysAgo;
 }
 
@@ -87,7 +87,7 @@ bool unusualVolumePasses(const AnalysisContext& ctx, int period, const UnusualVo
     if (lastLookBack >= 0 && lookBack >= lastLookBack) break;
     lastLookBack = lookBack;
     const int r = search ? search(lookBack)
-                         : findUnusualVolume(ctx.series, ctx.config->unusualVolumePercentage, lookBack,
+                         : findUnusualVolume(ctx.stock.series, ctx.config->unusualVolumePercentage, lookBack,
                                              ctx.unusualVolumeMemo, ctx.overlays);
     pos = D - r;
     if (pos > D - period && !found && r > 0) found = true;
@@ -112,7 +112,7 @@ ScanResult walkScan(const std::vector<std::string>& symbols, const Config& confi
       return;
     }
     hits[static_cast<size_t>(i)] = test(ctx);
-    names[static_cast<size_t>(i)] = ctx.series.stockSymbol;
+    names[static_cast<size_t>(i)] = ctx.stock.series.stockSymbol;
   });
   for (size_t i = 0; i < symbols.size(); ++i) {
     if (unread[i]) result.unreadSymbols.push_back(symbols[i]);

@@ -14,7 +14,7 @@
 namespace zv {
 
 std::optional<TestedSpan> testedSpanOf(const AnalysisContext& ctx) {
-  const PriceSeries& s = ctx.series;
+  const PriceSeries& s = ctx.stock.series;
   if (s.rowCount < 1) return std::nullopt;
   const int oldest = std::clamp(ctx.view.dayCount, 0, s.rowCount - 1);
   return TestedSpan{s.stockSymbol, s.dates[oldest], s.dates[0], oldest + 1, s.closes[oldest], s.closes[0]};

@@ -19,7 +19,7 @@ void appendLiveSignalLine(std::string& out, const std::string& symbol, const Buy
 std::optional<BuySignal> liveSignalOf(const AnalysisContext& ctx, int step) {
   const BackTestResults& r = ctx.results;
   if (!r.buySignalOn) return std::nullopt;
-  return BuySignal{ctx.series.stockSymbol, step, r.signalDate, r.lastStopBuy, r.lastStopLoss};
+  return BuySignal{ctx.stock.series.stockSymbol, step, r.signalDate, r.lastStopBuy, r.lastStopLoss};
 }
 
 std::string liveHeading(const SweepRanges& ranges, const std::string& incFile) {

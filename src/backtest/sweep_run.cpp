@@ -65,7 +65,7 @@ class SweepWalk {
       stock = StockResult{};
       if (!read) return;
       stock.read = true;
-      stock.symbol = ctx.series.stockSymbol;
+      stock.symbol = ctx.stock.series.stockSymbol;
       UnusualVolumeMemo memo;
       MemoOn memoOn(ctx, &memo);
       for (size_t s = 0; s < steps_.size(); ++s) runStep(ctx, static_cast<size_t>(i), s);
@@ -163,7 +163,7 @@ class SweepWalk {
     ctx.batchResults.clear();
     ctx.lastRow.reset();
     std::optional<TradeRecorder> recorder;
-    if (request_.collectTrades && !live) ctx.trades = &recorder.emplace(ctx.series.stockSymbol);
+    if (request_.collectTrades && !live) ctx.trades = &recorder.emplace(ctx.stock.series.stockSymbol);
     runBackTest(options_, ctx,
                 stepOptions(steps_[s], {.batch = true,
                                         .live = live,

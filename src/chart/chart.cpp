@@ -52,18 +52,18 @@ int addClamped(int a, long long b) {
 
 // p / viewLength, 0 when no view is set yet.
 double viewFraction(const StockChart& chart, int p) {
-  if (chart.stock.viewLength == 0) return 0;
-  return static_cast<double>(p) / chart.stock.viewLength;
+  if (chart.ctx.viewLength == 0) return 0;
+  return static_cast<double>(p) / chart.ctx.viewLength;
 }
 
 // The left and right edges of a box side at a day (the box's own rounding, one unit outside
 // the bar so the bar stays visible).
 int leftEdgeX(const StockChart& chart, int day) {
-  return N(viewFraction(chart, dayPosition(chart.stock.view, day)) * (chart.state.priceFrame.width - 2) +
+  return N(viewFraction(chart, dayPosition(chart.ctx.view, day)) * (chart.state.priceFrame.width - 2) +
            chart.state.priceLeft - 1);
 }
 int rightEdgeX(const StockChart& chart, int day) {
-  return N(viewFraction(chart, dayPosition(chart.stock.view, day)) * (chart.state.priceFrame.width - 2) +
+  return N(viewFraction(chart, dayPosition(chart.ctx.view, day)) * (chart.state.priceFrame.width - 2) +
            chart.state.priceLeft + 1);
 }
 
@@ -83,7 +83,7 @@ bool fitBand(double& low, double& high) {
 // The price and volume scales of the days drawn as bars; the average-volume line counts as
 // volume so that it stays in its pane. With no visible days the series' scales stay.
 void fitScalesToView(StockChart& chart) {
-  const PriceSeries& s = chart.stock.series;
+  const PriceSeries& s = chart.ctx.stock.series;
   const int shown = shownDays(chart);
   if (shown <= 0) return;
   double low = std::numeric_limits<double>::infinity(), high = -low;
@@ -103,8 +103,8 @@ void fitScalesToView(StockChart& chart) {
 
 // Whether the RS line is drawn: the setting, an index, and an RS computed for the stock.
 bool showsRS(const StockChart& chart) {
-  const RSSeries& rs = chart.stock.rs;
-  return chart.stock.config->showRS && chart.stock.index && chart.stock.index->indexAvailable && rs.rsMax >= rs.rsMin;
+  const RSSeries& rs = chart.ctx.stock.rs;
+  return chart.ctx.config->showRS && chart.ctx.index && chart.ctx.index->indexAvailable && rs.rsMax >= rs.rsMin;
 }
 
 // The price pane: the whole price frame, or the part above the RS pane.
@@ -137,11 +137,11 @@ double volumeScaleHeight(const StockChart& chart) {
 
 // The RS band drawn: the stock's whole range, or, fitted, that of the days the line joins.
 void rsBand(const StockChart& chart, double& low, double& high) {
-  const RSSeries& rs = chart.stock.rs;
+  const RSSeries& rs = chart.ctx.stock.rs;
   low = rs.rsMin;
   high = rs.rsMax;
   if (!chart.state.fitted) return;
-  const int last = std::min(chart.stock.view.dayCount, static_cast<int>(rs.rsValues.size()) - 1);
+  const int last = std::min(chart.ctx.view.dayCount, static_cast<int>(rs.rsValues.size()) - 1);
   double l = std::numeric_limits<double>::infinity(), h = -l;
   for (int k = 0; k <= last; ++k) {
     const double v = rs.rsValues[static_cast<size_t>(k)];
@@ -173,8 +173,8 @@ void drawDayColumns(StockChart& chart) {
   int taken = std::numeric_limits<int>::max();  // left edge of the label drawn last, to the right
   const int shown = shownDays(chart);
   for (int day = 0; day < shown; day += c.labelStep) {
-    const std::string label = formatShortDate(chart.stock.series.dates[static_cast<size_t>(day)]);
-    const int x = priceX(chart, dayPosition(chart.stock.view, day));
+    const std::string label = formatShortDate(chart.ctx.stock.series.dates[static_cast<size_t>(day)]);
+    const int x = priceX(chart, dayPosition(chart.ctx.view, day));
     const int width = surface.textWidth(label);
     // Near the pane's edges the label moves inwards as long as it still spans its day.
     const int labelLeft = std::max(left, std::min(x - width / 2, right - width));
@@ -270,14 +270,14 @@ void setView(StockChart& chart, int view) {
   if (!info) return;
   chart.state.gridColumns = info->gridColumns;
   chart.state.labelStep = info->labelStep;
-  chart.state.statusPanel1 = std::string(info->statusPrefix) + chart.stock.series.stockSymbol;
+  chart.state.statusPanel1 = std::string(info->statusPrefix) + chart.ctx.stock.series.stockSymbol;
   chart.state.penWidth = info->penWidth;
   if (chart.surface) chart.surface->setPenWidth(info->penWidth);
 }
 
 void drawChartBase(StockChart& chart, int view) {
   ChartState& c = chart.state;
-  c.fitted = chart.stock.config->fitChartToView;
+  c.fitted = chart.ctx.config->fitChartToView;
   placeRSPane(chart);
   if (chart.surface) {
     chart.surface->clear();
@@ -290,7 +290,7 @@ void drawChartBase(StockChart& chart, int view) {
     drawPaneBorder(chart, c.volumeFrame);
   }
   setView(chart, view);
-  const PriceSeries& s = chart.stock.series;
+  const PriceSeries& s = chart.ctx.stock.series;
   chart.state.priceMin = addClamped(floorToInt(s.lowestLow), -1);
   chart.state.priceMax = addClamped(N(s.highestHigh), 1);
   chart.state.volumeMax = N64(static_cast<double>(s.highestVolume) + static_cast<double>(s.highestVolume) / 20.0);
@@ -338,7 +338,7 @@ void drawGrid(StockChart& chart) {
       int x = N(vf.left + N(static_cast<double>(col) / c.gridColumns * vf.width));
       surface.line(x, top, x, bottom, kGrey);
       size_t slot = static_cast<size_t>(col) + 1;
-      if (slot < chart.stock.view.dateLabels.size()) printAt(chart, chart.stock.view.dateLabels[slot], x + 2, labelY);
+      if (slot < chart.ctx.view.dateLabels.size()) printAt(chart, chart.ctx.view.dateLabels[slot], x + 2, labelY);
     }
   }
 }
@@ -408,18 +408,18 @@ void drawAverageVolumeLine(StockChart& chart) {
   if (!chart.surface || chart.state.volumeMax <= 0) return;
   const ChartState& c = chart.state;
   int y = c.volumeBottom -
-          N(chart.stock.series.averageVolume / static_cast<double>(c.volumeMax) * volumeScaleHeight(chart));
+          N(chart.ctx.stock.series.averageVolume / static_cast<double>(c.volumeMax) * volumeScaleHeight(chart));
   chart.surface->line(c.volumeLeft, y, N(c.volumeLeft + c.volumeFrame.width - 2), y, kWhite);
 }
 
 void drawRSLine(StockChart& chart) {
-  if (!chart.surface || !chart.stock.index || !chart.stock.index->indexAvailable) return;
-  const RSSeries& rs = chart.stock.rs;
+  if (!chart.surface || !chart.ctx.index || !chart.ctx.index->indexAvailable) return;
+  const RSSeries& rs = chart.ctx.stock.rs;
   // rsMax below rsMin: no relative strength was computed for this stock.
   if (!(rs.rsMax >= rs.rsMin)) return;
   const ChartState& c = chart.state;
   // The line reaches one day past the oldest bar, but never past the days read.
-  const int last = std::min(chart.stock.view.dayCount, static_cast<int>(rs.rsValues.size()) - 1);
+  const int last = std::min(chart.ctx.view.dayCount, static_cast<int>(rs.rsValues.size()) - 1);
   double low = 0, high = 0;
   rsBand(chart, low, high);
   double range = high - low;
@@ -430,7 +430,7 @@ void drawRSLine(StockChart& chart) {
   int prevX = 0, prevY = 0;
   for (int k = 0; k <= last; ++k) {
     double share = range > 0 ? (rs.rsValues[static_cast<size_t>(k)] - low) / range : 0;  // flat when constant
-    int x = priceX(chart, dayPosition(chart.stock.view, k));
+    int x = priceX(chart, dayPosition(chart.ctx.view, k));
     int y = bottom - N(share * height);
     if (k > 0) chart.surface->line(prevX, prevY, x, y, c.rsColour);
     prevX = x;
@@ -439,13 +439,13 @@ void drawRSLine(StockChart& chart) {
 }
 
 void drawBox(StockChart& chart, int b, bool open) {
-  if (!chart.surface || b < 0 || b >= countOf(chart.stock.found.boxes)) return;
-  const BoxList& boxes = chart.stock.found.boxes;
+  if (!chart.surface || b < 0 || b >= countOf(chart.ctx.found.boxes)) return;
+  const BoxList& boxes = chart.ctx.found.boxes;
   int topDay = boxes[b].topDay, bottomDay = boxes[b].bottomDay;
   if (!validDay(topDay) || !validDay(bottomDay)) return;
   int x1 = leftEdgeX(chart, topDay), x2 = rightEdgeX(chart, boxes[b].endDay);
-  int top = priceY(chart, chart.stock.series.highs[topDay]);
-  int bottom = priceY(chart, chart.stock.series.lows[bottomDay]);
+  int top = priceY(chart, chart.ctx.stock.series.highs[topDay]);
+  int bottom = priceY(chart, chart.ctx.stock.series.lows[bottomDay]);
   Colour colour = chart.state.boxColour;
   overlayLine(chart, x1, top, x2, top, colour);
   overlayLine(chart, x1, bottom, x2, bottom, colour);
@@ -454,12 +454,12 @@ void drawBox(StockChart& chart, int b, bool open) {
 }
 
 void drawZorvane(StockChart& chart, int z) {
-  if (!chart.surface || z < 0 || z >= countOf(chart.stock.found.zorvanes)) return;
-  const ZorvaneList& zl = chart.stock.found.zorvanes;
+  if (!chart.surface || z < 0 || z >= countOf(chart.ctx.found.zorvanes)) return;
+  const ZorvaneList& zl = chart.ctx.found.zorvanes;
   int startDay = zl[z].startDay, lowDay = zl[z].lowDay;
   if (!validDay(startDay) || !validDay(lowDay)) return;
-  const int x1 = leftEdgeX(chart, startDay), y1 = priceY(chart, chart.stock.series.highs[startDay]);
-  const int x2 = rightEdgeX(chart, zl[z].breakoutDay), y2 = priceY(chart, chart.stock.series.lows[lowDay]);
+  const int x1 = leftEdgeX(chart, startDay), y1 = priceY(chart, chart.ctx.stock.series.highs[startDay]);
+  const int x2 = rightEdgeX(chart, zl[z].breakoutDay), y2 = priceY(chart, chart.ctx.stock.series.lows[lowDay]);
   const Colour colour = chart.state.boxColour;
   const Frame& pf = chart.state.priceFrame;
   const bool inside = std::min(x1, x2) >= N(pf.left) && std::max(x1, x2) <= N(pf.left + pf.width) &&
@@ -475,12 +475,12 @@ void drawZorvane(StockChart& chart, int z) {
 }
 
 void highlightBox(StockChart& chart, int b) {
-  if (!chart.surface || b < 0 || b >= countOf(chart.stock.found.boxes)) return;
-  const BoxList& boxes = chart.stock.found.boxes;
+  if (!chart.surface || b < 0 || b >= countOf(chart.ctx.found.boxes)) return;
+  const BoxList& boxes = chart.ctx.found.boxes;
   int topDay = boxes[b].topDay, bottomDay = boxes[b].bottomDay;
   if (!validDay(topDay) || !validDay(bottomDay)) return;
   int endDay = boxes[b].endDay == -1 ? 0 : boxes[b].endDay;
-  int y = priceY(chart, chart.stock.series.lows[bottomDay]);
+  int y = priceY(chart, chart.ctx.stock.series.lows[bottomDay]);
   overlayLine(chart, leftEdgeX(chart, topDay), y, rightEdgeX(chart, endDay), y, kWhite);
 }
 
@@ -511,7 +511,7 @@ int volumeX(const StockChart& chart, int p) {
 }
 
 int shownDays(const StockChart& chart) {
-  return std::max(0, std::min(chart.stock.view.dayCount, std::clamp(chart.stock.series.rowCount, 0, kMaxDays)));
+  return std::max(0, std::min(chart.ctx.view.dayCount, std::clamp(chart.ctx.stock.series.rowCount, 0, kMaxDays)));
 }
 
 int priceY(const StockChart& chart, double v) {
@@ -524,9 +524,9 @@ int priceY(const StockChart& chart, double v) {
 // The box pass colours a box red when it was left upwards or is still open, yellow when it was
 // left downwards, and every Zorvane green.
 void StockChart::boxOutline(int box) {
-  if (box < 0 || box >= countOf(stock.found.boxes)) return;
-  const bool open = stock.found.boxes[box].endDay == -1;
-  state.boxColour = open || stock.found.boxes[box].brokenUp == 1 ? kRed : kYellow;
+  if (box < 0 || box >= countOf(ctx.found.boxes)) return;
+  const bool open = ctx.found.boxes[box].endDay == -1;
+  state.boxColour = open || ctx.found.boxes[box].brokenUp == 1 ? kRed : kYellow;
   drawBox(*this, box, open);
 }
 
@@ -540,7 +540,7 @@ void StockChart::unusualVolumeBar(int day) {
   if (!surface || day < 0 || day >= kMaxDays) return;
   const Colour saved = state.volumeColour;
   state.volumeColour = kWhite;
-  drawVolumeBar(*this, stock.series.volumes[day], dayPosition(stock.view, day));
+  drawVolumeBar(*this, ctx.stock.series.volumes[day], dayPosition(ctx.view, day));
   state.volumeColour = saved;
 }
 
@@ -552,12 +552,12 @@ void StockChart::levelLine(int fromDay, int toDay, double price) {
 
 // A pyramiding pass marks its trades taller than a Zorvane pass.
 void StockChart::tradeMark(int day, TradeMark kind, PassMode pass) {
-  drawTradeMark(*this, dayPosition(stock.view, day), kind, pass == PassMode::Pyramiding ? 10 : 5);
+  drawTradeMark(*this, dayPosition(ctx.view, day), kind, pass == PassMode::Pyramiding ? 10 : 5);
 }
 
 void drawView(StockChart& chart) {
-  const AnalysisContext& ctx = chart.stock;
-  const PriceSeries& s = ctx.series;
+  const AnalysisContext& ctx = chart.ctx;
+  const PriceSeries& s = ctx.stock.series;
   drawChartBase(chart, ctx.config->currentView);
   for (int d = shownDays(chart) - 1; d >= 0; --d) {
     const int x = dayPosition(ctx.view, d);
@@ -571,15 +571,15 @@ void drawView(StockChart& chart) {
   drawScaleLabels(chart);
 }
 
-std::string dayValuesText(const AnalysisContext& stock, int day) {
-  const PriceSeries& s = stock.series;
+std::string dayValuesText(const AnalysisContext& ctx, int day) {
+  const PriceSeries& s = ctx.stock.series;
   if (day < 0 || day >= s.rowCount || day >= static_cast<int>(s.dates.size())) return {};
   const auto at = static_cast<size_t>(day);
   const auto price = [](double v) { return formatFixed(v, 2, false, false); };
   std::string text = formatShortDate(s.dates[at]) + "  Open " + price(s.opens[at]) + "  High " + price(s.highs[at]) +
                      "  Low " + price(s.lows[at]) + "  Close " + price(s.closes[at]) + "  Volume " +
                      formatFixed(static_cast<double>(s.volumes[at]), 0, true, false);
-  if (at < stock.rs.rsValues.size()) text += "  RS " + formatSignificant(stock.rs.rsValues[at], 4);
+  if (at < ctx.stock.rs.rsValues.size()) text += "  RS " + formatSignificant(ctx.stock.rs.rsValues[at], 4);
   return text;
 }
 
@@ -607,12 +607,12 @@ int dayOfDate(const PriceSeries& s, Date date) {
 }  // namespace
 
 void markTrade(StockChart& chart, const Trade& trade) {
-  const AnalysisContext& ctx = chart.stock;
-  if (!chart.surface || !equalsIgnoringCase(ctx.series.stockSymbol, trade.symbol)) return;
-  const int shown = std::min(ctx.view.dayCount, ctx.series.rowCount);
-  const int bought = dayOfDate(ctx.series, trade.buyDate);
+  const AnalysisContext& ctx = chart.ctx;
+  if (!chart.surface || !equalsIgnoringCase(ctx.stock.series.stockSymbol, trade.symbol)) return;
+  const int shown = std::min(ctx.view.dayCount, ctx.stock.series.rowCount);
+  const int bought = dayOfDate(ctx.stock.series, trade.buyDate);
   if (bought < 0 || bought >= shown) return;
-  const int sold = trade.open() ? 0 : dayOfDate(ctx.series, trade.sellDate);
+  const int sold = trade.open() ? 0 : dayOfDate(ctx.stock.series, trade.sellDate);
   if (sold >= 0) drawLevelLine(chart, bought, sold, trade.buyPrice, chart.state.openColour);
   chart.tradeMark(bought, TradeMark::Buy, trade.pass);
   if (!trade.open() && sold >= 0) chart.tradeMark(sold, TradeMark::Sell, trade.pass);

@@ -58,9 +58,9 @@ inline constexpr Colour kGreen = rgb(0, 255, 0);
 // analysis reports its overlays to. It reads the context and never changes it.
 class StockChart final : public OverlaySink {
  public:
-  explicit StockChart(const AnalysisContext& stock, Surface* surface = nullptr) : stock(stock), surface(surface) {}
+  explicit StockChart(const AnalysisContext& ctx, Surface* surface = nullptr) : ctx(ctx), surface(surface) {}
 
-  const AnalysisContext& stock;
+  const AnalysisContext& ctx;
   Surface* surface;  // null: nothing is drawn
   ChartState state;
   bool showOpen = true;  // draw the opening ticks
@@ -122,7 +122,7 @@ int priceY(const StockChart& chart, double v);
 
 // The prices, volume and RS of a day as the status bar shows them under the mouse: prices to
 // the cent, RS to 4 significant digits. Empty for a day outside the series.
-std::string dayValuesText(const AnalysisContext& stock, int day);
+std::string dayValuesText(const AnalysisContext& ctx, int day);
 
 // The drawing half of ShowView: the chart base, one bar per shown day, the average-volume line
 // and (showRS) the RS line.

@@ -55,12 +55,12 @@ int runChart(CliSession& s, const ChartArgs& args) {
     initChart(chart);
     layoutChart(chart, width, height);
     if (!openSymbol(*ctx, args.symbol)) {
-      std::cerr << args.symbol << ": " << priceFileProblemText(ctx->series) << "\n";
+      std::cerr << args.symbol << ": " << priceFileProblemText(ctx->stock.series) << "\n";
       code = kExitUserMustAct;
       return false;
     }
     showStock(*ctx, &chart, true);
-    s.rsMisalignments.record(0, ctx->series, ctx->rs);
+    s.rsMisalignments.record(0, ctx->stock.series, ctx->stock.rs);
     status = chart.state.statusPanel1 + '\n' + ctx->bottomText + '\n';
     return true;
   });

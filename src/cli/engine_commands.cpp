@@ -27,7 +27,7 @@ std::unique_ptr<AnalysisContext> loadStock(CliSession& session, const std::strin
   stockFolderOrFail(session);
   auto ctx = session.makeContext();
   if (!openSymbol(*ctx, symbol)) {
-    std::cerr << symbol << ": " << priceFileProblemText(ctx->series) << "\n";
+    std::cerr << symbol << ": " << priceFileProblemText(ctx->stock.series) << "\n";
     return nullptr;
   }
   showStock(*ctx, nullptr, false);
@@ -40,7 +40,8 @@ void printBoxes(const AnalysisContext& ctx, bool withDates) {
     std::string text;
     if (!withDates) return text;
     for (int day : days)
-      text += '\t' + (day >= 0 && day < ctx.series.rowCount ? isoDate(ctx.series.dates[day]) : std::string());
+      text +=
+          '\t' + (day >= 0 && day < ctx.stock.series.rowCount ? isoDate(ctx.stock.series.dates[day]) : std::string());
     return text;
   };
   const BoxList& bl = ctx.found.boxes;
@@ -60,7 +61,7 @@ void printBoxes(const AnalysisContext& ctx, bool withDates) {
 
 // The newest day and box of the status line, as data.
 Json showJson(const AnalysisContext& ctx) {
-  const PriceSeries& s = ctx.series;
+  const PriceSeries& s = ctx.stock.series;
   const BoxList& bl = ctx.found.boxes;
   Json lastBox;  // null: no box
   if (countOf(bl) > 0) {
@@ -75,7 +76,9 @@ Json showJson(const AnalysisContext& ctx) {
 // the start, low and breakout ones (days counted back from the newest, 0).
 OutputTable boxesTable(const AnalysisContext& ctx) {
   const auto day = [&](int d) { return Json(d); };
-  const auto date = [&](int d) { return d >= 0 && d < ctx.series.rowCount ? jsonDate(ctx.series.dates[d]) : Json(); };
+  const auto date = [&](int d) {
+    return d >= 0 && d < ctx.stock.series.rowCount ? jsonDate(ctx.stock.series.dates[d]) : Json();
+  };
   const Json none;
   OutputTable t{{"kind", "number", "top_day", "bottom_day", "end_day", "broken_up", "start_day", "low_day",
                  "breakout_day", "top_date", "bottom_date", "end_date", "start_date", "low_date", "breakout_date"},
@@ -104,7 +107,7 @@ void registerEngineCommands(CLI::App& app, std::vector<Command>& commands) {
     commands.push_back({sub, [symbol, format](CliSession& session) {
                           auto ctx = loadStock(session, *symbol);
                           if (!ctx) return kExitUserMustAct;
-                          if (outputFormat(*format) == OutputFormat::Json && ctx->series.rowCount > 0)
+                          if (outputFormat(*format) == OutputFormat::Json && ctx->stock.series.rowCount > 0)
                             printJson(showJson(*ctx));
                           else
                             std::cout << ctx->bottomText << "\n";
@@ -156,11 +159,11 @@ void registerEngineCommands(CLI::App& app, std::vector<Command>& commands) {
            if (o->stats && o->live) throw UsageError("--stats needs a back-test: it cannot go with --live");
            auto ctx = loadStock(session, o->symbol);
            if (!ctx) return kExitUserMustAct;
-           TradeRecorder recorder(ctx->series.stockSymbol);
+           TradeRecorder recorder(ctx->stock.series.stockSymbol);
            if (o->stats) ctx->trades = &recorder;
            backTest(*ctx, {.live = o->live, .zorvane = zorvane, .pyramiding = pyramiding, .positiveRS = rs});
            ctx->trades = nullptr;
-           session.rsMisalignments.record(0, ctx->series, ctx->rs);
+           session.rsMisalignments.record(0, ctx->stock.series, ctx->stock.rs);
            printReport(ctx->log);
            if (o->stats) {
              std::vector<TestedSpan> spans;

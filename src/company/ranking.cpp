@@ -22,9 +22,9 @@ std::vector<RSAverages> readRSAverages(const std::filesystem::path& stockFolder,
     run.progress = [&](int i, int n) { options.progress(i, n, files[static_cast<size_t>(i)].symbol); };
   const RunStatus done = runList(count, config, index, run, [&](AnalysisContext& ctx, int i) {
     const StockFileEntry& file = files[static_cast<size_t>(i)];
-    if (!parseStockFile(ctx.series, (stockFolder / file.fileName).string(), ctx.readBuffer)) return;
+    if (!parseStockFile(ctx.stock.series, (stockFolder / file.fileName).string(), ctx.readBuffer)) return;
     ensureRelativeStrength(ctx);
-    found[static_cast<size_t>(i)] = RSAverages{file.symbol, ctx.rs.rsAverage, ctx.rs.rsAveragePartial};
+    found[static_cast<size_t>(i)] = RSAverages{file.symbol, ctx.stock.rs.rsAverage, ctx.stock.rs.rsAveragePartial};
   });
   status.filesDone = done.stocksDone;
   status.cancelled = done.cancelled;

@@ -39,11 +39,12 @@ ChartWidget::~ChartWidget() {
 void ChartWidget::setNoticeVisible(bool visible, const std::string& symbol) {
   // "Data Not Downloaded Yet" where the file is missing; what is wrong with it where it is not.
   if (visible) {
-    std::string text = priceFileProblemText(ctx_.series);
+    std::string text = priceFileProblemText(ctx_.stock.series);
     if (!symbol.empty())
-      text = ctx_.series.problem == PriceFileProblem::Missing || ctx_.series.problem == PriceFileProblem::None
-                 ? text + "\n" + symbol + ": there is no price file " + ctx_.series.loadedFilePath
-                 : symbol + ": " + text;
+      text =
+          ctx_.stock.series.problem == PriceFileProblem::Missing || ctx_.stock.series.problem == PriceFileProblem::None
+              ? text + "\n" + symbol + ": there is no price file " + ctx_.stock.series.loadedFilePath
+              : symbol + ": " + text;
     notice_->setText(QString::fromStdString(text));
   }
   notice_->setVisible(visible);
@@ -74,7 +75,7 @@ void ChartWidget::paintEvent(QPaintEvent*) {
 }
 
 int ChartWidget::dayAt(int x) const {
-  const int shown = std::min(ctx_.view.dayCount, std::clamp(ctx_.series.rowCount, 0, kMaxDays));
+  const int shown = std::min(ctx_.view.dayCount, std::clamp(ctx_.stock.series.rowCount, 0, kMaxDays));
   int best = -1;
   int bestDistance = 0;
   for (int d = 0; d < shown; ++d) {

@@ -534,10 +534,10 @@ void MainFrm::showMessage(const std::string& stock, const std::string& prefix, c
 void MainFrm::showWindowTitle() {
   std::string title = "Zorvanes";
   const ViewInfo* view = viewInfo(configData_.currentView);
-  if (dataLoaded_ && view && !ctx_.series.stockSymbol.empty()) {
+  if (dataLoaded_ && view && !ctx_.stock.series.stockSymbol.empty()) {
     std::string name = view->statusPrefix;
     if (name.size() >= 3 && name.ends_with(" - ")) name.resize(name.size() - 3);
-    title = ctx_.series.stockSymbol + " \u2014 " + name + " \u2014 " + title;
+    title = ctx_.stock.series.stockSymbol + " \u2014 " + name + " \u2014 " + title;
   }
   setWindowTitle(qs(title));
 }
@@ -555,7 +555,7 @@ void MainFrm::showStockStatus() {
   statusRSPairing_->setVisible(!pairing.empty());
   if (!dataLoaded_ && !failedSymbol_.empty()) {
     // Name the symbol that could not be shown, not the stock before it.
-    const bool missing = ctx_.series.problem == PriceFileProblem::Missing;
+    const bool missing = ctx_.stock.series.problem == PriceFileProblem::Missing;
     statusPanel1_->setText(qs(failedSymbol_ + ": " + (missing ? "no price file" : "no day line read")));
     statusPanel2_->clear();
     return;
@@ -729,7 +729,7 @@ void MainFrm::showTrade(const Trade& trade) {
   // The views' lengths in trading days, shortest first: five days, a month, three, six, a year.
   constexpr int kViewDays[] = {5, 23, 69, 138, 276};
   int ago = 0;
-  while (ago < ctx_.series.rowCount && ctx_.series.dates[static_cast<size_t>(ago)] > bought) ++ago;
+  while (ago < ctx_.stock.series.rowCount && ctx_.stock.series.dates[static_cast<size_t>(ago)] > bought) ++ago;
   int view = 5;
   for (int v = 1; v <= 5; ++v)
     if (ago < kViewDays[v - 1]) {
@@ -779,11 +779,11 @@ void MainFrm::openListByName() {
 }
 
 void MainFrm::runBackTest(bool live) {
-  if (ctx_.series.rowCount <= 0) {
+  if (ctx_.stock.series.rowCount <= 0) {
     setStatusMessage("No stock has been read to back-test");
     return;
   }
-  TradeRecorder recorder(ctx_.series.stockSymbol);
+  TradeRecorder recorder(ctx_.stock.series.stockSymbol);
   ctx_.trades = &recorder;
   backTest(ctx_, {.live = live, .zorvane = true, .pyramiding = true, .positiveRS = configData_.rsCheckEnabled});
   ctx_.trades = nullptr;

@@ -37,7 +37,7 @@ std::string listNameTyped(const std::string& typed, const std::function<void(con
 
 std::string MainFrm::shownSymbol() const {
   if (!failedSymbol_.empty()) return failedSymbol_;
-  return ctx_.series.rowCount > 0 ? ctx_.series.stockSymbol : std::string();
+  return ctx_.stock.series.rowCount > 0 ? ctx_.stock.series.stockSymbol : std::string();
 }
 
 std::optional<std::string> MainFrm::changeList(const std::string& name, const WatchListChange& change) {

@@ -92,7 +92,7 @@ RunStatus runWorkers(int count, const Config& config, const IndexSeries& index, 
       }
       try {
         job(*worker, i);
-        if (options.rsMisalignments) options.rsMisalignments->record(i, worker->ctx.series, worker->ctx.rs);
+        if (options.rsMisalignments) options.rsMisalignments->record(i, worker->ctx.stock.series, worker->ctx.stock.rs);
       } catch (...) {
         {
           std::lock_guard<std::mutex> lock(failureLock);

@@ -58,7 +58,7 @@ void pyramidScenario(AnalysisContext& ctx) {
   setBar(ctx, 30, {23.5, 24, 23.5, 23.5});
   setBar(ctx, 20, {24, 25, 23.5, 24.5});
   setBar(ctx, 0, {25, 26.5, 24, 26});
-  finishSeries(ctx.series);
+  finishSeries(ctx.stock.series);
   ctx.view.dayCount = 100;
   ctx.found.boxes.clear();
   addBox(ctx, 95, 92, 88, 1);
@@ -106,9 +106,9 @@ TEST_F(EngineTest, SaleOnDay40StartsTheNextSearchAtDay40) {
 // newer than the last (days 31, 30, 29, 28, 27), and no pass finds boxes. Five passes, no more.
 TEST_F(EngineTest, UnusualVolumeStrategyRunsAtMostFivePasses) {
   loadFlat(*ctx, 200, {70, 70, 70, 70, 1000});
-  for (int d = 30; d >= 1; --d) ctx->series.volumes[d] = 2000;
-  for (int d = 30; d >= 0; --d) ctx->series.closes[d] = 100 - d;
-  ctx->series.averageVolume = 1000;
+  for (int d = 30; d >= 1; --d) ctx->stock.series.volumes[d] = 2000;
+  for (int d = 30; d >= 0; --d) ctx->stock.series.closes[d] = 100 - d;
+  ctx->stock.series.averageVolume = 1000;
   ctx->view.dayCount = 138;
   config.useUnusualVolume = true;
   backTest(*ctx, {.pyramiding = true});
@@ -224,7 +224,7 @@ class ResultRow : public EngineTest, public ::testing::WithParamInterface<RowCas
 
 TEST_P(ResultRow, StatusAndMoney) {
   const RowCase& c = GetParam();
-  ctx->series.stockSymbol = "ABC";
+  ctx->stock.series.stockSymbol = "ABC";
   BackTestResults& r = ctx->results;
   r.sharesHeld = c.sharesHeld;
   r.tradeCount = c.tradeCount;

@@ -172,14 +172,14 @@ class SurgeSearch : public EngineTest, public ::testing::WithParamInterface<Surg
 TEST_P(SurgeSearch, BlendsTheBaseWithTheDaysExamined) {
   const SurgeCase& c = GetParam();
   loadFlat(*ctx, 200, {10, 10, 10, 10, 1000});
-  ctx->series.averageVolume = 1000;
-  for (int d = c.heavyTo; d <= c.heavyFrom; ++d) ctx->series.volumes[d] = 3000;
+  ctx->stock.series.averageVolume = 1000;
+  for (int d = c.heavyTo; d <= c.heavyFrom; ++d) ctx->stock.series.volumes[d] = 3000;
   for (int d = c.surgeDay - 3; d < c.surgeDay; ++d) {
-    ctx->series.volumes[d] = 1300;
-    ctx->series.closes[d] = c.surgeCloseValue;
+    ctx->stock.series.volumes[d] = 1300;
+    ctx->stock.series.closes[d] = c.surgeCloseValue;
   }
   int lookBack = c.lookBack;
-  EXPECT_EQ(findUnusualVolume(ctx->series, config.unusualVolumePercentage, lookBack), c.expected);
+  EXPECT_EQ(findUnusualVolume(ctx->stock.series, config.unusualVolumePercentage, lookBack), c.expected);
   EXPECT_EQ(lookBack, c.lookBackAfter);
 }
 
@@ -201,14 +201,14 @@ TEST_F(EngineTest, ZeroSurgePercentageCountsAsAQuarterAndLeavesTheSetting) {
   loadFlat(*ctx, 50, {10, 10, 10, 10, 1000});
   // Three rising days at 1.2 times the volume: a surge at a tenth, none at a quarter.
   for (int d = 10; d <= 12; ++d) {
-    ctx->series.volumes[d] = 1200;
-    ctx->series.closes[d] = 11;
+    ctx->stock.series.volumes[d] = 1200;
+    ctx->stock.series.closes[d] = 11;
   }
-  ctx->series.averageVolume = 1000;
+  ctx->stock.series.averageVolume = 1000;
   for (double percentage : {0.1, 0.25, 0.0}) {
     config.unusualVolumePercentage = percentage;
     int lookBack = 50;
-    const int found = findUnusualVolume(ctx->series, config.unusualVolumePercentage, lookBack);
+    const int found = findUnusualVolume(ctx->stock.series, config.unusualVolumePercentage, lookBack);
     EXPECT_EQ(found != 0, percentage == 0.1) << percentage;
     EXPECT_EQ(config.unusualVolumePercentage, percentage);
   }

@@ -37,7 +37,7 @@ inline void finishSeries(PriceSeries& s) {
 
 // rowCount days of the same bar; change single days with setBar, then finishSeries.
 inline void loadFlat(AnalysisContext& ctx, int rowCount, Bar bar, const std::string& symbol = "TEST") {
-  PriceSeries& s = ctx.series;
+  PriceSeries& s = ctx.stock.series;
   s.resize(rowCount);
   s.stockSymbol = symbol;
   for (int i = 0; i < rowCount; ++i) {
@@ -52,7 +52,7 @@ inline void loadFlat(AnalysisContext& ctx, int rowCount, Bar bar, const std::str
 }
 
 inline void setBar(AnalysisContext& ctx, int day, Bar bar) {
-  PriceSeries& s = ctx.series;
+  PriceSeries& s = ctx.stock.series;
   s.markChanged();
   s.opens[day] = bar.open;
   s.highs[day] = bar.high;
@@ -66,7 +66,7 @@ inline void loadOldestFirst(AnalysisContext& ctx, const std::vector<Bar>& bars, 
   const int n = static_cast<int>(bars.size());
   loadFlat(ctx, n, Bar{0, 0, 0, 0, 0}, symbol);
   for (int p = 0; p < n; ++p) setBar(ctx, n - 1 - p, bars[p]);
-  finishSeries(ctx.series);
+  finishSeries(ctx.stock.series);
 }
 
 inline void addBox(AnalysisContext& ctx, int top, int bottom, int end, int brokenUp) {

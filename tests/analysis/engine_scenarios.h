@@ -43,7 +43,7 @@ inline void breakoutScenario(AnalysisContext& ctx) {
   setBar(ctx, 22, {28, 29.5, 27, 28});
   setBar(ctx, 18, {31, 32, 30, 31.5});
   setBar(ctx, 10, {25, 26, 24, 24.5});
-  finishSeries(ctx.series);
+  finishSeries(ctx.stock.series);
   ctx.view.dayCount = 60;
   ctx.view.centringOffset = 0;
   ctx.found.boxes.clear();
@@ -64,7 +64,7 @@ inline void quietScenario(AnalysisContext& ctx) {
   setBar(ctx, 10, {11, 12, 10.5, 11});
   setBar(ctx, 6, {11, 12.8, 10, 11});
   setBar(ctx, 3, {11, 12, 10.2, 11});
-  finishSeries(ctx.series);
+  finishSeries(ctx.stock.series);
   ctx.view.dayCount = 20;
   ctx.view.centringOffset = 0;
   ctx.found.boxes.clear();

@@ -97,7 +97,7 @@ TEST_P(TradedBox, IsTheFirstThatQualifies) {
   breakoutScenario(*ctx);
   ctx->found.boxes.resize(static_cast<size_t>(c.boxCount));
   ctx->found.boxes[1].brokenUp = c.secondBrokenUp;
-  ctx->series.lows[42] = c.secondBottom;
+  ctx->stock.series.lows[42] = c.secondBottom;
   config.stopLossLimit = c.stopLossLimit;
   if (c.zorvaneBreakout >= 0) {
     ctx->found.zorvanes.resize(1);
@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(Picks, TradedBox,
 
 TEST_F(EngineTest, StopLossNeverGoesBelowZero) {
   breakoutScenario(*ctx);
-  ctx->series.lows[42] = 0.5;
+  ctx->stock.series.lows[42] = 0.5;
   ctx->found.zorvanes.resize(1);
   ctx->found.zorvanes[0].breakoutDay = 50;
   simulateTrades(backTestInput(*ctx), 0, PassMode::Zorvane, {}, ctx->results, ctx->log);
@@ -167,7 +167,7 @@ TEST_P(LiveBoxTops, DecidesWhetherTheSignalStands) {
   // RS never rises: the condition fails wherever it is applied.
   index.indexAvailable = true;
   config.rsDayCurr = 1;
-  ctx->rs.rsValues.assign(static_cast<size_t>(ctx->series.rowCount), 1.0);
+  ctx->stock.rs.rsValues.assign(static_cast<size_t>(ctx->stock.series.rowCount), 1.0);
   ctx->results.lastStopBuy = 99;
   EXPECT_EQ(simulateTrades(backTestInput(*ctx), 20, PassMode::Pyramiding, {.live = true, .positiveRS = c.rsCheck},
                            ctx->results, ctx->log),
@@ -254,7 +254,7 @@ TEST_F(EngineTest, LiveBounceEndsTheSignal) {
 TEST_F(EngineTest, NoBounceOnADayWithoutAPositiveClose) {
   quietScenario(*ctx);
   config.buyMode = 2;
-  ctx->series.closes[8] = 0;
+  ctx->stock.series.closes[8] = 0;
   simulateTrades(backTestInput(*ctx), 20, PassMode::Pyramiding, {}, ctx->results, ctx->log);
   EXPECT_EQ(countLines(ctx->log, "Found a bounce on 6/20/2024"), 0);
   EXPECT_EQ(ctx->results.tradeCount, 2);  // days 7 and 6 instead
@@ -313,9 +313,9 @@ TEST_P(RSCondition, NeedsRSToHaveRisen) {
   const RSCase& c = GetParam();
   loadFlat(*ctx, 253, {10, 10, 10, 10});
   index.indexAvailable = c.indexAvailable;
-  ctx->rs.rsValues.assign(253, 0.0);  // one per day read
-  ctx->rs.rsValues[c.day] = c.now;
-  if (c.day + 10 < 253) ctx->rs.rsValues[c.day + 10] = c.before;
+  ctx->stock.rs.rsValues.assign(253, 0.0);  // one per day read
+  ctx->stock.rs.rsValues[c.day] = c.now;
+  if (c.day + 10 < 253) ctx->stock.rs.rsValues[c.day + 10] = c.before;
   EXPECT_EQ(rsConditionMet(backTestInput(*ctx), c.day, c.enabled, config.rsDayCurr), c.met);
 }
 

@@ -118,7 +118,7 @@ TEST_F(EngineTest, StatusTextShowsTheLatestDayAndTheNewestBox) {
 
 TEST_F(EngineTest, StatusTextOfAnEmptySeries) {
   loadFlat(*ctx, 300, {10, 11, 9, 10});
-  ctx->series.resize(0);  // as a failed read leaves it
+  ctx->stock.series.resize(0);  // as a failed read leaves it
   showStock(*ctx, nullptr, false);
   EXPECT_EQ(ctx->bottomText, "Last Day - : ,,,,, Last Box : ");
   EXPECT_EQ(countOf(ctx->found.boxes), 0);
@@ -137,24 +137,24 @@ TEST_F(EngineTest, OpenSymbolReadsTheStockFolder) {
   index.indexCloses[1] = 2;
 
   ASSERT_TRUE(openSymbol(*ctx, "ABC"));
-  EXPECT_EQ(ctx->series.rowCount, 2);
-  EXPECT_EQ(ctx->series.stockSymbol, "ABC");
-  EXPECT_EQ(ctx->rs.rsValues[0], 5.25);
+  EXPECT_EQ(ctx->stock.series.rowCount, 2);
+  EXPECT_EQ(ctx->stock.series.stockSymbol, "ABC");
+  EXPECT_EQ(ctx->stock.rs.rsValues[0], 5.25);
 
   EXPECT_FALSE(openSymbol(*ctx, "XYZ"));
-  EXPECT_EQ(ctx->series.rowCount, 0);
+  EXPECT_EQ(ctx->stock.series.rowCount, 0);
   // Any letter case finds the file, the exact name first, else the first spelling by byte order.
   ASSERT_TRUE(openSymbol(*ctx, "abc"));
-  EXPECT_EQ(ctx->series.stockSymbol, "ABC");
+  EXPECT_EQ(ctx->stock.series.stockSymbol, "ABC");
   writeFile(dir / "data" / "abc.txt", "Date,Open,High,Low,Close,Volume\r\n2024-06-28,10,11,9,10.5,1000\r\n");
   ASSERT_TRUE(openSymbol(*ctx, "abc"));
-  EXPECT_EQ(ctx->series.rowCount, 1);
+  EXPECT_EQ(ctx->stock.series.rowCount, 1);
   ASSERT_TRUE(openSymbol(*ctx, "aBc"));
-  EXPECT_EQ(ctx->series.stockSymbol, "ABC");
+  EXPECT_EQ(ctx->stock.series.stockSymbol, "ABC");
   for (const char* unsafe : {"../secret", "..", "a/b", "a\\b", ""}) {
     loadFlat(*ctx, 5, {1, 1, 1, 1});
     EXPECT_FALSE(openSymbol(*ctx, unsafe)) << unsafe;
-    EXPECT_EQ(ctx->series.rowCount, 0) << unsafe;
+    EXPECT_EQ(ctx->stock.series.rowCount, 0) << unsafe;
   }
 }
 
@@ -184,7 +184,7 @@ void tradingStock(AnalysisContext& ctx, int rowCount) {
     const double wave = 20 + 4 * std::sin(d * 0.45) + 3 * std::sin(d * 0.05) + (d % 7) * 0.2;
     setBar(ctx, d, {wave, wave + 1 + (d % 3) * 0.3, wave - 1 - (d % 5) * 0.2, wave + 0.3, 1000 + (d % 11) * 300});
   }
-  finishSeries(ctx.series);
+  finishSeries(ctx.stock.series);
 }
 
 TEST_F(EngineTest, OverlaysReachTheSurfaceOnlyWhenDrawingAndChangeNoResult) {
@@ -226,7 +226,7 @@ struct BadCase {
 void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 
 void fillShape(AnalysisContext& ctx, const BadCase& c, double poison) {
-  PriceSeries& s = ctx.series;
+  PriceSeries& s = ctx.stock.series;
   s.resize(kMaxDays);  // the capacity beyond the days loaded below then holds poison
   for (int i = 0; i < kMaxDays; ++i) {
     s.dates[i] = Date{static_cast<int32_t>(poison)};
@@ -255,8 +255,8 @@ void fillShape(AnalysisContext& ctx, const BadCase& c, double poison) {
   }
   if (c.rowCount == 0) s.resize(0);
   finishSeries(s);
-  ctx.rs.rsValues.resize(static_cast<size_t>(c.rowCount));  // the RS series holds the days read
-  for (int i = 0; i < c.rowCount; ++i) ctx.rs.rsValues[i] = s.closes[i] / 100;
+  ctx.stock.rs.rsValues.resize(static_cast<size_t>(c.rowCount));  // the RS series holds the days read
+  for (int i = 0; i < c.rowCount; ++i) ctx.stock.rs.rsValues[i] = s.closes[i] / 100;
 }
 
 class BadSeries : public EngineTest, public ::testing::WithParamInterface<BadCase> {};

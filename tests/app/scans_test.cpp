@@ -24,10 +24,10 @@ struct Fixture {
   IndexSeries index;
   AnalysisContext ctx{config, index};
   explicit Fixture(int rowCount) {
-    ctx.series.resize(rowCount);
-    for (int d = 0; d < rowCount; ++d) ctx.series.highs[static_cast<size_t>(d)] = 10;
+    ctx.stock.series.resize(rowCount);
+    for (int d = 0; d < rowCount; ++d) ctx.stock.series.highs[static_cast<size_t>(d)] = 10;
   }
-  void high(int day, double value) { ctx.series.highs[static_cast<size_t>(day)] = value; }
+  void high(int day, double value) { ctx.stock.series.highs[static_cast<size_t>(day)] = value; }
 };
 
 TEST(WeekHighScan, HighestHighDayAgainstTheLimit) {
@@ -58,7 +58,7 @@ TEST(WeekHighScan, HighestHighDayAgainstTheLimit) {
 TEST(WeekHighScan, OnlyTheDaysReadCount) {
   Fixture f(10);
   f.high(2, 15);
-  ASSERT_EQ(f.ctx.series.highs.size(), 10u);  // the series holds no slot beyond them
+  ASSERT_EQ(f.ctx.stock.series.highs.size(), 10u);  // the series holds no slot beyond them
   EXPECT_TRUE(weekHighPasses(f.ctx, 52, 12));
 }
 

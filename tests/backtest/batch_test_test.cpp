@@ -42,7 +42,7 @@ struct StandIn {
       EXPECT_TRUE(options.batch);
       EXPECT_EQ(live, expectLive);
       ++calls;
-      const std::string& symbol = ctx.series.stockSymbol;
+      const std::string& symbol = ctx.stock.series.stockSymbol;
       auto it = results.find({symbol, options.stopLossLimit.value_or(ctx.config->stopLossLimit),
                               options.rsDays.value_or(ctx.config->rsDayCurr)});
       Result r = it == results.end() ? Result{} : it->second;
@@ -288,7 +288,7 @@ TEST(BatchReport, SweepMemoryDoesNotGrowWithStepsTimesStocks) {
   RunOptions options;
   options.threads = 2;
   options.backTestFn = [&](AnalysisContext& ctx, const BackTestOptions& step) {
-    if (ctx.series.stockSymbol == "S150" && step.stopLossLimit == 0.0 && step.rsDays == 1)
+    if (ctx.stock.series.stockSymbol == "S150" && step.stopLossLimit == 0.0 && step.rsDays == 1)
       grown = static_cast<long long>(mallinfo2().uordblks) - before;
   };
   SweepReport r = sweep(lib, batchRequest(symbols, SweepRanges{0, 99, 1, 1, 100, 1}), options);

@@ -30,7 +30,7 @@ class ChartTest : public ::testing::Test {
     const double rows[6][4] = {{24.5, 25.5, 24.0, 25.0}, {22.5, 24.0, 22.0, 23.5}, {21.5, 23.0, 21.0, 22.0},
                                {20.5, 22.0, 20.0, 21.5}, {12.0, 21.0, 9.9, 20.0},  {15.0, 16.0, 14.0, 15.0}};
     const int32_t volumes[6] = {100, 50, 40, 30, 20, 10};
-    PriceSeries& s = ctx.series;
+    PriceSeries& s = ctx.stock.series;
     s.resize(6);
     for (int d = 0; d < 6; ++d) {
       s.opens[d] = rows[d][0];
@@ -60,10 +60,10 @@ class ChartTest : public ::testing::Test {
   void drawBars() {
     for (int d = ctx.view.dayCount - 1; d >= 0; --d) {
       int p = dayPosition(ctx.view, d);
-      drawRangeLine(chart, ctx.series.lows[d], ctx.series.highs[d], p);
-      drawTick(chart, ctx.series.closes[d], p, Tick::Close);
-      drawTick(chart, ctx.series.opens[d], p, Tick::Open);
-      drawVolumeBar(chart, ctx.series.volumes[d], p);
+      drawRangeLine(chart, ctx.stock.series.lows[d], ctx.stock.series.highs[d], p);
+      drawTick(chart, ctx.stock.series.closes[d], p, Tick::Close);
+      drawTick(chart, ctx.stock.series.opens[d], p, Tick::Open);
+      drawVolumeBar(chart, ctx.stock.series.volumes[d], p);
     }
   }
 
@@ -149,17 +149,17 @@ TEST_F(ChartTest, ScalesFromTheSeriesExtremes) {
       {30, 10, 6000000001, 31, 9, 6300000001},          // volumes beyond 32 bits keep their 5%
   };
   for (const Case& c : cases) {
-    ctx.series.highestHigh = c.highestHigh;
-    ctx.series.lowestLow = c.lowestLow;
-    ctx.series.highestVolume = c.highestVolume;
+    ctx.stock.series.highestHigh = c.highestHigh;
+    ctx.stock.series.lowestLow = c.lowestLow;
+    ctx.stock.series.highestVolume = c.highestVolume;
     drawBase(3);
     EXPECT_EQ(chart.state.priceMax, c.priceMax) << c.highestHigh;
     EXPECT_EQ(chart.state.priceMin, c.priceMin) << c.lowestLow;
     EXPECT_EQ(chart.state.volumeMax, c.volumeMax) << c.highestVolume;
   }
   // Price labels are grouped: 999 + 3 / 4 * (5001 - 999).
-  ctx.series.highestHigh = 4999.6;
-  ctx.series.lowestLow = 1000;
+  ctx.stock.series.highestHigh = 4999.6;
+  ctx.stock.series.lowestLow = 1000;
   surface.reset();
   drawBase(3);
   EXPECT_EQ(surface.only(Op::Text).front().text, "4,000.50");
@@ -241,7 +241,7 @@ TEST_F(ChartTest, HighLowLineTakesItsXFromTheVolumePaneWidth) {
 }
 
 TEST_F(ChartTest, NoVolumeDrawsAnEmptyVolumePane) {
-  ctx.series.highestVolume = 0;
+  ctx.stock.series.highestVolume = 0;
   drawBase(1);
   surface.reset();
   drawBars();
@@ -289,10 +289,10 @@ TEST_F(ChartTest, BoxesZorvanesLevelsAndMarks) {
 
 TEST_F(ChartTest, RelativeStrengthLineOnlyWithTheIndex) {
   drawBase(1);
-  ctx.rs.rsValues.resize(6);
-  for (int k = 0; k <= 5; ++k) ctx.rs.rsValues[k] = 1.0 + 0.1 * k;
-  ctx.rs.rsMin = 1.0;
-  ctx.rs.rsMax = 1.5;
+  ctx.stock.rs.rsValues.resize(6);
+  for (int k = 0; k <= 5; ++k) ctx.stock.rs.rsValues[k] = 1.0 + 0.1 * k;
+  ctx.stock.rs.rsMin = 1.0;
+  ctx.stock.rs.rsMax = 1.5;
 
   surface.reset();
   index.indexAvailable = false;
@@ -308,7 +308,7 @@ TEST_F(ChartTest, RelativeStrengthLineOnlyWithTheIndex) {
   EXPECT_EQ(rsLines.back().y2, 145 - 138);  // rsMax at the top of the pane
 
   // A constant relative strength lies flat on the pane's bottom.
-  ctx.rs.rsMin = ctx.rs.rsMax = 1.2;
+  ctx.stock.rs.rsMin = ctx.stock.rs.rsMax = 1.2;
   surface.reset();
   drawRSLine(chart);
   for (const auto& call : surface.only(Op::Line, kYellow)) {
@@ -319,10 +319,10 @@ TEST_F(ChartTest, RelativeStrengthLineOnlyWithTheIndex) {
 
   // A stock of exactly dayCount days: there is no point past the oldest bar, so the line stops
   // at the oldest day read.
-  ctx.series.resize(5);
-  ctx.rs.rsValues.resize(5);
-  ctx.rs.rsMin = 1.0;
-  ctx.rs.rsMax = 1.5;
+  ctx.stock.series.resize(5);
+  ctx.stock.rs.rsValues.resize(5);
+  ctx.stock.rs.rsMin = 1.0;
+  ctx.stock.rs.rsMax = 1.5;
   surface.reset();
   drawRSLine(chart);
   EXPECT_EQ(surface.only(Op::Line, kYellow).size(), 4u);
@@ -386,7 +386,7 @@ TEST_F(ChartTest, BadIndexesAndAnUnsetViewDrawNothingWrong) {
 class FittedChartTest : public ChartTest {
  protected:
   FittedChartTest() {
-    PriceSeries& s = ctx.series;
+    PriceSeries& s = ctx.stock.series;
     for (int d = 0; d < 6; ++d) {
       s.dates[d] = dateFromYmd(2026, 12, 18 - d);
       s.highs[d] = 21.0 - 0.1 * d;
@@ -482,7 +482,7 @@ TEST_F(FittedChartTest, VolumeLabelsAreGroupedInTheLocaleOnlyWhenOn) {
   setTextLocale(saved);
 
   // An average above every shown volume stays inside the pane: the scale reaches over it.
-  ctx.series.averageVolume = 2000000;
+  ctx.stock.series.averageVolume = 2000000;
   show();
   EXPECT_EQ(chart.state.volumeMax, 2100000);
   ASSERT_EQ(surface.only(Op::Line, kWhite).size(), 6u);  // five close ticks, then the average line
@@ -498,7 +498,7 @@ TEST_F(FittedChartTest, VolumesBeyond32BitsDrawTheSameBarsAndLabelEveryDigit) {
   plain = volumeShapes();
   ASSERT_NE(fitted.front(), fitted[4]);  // bars of different heights, no flat wall
   // Every volume 10,000 times larger, beyond 32 bits: the same picture, labels 10,000 times larger.
-  PriceSeries& s = ctx.series;
+  PriceSeries& s = ctx.stock.series;
   for (int d = 0; d < 6; ++d) s.volumes[d] *= 10000;
   s.highestVolume *= 10000;
   s.averageVolume *= 10000;
@@ -531,7 +531,7 @@ TEST_F(FittedChartTest, EachDateLabelStandsUnderTheDayItNames) {
   for (size_t i = 0; i < dates.size(); ++i) {
     const int day = static_cast<int>(i);
     const int dayX = bars[4 - i].x1;
-    EXPECT_EQ(dates[i].text, formatShortDate(ctx.series.dates[day]));
+    EXPECT_EQ(dates[i].text, formatShortDate(ctx.stock.series.dates[day]));
     const int width = surface.textWidth(dates[i].text);
     EXPECT_LE(dates[i].x1, dayX) << day;  // the label spans its day's bar, centred where it fits
     EXPECT_GE(dates[i].x1 + width, dayX) << day;
@@ -546,10 +546,10 @@ TEST_F(FittedChartTest, EachDateLabelStandsUnderTheDayItNames) {
   }
 
   // A year of a longer stock: labels every 46 days from the latest, none past the pane.
-  ctx.series.resize(300);
+  ctx.stock.series.resize(300);
   for (int d = 0; d < 300; ++d) {
-    ctx.series.dates[d] = Date{dateFromYmd(2026, 12, 18).serial - d};
-    ctx.series.highs[d] = 21, ctx.series.lows[d] = 20;
+    ctx.stock.series.dates[d] = Date{dateFromYmd(2026, 12, 18).serial - d};
+    ctx.stock.series.highs[d] = 21, ctx.stock.series.lows[d] = 20;
   }
   config.currentView = 5;
   show();
@@ -559,7 +559,7 @@ TEST_F(FittedChartTest, EachDateLabelStandsUnderTheDayItNames) {
   ASSERT_GE(dates.size(), 4u);
   for (size_t i = 0; i < dates.size(); ++i) {
     int day = 0;
-    while (day < 300 && formatShortDate(ctx.series.dates[day]) != dates[i].text) ++day;
+    while (day < 300 && formatShortDate(ctx.stock.series.dates[day]) != dates[i].text) ++day;
     EXPECT_EQ(day % 46, 0) << dates[i].text;
     const int dayX = priceX(chart, dayPosition(ctx.view, day));
     const int right = dates[i].x1 + surface.textWidth(dates[i].text);
@@ -578,10 +578,10 @@ TEST_F(FittedChartTest, TheRelativeStrengthLineHasItsOwnPaneUnderThePrices) {
   index.indexAvailable = true;
   config.showRS = true;
   // The series' relative strength ranges widely; the six days the line joins from 1.0 to 1.5.
-  ctx.rs.rsValues.assign(6, 0);
-  for (int k = 0; k <= 5; ++k) ctx.rs.rsValues[k] = 1.0 + 0.1 * k;
-  ctx.rs.rsMin = 0.2;
-  ctx.rs.rsMax = 9;
+  ctx.stock.rs.rsValues.assign(6, 0);
+  for (int k = 0; k <= 5; ++k) ctx.stock.rs.rsValues[k] = 1.0 + 0.1 * k;
+  ctx.stock.rs.rsMin = 0.2;
+  ctx.stock.rs.rsMax = 9;
   show();
   const Frame rsPane = chart.state.rsFrame;
   ASSERT_GT(rsPane.height, 0);

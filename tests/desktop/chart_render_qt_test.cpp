@@ -22,7 +22,7 @@ class ChartRenderTest : public ::testing::Test {
     config.fitChartToView = false;
     initChart(chart);
     layoutChart(chart, 610, 215);
-    PriceSeries& s = ctx.series;
+    PriceSeries& s = ctx.stock.series;
     const double highs[5] = {25.5, 24.0, 23.0, 22.0, 21.0};
     s.resize(5);
     for (int d = 0; d < 5; ++d) {
@@ -45,9 +45,9 @@ class ChartRenderTest : public ::testing::Test {
     drawChartBase(chart, 1);
     for (int d = ctx.view.dayCount - 1; d >= 0; --d) {
       int p = dayPosition(ctx.view, d);
-      drawRangeLine(chart, ctx.series.lows[d], ctx.series.highs[d], p);
-      drawTick(chart, ctx.series.closes[d], p, Tick::Close);
-      drawVolumeBar(chart, ctx.series.volumes[d], p);
+      drawRangeLine(chart, ctx.stock.series.lows[d], ctx.stock.series.highs[d], p);
+      drawTick(chart, ctx.stock.series.closes[d], p, Tick::Close);
+      drawVolumeBar(chart, ctx.stock.series.volumes[d], p);
     }
     chart.state.boxColour = kRed;
     drawBox(chart, 0, true);
@@ -100,10 +100,10 @@ TEST_F(ChartRenderTest, LabelsAreVisibleAndClearStartsOver) {
 
 TEST_F(ChartRenderTest, AFittedShortViewFillsThePaneAndDatesStandUnderTheirDays) {
   // The five days lie between 19.5 and 25.5; older days, not shown, spread the series to 5..40.
-  ctx.series.lows[4] = 19.5;
-  ctx.series.highestHigh = 40;
-  ctx.series.lowestLow = 5;
-  for (int d = 0; d < 5; ++d) ctx.series.dates[d] = dateFromYmd(2026, 12, 14 + d);
+  ctx.stock.series.lows[4] = 19.5;
+  ctx.stock.series.highestHigh = 40;
+  ctx.stock.series.lowestLow = 5;
+  for (int d = 0; d < 5; ++d) ctx.stock.series.dates[d] = dateFromYmd(2026, 12, 14 + d);
   auto lit = [&](int x0, int y0, int x1, int y1) {
     int n = 0;
     for (int y = y0; y < y1; ++y)

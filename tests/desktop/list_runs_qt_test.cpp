@@ -149,7 +149,7 @@ TEST_F(ListRunTest, ScanSavesItsHitsAndShowsTheListSaved) {
   EXPECT_EQ(incList->itemText(0), "alpha.inc");
   EXPECT_EQ(hot->currentRow(), 0);
   EXPECT_EQ(hot->count(), 1);
-  EXPECT_EQ(w->context().series.stockSymbol, "FLAT");
+  EXPECT_EQ(w->context().stock.series.stockSymbol, "FLAT");
   EXPECT_TRUE(hot->isEnabled());
   EXPECT_TRUE(inBox->isEnabled());
   EXPECT_TRUE(prompter.errors.empty());
@@ -537,7 +537,7 @@ TEST_F(ListRunTest, BatchWindowTabsShowTheTradesAndHeatMapOfTheStepClicked) {
   const std::string symbol = tabs->trades()->item(0, 0)->text().toStdString();
   emit tabs->trades()->cellDoubleClicked(0, 3);
   EXPECT_TRUE(w->dataLoaded());
-  EXPECT_EQ(w->context().series.stockSymbol, symbol);
+  EXPECT_EQ(w->context().stock.series.stockSymbol, symbol);
   const auto rows = child<QListWidget>(*w, "HotList")->findItems(QString::fromStdString(symbol), Qt::MatchFixedString);
   ASSERT_EQ(rows.size(), 1);
   EXPECT_TRUE(rows.front()->font().bold());  // the list marks the stock on screen
@@ -546,7 +546,7 @@ TEST_F(ListRunTest, BatchWindowTabsShowTheTradesAndHeatMapOfTheStepClicked) {
   const std::vector<Trade>& shown = report->steps[static_cast<size_t>(tabs->selectedStep())].trades;
   const auto trade = std::find_if(shown.begin(), shown.end(), [&](const Trade& t) { return t.symbol == symbol; });
   ASSERT_NE(trade, shown.end());
-  const PriceSeries& series = w->context().series;
+  const PriceSeries& series = w->context().stock.series;
   const int day =
       static_cast<int>(std::find(series.dates.begin(), series.dates.end(), trade->buyDate) - series.dates.begin());
   StockChart& chart = w->chart()->stockChart();
@@ -579,7 +579,7 @@ TEST_F(ListRunTest, TodaysSignalsAfterTheDailyDownloadAreKeptAndShown) {
   if (kept->found.empty()) return;
   EXPECT_EQ(form->table()->item(0, 1)->text().toStdString(), kept->found[0].signal.symbol);
   emit form->table()->cellDoubleClicked(0, 0);
-  EXPECT_EQ(w->context().series.stockSymbol, kept->found[0].signal.symbol);
+  EXPECT_EQ(w->context().stock.series.stockSymbol, kept->found[0].signal.symbol);
 }
 
 TEST_F(ListRunTest, TradeMenuReopensTodaysSignalsFromTheirFile) {

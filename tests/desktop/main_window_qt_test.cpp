@@ -89,7 +89,7 @@ TEST_F(MainWindowTest, StartsOnTheFirstSymbolOfTheFirstList) {
   ASSERT_EQ(hot->count(), 4);
   EXPECT_EQ(hot->currentRow(), 0);
   EXPECT_TRUE(w->dataLoaded());
-  EXPECT_EQ(w->context().series.stockSymbol, "AAA");
+  EXPECT_EQ(w->context().stock.series.stockSymbol, "AAA");
   EXPECT_FALSE(noticeShown(*w));
   EXPECT_FALSE(surfaceBlank(*w));
   EXPECT_TRUE(text(*w, "statusPanel2").startsWith("Last Day - ")) << text(*w, "statusPanel2").toStdString();
@@ -110,9 +110,9 @@ TEST_F(MainWindowTest, ChoosingAListAndASymbol) {
   ASSERT_EQ(lists->currentText(), "beta.inc");
   ASSERT_EQ(hot->count(), 2);
   EXPECT_EQ(hot->item(1)->text(), "AAA");  // quotes and blanks removed, empty line skipped
-  EXPECT_EQ(w->context().series.stockSymbol, "CCC");
+  EXPECT_EQ(w->context().stock.series.stockSymbol, "CCC");
   hot->setCurrentRow(1);
-  EXPECT_EQ(w->context().series.stockSymbol, "AAA");
+  EXPECT_EQ(w->context().stock.series.stockSymbol, "AAA");
   EXPECT_TRUE(w->dataLoaded());
 
   // A symbol without a price file: the notice, and the information panel still filled.
@@ -134,10 +134,10 @@ TEST_F(MainWindowTest, StepKeysWrapWithoutMovingTheSelection) {
   EXPECT_TRUE(noticeShown(*w));
   key(*w, '.');
   EXPECT_EQ(w->currentHotListPos(), 0);
-  EXPECT_EQ(w->context().series.stockSymbol, "AAA");
+  EXPECT_EQ(w->context().stock.series.stockSymbol, "AAA");
   EXPECT_FALSE(noticeShown(*w));
   key(*w, ' ');
-  EXPECT_EQ(w->context().series.stockSymbol, "BBB");
+  EXPECT_EQ(w->context().stock.series.stockSymbol, "BBB");
   EXPECT_EQ(hot->currentRow(), 0);
 }
 
@@ -259,7 +259,7 @@ TEST_F(MainWindowTest, OpenAListByNameAndJumpToASymbol) {
   QTest::keyClick(w->chart(), 'F');
   EXPECT_EQ(w->incFile(), "beta");
   ASSERT_EQ(hot->count(), 2);
-  EXPECT_EQ(w->context().series.stockSymbol, "CCC");
+  EXPECT_EQ(w->context().stock.series.stockSymbol, "CCC");
   EXPECT_TRUE(w->dataLoaded());
   EXPECT_EQ(child<QComboBox>(*w, "IncListBox")->currentText(), "alpha.inc");
 
@@ -273,7 +273,7 @@ TEST_F(MainWindowTest, OpenAListByNameAndJumpToASymbol) {
   EXPECT_EQ(text(*w, "statusMessage").toStdString(), unsafeSymbolMessage("../x"));
   EXPECT_TRUE(noticeShown(*w));
   w->findChild<QAction*>("jumpToMnuItem")->trigger();
-  EXPECT_EQ(w->context().series.stockSymbol, "BBB");
+  EXPECT_EQ(w->context().stock.series.stockSymbol, "BBB");
   EXPECT_EQ(hot->currentRow(), 0);
   EXPECT_FALSE(noticeShown(*w));
 }
@@ -286,11 +286,11 @@ TEST_F(MainWindowTest, TheSymbolListTakesNoTypeAheadAndAJumpSelectsItsRow) {
   hot->setFocus();
   key(*w, 'c');  // no command, and no move to CCC
   EXPECT_EQ(hot->currentRow(), 0);
-  EXPECT_EQ(w->context().series.stockSymbol, "AAA");
+  EXPECT_EQ(w->context().stock.series.stockSymbol, "AAA");
   prompter.answers = {" ccc "};
   key(*w, 'j');  // the symbol box, which completes from the list and the library
   EXPECT_EQ(prompter.symbolChoices, (std::vector<std::string>{"AAA", "BBB", "CCC", "DDD", "AAA", "BBB", "CCC"}));
-  EXPECT_EQ(w->context().series.stockSymbol, "CCC");
+  EXPECT_EQ(w->context().stock.series.stockSymbol, "CCC");
   EXPECT_EQ(hot->currentRow(), 2);
   EXPECT_EQ(w->currentHotListPos(), 2);
   ASSERT_EQ(hot->selectedItems().size(), 1);
@@ -550,15 +550,15 @@ TEST_F(MainWindowTest, TheStatusBarSaysWhenTheStocksRSMeetsIndexRowsOfOtherDates
   ASSERT_TRUE(pairingShown(*w));
   EXPECT_EQ(text(*w, "statusRSPairing").toStdString(),
             "RS by position: day 6/28/2024 against the index's 7/1/2024 (RS Pairing = Date in Options pairs by date)");
-  const double byPosition = w->context().rs.rsAverage;
+  const double byPosition = w->context().stock.rs.rsAverage;
 
   insideModal(w->findChild<QAction*>("optionsMnuItem"), [](QWidget& dialog) {
     dialog.findChild<QComboBox*>("rsPairing")->setCurrentText("Date");
     QTest::mouseClick(dialog.findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
   });
   EXPECT_FALSE(pairingShown(*w));  // the stock on screen is paired again at once
-  EXPECT_EQ(w->context().rs.pairing, RSPairing::Date);
-  EXPECT_NE(w->context().rs.rsAverage, byPosition);
+  EXPECT_EQ(w->context().stock.rs.pairing, RSPairing::Date);
+  EXPECT_NE(w->context().stock.rs.rsAverage, byPosition);
   EXPECT_NE(test::readFile(lib.settings).find("RS Pairing=Date"), std::string::npos);
 }
 

@@ -95,9 +95,9 @@ class StartPageTest : public ::testing::Test {
     EXPECT_TRUE(chartShown(w));
     EXPECT_TRUE(w.dataLoaded());
     if (!symbol.empty()) {
-      EXPECT_EQ(w.context().series.stockSymbol, symbol);
+      EXPECT_EQ(w.context().stock.series.stockSymbol, symbol);
     }
-    EXPECT_GT(w.context().series.rowCount, 0);
+    EXPECT_GT(w.context().stock.series.rowCount, 0);
     EXPECT_TRUE(chartDrawn(w));
   }
 };

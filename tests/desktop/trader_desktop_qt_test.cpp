@@ -103,7 +103,7 @@ TEST_F(TraderDesktopTest, AfterABatchRunTheStatusBarDescribesTheStockOnScreen) {
   auto* hot = child<QListWidget>(*w, "HotList");
   QTest::keyClick(hot, '.');
   QTest::keyClick(hot, '.');  // past DDD to BBB
-  ASSERT_EQ(w->context().series.stockSymbol, "BBB");
+  ASSERT_EQ(w->context().stock.series.stockSymbol, "BBB");
   const QString panel1 = text(*w, "statusPanel1");
   const QString panel2 = text(*w, "statusPanel2");
   ASSERT_TRUE(w->configData().enableGraphUpdate);  // the run draws each stock
@@ -165,7 +165,7 @@ TEST_F(TraderDesktopTest, ASavedListIsOfferedAtOnce) {
   w->liveTradingForm()->saveInc();
   EXPECT_NE(lists->findText("fresh.inc"), -1);
   EXPECT_EQ(lists->currentText(), "alpha.inc");  // the list and the stock chosen stay
-  EXPECT_EQ(w->context().series.stockSymbol, "BBB");
+  EXPECT_EQ(w->context().stock.series.stockSymbol, "BBB");
 }
 
 // Counts the times a window is brought to the front.
@@ -224,7 +224,7 @@ TEST_F(TraderDesktopTest, TheValuesOfTheDayUnderTheMouse) {
   auto w = start();
   ChartWidget* chart = w->chart();
   const QString stockText = text(*w, "statusPanel2");
-  const auto& s = w->context().series;
+  const auto& s = w->context().stock.series;
   const QImage before = chart->surface().image();
   // Over the bar of the day before the last one.
   const int x = priceX(chart->stockChart(), dayPosition(w->context().view, 1));
@@ -236,11 +236,11 @@ TEST_F(TraderDesktopTest, TheValuesOfTheDayUnderTheMouse) {
   EXPECT_TRUE(values.startsWith(QString::fromStdString(formatShortDate(s.dates[1])))) << values.toStdString();
   // Prices to the cent, RS to 4 significant digits, as the chart writes them.
   const auto cents = [](double v) { return formatFixed(v, 2, false, false); };
-  ASSERT_GT(w->context().rs.rsValues.size(), 1u);
+  ASSERT_GT(w->context().stock.rs.rsValues.size(), 1u);
   for (const std::string& part :
        {"Open " + cents(s.opens[1]), "High " + cents(s.highs[1]), "Low " + cents(s.lows[1]),
         "Close " + cents(s.closes[1]), "Volume " + formatFixed(static_cast<double>(s.volumes[1]), 0, true, false),
-        "RS " + formatSignificant(w->context().rs.rsValues[1], 4)})
+        "RS " + formatSignificant(w->context().stock.rs.rsValues[1], 4)})
     EXPECT_TRUE(values.contains(QString::fromStdString(part) + (part.starts_with("RS") ? "" : "  ")))
         << part << " in " << values.toStdString();
   EXPECT_EQ(chart->surface().image(), before);  // the cross-hair is not drawn into the chart

@@ -55,7 +55,7 @@ TEST_F(WatchListMenus, ANewListOpensWithItsSymbols) {
   EXPECT_EQ(readFile(lib.lists / "tech.inc"), "bbb\r\nAAA\r\nNOPE\r\n");
   EXPECT_EQ(child<QComboBox>(*w, "IncListBox")->currentText(), "tech.inc");
   EXPECT_EQ(rows(*w), (QStringList{"bbb", "AAA", "NOPE"}));
-  EXPECT_EQ(w->context().series.stockSymbol, "BBB");  // bbb finds BBB.txt
+  EXPECT_EQ(w->context().stock.series.stockSymbol, "BBB");  // bbb finds BBB.txt
   EXPECT_EQ(status(*w), "Created tech with bbb, AAA, NOPE (3 symbols)");
 
   // A name taken, a symbol that cannot name a file, no name: nothing is written.
@@ -79,7 +79,7 @@ TEST_F(WatchListMenus, TheStockOnScreenIsAddedToAListOrRemovedFromTheCurrentOne)
   auto w = test::startMainWindow(lib.settings, &prompter);
   ASSERT_EQ(child<QComboBox>(*w, "IncListBox")->currentText(), "all.inc");
   child<QListWidget>(*w, "HotList")->setCurrentRow(1);
-  ASSERT_EQ(w->context().series.stockSymbol, "BBB");
+  ASSERT_EQ(w->context().stock.series.stockSymbol, "BBB");
 
   prompter.answers = {"mine"};
   menu(*w, "addToWatchListMnuItem");
@@ -95,7 +95,7 @@ TEST_F(WatchListMenus, TheStockOnScreenIsAddedToAListOrRemovedFromTheCurrentOne)
   menu(*w, "removeFromWatchListMnuItem");
   EXPECT_EQ(readFile(lib.lists / "all.inc"), "AAA\r\nGONE\r\n");
   EXPECT_EQ(rows(*w), (QStringList{"AAA", "GONE"}));
-  EXPECT_EQ(w->context().series.stockSymbol, "BBB");  // still on screen
+  EXPECT_EQ(w->context().stock.series.stockSymbol, "BBB");  // still on screen
   EXPECT_EQ(status(*w), "Removed BBB from all (2 symbols)");
 
   // A symbol without a price file can go too: it is what the notice names.

@@ -31,7 +31,7 @@ TEST(WalkList, AStockThatFailsInAnyWayIsUnreadAndTheRunGoesOn) {
     RunOptions options;
     options.threads = threads;
     walkList({"AAA", "BBB", "NONE", "CCC"}, config, index, options, [&](AnalysisContext& ctx, int i, bool ok) {
-      if (ok && ctx.series.stockSymbol == "BBB") throw std::bad_alloc();  // e.g. out of memory in its analysis
+      if (ok && ctx.stock.series.stockSymbol == "BBB") throw std::bad_alloc();  // e.g. out of memory in its analysis
       read[static_cast<size_t>(i)] = ok ? 1 : 0;
     });
     EXPECT_EQ(read, (std::vector<int>{1, 0, 0, 1})) << threads << " threads";
@@ -61,7 +61,7 @@ std::vector<int> shownStocks(
   options.onStockShown = [&](AnalysisContext& ctx, StockChart* chart) {
     EXPECT_NE(chart, nullptr);
     std::lock_guard<std::mutex> hold(lock);
-    shown.push_back(std::stoi(ctx.series.stockSymbol.substr(1)));
+    shown.push_back(std::stoi(ctx.stock.series.stockSymbol.substr(1)));
   };
   walkList(lib.symbols, lib.config, lib.index, options, [&](AnalysisContext&, int i, bool) { job(i); });
   EXPECT_FALSE(surface.calls().empty());
