@@ -85,7 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     zv::backTest(*ctx, {.batch = batch, .live = live, .zorvane = zorvane, .pyramiding = pyramiding, .positiveRS = rs});
   }
   // Drawing changes no result.
-  check(plain.log == drawn.log && plain.batchResults == drawn.batchResults && plain.bottomText == drawn.bottomText);
+  check(plain.log == drawn.log && plain.batchResults == drawn.batchResults &&
+        plain.view.bottomText == drawn.view.bottomText);
   check(plain.results.tradeCount == drawn.results.tradeCount && plain.results.sharesHeld == drawn.results.sharesHeld);
   return 0;
 }

@@ -4,7 +4,7 @@
 namespace zv {
 
 void analyseBoxes(AnalysisContext& ctx, bool draw) {
-  analyseBoxes(ctx.stock.series, searchSpan(ctx.viewLength, ctx.stock.series), ctx.found,
+  analyseBoxes(ctx.stock.series, searchSpan(ctx.view.viewLength, ctx.stock.series), ctx.found,
                draw ? ctx.overlays : nullptr);
 }
 

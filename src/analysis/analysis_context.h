@@ -30,9 +30,7 @@ struct AnalysisContext {
   StockData stock;    // series, rs
   BoxAnalysis found;  // boxes, zorvanes, lastBoxText
 
-  int viewLength = 0;
-  ViewWindow view;
-  std::string bottomText;
+  ViewWindow view;  // with viewLength and bottomText
 
   BackTestResults results;
   BatchTotals totals;

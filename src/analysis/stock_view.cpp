@@ -24,36 +24,34 @@ const ViewDays* viewDays(int view) { return view >= 1 && view <= 5 ? &kViews[vie
 
 }  // namespace
 
-void computeViewWindow(AnalysisContext& ctx) {
-  const ViewDays* v = viewDays(ctx.config->currentView);
+void computeViewWindow(ViewWindow& view, const PriceSeries& series, int currentView) {
+  const ViewDays* v = viewDays(currentView);
   if (v == nullptr) return;
-  ctx.view.dayCount = v->days;
+  view.dayCount = v->days;
   for (int k = 0; k < v->labels; ++k) {
     const int day = k * v->labelStep;
-    std::string& slot = ctx.view.dateLabels[v->labels - k];
+    std::string& slot = view.dateLabels[v->labels - k];
     // A day the series does not hold gets no label rather than an earlier stock's date.
-    if (day < ctx.stock.series.rowCount)
-      slot = formatShortDate(ctx.stock.series.dates[day]);
+    if (day < series.rowCount)
+      slot = formatShortDate(series.dates[day]);
     else
       slot.clear();
   }
 }
 
-void setViewWindow(AnalysisContext& ctx) {
-  computeViewWindow(ctx);
-  const int view = ctx.config->currentView;
-  if (const ViewDays* v = viewDays(view)) ctx.viewLength = v->days + 1;
+void setViewWindow(ViewWindow& view, const PriceSeries& s, int currentView) {
+  computeViewWindow(view, s, currentView);
+  if (const ViewDays* v = viewDays(currentView)) view.viewLength = v->days + 1;
 
-  const PriceSeries& s = ctx.stock.series;
   const int n = std::clamp(s.rowCount, 0, kMaxDays);
-  if (ctx.view.dayCount > n) {
-    ctx.view.centringOffset = N((ctx.view.dayCount - n) / 2.0);
-    ctx.view.dayCount = n - 1;
+  if (view.dayCount > n) {
+    view.centringOffset = N((view.dayCount - n) / 2.0);
+    view.dayCount = n - 1;
   } else {
-    ctx.view.centringOffset = 0;
+    view.centringOffset = 0;
   }
 
-  std::string& text = ctx.bottomText;
+  std::string& text = view.bottomText;
   text = "Last Day - ";
   if (n > 0) {
     text += formatShortDate(s.dates[0]);

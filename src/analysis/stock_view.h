@@ -9,23 +9,27 @@ namespace zv {
 struct AnalysisContext;
 struct Config;
 struct IndexSeries;
+struct PriceSeries;
 struct StockData;
 
-// The days the chart shows and where it puts them.
+// The days the chart shows and where it puts them, and the status text under it.
 struct ViewWindow {
   int dayCount = 0;        // days shown
   int centringOffset = 0;  // Difference: the shift of a series shorter than the view
+  int viewLength = 0;      // the chart's width in days, and the days the box searches cover
   std::array<std::string, 11> dateLabels;
+  std::string bottomText;
 };
 
 // The column of day (day 0 the latest) on the chart's day axis.
 inline int dayPosition(const ViewWindow& view, int day) { return view.dayCount - day + view.centringOffset; }
 
-// dayCount and the date labels for the setting currentView (1..5; other values change nothing).
-void computeViewWindow(AnalysisContext& ctx);
+// dayCount and the date labels of series for the setting currentView (1..5; other values change
+// nothing).
+void computeViewWindow(ViewWindow& view, const PriceSeries& series, int currentView);
 // What ShowView computes before drawing: computeViewWindow, viewLength, centringOffset and dayCount
 // for short series, bottomText up to " Last Box : ".
-void setViewWindow(AnalysisContext& ctx);
+void setViewWindow(ViewWindow& view, const PriceSeries& series, int currentView);
 
 // Reads <stockFilePath>/<symbol>.txt into stock (through readBuffer) and, when showRS is on, its
 // relative strength. False for a missing or unreadable file or an unsafe symbol.

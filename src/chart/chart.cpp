@@ -52,8 +52,8 @@ int addClamped(int a, long long b) {
 
 // p / viewLength, 0 when no view is set yet.
 double viewFraction(const StockChart& chart, int p) {
-  if (chart.ctx.viewLength == 0) return 0;
-  return static_cast<double>(p) / chart.ctx.viewLength;
+  if (chart.ctx.view.viewLength == 0) return 0;
+  return static_cast<double>(p) / chart.ctx.view.viewLength;
 }
 
 // The left and right edges of a box side at a day (the box's own rounding, one unit outside
@@ -584,14 +584,14 @@ std::string dayValuesText(const AnalysisContext& ctx, int day) {
 }
 
 void ShowView(AnalysisContext& ctx, StockChart* chart) {
-  setViewWindow(ctx);
+  setViewWindow(ctx.view, ctx.stock.series, ctx.config->currentView);
   if (chart && chart->surface) drawView(*chart);
 }
 
 void showStock(AnalysisContext& ctx, StockChart* chart, bool draw) {
   ShowView(ctx, chart);
   analyseBoxes(ctx, draw);
-  ctx.bottomText += ctx.found.lastBoxText;
+  ctx.view.bottomText += ctx.found.lastBoxText;
 }
 
 namespace {

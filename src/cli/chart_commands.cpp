@@ -61,7 +61,7 @@ int runChart(CliSession& s, const ChartArgs& args) {
     }
     showStock(*ctx, &chart, true);
     s.rsMisalignments.record(0, ctx->stock.series, ctx->stock.rs);
-    status = chart.state.statusPanel1 + '\n' + ctx->bottomText + '\n';
+    status = chart.state.statusPanel1 + '\n' + ctx->view.bottomText + '\n';
     return true;
   });
   std::cout << status;

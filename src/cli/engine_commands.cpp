@@ -110,7 +110,7 @@ void registerEngineCommands(CLI::App& app, std::vector<Command>& commands) {
                           if (outputFormat(*format) == OutputFormat::Json && ctx->stock.series.rowCount > 0)
                             printJson(showJson(*ctx));
                           else
-                            std::cout << ctx->bottomText << "\n";
+                            std::cout << ctx->view.bottomText << "\n";
                           return kExitOk;
                         }});
   }

@@ -560,7 +560,7 @@ void MainFrm::showStockStatus() {
     statusPanel2_->clear();
     return;
   }
-  if (dataLoaded_) statusPanel2_->setText(qs(ctx_.bottomText + " "));
+  if (dataLoaded_) statusPanel2_->setText(qs(ctx_.view.bottomText + " "));
   statusPanel1_->setText(qs(chart_->stockChart().state.statusPanel1));
 }
 

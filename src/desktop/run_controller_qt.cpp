@@ -61,12 +61,12 @@ bool ListRunController::start(ListRunSetup setup, std::function<void(const RunOp
     auto shown = std::make_shared<std::function<void(const QImage&, const std::string&)>>(std::move(setup.shown));
     QPainterSurface* surface = surface_.get();
     options.onStockShown = [self, run, shown, surface](AnalysisContext& ctx, StockChart* chart) {
-      if (chart) printAt(*chart, ctx.bottomText, 100, surface->scaleHeight() - 20);
+      if (chart) printAt(*chart, ctx.view.bottomText, 100, surface->scaleHeight() - 20);
       // A shared copy: the run's next drawing detaches from it. Taking it ends the painting, so
       // the next stock may be drawn from another of the run's threads.
       QImage frame = surface->image();
       if (!*shown) return;
-      std::string text = ctx.bottomText;
+      std::string text = ctx.view.bottomText;
       QMetaObject::invokeMethod(
           self,
           [self, run, shown, frame = std::move(frame), text = std::move(text)] {

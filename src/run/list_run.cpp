@@ -229,7 +229,7 @@ bool prepareStock(AnalysisContext& ctx, const std::string& symbol, StockChart* c
   if (!openSymbol(ctx, symbol)) return false;
   ShowView(ctx, chart);
   analyseBoxes(ctx, ctx.config->enableGraphUpdate);
-  ctx.bottomText += ctx.found.lastBoxText;
+  ctx.view.bottomText += ctx.found.lastBoxText;
   return true;
 }
 

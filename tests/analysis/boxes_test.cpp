@@ -98,10 +98,10 @@ TEST_F(EngineTest, BoxSearchCoversOnlyTheView) {
                          {8.5, 12.5, 8.5, 8.5},
                          {9, 10, 9, 9},
                          {9, 10, 9, 9}});
-  ctx->viewLength = 6;
+  ctx->view.viewLength = 6;
   analyseBoxes(*ctx, false);
   EXPECT_EQ(countOf(ctx->found.boxes), 0);
-  ctx->viewLength = 24;
+  ctx->view.viewLength = 24;
   analyseBoxes(*ctx, false);
   EXPECT_EQ(countOf(ctx->found.boxes), 1);
 }
@@ -126,7 +126,7 @@ TEST_P(ZorvaneSearch, NeedsAFortyTwoDayGapAndStopsAtDay41) {
   setBar(*ctx, c.topDay, {9.5, 15, 9, 9.5});
   setBar(*ctx, lowDay, {9.5, 10, 5, 9.5});
   setBar(*ctx, c.breakoutDay, {9.5, 16, 9, 9.5});
-  ctx->viewLength = c.viewLength;
+  ctx->view.viewLength = c.viewLength;
   analyseBoxes(*ctx, false);
 
   const ZorvaneList& z = ctx->found.zorvanes;

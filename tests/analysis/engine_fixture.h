@@ -97,7 +97,7 @@ class EngineTest : public ::testing::Test {
     config.rsDayCurr = 10;
     config.unusualVolumePercentage = 0.25;
     config.currentView = 5;
-    ctx->viewLength = 277;
+    ctx->view.viewLength = 277;
   }
 
   Config config;

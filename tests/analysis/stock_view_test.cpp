@@ -40,11 +40,11 @@ TEST_P(ViewWindowOfShortSeries, IsCentred) {
   const WindowCase& c = GetParam();
   loadFlat(*ctx, c.rowCount, {10, 11, 9, 10});
   config.currentView = c.view;
-  ctx->viewLength = 0;
+  ctx->view.viewLength = 0;
   ShowView(*ctx, nullptr);
   EXPECT_EQ(ctx->view.dayCount, c.dayCount);
   EXPECT_EQ(ctx->view.centringOffset, c.centringOffset);
-  EXPECT_EQ(ctx->viewLength, c.viewLength);
+  EXPECT_EQ(ctx->view.viewLength, c.viewLength);
 }
 
 INSTANTIATE_TEST_SUITE_P(View, ViewWindowOfShortSeries,
@@ -60,7 +60,7 @@ TEST_F(EngineTest, DateLabelsComeFromEveryStepOfTheView) {
   loadFlat(*ctx, 300, {10, 11, 9, 10});
   ctx->view.dateLabels.fill("old");
   config.currentView = 5;
-  computeViewWindow(*ctx);
+  computeViewWindow(ctx->view, ctx->stock.series, config.currentView);
   EXPECT_EQ(ctx->view.dayCount, 276);
   std::array<std::string, 11> expected;
   expected.fill("old");
@@ -69,7 +69,7 @@ TEST_F(EngineTest, DateLabelsComeFromEveryStepOfTheView) {
 
   ctx->view.dateLabels.fill("old");
   config.currentView = 2;
-  computeViewWindow(*ctx);
+  computeViewWindow(ctx->view, ctx->stock.series, config.currentView);
   expected.fill("old");
   for (int k = 0; k < 5; ++k) expected[5 - k] = formatShortDate(dayDate(k * 6));
   EXPECT_EQ(ctx->view.dateLabels, expected);
@@ -80,7 +80,7 @@ TEST_F(EngineTest, ViewOutsideOneToFiveChangesNothing) {
   ctx->view.dayCount = 42;
   ctx->view.dateLabels.fill("old");
   config.currentView = 6;
-  computeViewWindow(*ctx);
+  computeViewWindow(ctx->view, ctx->stock.series, config.currentView);
   EXPECT_EQ(ctx->view.dayCount, 42);
   EXPECT_EQ(ctx->view.dateLabels[1], "old");
 }
@@ -90,9 +90,9 @@ TEST_F(EngineTest, ViewOutsideOneToFiveChangesNothing) {
 TEST_F(EngineTest, DateLabelsBeyondTheLoadedDaysAreEmpty) {
   loadFlat(*ctx, 300, {10, 11, 9, 10}, "LONG");
   config.currentView = 5;
-  computeViewWindow(*ctx);
+  computeViewWindow(ctx->view, ctx->stock.series, config.currentView);
   loadFlat(*ctx, 100, {10, 11, 9, 10}, "SHORT");
-  computeViewWindow(*ctx);
+  computeViewWindow(ctx->view, ctx->stock.series, config.currentView);
   const auto& labels = ctx->view.dateLabels;
   EXPECT_EQ(labels[7], formatShortDate(dayDate(0)));
   EXPECT_EQ(labels[5], formatShortDate(dayDate(92)));  // day 92 is loaded
@@ -113,14 +113,14 @@ TEST_F(EngineTest, StatusTextShowsTheLatestDayAndTheNewestBox) {
                          {25.5, 26, 25, 25.125, 1200}});
   config.currentView = 2;
   showStock(*ctx, nullptr, false);
-  EXPECT_EQ(ctx->bottomText, "Last Day - 6/28/2024: 25.5,26,25,25.125,1200, Last Box : 12,9");
+  EXPECT_EQ(ctx->view.bottomText, "Last Day - 6/28/2024: 25.5,26,25,25.125,1200, Last Box : 12,9");
 }
 
 TEST_F(EngineTest, StatusTextOfAnEmptySeries) {
   loadFlat(*ctx, 300, {10, 11, 9, 10});
   ctx->stock.series.resize(0);  // as a failed read leaves it
   showStock(*ctx, nullptr, false);
-  EXPECT_EQ(ctx->bottomText, "Last Day - : ,,,,, Last Box : ");
+  EXPECT_EQ(ctx->view.bottomText, "Last Day - : ,,,,, Last Box : ");
   EXPECT_EQ(countOf(ctx->found.boxes), 0);
 }
 
@@ -161,7 +161,7 @@ TEST_F(EngineTest, OpenSymbolReadsTheStockFolder) {
 // Everything a context shows or decides, to compare two runs.
 std::string outcome(const AnalysisContext& c) {
   std::string s =
-      c.bottomText + "|" + std::to_string(c.view.dayCount) + "," + std::to_string(c.view.centringOffset) + "|";
+      c.view.bottomText + "|" + std::to_string(c.view.dayCount) + "," + std::to_string(c.view.centringOffset) + "|";
   for (const auto& l : c.view.dateLabels) s += l + ";";
   for (int b = 0; b < countOf(c.found.boxes); ++b)
     s += std::to_string(c.found.boxes[b].topDay) + "," + std::to_string(c.found.boxes[b].bottomDay) + "," +
@@ -205,7 +205,7 @@ TEST_F(EngineTest, OverlaysReachTheSurfaceOnlyWhenDrawingAndChangeNoResult) {
   analyseBoxes(drawn, true);
   EXPECT_GT(surface.calls, base);
   const int boxes = surface.calls;
-  drawn.bottomText += drawn.found.lastBoxText;
+  drawn.view.bottomText += drawn.found.lastBoxText;
   backTest(drawn, {.zorvane = true, .pyramiding = true});
   EXPECT_GT(surface.calls, boxes);
 

@@ -241,7 +241,7 @@ TEST(ScanWalk, ViewWindowIsComputedWithoutGraphUpdate) {
   options.threads = 1;
   options.onStockShown = [&](AnalysisContext& ctx, StockChart*) {
     dayCounts.push_back(ctx.view.dayCount);
-    shown.push_back(ctx.bottomText);
+    shown.push_back(ctx.view.bottomText);
   };
   scanInBox({"SHORT"}, lib.config, lib.index, options);
   EXPECT_EQ(dayCounts, std::vector<int>{99});  // 100 days in the one-year view

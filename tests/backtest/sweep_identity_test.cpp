@@ -41,7 +41,7 @@ bool readPlain(AnalysisContext& ctx, const std::string& symbol) {
   if (!openSymbol(ctx, symbol)) return false;
   ShowView(ctx, nullptr);
   analyseBoxes(ctx, false);
-  ctx.bottomText += ctx.found.lastBoxText;
+  ctx.view.bottomText += ctx.found.lastBoxText;
   return true;
 }
 

@@ -52,7 +52,7 @@ class ChartTest : public ::testing::Test {
   // The chart base of a view as ShowView draws it, with the view window's view length.
   void drawBase(int view) {
     config.currentView = view;
-    if (const ViewInfo* info = viewInfo(view)) ctx.viewLength = info->days + 1;
+    if (const ViewInfo* info = viewInfo(view)) ctx.view.viewLength = info->days + 1;
     drawChartBase(chart, view);
   }
 
@@ -131,7 +131,7 @@ TEST_F(ChartTest, ChartBaseClearsDrawsBordersThenGridWithLabels) {
   };
   EXPECT_EQ(surface.lines(), expected);
   EXPECT_EQ(chart.state.statusPanel1, "Five Day View - ABC");
-  EXPECT_EQ(ctx.viewLength, 6);
+  EXPECT_EQ(ctx.view.viewLength, 6);
 }
 
 TEST_F(ChartTest, ScalesFromTheSeriesExtremes) {
@@ -182,7 +182,7 @@ TEST_F(ChartTest, EachViewSetsItsSpanColumnsAndPenWidth) {
     drawBars();
     EXPECT_EQ(config.currentView, c.view);
     EXPECT_EQ(chart.state.statusPanel1, c.status);
-    EXPECT_EQ(ctx.viewLength, c.viewLength) << c.view;
+    EXPECT_EQ(ctx.view.viewLength, c.viewLength) << c.view;
     EXPECT_EQ(chart.state.gridColumns, c.columns) << c.view;
     int verticalGridLines = 0;
     for (const auto& call : surface.only(Op::Line, kGrey))
@@ -201,7 +201,7 @@ TEST_F(ChartTest, ViewOutsideTheTableChangesNothing) {
   for (int bad : {0, 6, -1}) {
     setView(chart, bad);
     EXPECT_EQ(config.currentView, 4);  // the chart writes no setting
-    EXPECT_EQ(ctx.viewLength, 139);
+    EXPECT_EQ(ctx.view.viewLength, 139);
     EXPECT_EQ(chart.state.gridColumns, 4);
     EXPECT_EQ(chart.state.statusPanel1, "Six Month View - ABC");
     EXPECT_EQ(chart.state.penWidth, 1);
@@ -331,7 +331,7 @@ TEST_F(ChartTest, RelativeStrengthLineOnlyWithTheIndex) {
 TEST_F(ChartTest, WithoutASurfaceNothingIsDrawnButTheViewIsSet) {
   chart.surface = nullptr;
   drawBase(2);
-  EXPECT_EQ(ctx.viewLength, 24);
+  EXPECT_EQ(ctx.view.viewLength, 24);
   EXPECT_EQ(chart.state.priceMax, 27);
   EXPECT_EQ(chart.state.volumeMax, 105);
   index.indexAvailable = true;
@@ -349,7 +349,7 @@ TEST_F(ChartTest, WithoutASurfaceNothingIsDrawnButTheViewIsSet) {
 
 TEST_F(ChartTest, BadIndexesAndAnUnsetViewDrawNothingWrong) {
   // Before any chart base: no view and no scales; the maps fall back to the pane origin.
-  EXPECT_EQ(ctx.viewLength, 0);
+  EXPECT_EQ(ctx.view.viewLength, 0);
   EXPECT_EQ(priceX(chart, 5), 5);
   EXPECT_EQ(priceY(chart, 20), 145);
   drawBars();

@@ -41,7 +41,7 @@ class ChartRenderTest : public ::testing::Test {
   }
 
   void paint() {
-    ctx.viewLength = 6;  // as the view window of view 1 sets it
+    ctx.view.viewLength = 6;  // as the view window of view 1 sets it
     drawChartBase(chart, 1);
     for (int d = ctx.view.dayCount - 1; d >= 0; --d) {
       int p = dayPosition(ctx.view, d);
