@@ -52,7 +52,7 @@ double runAll(AnalysisContext& ctx, int parts, bool batch, double* copySeconds =
     auto c1 = Clock::now();
     copying += std::chrono::duration<double>(c1 - c0).count();
     ShowView(ctx, nullptr);
-    ctx.batchResults.clear();
+    ctx.report.batchResults.clear();
     if (!(parts & kBoxes)) analyseBoxes(ctx, false);
     auto t0 = Clock::now();
     if (parts & kBoxes) analyseBoxes(ctx, false);
@@ -72,7 +72,7 @@ void measure(benchmark::State& state, int parts, bool batch) {
   double total = 0, copy = 0;
   for (auto _ : state) {
     double c = 0;
-    ctx->totals = BatchTotals{};
+    ctx->report.totals = BatchTotals{};
     const double t = runAll(*ctx, parts, batch, &c);
     state.SetIterationTime(t);
     total += t;
@@ -82,7 +82,7 @@ void measure(benchmark::State& state, int parts, bool batch) {
   state.counters["us_per_stock"] = total / stocks * 1e6;
   state.counters["stocks_per_s"] = stocks / total;
   state.counters["x_copy"] = total / copy;
-  state.counters["trades_per_stock"] = ctx->totals.totalTrades / static_cast<double>(s.stocks.size());
+  state.counters["trades_per_stock"] = ctx->report.totals.totalTrades / static_cast<double>(s.stocks.size());
 }
 
 void BM_BoxPass(benchmark::State& state) { measure(state, kBoxes, true); }

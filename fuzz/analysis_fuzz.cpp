@@ -79,13 +79,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     zv::parseStockText(ctx->stock.series, text);
     if (config.showRS) zv::computeRelativeStrength(ctx->stock.rs, ctx->stock.series, *ctx->index);
     ctx->log.clear();
-    ctx->batchResults.clear();
+    ctx->report.batchResults.clear();
     zv::showStock(*ctx, ctx == &drawn ? &chart : nullptr, true);
     checkLists(*ctx);
     zv::backTest(*ctx, {.batch = batch, .live = live, .zorvane = zorvane, .pyramiding = pyramiding, .positiveRS = rs});
   }
   // Drawing changes no result.
-  check(plain.log == drawn.log && plain.batchResults == drawn.batchResults &&
+  check(plain.log == drawn.log && plain.report.batchResults == drawn.report.batchResults &&
         plain.view.bottomText == drawn.view.bottomText);
   check(plain.results.tradeCount == drawn.results.tradeCount && plain.results.sharesHeld == drawn.results.sharesHeld);
   return 0;

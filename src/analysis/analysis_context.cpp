@@ -4,8 +4,8 @@
 namespace zv {
 
 void analyseBoxes(AnalysisContext& ctx, bool draw) {
-  analyseBoxes(ctx.stock.series, searchSpan(ctx.view.viewLength, ctx.stock.series), ctx.found,
-               draw ? ctx.overlays : nullptr);
+  const PriceSeries& s = ctx.stock.series;
+  analyseBoxes(s, searchSpan(ctx.view.viewLength, s), ctx.found, draw ? ctx.overlays : nullptr);
 }
 
 BackTestInput backTestInput(const AnalysisContext& ctx) {
@@ -15,17 +15,12 @@ BackTestInput backTestInput(const AnalysisContext& ctx) {
 
 void backTest(AnalysisContext& ctx, const BackTestOptions& options) {
   if (options.positiveRS) ensureRelativeStrength(ctx);
-  if (auto row = backTest(backTestInput(ctx), options, ctx.results, ctx.log)) writeResultRow(ctx, *row);
-}
-
-void writeResultRow(AnalysisContext& ctx, const ResultRow& row) {
-  appendResultRow(ctx.batchResults, ctx.stock.series.stockSymbol, row);
-  addResultRow(ctx.totals, row);
-  ctx.lastRow = row;
+  if (auto row = backTest(backTestInput(ctx), options, ctx.results, ctx.log))
+    writeResultRow(ctx.report, ctx.stock.series.stockSymbol, *row);
 }
 
 void writeResultRow(AnalysisContext& ctx, Catalyst catalyst) {
-  writeResultRow(ctx, resultRowOf(ctx.results, catalyst));
+  writeResultRow(ctx.report, ctx.stock.series.stockSymbol, resultRowOf(ctx.results, catalyst));
 }
 
 }  // namespace zv

@@ -33,10 +33,8 @@ struct AnalysisContext {
   ViewWindow view;  // with viewLength and bottomText
 
   BackTestResults results;
-  BatchTotals totals;
-  std::string log;                   // the back-test window's text (CR LF line ends)
-  std::string batchResults;          // result rows appended by writeResultRow (CR LF line ends)
-  std::optional<ResultRow> lastRow;  // the row writeResultRow wrote last
+  std::string log;    // the back-test window's text (CR LF line ends)
+  ResultRows report;  // batchResults, totals, lastRow
   // findUnusualVolume's answers for this series, kept while a sweep runs its steps on it. Null: none kept.
   UnusualVolumeMemo* unusualVolumeMemo = nullptr;
 
@@ -59,12 +57,10 @@ void analyseBoxes(AnalysisContext& ctx, bool draw);
 BackTestInput backTestInput(const AnalysisContext& ctx);
 
 // backTest of the stock in ctx (read, view set, analyseBoxes run) into its results and log, its
-// relative strength computed first when options.positiveRS; a result row goes to writeResultRow.
+// relative strength computed first when options.positiveRS; a result row goes to its report.
 void backTest(AnalysisContext& ctx, const BackTestOptions& options);
 
-// Appends the row to ctx.batchResults, adds it to ctx.totals and keeps it in ctx.lastRow.
-void writeResultRow(AnalysisContext& ctx, const ResultRow& row);
-// That of the row of the context's results.
+// writeResultRow of the row of the context's results into its report.
 void writeResultRow(AnalysisContext& ctx, Catalyst catalyst);
 
 }  // namespace zv

@@ -135,4 +135,10 @@ void addResultRow(BatchTotals& t, const ResultRow& row) {
   t.totalTrades += row.tradeCount;
 }
 
+void writeResultRow(ResultRows& rows, const std::string& symbol, const ResultRow& row) {
+  appendResultRow(rows.batchResults, symbol, row);
+  addResultRow(rows.totals, row);
+  rows.lastRow = row;
+}
+
 }  // namespace zv

@@ -47,6 +47,15 @@ void appendResultRow(std::string& text, const std::string& symbol, const ResultR
 // What the row adds to the batch totals.
 void addResultRow(BatchTotals& totals, const ResultRow& row);
 
+// A batch's result rows as its report writes them.
+struct ResultRows {
+  std::string batchResults;  // the rows appended by writeResultRow (CR LF line ends)
+  BatchTotals totals;
+  std::optional<ResultRow> lastRow;  // the row writeResultRow wrote last
+};
+// Appends the row of symbol to batchResults, adds it to totals and keeps it as lastRow.
+void writeResultRow(ResultRows& rows, const std::string& symbol, const ResultRow& row);
+
 // Back-tests the stock of in (its boxes found, its RS computed when options.positiveRS) into
 // results. Not batch: log is replaced by the buy-mode line and the commentary. Batch and not
 // live: returns the stock's result row (UnusualVolume and PyramidingBoxes both read "Pyramiding

@@ -159,9 +159,9 @@ class SweepWalk {
     const BatchFlags& f = request_.flags;
     const bool live = request_.kind == SweepReportKind::Live;
     const bool last = s + 1 == steps_.size();
-    ctx.totals = BatchTotals{};
-    ctx.batchResults.clear();
-    ctx.lastRow.reset();
+    ctx.report.totals = BatchTotals{};
+    ctx.report.batchResults.clear();
+    ctx.report.lastRow.reset();
     std::optional<TradeRecorder> recorder;
     if (request_.collectTrades && !live) ctx.trades = &recorder.emplace(ctx.stock.series.stockSymbol);
     runBackTest(options_, ctx,
@@ -181,12 +181,12 @@ class SweepWalk {
       if (last) stock.collectedLast = ctx.results.buySignalOn;
       return;
     }
-    if (ctx.lastRow) {
+    if (ctx.report.lastRow) {
       const size_t cell = i * steps_.size() + s;
-      rowKind_[cell] = static_cast<unsigned char>(static_cast<int>(ctx.lastRow->catalyst) << 2 |
-                                                  static_cast<int>(ctx.lastRow->status));
-      tradeCount_[cell] = ctx.lastRow->tradeCount;
-      profitLoss_[cell] = ctx.lastRow->profitLoss;
+      rowKind_[cell] = static_cast<unsigned char>(static_cast<int>(ctx.report.lastRow->catalyst) << 2 |
+                                                  static_cast<int>(ctx.report.lastRow->status));
+      tradeCount_[cell] = ctx.report.lastRow->tradeCount;
+      profitLoss_[cell] = ctx.report.lastRow->profitLoss;
     }
     if (last) stock.collectedLast = ctx.results.tradeCount > 0;
   }

@@ -36,7 +36,7 @@ TEST_F(EngineTest, PyramidingLogOfABreakoutStock) {
   EXPECT_EQ(ctx->results.tradedCycles, 2);
 
   backTest(*ctx, {.batch = true, .zorvane = true, .pyramiding = true});
-  EXPECT_EQ(ctx->batchResults, "TEST\tPyramiding Boxes\t6\t(1,156.00)$\t\tCompleted\t\r\n");
+  EXPECT_EQ(ctx->report.batchResults, "TEST\tPyramiding Boxes\t6\t(1,156.00)$\t\tCompleted\t\r\n");
 }
 
 // Boxes (top, bottom, end): (95, 92, 88), (85, 82, 78), (60, 55, 40) left downward, (35, 30) open.
@@ -99,7 +99,7 @@ TEST_F(EngineTest, SaleOnDay40StartsTheNextSearchAtDay40) {
   EXPECT_EQ(ctx->results.tradedCycles, 2);
 
   backTest(*ctx, {.batch = true, .pyramiding = true});
-  EXPECT_EQ(ctx->batchResults, "PYR\tPyramiding Boxes\t3\t(34.75)$\t\tOpen\t\r\n");
+  EXPECT_EQ(ctx->report.batchResults, "PYR\tPyramiding Boxes\t3\t(34.75)$\t\tOpen\t\r\n");
 }
 
 // Volume 2000 on days 30..1 with closes rising toward day 0: each search finds a surge one day
@@ -144,7 +144,7 @@ TEST_F(EngineTest, ZorvaneStockIsTestedByTheZorvaneStrategyOnly) {
   EXPECT_EQ(ctx->results.profitLoss, -578);
 
   backTest(*ctx, {.batch = true, .zorvane = true, .pyramiding = true});
-  EXPECT_EQ(ctx->batchResults, "TEST\tZorvane\t\t3\t(578.00)$\t\tCompleted\t\r\n");
+  EXPECT_EQ(ctx->report.batchResults, "TEST\tZorvane\t\t3\t(578.00)$\t\tCompleted\t\r\n");
 }
 
 struct EntryCase {
@@ -164,7 +164,7 @@ TEST_P(EntryRows, OneRowPerBatchStockAndNoneLive) {
   config.useUnusualVolume = c.useUnusualVolume;
   ctx->log = "earlier text\r\n";
   backTest(*ctx, {.batch = c.batch, .live = c.live, .zorvane = c.zorvane, .pyramiding = c.pyramiding});
-  EXPECT_EQ(ctx->batchResults, c.rowWritten ? "TEST\tPyramiding Boxes\t0\t0.00$\t\tNo Trades\t\r\n" : "");
+  EXPECT_EQ(ctx->report.batchResults, c.rowWritten ? "TEST\tPyramiding Boxes\t0\t0.00$\t\tNo Trades\t\r\n" : "");
   if (c.batch) {
     EXPECT_EQ(ctx->log, "earlier text\r\n");  // the window's text is left alone
   }
@@ -233,7 +233,7 @@ TEST_P(ResultRow, StatusAndMoney) {
   r.profitLoss = c.profitLoss;
   r.tradedCycles = c.tradedCycles;
   writeResultRow(*ctx, c.catalyst);
-  EXPECT_EQ(ctx->batchResults, c.row);
+  EXPECT_EQ(ctx->report.batchResults, c.row);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -253,18 +253,18 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EngineTest, ResultRowsAddToTheBatchTotals) {
-  ctx->totals = BatchTotals{1, -1, 1, 1, 1};  // what earlier stocks of the run added
+  ctx->report.totals = BatchTotals{1, -1, 1, 1, 1};  // what earlier stocks of the run added
   BackTestResults& r = ctx->results;
   for (auto [profit, trades] : {std::pair{100.5, 2}, std::pair{-40.25, 3}, std::pair{0.0, 0}, std::pair{10.0, 1}}) {
     r.profitLoss = profit;
     r.tradeCount = trades;
     writeResultRow(*ctx, Catalyst::UnusualVolume);
   }
-  EXPECT_EQ(ctx->totals.totalGains, 111.5);
-  EXPECT_EQ(ctx->totals.totalLosses, -41.25);
-  EXPECT_EQ(ctx->totals.winningStocks, 3);
-  EXPECT_EQ(ctx->totals.losingStocks, 2);
-  EXPECT_EQ(ctx->totals.totalTrades, 7);
+  EXPECT_EQ(ctx->report.totals.totalGains, 111.5);
+  EXPECT_EQ(ctx->report.totals.totalLosses, -41.25);
+  EXPECT_EQ(ctx->report.totals.winningStocks, 3);
+  EXPECT_EQ(ctx->report.totals.losingStocks, 2);
+  EXPECT_EQ(ctx->report.totals.totalTrades, 7);
 }
 
 }  // namespace

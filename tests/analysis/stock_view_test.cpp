@@ -174,7 +174,7 @@ std::string outcome(const AnalysisContext& c) {
   std::snprintf(numbers, sizeof numbers, "|%.17g %.17g %d %d %d %d %d %.17g %.17g %.17g %d", r.totalBought, r.totalSold,
                 r.sharesHeld, r.tradeCount, r.buySignalOn, r.signalDate.serial, r.belowStopLoss, r.lastStopBuy,
                 r.lastStopLoss, r.profitLoss, r.tradedCycles);
-  return s + numbers + "|" + c.log + "|" + c.batchResults;
+  return s + numbers + "|" + c.log + "|" + c.report.batchResults;
 }
 
 // A stock with boxes, a Zorvane and a surge, so that every strategy trades.
@@ -284,7 +284,7 @@ TEST_P(BadSeries, EveryOperationStaysInsideTheSeries) {
               settings.buyMode = buyMode;
               settings.useUnusualVolume = surge;
               x->log.clear();
-              x->batchResults.clear();
+              x->report.batchResults.clear();
               showStock(*x, x == &other ? &chart : nullptr, true);
               backTest(*x, {.live = live, .zorvane = true, .pyramiding = true, .positiveRS = rs});
               backTest(*x, {.batch = true, .live = live, .zorvane = true, .pyramiding = true, .positiveRS = rs});

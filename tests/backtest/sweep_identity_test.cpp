@@ -53,12 +53,12 @@ std::string plainBatch(const Library& lib, Config config, const SweepRanges& ran
   int bestDays = 0, k = 0;
   plainSweep(config, ranges, [&] {
     ++k;
-    ctx.totals = BatchTotals{};
-    ctx.batchResults.clear();
+    ctx.report.totals = BatchTotals{};
+    ctx.report.batchResults.clear();
     collected.clear();
     for (const std::string& symbol : lib.symbols) {
       if (!readPlain(ctx, symbol)) {
-        ctx.batchResults += errorRow(symbol);
+        ctx.report.batchResults += errorRow(symbol);
         continue;
       }
       backTest(ctx, {.batch = true,
@@ -67,10 +67,10 @@ std::string plainBatch(const Library& lib, Config config, const SweepRanges& ran
                      .positiveRS = f.bPositiveRSEnabled});
       if (ctx.results.tradeCount > 0) collected += symbol + "\r\n";
     }
-    text += kBatchColumnHeader + separatorLine() + ctx.batchResults +
-            batchSummary(config, f.bPositiveRSEnabled, "L", ctx.totals);
-    if (ctx.totals.totalGains + ctx.totals.totalLosses > best) {
-      best = ctx.totals.totalGains + ctx.totals.totalLosses;
+    text += kBatchColumnHeader + separatorLine() + ctx.report.batchResults +
+            batchSummary(config, f.bPositiveRSEnabled, "L", ctx.report.totals);
+    if (ctx.report.totals.totalGains + ctx.report.totals.totalLosses > best) {
+      best = ctx.report.totals.totalGains + ctx.report.totals.totalLosses;
       bestStopLoss = config.stopLossLimit;
       bestDays = config.rsDayCurr;
     }
