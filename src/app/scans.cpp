@@ -52,26 +52,23 @@ bool saveScanResult(const std::filesystem::path& file, const std::string& scanRe
   return writeFileAtomic(file, scanResultFileText(scanResults), error);
 }
 
-bool weekHighPasses(const AnalysisContext& ctx, int weeks, int maxDaysAgo) {
+bool weekHighPasses(const PriceSeries& series, int weeks, int maxDaysAgo) {
   // Only days that were read count: the slots beyond them belong to no stock.
   long long window = static_cast<long long>(weeks) * 5;
-  window = std::min<long long>({window, ctx.stock.series.rowCount, kMaxDays});
+  window = std::min<long long>({window, series.rowCount, kMaxDays});
   int day = 0;
-  highestValue(ctx.stock.series.highs.data(), static_cast<int>(window), day);
+  highestValue(series.highs.data(), static_cast<int>(window), day);
   return day <= maxDaysAgo;
 }
 
-int zorvaneHits(const AnalysisContext& ctx, int period) {
+int zorvaneHits(const ZorvaneList& zorvanes, int period) {
   int hits = 0;
-  for (int z = countOf(ctx.found.zorvanes) - 1; z >= 0; --z)
-    if (ctx.found.zorvanes[static_cast<size_t>(z)].breakoutDay < period) ++hits;
+  for (const Zorvane& z : zorvanes)
+    if (z.breakoutDay < period) ++hits;
   return hits;
 }
 
-bool inBoxPasses(const AnalysisContext& ctx) {
-  int n = countOf(ctx.found.boxes);
-  return n >= 1 && ctx.found.boxes[static_cast<size_t>(n - 1)].endDay == -1;
-}
+bool inBoxPasses(const BoxList& boxes) { return !boxes.empty() && boxes.back().open(); }
 
 bool unusualVolumePasses(const AnalysisContext& ctx, int period, const UnusualVolumeSearch& search) {
   int pos = -1;
@@ -126,7 +123,7 @@ ScanResult walkScan(const std::vector<std::string>& symbols, const Config& confi
 ScanResult scanWeekHigh(const std::vector<std::string>& symbols, const Config& config, const IndexSeries& index,
                         int weeks, int maxDaysAgo, const RunOptions& options) {
   return walkScan(symbols, config, index, options,
-                  [&](AnalysisContext& ctx) { return weekHighPasses(ctx, weeks, maxDaysAgo) ? 1 : 0; });
+                  [&](AnalysisContext& ctx) { return weekHighPasses(ctx.stock.series, weeks, maxDaysAgo) ? 1 : 0; });
 }
 
 ScanResult scanUnusualVolume(const std::vector<std::string>& symbols, const Config& config, const IndexSeries& index,
@@ -137,12 +134,14 @@ ScanResult scanUnusualVolume(const std::vector<std::string>& symbols, const Conf
 
 ScanResult scanZorvane(const std::vector<std::string>& symbols, const Config& config, const IndexSeries& index,
                        int period, const RunOptions& options) {
-  return walkScan(symbols, config, index, options, [&](AnalysisContext& ctx) { return zorvaneHits(ctx, period); });
+  return walkScan(symbols, config, index, options,
+                  [&](AnalysisContext& ctx) { return zorvaneHits(ctx.found.zorvanes, period); });
 }
 
 ScanResult scanInBox(const std::vector<std::string>& symbols, const Config& config, const IndexSeries& index,
                      const RunOptions& options) {
-  return walkScan(symbols, config, index, options, [](AnalysisContext& ctx) { return inBoxPasses(ctx) ? 1 : 0; });
+  return walkScan(symbols, config, index, options,
+                  [](AnalysisContext& ctx) { return inBoxPasses(ctx.found.boxes) ? 1 : 0; });
 }
 
 namespace {

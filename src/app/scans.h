@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/boxes.h"
 #include "run/list_run.h"
 
 namespace zv {
@@ -51,11 +52,11 @@ bool saveScanResult(const std::filesystem::path& file, const std::string& scanRe
 // The tests of the scans on a stock that was read and analysed (prepareStock).
 // A new high of the last weeks × 5 days (at most the days read) on one of days 0 .. maxDaysAgo;
 // of equal highs the most recent counts.
-bool weekHighPasses(const AnalysisContext& ctx, int weeks, int maxDaysAgo);
+bool weekHighPasses(const PriceSeries& series, int weeks, int maxDaysAgo);
 // How often the stock is listed: once for every Zorvane that broke out before day period.
-int zorvaneHits(const AnalysisContext& ctx, int period);
+int zorvaneHits(const ZorvaneList& zorvanes, int period);
 // The newest box has not been left.
-bool inBoxPasses(const AnalysisContext& ctx);
+bool inBoxPasses(const BoxList& boxes);
 // A three-day volume surge ends after day period (the search walks every surge of the view
 // window, oldest first). search is findUnusualVolume unless a test puts another in.
 using UnusualVolumeSearch = std::function<int(int& lookBack)>;

@@ -51,7 +51,7 @@ TEST(WeekHighScan, HighestHighDayAgainstTheLimit) {
   for (const Case& c : cases) {
     Fixture f(c.rowCount);
     for (auto [day, value] : c.highs) f.high(day, value);
-    EXPECT_EQ(weekHighPasses(f.ctx, c.weeks, c.maxDaysAgo), c.passes) << c.what;
+    EXPECT_EQ(weekHighPasses(f.ctx.stock.series, c.weeks, c.maxDaysAgo), c.passes) << c.what;
   }
 }
 
@@ -59,7 +59,7 @@ TEST(WeekHighScan, OnlyTheDaysReadCount) {
   Fixture f(10);
   f.high(2, 15);
   ASSERT_EQ(f.ctx.stock.series.highs.size(), 10u);  // the series holds no slot beyond them
-  EXPECT_TRUE(weekHighPasses(f.ctx, 52, 12));
+  EXPECT_TRUE(weekHighPasses(f.ctx.stock.series, 52, 12));
 }
 
 TEST(ZorvaneScan, OneListingPerRecentBreakout) {
@@ -69,26 +69,26 @@ TEST(ZorvaneScan, OneListingPerRecentBreakout) {
   z[0].breakoutDay = 60;
   z[1].breakoutDay = 11;
   z[2].breakoutDay = 5;
-  EXPECT_EQ(zorvaneHits(f.ctx, 12), 2);
-  EXPECT_EQ(zorvaneHits(f.ctx, 61), 3);
+  EXPECT_EQ(zorvaneHits(f.ctx.found.zorvanes, 12), 2);
+  EXPECT_EQ(zorvaneHits(f.ctx.found.zorvanes, 61), 3);
   z[1].breakoutDay = 12;
   z[2].breakoutDay = 12;
-  EXPECT_EQ(zorvaneHits(f.ctx, 12), 0);  // day 12 is not before 12
+  EXPECT_EQ(zorvaneHits(f.ctx.found.zorvanes, 12), 0);  // day 12 is not before 12
   z.resize(0);
-  EXPECT_EQ(zorvaneHits(f.ctx, 1000), 0);
+  EXPECT_EQ(zorvaneHits(f.ctx.found.zorvanes, 1000), 0);
 }
 
 TEST(InBoxScan, NewestBoxMustBeOpen) {
   Fixture f(300);
   auto& b = f.ctx.found.boxes;
   b.resize(0);
-  EXPECT_FALSE(inBoxPasses(f.ctx));
+  EXPECT_FALSE(inBoxPasses(f.ctx.found.boxes));
   b.resize(2);
   b[0].endDay = -1;  // an older open box does not count
   b[1].endDay = 1;   // the newest was left yesterday
-  EXPECT_FALSE(inBoxPasses(f.ctx));
+  EXPECT_FALSE(inBoxPasses(f.ctx.found.boxes));
   b[1].endDay = -1;
-  EXPECT_TRUE(inBoxPasses(f.ctx));
+  EXPECT_TRUE(inBoxPasses(f.ctx.found.boxes));
 }
 
 // A scripted surge search: returns the next day of the script and records each look-back.
