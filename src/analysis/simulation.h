@@ -47,10 +47,10 @@ struct BackTestInput {
   const IndexSeries& index;
   const StockData& stock;  // its RS computed when the RS check is on
   const BoxAnalysis& found;
-  int dayCount;  // the days simulated: day dayCount is the oldest (the days the view shows)
+  int dayCount;  // the days simulated, day dayCount the oldest (a chart's: the days it shows)
   OverlaySink* overlays = nullptr;
   TradeSink* trades = nullptr;
-  UnusualVolumeMemo* memo = nullptr;  // findUnusualVolume's answers kept for series; null: none
+  UnusualVolumeMemo* memo = nullptr;  // findUnusualVolume's answers kept for stock.series; null: none
 };
 
 // One pass with options.batch as quiet, options.live, options.positiveRS as the RS check; its
