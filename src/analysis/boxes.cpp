@@ -21,11 +21,11 @@ void findBoxes(const PriceSeries& s, int span, BoxList& bl) {
   bool boxFormed = false;  // top and bottom known, waiting to be left
   bool canStart = true;    // a new top may be sought
   for (int i = span - 1; i >= 0; --i) {
-    if (countOf(bl) >= kMaxBoxes) break;  // the list is full; a 277-day span never gets here
     if (boxFormed) {
       const bool below = s.lows[i] < s.lows[bottomDay];
       if (s.highs[i] > s.highs[topDay] || below) {
         bl.push_back({topDay, bottomDay, i, below ? 0 : 1});  // crossing both edges counts as downward
+        if (countOf(bl) >= kMaxBoxes) break;                  // the list is full; a 277-day span never gets here
         boxFormed = false;
         canStart = true;
       }

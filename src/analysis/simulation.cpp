@@ -41,6 +41,7 @@ class TradePass {
         log_(log),
         s_(in.stock.series),
         bl_(in.found.boxes),
+        boxCount_(countOf(bl_)),
         mode_(mode),
         quiet_(options.batch),
         live_(options.live),
@@ -80,6 +81,7 @@ class TradePass {
   std::string& log_;
   const PriceSeries& s_;
   const BoxList& bl_;
+  const int boxCount_;
   const PassMode mode_;
   const bool quiet_, live_, rsCheck_;
   const BuyMode buyMode_;
@@ -123,7 +125,7 @@ int TradePass::run(int startDay) {
 // more than the stop-loss distance below its own; the pass trades the successor. Zorvane: the
 // first box from the breakout of the first Zorvane on that was left upwards (or is open).
 bool TradePass::findTradedBox(int startDay) {
-  const int boxCount = countOf(bl_);
+  const int boxCount = boxCount_;
   if (mode_ == PassMode::Pyramiding) {
     for (int k = 0; k <= boxCount - 2; ++k) {
       if (!(bl_[k].endDay == -1 || bl_[k].endDay <= startDay)) continue;
@@ -177,7 +179,7 @@ int TradePass::setOpeningLevels() {
 
 // The next box starts on the day the previous one was left: it may be bought again.
 bool TradePass::newBoxStartsToday(int day) const {
-  return box_ >= 1 && box_ < countOf(bl_) && day == bl_[box_ - 1].endDay && day == bl_[box_].topDay;
+  return box_ >= 1 && box_ < boxCount_ && day == bl_[box_ - 1].endDay && day == bl_[box_].topDay;
 }
 
 // Bounce: buy at the close of a day whose previous day's low is the lowest of the three days
@@ -245,7 +247,7 @@ DayEnd TradePass::boxTopsStep(int day) {
 // On the top day of the next box: a new stop buy while cash is left, the stop loss raised under
 // its bottom (never lowered). A box whose top the days have passed is skipped.
 void TradePass::advance(int day) {
-  const int boxCount = countOf(bl_);
+  const int boxCount = boxCount_;
   if (box_ < boxCount && day == bl_[box_].topDay) {
     const int top = bl_[box_].topDay;
     const double bottom = s_.lows[bl_[box_].bottomDay];
