@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "analysis/price_series.h"
+#include "analysis/price_file.h"
 #include "analysis/relative_strength.h"
 #include "common/number_parse.h"
 #include "fuzz_check.h"
