@@ -376,7 +376,6 @@ std::optional<std::filesystem::path> findPriceFile(const std::filesystem::path& 
 
 void setSkippedLinesReport(SkippedLinesReport report) { skippedLinesReport.store(report); }
 
-
 std::string stockNameFromPath(std::string_view path) { return std::string(fileNameWithoutExtension(path)); }
 
 bool isStorablePrice(double price) { return price >= 1e-6 && price < 1e9; }
