@@ -378,6 +378,46 @@ void setSkippedLinesReport(SkippedLinesReport report) { skippedLinesReport.store
 
 std::string stockNameFromPath(std::string_view path) { return std::string(fileNameWithoutExtension(path)); }
 
+namespace {
+
+// Field 4 of a day line, or 0 when the line has fewer than five fields or it does not convert.
+double closeOfLine(const char* p, const char* end) {
+  for (int field = 0; field < 4; ++field) {
+    const void* comma = std::memchr(p, ',', static_cast<size_t>(end - p));
+    if (!comma) return 0;
+    p = static_cast<const char*>(comma) + 1;
+  }
+  double close = 0;
+  return parseDecimalField(p, end, ',', close) ? close : 0;
+}
+
+// Field 0 of a day line, or Date{} when it does not convert.
+Date dateOfLine(const char* p, const char* end) {
+  const void* comma = std::memchr(p, ',', static_cast<size_t>(end - p));
+  const char* fieldEnd = comma ? static_cast<const char*>(comma) : end;
+  return parseDate(std::string_view(p, static_cast<size_t>(fieldEnd - p))).value_or(Date{});
+}
+
+}  // namespace
+
+void readIndexRows(std::string_view text, std::vector<double>& closes, std::vector<Date>& dates) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  const void* headerEnd = text.empty() ? nullptr : std::memchr(p, '\n', text.size());
+  if (!headerEnd) return;
+  p = static_cast<const char*>(headerEnd) + 1;
+  // Every line is a row, even one that does not convert, so rows stay paired with days.
+  for (size_t row = 0; p < end && row < closes.size(); ++row) {
+    const void* nl = std::memchr(p, '\n', static_cast<size_t>(end - p));
+    const char* lineEnd = nl ? static_cast<const char*>(nl) : end;
+    const char* next = nl ? lineEnd + 1 : end;
+    if (lineEnd > p && lineEnd[-1] == '\r') --lineEnd;
+    closes[row] = closeOfLine(p, lineEnd);
+    dates.push_back(dateOfLine(p, lineEnd));
+    p = next;
+  }
+}
+
 bool isStorablePrice(double price) { return price >= 1e-6 && price < 1e9; }
 
 namespace {

@@ -1,6 +1,6 @@
 // The price file of one stock, <StockFilePath>/<SYMBOL>.txt: a header line, then one day per
-// line, newest first, "Date,Open,High,Low,Close,Volume[,...]", no quoting. Its one reader and
-// its one writer.
+// line, newest first, "Date,Open,High,Low,Close,Volume[,...]", no quoting. Its readers (the
+// series of a stock, the rows of the index file) and its one writer.
 #pragma once
 #include <cstdint>
 #include <filesystem>
@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "analysis/price_series.h"
 #include "common/csv.h"
@@ -59,6 +60,13 @@ void setSkippedLinesReport(SkippedLinesReport report);
 // The file name without extension: everything from the last "." is cut, then only the text
 // after the last "\" or "/" remains.
 std::string stockNameFromPath(std::string_view path);
+
+// The rows of the index file (the price file of the market index) as relative strength pairs
+// them with days: every line after the header is a row, even one that does not convert, so rows
+// stay paired with days by position. closes[r] gets field 4 of row r (0 when the line has fewer
+// than five fields or it does not convert), dates one date a row (Date{} when field 0 does not
+// convert); no more rows than closes holds.
+void readIndexRows(std::string_view text, std::vector<double>& closes, std::vector<Date>& dates);
 
 // Whether a price can stand in a written price file and read back as the same day: positive,
 // and within what a share ever costs (a millionth of a dollar to a billion). Days with another

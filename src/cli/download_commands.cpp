@@ -1,6 +1,5 @@
 // Commands that fill the price library: download a watch list, show a request address, import
 // price files the user already has.
-#include <cstdio>
 #include <iostream>
 
 #include "cli/cli_app.h"
