@@ -3,7 +3,7 @@
 #include <iostream>
 #include <tuple>
 
-#include "analysis/price_series.h"
+#include "analysis/price_file.h"
 #include "analysis/relative_strength.h"
 #include "app/first_start.h"
 #include "app/startup.h"

@@ -4,7 +4,7 @@
 #include <iostream>
 #include <new>
 
-#include "analysis/price_series.h"
+#include "analysis/price_file.h"
 #include "analysis/relative_strength.h"
 #include "app/startup.h"
 #include "cli/cli_app.h"

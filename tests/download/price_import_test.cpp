@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "analysis/price_series.h"
+#include "analysis/price_file.h"
 #include "support/test_support.h"
 
 namespace zv {
@@ -14,7 +14,7 @@ using test::writeFile;
 
 const std::filesystem::path kLayouts = std::filesystem::path(ZORVANES_SOURCE_DIR) / "tests/download/import_layouts";
 
-bool sameDays(const std::vector<ImportedDay>& a, const std::vector<ImportedDay>& b, bool closeOnly) {
+bool sameDays(const std::vector<PriceDay>& a, const std::vector<PriceDay>& b, bool closeOnly) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
     if (a[i].date != b[i].date || a[i].close != b[i].close) return false;
