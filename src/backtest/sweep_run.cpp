@@ -1,6 +1,7 @@
 #include "backtest/sweep_run.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <optional>
 
@@ -31,18 +32,62 @@ class ReportWriter {
   std::string& text_;
 };
 
+// A hint that what p points at is read soon.
+inline void prefetch(const void* p) {
+#if defined(__GNUC__)
+  __builtin_prefetch(p);
+#else
+  (void)p;
+#endif
+}
+
+// A batch row a stock keeps: its text (the end of it in the stock's text) and what it adds to the totals.
+struct KeptRow {
+  double profitLoss = 0;
+  int tradeCount = 0;
+  uint32_t textEnd = 0;
+};
+
 // What a sweep keeps of one stock until every stock is done.
 struct StockResult {
   bool read = false;
   bool collectedLast = false;              // it traded (batch) or signals (live) in the last step
   std::string symbol;                      // as read (the rows name it so)
+  std::string text;                        // batch: the kept rows' texts end to end; unread: its error row
+  std::vector<KeptRow> rows;               // batch: its rows in step order, a step's row like the last kept one shared
   std::vector<BuySignal> signals;          // live: the steps with a buy signal, in step order
   std::vector<std::vector<Trade>> trades;  // batch, when trades are collected: per step
 };
 
+// Which kept row a stock has at each step (0: none, k: its row k - 1): two bytes a cell while
+// the steps allow it.
+class RowIndex {
+ public:
+  void assign(size_t cells, size_t steps) {
+    wide_ = steps >= 0xFFFF;
+    if (wide_)
+      wideCells_.assign(cells, 0);
+    else
+      cells_.assign(cells, 0);
+  }
+  uint32_t operator[](size_t cell) const { return wide_ ? wideCells_[cell] : cells_[cell]; }
+  void set(size_t cell, uint32_t row) {
+    if (wide_)
+      wideCells_[cell] = row;
+    else
+      cells_[cell] = static_cast<uint16_t>(row);
+  }
+
+ private:
+  bool wide_ = false;
+  std::vector<uint16_t> cells_;
+  std::vector<uint32_t> wideCells_;
+};
+
 // The walk of a sweep: each stock is read once and run at every step. Every stock's results go
-// into places of its own (written by the one thread that ran it, so no lock is taken), a batch
-// row as a few bytes of data; once every stock is done, each step's block is joined in list order.
+// into places of its own (written by the one thread that ran it, so no lock is taken): a batch
+// row's text as the back-test wrote it, kept once for a run of steps that give the same row, so
+// that joining a step's block in list order, once every stock is done, is copying.
 class SweepWalk {
  public:
   SweepWalk(const SweepRequest& request, const std::vector<SweepStep>& steps, const RunOptions& options)
@@ -51,27 +96,32 @@ class SweepWalk {
         options_(options),
         stocks_(request.symbols.size()),
         spans_(request.symbols.size()) {
-    if (request.kind == SweepReportKind::Batch) {
-      const size_t cells = stocks_.size() * steps.size();
-      rowKind_.assign(cells, 0);
-      tradeCount_.assign(cells, 0);
-      profitLoss_.assign(cells, 0.0);
-    }
+    if (request.kind == SweepReportKind::Batch) rowOf_.assign(stocks_.size() * steps.size(), steps.size());
   }
 
   RunStatus run(const Config& config, const IndexSeries& index) {
-    return walkList(request_.symbols, config, index, options_, [this](AnalysisContext& ctx, int i, bool read) {
-      StockResult& stock = stocks_[static_cast<size_t>(i)];
-      stock = StockResult{};
-      if (!read) return;
-      stock.read = true;
-      stock.symbol = ctx.series.stockSymbol;
-      UnusualVolumeMemo memo;
-      MemoOn memoOn(ctx, &memo);
-      for (size_t s = 0; s < steps_.size(); ++s) runStep(ctx, static_cast<size_t>(i), s);
-      // Each stock writes only its own element.
-      if (request_.collectTrades) spans_[static_cast<size_t>(i)] = testedSpanOf(ctx);
-    });
+    const RunStatus status =
+        walkList(request_.symbols, config, index, options_, [this](AnalysisContext& ctx, int i, bool read) {
+          StockResult& stock = stocks_[static_cast<size_t>(i)];
+          stock = StockResult{};
+          if (!read) {
+            stock.text = errorRow(request_.symbols[static_cast<size_t>(i)]);
+            return;
+          }
+          stock.read = true;
+          stock.symbol = ctx.series.stockSymbol;
+          UnusualVolumeMemo memo;
+          MemoOn memoOn(ctx, &memo);
+          for (size_t s = 0; s < steps_.size(); ++s) runStep(ctx, static_cast<size_t>(i), s);
+          // Each stock writes only its own element.
+          if (request_.collectTrades) spans_[static_cast<size_t>(i)] = testedSpanOf(ctx);
+        });
+    rowsOf_.resize(stocks_.size());
+    for (size_t i = 0; i < stocks_.size(); ++i) {
+      const StockResult& stock = stocks_[i];
+      rowsOf_[i] = {stock.read, stock.text.data(), stock.rows.data(), stock.text.size()};
+    }
+    return status;
   }
 
   std::vector<TestedSpan> spans() const {
@@ -83,19 +133,37 @@ class SweepWalk {
 
   // Step s of the stocks 0 .. done - 1 in list order, onto out; their totals added to totals.
   void writeBatchRows(size_t s, int done, std::string& out, BatchTotals& totals) const {
-    for (size_t i = 0; i < static_cast<size_t>(done); ++i) {
-      const StockResult& stock = stocks_[i];
-      if (!stock.read) {
-        out += errorRow(request_.symbols[i]);
-      } else {
-        const size_t cell = i * steps_.size() + s;
-        const unsigned char kind = rowKind_[cell];
-        if (kind == 0) continue;
-        const ResultRow row{static_cast<Catalyst>(kind >> 2), static_cast<RowStatus>(kind & 3), tradeCount_[cell],
-                            profitLoss_[cell]};
-        appendResultRow(out, stock.symbol, row);
-        addResultRow(totals, row);
+    // A row is found through reads that depend on each other: those of the stocks a little ahead
+    // are asked for before they are needed, and the texts are copied once all are found.
+    constexpr size_t kAhead = 16;
+    const size_t count = static_cast<size_t>(done);
+    const size_t first = s * stocks_.size();  // step s's cells
+    std::vector<std::string_view> texts(count);
+    size_t size = 0;
+    for (size_t i = 0; i < count; ++i) {
+      if (i + kAhead < count) {
+        const StockRows& ahead = rowsOf_[i + kAhead];
+        if (const uint32_t k = ahead.read ? rowOf_[first + i + kAhead] : 0) {
+          prefetch(&ahead.rows[k - 1]);
+          if (k > 1) prefetch(&ahead.rows[k - 2]);
+        }
       }
+      const StockRows& stock = rowsOf_[i];
+      if (!stock.read) {
+        texts[i] = {stock.text, stock.size};
+      } else if (const uint32_t k = rowOf_[first + i]) {
+        const KeptRow& row = stock.rows[k - 1];
+        texts[i] = keptText(stock.text, stock.rows, k);
+        prefetch(texts[i].data());
+        addResultRow(totals, ResultRow{.tradeCount = row.tradeCount, .profitLoss = row.profitLoss});
+      }
+      size += texts[i].size();
+    }
+    size_t at = out.size();
+    out.resize(at + size);
+    for (std::string_view text : texts) {
+      std::copy(text.begin(), text.end(), out.begin() + static_cast<std::ptrdiff_t>(at));
+      at += text.size();
     }
   }
 
@@ -103,7 +171,7 @@ class SweepWalk {
     for (size_t i = 0; i < static_cast<size_t>(done); ++i) {
       const StockResult& stock = stocks_[i];
       if (!stock.read)
-        out += errorRow(request_.symbols[i]);
+        out += stock.text;
       else
         appendLiveSignalLine(out, stock.symbol, signalAt(stock, s));
     }
@@ -153,6 +221,36 @@ class SweepWalk {
     return it != stock.signals.end() && it->step == static_cast<int>(s) ? &*it : nullptr;
   }
 
+  // The text of kept row k - 1 of a stock's rows and their text.
+  static std::string_view keptText(const char* text, const KeptRow* rows, uint32_t k) {
+    const uint32_t begin = k > 1 ? rows[k - 2].textEnd : 0;
+    return {text + begin, rows[k - 1].textEnd - begin};
+  }
+
+  // The text of the row the back-test just wrote: the last line of the context's rows (made
+  // again from the row when the back-test left no text).
+  static std::string_view rowText(AnalysisContext& ctx) {
+    const std::string& rows = ctx.batchResults;
+    if (rows.empty()) appendResultRow(ctx.batchResults, ctx.series.stockSymbol, *ctx.lastRow);
+    const size_t before = rows.size() > 2 ? rows.rfind(kCrLf, rows.size() - 3) : std::string::npos;
+    return std::string_view(rows).substr(before == std::string::npos ? 0 : before + 2);
+  }
+
+  // Keeps the row of stock i at step s; a row like the last one kept (the same text and totals)
+  // is not kept again.
+  void keepRow(AnalysisContext& ctx, size_t i, size_t s) {
+    StockResult& stock = stocks_[i];
+    const ResultRow& row = *ctx.lastRow;
+    const std::string_view text = rowText(ctx);
+    const bool same = !stock.rows.empty() && stock.rows.back().tradeCount == row.tradeCount &&
+                      stock.rows.back().profitLoss == row.profitLoss &&
+                      keptText(stock.text.data(), stock.rows.data(), static_cast<uint32_t>(stock.rows.size())) == text;
+    if (!same) {
+      stock.text += text;
+      stock.rows.push_back({row.profitLoss, row.tradeCount, static_cast<uint32_t>(stock.text.size())});
+    }
+    rowOf_.set(s * stocks_.size() + i, static_cast<uint32_t>(stock.rows.size()));
+  }
   // A stock that was read, at step s.
   void runStep(AnalysisContext& ctx, size_t i, size_t s) {
     StockResult& stock = stocks_[i];
@@ -181,13 +279,7 @@ class SweepWalk {
       if (last) stock.collectedLast = ctx.results.buySignalOn;
       return;
     }
-    if (ctx.lastRow) {
-      const size_t cell = i * steps_.size() + s;
-      rowKind_[cell] = static_cast<unsigned char>(static_cast<int>(ctx.lastRow->catalyst) << 2 |
-                                                  static_cast<int>(ctx.lastRow->status));
-      tradeCount_[cell] = ctx.lastRow->tradeCount;
-      profitLoss_[cell] = ctx.lastRow->profitLoss;
-    }
+    if (ctx.lastRow) keepRow(ctx, i, s);
     if (last) stock.collectedLast = ctx.results.tradeCount > 0;
   }
 
@@ -195,11 +287,16 @@ class SweepWalk {
   const std::vector<SweepStep>& steps_;
   const RunOptions& options_;
   std::vector<StockResult> stocks_;
-  // A batch's rows by stock and step (stock i's steps side by side): 0 for no row, else the
-  // catalyst shifted by two over the status.
-  std::vector<unsigned char> rowKind_;
-  std::vector<int> tradeCount_;
-  std::vector<double> profitLoss_;
+  RowIndex rowOf_;  // a batch's rows by step and stock (step s's stocks side by side)
+  // Each stock's rows where the joining finds them, a few bytes a stock side by side: its kept
+  // rows and their text; a stock not read, its error row (no rows).
+  struct StockRows {
+    bool read = false;
+    const char* text = nullptr;
+    const KeptRow* rows = nullptr;
+    size_t size = 0;
+  };
+  std::vector<StockRows> rowsOf_;
   std::vector<std::optional<TestedSpan>> spans_;
 };
 
