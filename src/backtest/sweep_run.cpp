@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <optional>
+#include <stdexcept>
 
 #include "analysis/analysis_context.h"
 #include "analysis/boxes.h"
@@ -41,47 +43,24 @@ inline void prefetch(const void* p) {
 #endif
 }
 
-// A batch row a stock keeps: its text (the end of it in the stock's text) and what it adds to the totals.
-struct KeptRow {
+// A batch row a stock keeps, in its records: what it adds to the totals, then its text.
+struct RowHead {
   double profitLoss = 0;
   int tradeCount = 0;
-  uint32_t textEnd = 0;
+  uint32_t size = 0;  // of the text
 };
 
 // What a sweep keeps of one stock until every stock is done.
 struct StockResult {
   bool read = false;
-  bool collectedLast = false;              // it traded (batch) or signals (live) in the last step
-  std::string symbol;                      // as read (the rows name it so)
-  std::string text;                        // batch: the kept rows' texts end to end; unread: its error row
-  std::vector<KeptRow> rows;               // batch: its rows in step order, a step's row like the last kept one shared
+  bool collectedLast = false;  // it traded (batch) or signals (live) in the last step
+  std::string symbol;          // as read (the rows name it so)
+  // Batch: its rows in step order, each a RowHead and the text, a step's row like the last one
+  // kept shared; unread: its error row.
+  std::string records;
+  uint32_t lastRow = 0;                    // where the last row kept begins in records, + 1 (0: none)
   std::vector<BuySignal> signals;          // live: the steps with a buy signal, in step order
   std::vector<std::vector<Trade>> trades;  // batch, when trades are collected: per step
-};
-
-// Which kept row a stock has at each step (0: none, k: its row k - 1): two bytes a cell while
-// the steps allow it.
-class RowIndex {
- public:
-  void assign(size_t cells, size_t steps) {
-    wide_ = steps >= 0xFFFF;
-    if (wide_)
-      wideCells_.assign(cells, 0);
-    else
-      cells_.assign(cells, 0);
-  }
-  uint32_t operator[](size_t cell) const { return wide_ ? wideCells_[cell] : cells_[cell]; }
-  void set(size_t cell, uint32_t row) {
-    if (wide_)
-      wideCells_[cell] = row;
-    else
-      cells_[cell] = static_cast<uint16_t>(row);
-  }
-
- private:
-  bool wide_ = false;
-  std::vector<uint16_t> cells_;
-  std::vector<uint32_t> wideCells_;
 };
 
 // The walk of a sweep: each stock is read once and run at every step. Every stock's results go
@@ -96,7 +75,7 @@ class SweepWalk {
         options_(options),
         stocks_(request.symbols.size()),
         spans_(request.symbols.size()) {
-    if (request.kind == SweepReportKind::Batch) rowOf_.assign(stocks_.size() * steps.size(), steps.size());
+    if (request.kind == SweepReportKind::Batch) rowOf_.assign(stocks_.size() * steps.size(), 0);
   }
 
   RunStatus run(const Config& config, const IndexSeries& index) {
@@ -105,7 +84,7 @@ class SweepWalk {
           StockResult& stock = stocks_[static_cast<size_t>(i)];
           stock = StockResult{};
           if (!read) {
-            stock.text = errorRow(request_.symbols[static_cast<size_t>(i)]);
+            stock.records = errorRow(request_.symbols[static_cast<size_t>(i)]);
             return;
           }
           stock.read = true;
@@ -119,7 +98,7 @@ class SweepWalk {
     rowsOf_.resize(stocks_.size());
     for (size_t i = 0; i < stocks_.size(); ++i) {
       const StockResult& stock = stocks_[i];
-      rowsOf_[i] = {stock.read, stock.text.data(), stock.rows.data(), stock.text.size()};
+      rowsOf_[i] = {stock.read, stock.records.data(), stock.records.size()};
     }
     return status;
   }
@@ -133,29 +112,22 @@ class SweepWalk {
 
   // Step s of the stocks 0 .. done - 1 in list order, onto out; their totals added to totals.
   void writeBatchRows(size_t s, int done, std::string& out, BatchTotals& totals) const {
-    // A row is found through reads that depend on each other: those of the stocks a little ahead
-    // are asked for before they are needed, and the texts are copied once all are found.
+    // A row is one read far from the others: those of the stocks a little ahead are asked for
+    // before they are needed, and the texts are copied once all are found.
     constexpr size_t kAhead = 16;
     const size_t count = static_cast<size_t>(done);
-    const size_t first = s * stocks_.size();  // step s's cells
+    const uint32_t* cells = rowOf_.data() + s * stocks_.size();  // step s's
     std::vector<std::string_view> texts(count);
     size_t size = 0;
     for (size_t i = 0; i < count; ++i) {
-      if (i + kAhead < count) {
-        const StockRows& ahead = rowsOf_[i + kAhead];
-        if (const uint32_t k = ahead.read ? rowOf_[first + i + kAhead] : 0) {
-          prefetch(&ahead.rows[k - 1]);
-          if (k > 1) prefetch(&ahead.rows[k - 2]);
-        }
-      }
+      if (i + kAhead < count && cells[i + kAhead] != 0) prefetch(rowsOf_[i + kAhead].records + cells[i + kAhead] - 1);
       const StockRows& stock = rowsOf_[i];
       if (!stock.read) {
-        texts[i] = {stock.text, stock.size};
-      } else if (const uint32_t k = rowOf_[first + i]) {
-        const KeptRow& row = stock.rows[k - 1];
-        texts[i] = keptText(stock.text, stock.rows, k);
-        prefetch(texts[i].data());
-        addResultRow(totals, ResultRow{.tradeCount = row.tradeCount, .profitLoss = row.profitLoss});
+        texts[i] = {stock.records, stock.size};
+      } else if (const uint32_t at = cells[i]) {
+        const RowHead head = headAt(stock.records + at - 1);
+        texts[i] = {stock.records + at - 1 + sizeof(RowHead), head.size};
+        addResultRow(totals, ResultRow{.tradeCount = head.tradeCount, .profitLoss = head.profitLoss});
       }
       size += texts[i].size();
     }
@@ -171,7 +143,7 @@ class SweepWalk {
     for (size_t i = 0; i < static_cast<size_t>(done); ++i) {
       const StockResult& stock = stocks_[i];
       if (!stock.read)
-        out += stock.text;
+        out += stock.records;
       else
         appendLiveSignalLine(out, stock.symbol, signalAt(stock, s));
     }
@@ -221,10 +193,10 @@ class SweepWalk {
     return it != stock.signals.end() && it->step == static_cast<int>(s) ? &*it : nullptr;
   }
 
-  // The text of kept row k - 1 of a stock's rows and their text.
-  static std::string_view keptText(const char* text, const KeptRow* rows, uint32_t k) {
-    const uint32_t begin = k > 1 ? rows[k - 2].textEnd : 0;
-    return {text + begin, rows[k - 1].textEnd - begin};
+  static RowHead headAt(const char* record) {
+    RowHead head;
+    std::memcpy(&head, record, sizeof head);
+    return head;
   }
 
   // The text of the row the back-test just wrote: the last line of the context's rows (made
@@ -242,15 +214,24 @@ class SweepWalk {
     StockResult& stock = stocks_[i];
     const ResultRow& row = *ctx.lastRow;
     const std::string_view text = rowText(ctx);
-    const bool same = !stock.rows.empty() && stock.rows.back().tradeCount == row.tradeCount &&
-                      stock.rows.back().profitLoss == row.profitLoss &&
-                      keptText(stock.text.data(), stock.rows.data(), static_cast<uint32_t>(stock.rows.size())) == text;
-    if (!same) {
-      stock.text += text;
-      stock.rows.push_back({row.profitLoss, row.tradeCount, static_cast<uint32_t>(stock.text.size())});
+    bool same = false;
+    if (stock.lastRow != 0) {
+      const char* last = stock.records.data() + stock.lastRow - 1;
+      const RowHead head = headAt(last);
+      same = head.tradeCount == row.tradeCount && head.profitLoss == row.profitLoss &&
+             std::string_view(last + sizeof(RowHead), head.size) == text;
     }
-    rowOf_.set(s * stocks_.size() + i, static_cast<uint32_t>(stock.rows.size()));
+    if (!same) {
+      if (stock.records.size() + sizeof(RowHead) + text.size() >= UINT32_MAX)
+        throw std::length_error("a stock's rows are too long to keep");
+      const RowHead head{row.profitLoss, row.tradeCount, static_cast<uint32_t>(text.size())};
+      stock.lastRow = static_cast<uint32_t>(stock.records.size()) + 1;
+      stock.records.append(reinterpret_cast<const char*>(&head), sizeof head);
+      stock.records += text;
+    }
+    rowOf_[s * stocks_.size() + i] = stock.lastRow;
   }
+
   // A stock that was read, at step s.
   void runStep(AnalysisContext& ctx, size_t i, size_t s) {
     StockResult& stock = stocks_[i];
@@ -287,13 +268,13 @@ class SweepWalk {
   const std::vector<SweepStep>& steps_;
   const RunOptions& options_;
   std::vector<StockResult> stocks_;
-  RowIndex rowOf_;  // a batch's rows by step and stock (step s's stocks side by side)
-  // Each stock's rows where the joining finds them, a few bytes a stock side by side: its kept
-  // rows and their text; a stock not read, its error row (no rows).
+  // A batch's rows by step and stock (step s's stocks side by side): where the stock's row
+  // begins in its records, + 1 (0: no row).
+  std::vector<uint32_t> rowOf_;
+  // Each stock's records where the joining finds them, a few bytes a stock side by side.
   struct StockRows {
     bool read = false;
-    const char* text = nullptr;
-    const KeptRow* rows = nullptr;
+    const char* records = nullptr;
     size_t size = 0;
   };
   std::vector<StockRows> rowsOf_;
