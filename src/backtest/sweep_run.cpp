@@ -113,29 +113,20 @@ class SweepWalk {
   // Step s of the stocks 0 .. done - 1 in list order, onto out; their totals added to totals.
   void writeBatchRows(size_t s, int done, std::string& out, BatchTotals& totals) const {
     // A row is one read far from the others: those of the stocks a little ahead are asked for
-    // before they are needed, and the texts are copied once all are found.
+    // before they are needed.
     constexpr size_t kAhead = 16;
     const size_t count = static_cast<size_t>(done);
     const uint32_t* cells = rowOf_.data() + s * stocks_.size();  // step s's
-    std::vector<std::string_view> texts(count);
-    size_t size = 0;
     for (size_t i = 0; i < count; ++i) {
       if (i + kAhead < count && cells[i + kAhead] != 0) prefetch(rowsOf_[i + kAhead].records + cells[i + kAhead] - 1);
       const StockRows& stock = rowsOf_[i];
       if (!stock.read) {
-        texts[i] = {stock.records, stock.size};
+        out.append(stock.records, stock.size);
       } else if (const uint32_t at = cells[i]) {
         const RowHead head = headAt(stock.records + at - 1);
-        texts[i] = {stock.records + at - 1 + sizeof(RowHead), head.size};
+        out.append(stock.records + at - 1 + sizeof(RowHead), head.size);
         addResultRow(totals, ResultRow{.tradeCount = head.tradeCount, .profitLoss = head.profitLoss});
       }
-      size += texts[i].size();
-    }
-    size_t at = out.size();
-    out.resize(at + size);
-    for (std::string_view text : texts) {
-      std::copy(text.begin(), text.end(), out.begin() + static_cast<std::ptrdiff_t>(at));
-      at += text.size();
     }
   }
 
