@@ -118,7 +118,12 @@ class SweepWalk {
     const size_t count = static_cast<size_t>(done);
     const uint32_t* cells = rowOf_.data() + s * stocks_.size();  // step s's
     for (size_t i = 0; i < count; ++i) {
-      if (i + kAhead < count && cells[i + kAhead] != 0) prefetch(rowsOf_[i + kAhead].records + cells[i + kAhead] - 1);
+      if (i + kAhead < count && cells[i + kAhead] != 0) {
+        // A row may lie across two cache lines.
+        const char* record = rowsOf_[i + kAhead].records + cells[i + kAhead] - 1;
+        prefetch(record);
+        prefetch(record + 63);
+      }
       const StockRows& stock = rowsOf_[i];
       if (!stock.read) {
         out.append(stock.records, stock.size);
