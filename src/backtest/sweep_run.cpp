@@ -34,10 +34,12 @@ class ReportWriter {
   std::string& text_;
 };
 
-// A hint that what p points at is read soon.
-inline void prefetch(const void* p) {
+// A hint that the bytes from p on are read soon: p's cache line and, as a row may lie across
+// two, the one of p + 63.
+inline void prefetchRow(const char* p) {
 #if defined(__GNUC__)
   __builtin_prefetch(p);
+  __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(p) + 63));
 #else
   (void)p;
 #endif
@@ -118,12 +120,8 @@ class SweepWalk {
     const size_t count = static_cast<size_t>(done);
     const uint32_t* cells = rowOf_.data() + s * stocks_.size();  // step s's
     for (size_t i = 0; i < count; ++i) {
-      if (i + kAhead < count && cells[i + kAhead] != 0) {
-        // A row may lie across two cache lines.
-        const char* record = rowsOf_[i + kAhead].records + cells[i + kAhead] - 1;
-        prefetch(record);
-        prefetch(record + 63);
-      }
+      if (i + kAhead < count && cells[i + kAhead] != 0)
+        prefetchRow(rowsOf_[i + kAhead].records + cells[i + kAhead] - 1);
       const StockRows& stock = rowsOf_[i];
       if (!stock.read) {
         out.append(stock.records, stock.size);
