@@ -94,6 +94,7 @@ class SweepWalk {
           UnusualVolumeMemo memo;
           MemoOn memoOn(ctx, &memo);
           for (size_t s = 0; s < steps_.size(); ++s) runStep(ctx, static_cast<size_t>(i), s);
+          stock.records.shrink_to_fit();  // kept until the end: no room to grow
           // Each stock writes only its own element.
           if (request_.collectTrades) spans_[static_cast<size_t>(i)] = testedSpanOf(ctx);
         });
