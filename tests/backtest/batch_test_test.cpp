@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <map>
+#include <stdexcept>
 #include <tuple>
 
 #include "analysis/analysis_context.h"
@@ -187,6 +188,46 @@ TEST(BatchReport, SweepFindsTheFirstBestCombinationAndReadsEachFileOnce) {
   EXPECT_EQ(lib.config.rsDayCurr, 10);
   EXPECT_EQ(r.collectedSymbols, "");
   EXPECT_EQ(saveIncText(r.collectedSymbols), "");  // an empty list, no blank line
+}
+
+// The rows of a step between its column header and its summary.
+std::string stepRows(const std::string& text, size_t s) {
+  size_t at = 0;
+  for (size_t k = 0; k <= s; ++k) at = text.find(" Symbol \t", at) + 1;
+  at = text.find(dash102, at) + dash102.size();
+  return text.substr(at, text.find(dash51, at) - at);
+}
+
+// Equal rows of steps in a row are kept once; rows of the same text but other totals, a row
+// coming back after another, and a stock that fails half way are each their own.
+TEST(BatchReport, RowsOfLikeStepsKeepTheirOwnTotals) {
+  Library lib{"AAA", "BBB", "CCC"};
+  StandIn standIn;
+  const double profits[5] = {1.001, 1.004, 2, 2, 1.001};  // the first two and the last read "1.00$"
+  for (int s = 0; s < 5; ++s) {
+    standIn.results[{"AAA", s + 1.0, 10}] = {profits[s], 1};
+    standIn.results[{"CCC", s + 1.0, 10}] = {-3, 2};
+  }
+  RunOptions options;
+  options.threads = 2;
+  BackTestFn rows = standIn.fn();
+  options.backTestFn = [&](AnalysisContext& ctx, const BackTestOptions& step) {
+    if (ctx.series.stockSymbol == "BBB" && step.stopLossLimit == 3.0) throw std::runtime_error("fails");
+    rows(ctx, step);
+  };
+  SweepReport r = sweep(lib, batchRequest({"AAA", "BBB", "CCC"}, SweepRanges{1, 5, 1, 10, 10, 1}), options);
+  ASSERT_EQ(r.steps.size(), 5u);
+  const char* money[5] = {"1.00$", "1.00$", "2.00$", "2.00$", "1.00$"};
+  for (size_t s = 0; s < 5; ++s) {
+    EXPECT_EQ(stepRows(r.text, s), "AAA\tPyramiding Boxes\t1\t" + std::string(money[s]) +
+                                       "\t\tCompleted\t\r\n"
+                                       "BBB\tError opening stock file \r\n"
+                                       "CCC\tPyramiding Boxes\t2\t(3.00)$\t\tCompleted\t\r\n")
+        << s;
+    EXPECT_EQ(r.steps[s].totals.totalGains, profits[s]) << s;
+    EXPECT_EQ(r.steps[s].totals.totalLosses, -3) << s;
+    EXPECT_EQ(r.steps[s].totals.totalTrades, 3) << s;
+  }
 }
 
 std::string maximumLine(const SweepReport& r) {
