@@ -89,7 +89,7 @@ constexpr const char* kRunInProgressMessage = "Wait for the run over the watch l
 MainFrm::MainFrm(QWidget* parent) : MainFrm(MainFrmOptions{}, parent) {}
 
 MainFrm::MainFrm(MainFrmOptions options, QWidget* parent)
-    : QMainWindow(parent), configData_(defaultConfig()), ctx_(configData_, index_), options_(std::move(options)) {
+    : QMainWindow(parent), ctx_(session_.config, session_.index), options_(std::move(options)) {
   setObjectName("MainFrm");
   setWindowTitle("Zorvanes");
   if (options_.prompter) {
@@ -193,159 +193,71 @@ void MainFrm::buildWindow() {
 }
 
 void MainFrm::buildMenus() {
-  auto addMenu = [this](const char* name, const char* caption) {
-    QMenu* menu = menuBar()->addMenu(caption);
-    menu->setObjectName(name);
-    return menu;
-  };
-  auto addItem = [this](QMenu* menu, const char* name, const std::string& caption, auto handler) {
-    QAction* action = menu->addAction(qs(caption));
-    action->setObjectName(name);
-    connect(action, &QAction::triggered, this, handler);
-    return action;
-  };
-
-  QMenu* file = addMenu("fileMnu", "&File");
-  // An import opens the stocks it brought in: not while a run reads stocks.
-  stockActions_.push_back(addItem(file, "importMnuItem", "&Import Price Files...", [this] { importPriceFiles(); }));
-  addItem(file, "exitMnuItem", "E&xit", [this] { endProgram(); });
-
-  QMenu* lists = addMenu("filtersMnu", "&Watch Lists");
-  addItem(lists, "screenerMnu", "Sc&reener", [this] { showScreener(*this); });
-  addItem(lists, "downloaderMnu", "&Downloader", [this] { showDownloader(); });
-  stockActions_.push_back(addItem(lists, "boolOpMnu", "&Boolean Operations", [this] { showBooleanOperations(); }));
-  addItem(lists, "editCurrentWatchListMnu", "&Edit Current", [this] { editCurrentWatchList(); });
-  lists->addSeparator();
-  stockActions_.push_back(addItem(lists, "newWatchListMnuItem", "&New Watch List...", [this] { newWatchList(); }));
-  stockActions_.push_back(
-      addItem(lists, "addToWatchListMnuItem", "&Add to Watch List...", [this] { addToWatchList(); }));
-  stockActions_.push_back(
-      addItem(lists, "removeFromWatchListMnuItem", "Re&move from Watch List", [this] { removeFromWatchList(); }));
-
-  QMenu* trade = addMenu("tradeMnu", "&Trade");
-  stockActions_.push_back(
-      addItem(trade, "backTestMnu", withKey("&BackTest WatchList", KeyCommand::BatchWindow), [this] {
-        setStatusMessage({});
-        showBatchTest();
-      }));
-  stockActions_.push_back(
-      addItem(trade, "backTestCurrMnu", withKey("BackTest &Current", KeyCommand::BackTestShown), [this] {
-        setStatusMessage({});
-        runBackTest(false);
-      }));
-  stockActions_.push_back(addItem(trade, "liveTradingMnuItem", withKey("&Live Scan", KeyCommand::LiveWindow), [this] {
-    setStatusMessage({});
-    showLiveTrading();
-  }));
-  addItem(trade, "todaysSignalsMnuItem", "Today's &Signals", [this] { openTodaysSignals(); });
-
-  QMenu* scans = addMenu("scanMnu", "&Scans");
-  const struct {
-    const char* name;
-    const char* caption;
-    ScanKind kind;
-  } scanItems[] = {{"wk52HighMnu", "&52 Week High", ScanKind::WeekHigh52},
-                   {"xHiMnu", "&X High", ScanKind::XHigh},
-                   {"uvScanMnu", "&Unusual Volume", ScanKind::UnusualVolume},
-                   {"spBoxScanMnu", "&Zorvanes", ScanKind::Zorvane},
-                   {"inboxScanMnu", "&In a Box", ScanKind::InBox},
-                   {"belowStopLossScanmnu", "Below &Stop Loss", ScanKind::BelowStopLoss},
-                   {"bsScanMnu", "&Buy Signal Scan", ScanKind::BuySignal},
-                   {"incEPSScanMnuItem", "Increasing &EPS Scan", ScanKind::IncreasingEPS},
-                   {"incRSScanMnuItem", "Increasing &RS Scan", ScanKind::IncreasingRS},
-                   {"topEPSRankScanMnu", "Top E&PS Rank Scan", ScanKind::TopEPSRank},
-                   {"topRSRankScanMnuItem", "Top RS Ran&k Scan", ScanKind::TopRSRank}};
-  for (const auto& item : scanItems) {
-    const ScanKind kind = item.kind;
-    stockActions_.push_back(addItem(scans, item.name, item.caption, [this, kind] { runScan(kind); }));
-  }
-
-  QMenu* boxes = addMenu("boxesMnu", "&Boxes");
-  stockActions_.push_back(addItem(boxes, "jumpToMnuItem", withKey("&Jump To", KeyCommand::Jump), [this] {
-    setStatusMessage({});
-    jump();
-    UpdateView();
-  }));
-
-  QMenu* view = addMenu("viewMnu", "&View");
   viewActions_ = new QActionGroup(this);
-  const struct {
-    const char* name;
-    const char* caption;
-    KeyCommand key;
-  } views[] = {{"fiveDayViewMnuItem", "&5 Day View", KeyCommand::FiveDayView},
-               {"oneMonthViewMnu", "&One Month View", KeyCommand::OneMonthView},
-               {"threeMonthViewMnu", "&Three Month View", KeyCommand::ThreeMonthView},
-               {"sixMonthViewMnu", "&Six Month View", KeyCommand::SixMonthView},
-               {"oneYearViewMnu", "One &Year View", KeyCommand::OneYearView}};
-  for (int v = 1; v <= 5; ++v) {
-    QAction* action =
-        addItem(view, views[v - 1].name, withKey(views[v - 1].caption, views[v - 1].key), [this, v] { chooseView(v); });
-    action->setCheckable(true);
-    action->setData(v);
-    viewActions_->addAction(action);
-    stockActions_.push_back(action);
+  for (const MenuInfo& info : menuTable()) {
+    QMenu* menu = menuBar()->addMenu(info.caption);
+    menu->setObjectName(info.name);
+    for (const Command command : info.entries) {
+      if (command == Command::None) {
+        menu->addSeparator();
+        continue;
+      }
+      QAction* action = menu->addAction(qs(menuCaption(command)));
+      action->setObjectName(commandInfo(command)->menuName);
+      connect(action, &QAction::triggered, this, [this, command] { runCommand(command); });
+      // An import opens the stocks it brought in: not while a run reads stocks, like the others.
+      if (readsStock(command)) stockActions_.push_back(action);
+      if (const int v = viewOfCommand(command)) {
+        action->setCheckable(true);
+        action->setData(v);
+        viewActions_->addAction(action);
+      }
+      if (command == Command::FitChartToView) {
+        // The check follows the setting whenever the menu opens.
+        fitAction_ = action;
+        action->setCheckable(true);
+        connect(menu, &QMenu::aboutToShow, action,
+                [this, action] { action->setChecked(session_.config.fitChartToView); });
+      }
+    }
   }
-  // Scales of the visible days only; the check follows the setting whenever the menu opens.
-  view->addSeparator();
-  QAction* fit = view->addAction("&Fit Chart To View");
-  fit->setObjectName("fitChartToViewMnuItem");
-  fit->setCheckable(true);
-  connect(view, &QMenu::aboutToShow, fit, [this, fit] { fit->setChecked(configData_.fitChartToView); });
-  connect(fit, &QAction::triggered, this, [this, fit] {
-    configData_.fitChartToView = !configData_.fitChartToView;
-    fit->setChecked(configData_.fitChartToView);
-    UpdateView();
-  });
-  stockActions_.push_back(fit);
-
-  // (Alt+T belongs to the Trade menu.)
-  QMenu* tools = addMenu("toolsMnu", "T&ools");
-  addCompanyMenuItems(tools);
-  stockActions_.push_back(addItem(tools, "optionsMnuItem", "&Options", [this] { showOptions(); }));
-
-  QMenu* help = addMenu("helpMnu", "&Help");
-  addItem(help, "keyboardMnuItem", "&Keyboard", [this] { showKeyboardHelp(); });
-  addItem(help, "aboutMnuItem", "&About", [this] { showAbout(); });
 }
 
 // ---- start-up and shut-down ----
 
 void MainFrm::startUp() {
-  log_.open(options_.debugLogFile.empty() ? defaultDebugLogFile() : options_.debugLogFile);
-  store_ =
-      std::make_unique<IniSettingsStore>(options_.settingsFile.empty() ? defaultSettingsFile() : options_.settingsFile);
+  session_.log.open(options_.debugLogFile.empty() ? defaultDebugLogFile() : options_.debugLogFile);
   std::vector<std::string> fallbacks;
   try {
-    configData_.ReadConfig(*store_, &log_, &fallbacks);
+    session_.readSettings(options_.settingsFile.empty() ? defaultSettingsFile() : options_.settingsFile, &fallbacks);
   } catch (const std::exception& e) {
     prompter_->error("Error", std::string("The settings could not be read: ") + e.what());
   }
   // A first start makes the program's own stock folder, so the start page sees files arrive
   // (a folder the user named is left to them); the company data makes the list folder.
-  prepareLibraryFolder(configData_, LibraryFolder::Stock, FolderUse::Read);
+  prepareLibraryFolder(session_.config, LibraryFolder::Stock, FolderUse::Read);
   openCompanyData();
   DownloadHooks downloadHooks;
-  downloadHooks.config = &configData_;
+  downloadHooks.config = &session_.config;
   downloadHooks.writeConfig = [this] { return saveSettings(); };
-  downloadHooks.log = &log_;
+  downloadHooks.log = &session_.log;
   downloadHooks.prompter = prompter_;
   downloadHooks.dailyDownloadDone = [this](const std::vector<std::string>& lists) { scanTodaysSignals(lists); };
   downloads_ = new DownloadSchedule(std::move(downloadHooks), this);
   initChart(chart_->stockChart());
   chart_->stockChart().showOpen = true;
-  currentHotListPos_ = 0;
+  session_.currentHotListPos = 0;
   // In an empty stock folder the start page says what to do; a missing index is no news then.
-  const bool emptyLibrary = !configData_.stockFilePath.empty() && !hasPriceFiles(configData_.stockFilePath);
+  const bool emptyLibrary = !session_.config.stockFilePath.empty() && !hasPriceFiles(session_.config.stockFilePath);
   // A missing index is told in the status bar, not by a box at every start.
-  const bool indexRead = applyStartupRules(configData_, index_);
-  sweepRanges_ = defaultSweepRanges(configData_);
+  const bool indexRead = session_.readIndex();
+  session_.sweepRanges = defaultSweepRanges(session_.config);
   RefreshIncList();
   updateStartPage();
   applyStoredSize();
-  savedConfig_ = configData_;  // the values start-up forces are no change of the user's
+  session_.markSaved();  // the values start-up forces are no change of the user's
   hotList_->setFocus();
-  if (!indexRead && !emptyLibrary) setStatusMessage(indexMissingAdvice(configData_));
+  if (!indexRead && !emptyLibrary) setStatusMessage(indexMissingAdvice(session_.config));
   // Once: which stored values gave way to their defaults, and why.
   if (!fallbacks.empty()) {
     std::string text = "Settings set back to their defaults: ";
@@ -355,9 +267,10 @@ void MainFrm::startUp() {
 }
 
 void MainFrm::applyStoredSize() {
-  int w = configData_.windowWidth / kTwipsPerPixel;
-  int h = configData_.windowHeight / kTwipsPerPixel;
-  const bool fresh = configData_.windowWidth <= kFreshWidthTwips && configData_.windowHeight <= kFreshHeightTwips;
+  int w = session_.config.windowWidth / kTwipsPerPixel;
+  int h = session_.config.windowHeight / kTwipsPerPixel;
+  const bool fresh =
+      session_.config.windowWidth <= kFreshWidthTwips && session_.config.windowHeight <= kFreshHeightTwips;
   QRect available(0, 0, 1600, 1000);
   if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) available = s->availableGeometry();
   if (fresh) {
@@ -378,18 +291,13 @@ void MainFrm::resizeEvent(QResizeEvent* event) {
     resize(QSize(kMinWidthPx, kMinHeightPx) - frame);
     return;
   }
-  configData_.windowWidth = std::min(kMaxTwips, width() * kTwipsPerPixel);
-  configData_.windowHeight = std::min(kMaxTwips, height() * kTwipsPerPixel);
-}
-
-void MainFrm::writeChangedSettings() {
-  configData_.WriteConfig(*store_, changedSettings(savedConfig_, configData_));
-  savedConfig_ = configData_;
+  session_.config.windowWidth = std::min(kMaxTwips, width() * kTwipsPerPixel);
+  session_.config.windowHeight = std::min(kMaxTwips, height() * kTwipsPerPixel);
 }
 
 bool MainFrm::saveSettings() {
   try {
-    writeChangedSettings();
+    session_.saveChangedSettings();
     return true;
   } catch (const std::exception& e) {
     prompter_->error("Error", std::string("The settings could not be saved: ") + e.what());
@@ -400,10 +308,11 @@ bool MainFrm::saveSettings() {
 bool MainFrm::saveSettingsBeforeEnd() {
   for (;;) {
     try {
-      writeChangedSettings();
+      session_.saveChangedSettings();
       return true;
     } catch (const std::exception& e) {
-      const std::string text = "The settings could not be saved to " + store_->file().string() + ": " + e.what();
+      const std::string text =
+          "The settings could not be saved to " + session_.store->file().string() + ": " + e.what();
       switch (prompter_->askRetry("Error", text)) {
         case RetryAnswer::Retry:
           break;
@@ -456,10 +365,10 @@ void MainFrm::buildStartPage() {
 }
 
 void MainFrm::updateStartPage() {
-  const bool empty = !hasPriceFiles(configData_.stockFilePath);
+  const bool empty = !hasPriceFiles(session_.config.stockFilePath);
   const bool wasShown = !startPage_->isHidden();
   if (empty) {
-    startPage_->setStockFolder(qs(configData_.stockFilePath));
+    startPage_->setStockFolder(qs(session_.config.stockFilePath));
     const bool haveSample =
         !options_.sampleLibrary.empty() || findSampleLibrary(QCoreApplication::applicationDirPath().toStdString());
     startPage_->setSampleCopyFolder(haveSample ? qs(sampleCopyFolder().string()) : QString());
@@ -468,9 +377,9 @@ void MainFrm::updateStartPage() {
   stockInfo_->setVisible(!empty);
   if (empty || !wasShown) return;
   // Price files arrived: read the index and the lists as a start would.
-  const bool indexRead = applyStartupRules(configData_, index_);
+  const bool indexRead = session_.readIndex();
   RefreshIncList();
-  if (!indexRead) setStatusMessage(indexMissingAdvice(configData_));
+  if (!indexRead) setStatusMessage(indexMissingAdvice(session_.config));
 }
 
 void MainFrm::openSampleLibrary() {
@@ -487,7 +396,7 @@ void MainFrm::openSampleLibrary() {
     prompter_->error("Error", "The sample library could not be copied: " + error);
     return;
   }
-  useLibrary(configData_, copy);
+  useLibrary(session_.config, copy);
   saveSettings();
   openCompanyData();  // the sample's own company database
   updateStartPage();
@@ -498,7 +407,7 @@ void MainFrm::importPriceFiles() {
   {
     // Files arriving while the result box is up are taken once it is closed, not under it.
     const QSignalBlocker wait(startPage_);
-    symbols = importPriceFilesDialog(configData_, *prompter_, &log_);
+    symbols = importPriceFilesDialog(session_.config, *prompter_, &session_.log);
   }
   if (symbols.empty()) return;
   updateStartPage();
@@ -532,35 +441,28 @@ void MainFrm::showMessage(const std::string& stock, const std::string& prefix, c
 
 // "QZAR — Six Month View — Zorvanes" while a stock is drawn, "Zorvanes" otherwise.
 void MainFrm::showWindowTitle() {
-  std::string title = "Zorvanes";
-  const ViewInfo* view = viewInfo(configData_.currentView);
-  if (dataLoaded_ && view && !ctx_.series.stockSymbol.empty()) {
-    std::string name = view->statusPrefix;
-    if (name.size() >= 3 && name.ends_with(" - ")) name.resize(name.size() - 3);
-    title = ctx_.series.stockSymbol + " \u2014 " + name + " \u2014 " + title;
-  }
-  setWindowTitle(qs(title));
+  setWindowTitle(qs(windowTitleText(session_.config.currentView, session_.dataLoaded, ctx_.series.stockSymbol)));
 }
 
 void MainFrm::showDayValues(int day) {
-  if (!dataLoaded_) return;
+  if (!session_.dataLoaded) return;
   const std::string text = dayValuesText(ctx_, day);
   if (!text.empty()) statusPanel2_->setText(qs(text));
 }
 
 void MainFrm::showStockStatus() {
   showWindowTitle();
-  const std::string pairing = dataLoaded_ ? rsPairingStatusText(ctx_) : std::string();
+  const std::string pairing = session_.dataLoaded ? rsPairingStatusText(ctx_) : std::string();
   statusRSPairing_->setText(qs(pairing));
   statusRSPairing_->setVisible(!pairing.empty());
-  if (!dataLoaded_ && !failedSymbol_.empty()) {
+  if (!session_.dataLoaded && !session_.failedSymbol.empty()) {
     // Name the symbol that could not be shown, not the stock before it.
     const bool missing = ctx_.series.problem == PriceFileProblem::Missing;
-    statusPanel1_->setText(qs(failedSymbol_ + ": " + (missing ? "no price file" : "no day line read")));
+    statusPanel1_->setText(qs(session_.failedSymbol + ": " + (missing ? "no price file" : "no day line read")));
     statusPanel2_->clear();
     return;
   }
-  if (dataLoaded_) statusPanel2_->setText(qs(ctx_.bottomText + " "));
+  if (session_.dataLoaded) statusPanel2_->setText(qs(ctx_.bottomText + " "));
   statusPanel1_->setText(qs(chart_->stockChart().state.statusPanel1));
 }
 
@@ -571,8 +473,8 @@ void MainFrm::UpdateLights() {}
 void MainFrm::fillIncListBox(const QString& chosen) {
   const QSignalBlocker block(incListBox_);
   incListBox_->clear();
-  if (!configData_.incFilePath.empty())
-    for (const std::string& name : watchListCatalogue(configData_.incFilePath)) incListBox_->addItem(qs(name));
+  if (!session_.config.incFilePath.empty())
+    for (const std::string& name : watchListCatalogue(session_.config.incFilePath)) incListBox_->addItem(qs(name));
   incListBox_->setCurrentIndex(incListBox_->findText(chosen));
 }
 
@@ -593,48 +495,53 @@ void MainFrm::offerNewWatchLists() {
 }
 
 void MainFrm::UpdateView() {
-  if (dataLoaded_) {
+  if (session_.dataLoaded) {
     chart_->setNoticeVisible(false);
-    if (configData_.showRS) ensureRelativeStrength(ctx_);  // the options may pair it otherwise now
+    if (session_.config.showRS) ensureRelativeStrength(ctx_);  // the options may pair it otherwise now
     showStock(ctx_, &chart_->stockChart(), true);
-    if (markedTrade_) markTrade(chart_->stockChart(), *markedTrade_);
+    if (session_.markedTrade) markTrade(chart_->stockChart(), *session_.markedTrade);
   } else {
-    chart_->setNoticeVisible(true, failedSymbol_);
+    chart_->setNoticeVisible(true, session_.failedSymbol);
     chart_->surface().clear();
   }
   showStockStatus();
-  for (QAction* action : viewActions_->actions()) action->setChecked(action->data().toInt() == configData_.currentView);
+  for (QAction* action : viewActions_->actions())
+    action->setChecked(action->data().toInt() == session_.config.currentView);
   chart_->update();
 }
 
 // ---- navigation ----
 
 bool MainFrm::fillHotList(const std::filesystem::path& file) {
-  auto symbols = readWatchList(file);
-  if (!symbols) return false;
+  if (!session_.readList(file)) return false;
+  showHotList();
+  return true;
+}
+
+void MainFrm::showHotList() {
   const QSignalBlocker block(hotList_);
   hotList_->clear();
   markedRow_ = -1;
-  for (const std::string& symbol : *symbols) hotList_->addItem(qs(symbol));
-  hotListName_ = watchListName(file.filename().string());
-  return true;
+  for (const std::string& symbol : session_.hotList) hotList_->addItem(qs(symbol));
 }
 
 void MainFrm::watchListSelected() {
   const int entry = incListBox_->currentIndex();
   if (entry < 0) return;
   const std::string name = incListBox_->itemText(entry).toStdString();
-  if (!fillHotList(watchListPath(configData_.incFilePath, name))) {
-    const QSignalBlocker block(hotList_);
-    hotList_->clear();
-    hotListName_.clear();
+  if (!fillHotList(watchListPath(session_.config.incFilePath, name))) {
+    session_.clearList();
+    {
+      const QSignalBlocker block(hotList_);
+      hotList_->clear();
+    }
     setStatusMessage("The watch list " + name + " could not be read");
   }
   if (hotList_->count() > 0) {
     selectFirstSymbol();
     openStock(hotList_->item(0)->text().toStdString());
   } else {
-    dataLoaded_ = false;
+    session_.dataLoaded = false;
   }
   UpdateView();
 }
@@ -650,30 +557,30 @@ void MainFrm::selectFirstSymbol() {
 void MainFrm::symbolSelected(int row) {
   QListWidgetItem* item = hotList_->item(row);
   if (!item) return;
-  if (configData_.stockFilePath.empty()) {
+  if (session_.config.stockFilePath.empty()) {
     prompter_->error("Error", "Please set a default path before using this feature");
-    dataLoaded_ = false;
+    session_.dataLoaded = false;
   } else {
     openStock(item->text().toStdString());
     markShownRow(row);
-    infoSymbol_ = item->text().toStdString();
+    session_.infoSymbol = item->text().toStdString();
     showCompanyInfo();
   }
   UpdateView();
 }
 
 bool MainFrm::openStock(const std::string& symbol) {
-  dataLoaded_ = false;
-  markedTrade_.reset();
-  failedSymbol_.clear();
-  if (configData_.stockFilePath.empty()) return false;
+  session_.dataLoaded = false;
+  session_.markedTrade.reset();
+  session_.failedSymbol.clear();
+  if (session_.config.stockFilePath.empty()) return false;
   if (!isSafeSymbol(symbol)) {
     setStatusMessage(unsafeSymbolMessage(symbol));
     return false;
   }
-  dataLoaded_ = openSymbol(ctx_, symbol);
-  if (!dataLoaded_) failedSymbol_ = symbol;
-  return dataLoaded_;
+  session_.dataLoaded = openSymbol(ctx_, symbol);
+  if (!session_.dataLoaded) session_.failedSymbol = symbol;
+  return session_.dataLoaded;
 }
 
 void MainFrm::markShownRow(int row) {
@@ -689,21 +596,21 @@ void MainFrm::markShownRow(int row) {
 }
 
 void MainFrm::jump() {
-  if (configData_.stockFilePath.empty()) {
+  if (session_.config.stockFilePath.empty()) {
     prompter_->error("Error", "Please set a default path before using the jump feature");
-    dataLoaded_ = false;
+    session_.dataLoaded = false;
     return;
   }
   // The box completes from the list shown and the library.
   std::vector<std::string> symbols = hotListSymbols();
-  for (std::string& symbol : librarySymbols(configData_.stockFilePath)) symbols.push_back(std::move(symbol));
+  for (std::string& symbol : librarySymbols(session_.config.stockFilePath)) symbols.push_back(std::move(symbol));
   const auto answer = prompter_->askSymbol("Jump to ...", "Enter the Stock Symbol", symbols);
   std::string symbol = answer.value_or("");
   const auto first = symbol.find_first_not_of(' '), last = symbol.find_last_not_of(' ');
   symbol = first == std::string::npos ? std::string() : symbol.substr(first, last - first + 1);
   if (symbol.empty()) {
     setStatusMessage("No symbol entered");
-    dataLoaded_ = false;
+    session_.dataLoaded = false;
     return;
   }
   openStock(symbol);
@@ -711,7 +618,7 @@ void MainFrm::jump() {
   const QList<QListWidgetItem*> rows = hotList_->findItems(qs(symbol), Qt::MatchFixedString);
   const int row = rows.isEmpty() ? -1 : hotList_->row(rows.front());
   if (row >= 0) {
-    currentHotListPos_ = row;
+    session_.currentHotListPos = row;
     const QSignalBlocker block(hotList_);
     hotList_->setCurrentRow(row);
   } else {
@@ -722,38 +629,27 @@ void MainFrm::jump() {
 
 void MainFrm::showTrade(const Trade& trade) {
   if (!openStock(trade.symbol)) return;
-  markedTrade_ = trade;
+  session_.markedTrade = trade;
   const QList<QListWidgetItem*> rows = hotList_->findItems(qs(trade.symbol), Qt::MatchFixedString);
   markShownRow(rows.isEmpty() ? -1 : hotList_->row(rows.front()));
-  const Date bought = trade.buyDate;
-  // The views' lengths in trading days, shortest first: five days, a month, three, six, a year.
-  constexpr int kViewDays[] = {5, 23, 69, 138, 276};
-  int ago = 0;
-  while (ago < ctx_.series.rowCount && ctx_.series.dates[static_cast<size_t>(ago)] > bought) ++ago;
-  int view = 5;
-  for (int v = 1; v <= 5; ++v)
-    if (ago < kViewDays[v - 1]) {
-      view = v;
-      break;
-    }
-  chooseView(view);
+  chooseView(viewReaching(ctx_.series.dates, ctx_.series.rowCount, trade.buyDate));
   raise();
   activateWindow();
 }
 
 void MainFrm::chooseView(int view) {
   setStatusMessage({});
-  configData_.currentView = view;
-  dataLoaded_ = true;
+  session_.config.currentView = view;
+  session_.dataLoaded = true;
   UpdateView();
 }
 
 void MainFrm::stepSymbol(bool forward) {
   const int count = hotList_->count();
   if (count == 0) return;
-  currentHotListPos_ = stepPosition(currentHotListPos_, count, forward);
-  openStock(hotList_->item(currentHotListPos_)->text().toStdString());
-  markShownRow(currentHotListPos_);
+  session_.currentHotListPos = stepPosition(session_.currentHotListPos, count, forward);
+  openStock(hotList_->item(session_.currentHotListPos)->text().toStdString());
+  markShownRow(session_.currentHotListPos);
 }
 
 void MainFrm::openListByName() {
@@ -768,11 +664,11 @@ void MainFrm::openListByName() {
     setStatusMessage("\"" + name + "\" is not a watch-list name");
     return;
   }
-  if (configData_.incFilePath.empty() || !fillHotList(watchListPath(configData_.incFilePath, name))) {
+  if (session_.config.incFilePath.empty() || !fillHotList(watchListPath(session_.config.incFilePath, name))) {
     setStatusMessage("There is no watch list named " + name);
     return;
   }
-  incFile_ = name;
+  session_.incFile = name;
   if (hotList_->count() == 0) return;
   selectFirstSymbol();
   openStock(hotList_->item(0)->text().toStdString());
@@ -785,7 +681,7 @@ void MainFrm::runBackTest(bool live) {
   }
   TradeRecorder recorder(ctx_.series.stockSymbol);
   ctx_.trades = &recorder;
-  backTest(ctx_, {.live = live, .zorvane = true, .pyramiding = true, .positiveRS = configData_.rsCheckEnabled});
+  backTest(ctx_, {.live = live, .zorvane = true, .pyramiding = true, .positiveRS = session_.config.rsCheckEnabled});
   ctx_.trades = nullptr;
   if (!backTestForm_) {
     backTestForm_ = new BackTestWindow(this);
@@ -807,11 +703,11 @@ void MainFrm::runBackTest(bool live) {
 
 void MainFrm::editCurrentWatchList() {
   setStatusMessage({});
-  if (incListBox_->currentIndex() < 0 || configData_.incFilePath.empty()) {
+  if (incListBox_->currentIndex() < 0 || session_.config.incFilePath.empty()) {
     setStatusMessage("No watch list is selected");
     return;
   }
-  const auto path = watchListPath(configData_.incFilePath, incListBox_->currentText().toStdString());
+  const auto path = watchListPath(session_.config.incFilePath, incListBox_->currentText().toStdString());
   std::string error;
   if (!openInTextEditor(path, &error))
     prompter_->error("Error", error.empty() ? "The text editor could not be started" : error);
@@ -827,33 +723,34 @@ void MainFrm::setStatusMessage(const std::string& text) {
 void MainFrm::showBooleanOperations() {
   setStatusMessage({});
   BooleanFrm dialog(
-      configData_.incFilePath, *prompter_, [this] { RefreshIncList(); }, this);
+      session_.config.incFilePath, *prompter_, [this] { RefreshIncList(); }, this);
   dialog.exec();
 }
 
 void MainFrm::showOptions() {
   setStatusMessage({});
-  const std::string lists = configData_.incFilePath;
+  const std::string lists = session_.config.incFilePath;
   OptionsDialogHooks hooks;
   hooks.writeConfig = [this] { return saveSettings(); };
   hooks.prompter = prompter_;
-  const std::string pairing = configData_.rsPairing;
-  frmOptions dialog(configData_, std::move(hooks), this);
+  const std::string pairing = session_.config.rsPairing;
+  frmOptions dialog(session_.config, std::move(hooks), this);
   if (dialog.exec() != QDialog::Accepted) return;
-  if (configData_.incFilePath != lists) {
+  if (session_.config.incFilePath != lists) {
     openCompanyData();  // the database lives in the list folder
     RefreshIncList();
-  } else if (configData_.rsPairing != pairing)
+  } else if (session_.config.rsPairing != pairing)
     UpdateView();
 }
 
 std::string MainFrm::aboutText() const {
-  const std::filesystem::path settings = store_ ? std::filesystem::absolute(store_->file()) : defaultSettingsFile();
+  const std::filesystem::path settings =
+      session_.store ? std::filesystem::absolute(session_.store->file()) : defaultSettingsFile();
   const std::filesystem::path debugLog = options_.debugLogFile.empty() ? defaultDebugLogFile() : options_.debugLogFile;
   return std::string("Zorvanes ") + programVersion() + "\n" +
          "Box charts, scans and back-tests of a local price library\n\n" + "Qt " + qVersion() + "\n\n" +
-         "Settings file: " + settings.string() + "\n" + "Stock files: " + configData_.stockFilePath + "\n" +
-         "Watch lists: " + configData_.incFilePath + "\n" + "Debug log: " + debugLog.string();
+         "Settings file: " + settings.string() + "\n" + "Stock files: " + session_.config.stockFilePath + "\n" +
+         "Watch lists: " + session_.config.incFilePath + "\n" + "Debug log: " + debugLog.string();
 }
 
 void MainFrm::showKeyboardHelp() {
@@ -879,12 +776,7 @@ void MainFrm::showAbout() {
 BatchTestWindow* MainFrm::batchTestForm() const { return batchTestForm_; }
 LiveTradingWindow* MainFrm::liveTradingForm() const { return liveTradingForm_; }
 
-std::vector<std::string> MainFrm::hotListSymbols() const {
-  std::vector<std::string> symbols;
-  symbols.reserve(static_cast<size_t>(hotList_->count()));
-  for (int i = 0; i < hotList_->count(); ++i) symbols.push_back(hotList_->item(i)->text().toStdString());
-  return symbols;
-}
+std::vector<std::string> MainFrm::hotListSymbols() const { return session_.hotList; }
 
 bool MainFrm::runInProgress() const { return runner_->running(); }
 
@@ -906,7 +798,7 @@ void MainFrm::showTodaysSignals(const TodaysSignals& found) {
 
 void MainFrm::openTodaysSignals() {
   std::string why;
-  const auto found = readTodaysSignals(configData_.incFilePath, datePart(currentDateTime()), &why);
+  const auto found = readTodaysSignals(session_.config.incFilePath, datePart(currentDateTime()), &why);
   if (!found) {
     setStatusMessage("No signals for today yet (" + why +
                      "): they are found after the daily download, or with zorvanes-cli signals --run");
@@ -917,11 +809,11 @@ void MainFrm::openTodaysSignals() {
 }
 
 void MainFrm::scanTodaysSignals(const std::vector<std::string>& lists) {
-  if (!configData_.signalsAfterDownload || lists.empty()) return;
-  auto config = std::make_shared<const Config>(configData_);
+  if (!session_.config.signalsAfterDownload || lists.empty()) return;
+  auto config = std::make_shared<const Config>(session_.config);
   auto found = std::make_shared<TodaysSignals>();
   const Date day = datePart(currentDateTime());
-  const IndexSeries& index = index_;
+  const IndexSeries& index = session_.index;
   const bool started = startListRun(
       [=, &index](const RunOptions& options) {
         *found = zv::scanTodaysSignals(lists, *config, index, day, options);
@@ -931,7 +823,8 @@ void MainFrm::scanTodaysSignals(const std::vector<std::string>& lists) {
       {},
       [this, found](const std::string& error) {
         if (!error.empty()) found->failures.push_back(error);
-        for (const std::string& failure : found->failures) log_.logEvent(LogKind::Error, "Today's signals: " + failure);
+        for (const std::string& failure : found->failures)
+          session_.log.logEvent(LogKind::Error, "Today's signals: " + failure);
         offerNewWatchLists();
         showTodaysSignals(*found);
         if (QSystemTrayIcon::isSystemTrayAvailable() && QSystemTrayIcon::supportsMessages()) {
@@ -942,7 +835,7 @@ void MainFrm::scanTodaysSignals(const std::vector<std::string>& lists) {
           QTimer::singleShot(30000, tray, &QObject::deleteLater);
         }
       });
-  if (!started) log_.logEvent(LogKind::Error, "Today's signals were not scanned: another run was going");
+  if (!started) session_.log.logEvent(LogKind::Error, "Today's signals were not scanned: another run was going");
 }
 
 bool MainFrm::startListRun(std::function<void(const RunOptions& options)> work,
@@ -954,7 +847,7 @@ bool MainFrm::startListRun(std::function<void(const RunOptions& options)> work,
     return false;
   }
   ListRunSetup setup;
-  setup.draw = configData_.enableGraphUpdate;
+  setup.draw = session_.config.enableGraphUpdate;
   setup.chartSize = chart_->size();
   setup.chart = chart_->stockChart().state;
   setup.showOpen = chart_->stockChart().showOpen;
@@ -993,16 +886,16 @@ void MainFrm::runScan(ScanKind kind) {
   if (isRankScan(kind)) return runRankScan(kind);
   setStatusMessage({});
   if (runner_->running()) return;
-  scanResults_.clear();
+  session_.scanResults.clear();
   // The signal scans hide the chart unless it follows the walk.
   const bool hideChart =
-      !configData_.enableGraphUpdate && (kind == ScanKind::BuySignal || kind == ScanKind::BelowStopLoss);
+      !session_.config.enableGraphUpdate && (kind == ScanKind::BuySignal || kind == ScanKind::BelowStopLoss);
   auto result = std::make_shared<ScanResult>();
   const std::vector<std::string> symbols = hotListSymbols();
-  auto config = std::make_shared<const Config>(configData_);
+  auto config = std::make_shared<const Config>(session_.config);
   if (hideChart) chart_->hide();
   const bool started =
-      startListRun([=, &index = index_](
+      startListRun([=, &index = session_.index](
                        const RunOptions& options) { *result = runPriceScan(kind, symbols, *config, index, options); },
                    {},
                    [=, this](const std::string& error) {
@@ -1016,20 +909,20 @@ void MainFrm::runScan(ScanKind kind) {
                                         std::to_string(symbols.size()) + " stocks");
                        return;
                      }
-                     scanResults_ = result->scanResults;
-                     offerScanResult(scanResultName(kind, configData_));
+                     session_.scanResults = result->scanResults;
+                     offerScanResult(scanResultName(kind, session_.config));
                    });
   if (!started && hideChart) chart_->show();
 }
 
 void MainFrm::offerScanResult(const std::string& name) {
-  const size_t found = parseWatchList(scanResults_).size();
+  const size_t found = parseWatchList(session_.scanResults).size();
   std::optional<std::filesystem::path> saved;
   if (found > 0) saved = saveScanResultAs(name);  // nothing found, nothing to save
   // The list saved into the list folder is the one shown next; otherwise the lists anew.
   std::error_code ec;
-  if (saved && !configData_.incFilePath.empty() &&
-      std::filesystem::equivalent(saved->parent_path(), configData_.incFilePath, ec))
+  if (saved && !session_.config.incFilePath.empty() &&
+      std::filesystem::equivalent(saved->parent_path(), session_.config.incFilePath, ec))
     openWatchList(saved->filename().string(), {});
   else
     RefreshIncList();
@@ -1037,10 +930,10 @@ void MainFrm::offerScanResult(const std::string& name) {
 }
 
 std::optional<std::filesystem::path> MainFrm::saveScanResultAs(const std::string& name) {
-  const auto file = prompter_->saveFile(watchListSaveRequest(configData_.incFilePath, name));
+  const auto file = prompter_->saveFile(watchListSaveRequest(session_.config.incFilePath, name));
   if (!file || file->empty()) return std::nullopt;
   std::string error;
-  if (!saveScanResult(*file, scanResults_, &error)) {
+  if (!saveScanResult(*file, session_.scanResults, &error)) {
     prompter_->error("Error", error.empty() ? "The watch list could not be written: " + *file : error);
     return std::nullopt;
   }
@@ -1052,7 +945,7 @@ template <class Window>
 void MainFrm::showTestWindow(QPointer<Window>& window) {
   if (hotList_->count() == 0) return;
   if (!window) {
-    window = new Window(*this);
+    window = new Window(*this, this);
     window->setAttribute(Qt::WA_DeleteOnClose);
     placeOverOwner(window, this);
   }
@@ -1066,89 +959,105 @@ void MainFrm::showLiveTrading() { showTestWindow(liveTradingForm_); }
 // ---- keys ----
 
 void MainFrm::handleKey(char32_t key) {
-  const KeyCommand command = keyCommand(key);
+  const Command command = keyCommand(key);
   if (runner_->running() && readsStock(command)) {
     setStatusMessage(kRunInProgressMessage);
     return;
   }
   setStatusMessage({});
-  dataLoaded_ = false;
-  Config& c = configData_;
+  // A key that shows no stock again leaves the chart cleared.
+  session_.dataLoaded = false;
+  if (!runCommand(command)) return;
+  UpdateView();
+  // Back from any prompt, the keys go on stepping through the symbols.
+  hotList_->setFocus();
+}
+
+bool MainFrm::runCommand(Command command) {
+  Config& c = session_.config;
   const auto status = [this](const std::string& text) { setStatusMessage(text); };
+  if (const std::optional<ScanKind> scan = scanOfCommand(command)) {
+    runScan(*scan);
+    return true;
+  }
   switch (command) {
-    case KeyCommand::FiveDayView:
-    case KeyCommand::OneMonthView:
-    case KeyCommand::ThreeMonthView:
-    case KeyCommand::SixMonthView:
-    case KeyCommand::OneYearView:
-      c.currentView = viewOfCommand(command);
-      dataLoaded_ = true;
+    case Command::FiveDayView:
+    case Command::OneMonthView:
+    case Command::ThreeMonthView:
+    case Command::SixMonthView:
+    case Command::OneYearView:
+      chooseView(viewOfCommand(command));
       break;
-    case KeyCommand::NextSymbol:
+    case Command::NextSymbol:
       stepSymbol(true);
       break;
-    case KeyCommand::PreviousSymbol:
+    case Command::PreviousSymbol:
       stepSymbol(false);
       break;
-    case KeyCommand::Jump:
+    case Command::Jump:
+      setStatusMessage({});
       jump();
+      UpdateView();
       break;
-    case KeyCommand::OpenList:
+    case Command::OpenList:
       openListByName();
       break;
-    case KeyCommand::Redraw:
-      dataLoaded_ = true;
+    case Command::Redraw:
+      session_.dataLoaded = true;
       break;
-    case KeyCommand::RsDays:
+    case Command::RsDays:
       if (askSetting(*prompter_, status, "RS Day Comparison ...", "Enter number of days to do RS comparison?",
                      c.rsDayCurr, rsDaysAnswer,
                      [](int d) { return "RS comparison over " + std::to_string(d) + " days"; })) {
-        sweepRanges_.rsDaysStart = sweepRanges_.rsDaysEnd = c.rsDayCurr;
-        sweepRanges_.rsDaysStep = 1;
+        session_.sweepRanges.rsDaysStart = session_.sweepRanges.rsDaysEnd = c.rsDayCurr;
+        session_.sweepRanges.rsDaysStep = 1;
       }
       UpdateLights();
       break;
-    case KeyCommand::ToggleUnusualVolume:
+    case Command::ToggleUnusualVolume:
       c.useUnusualVolume = !c.useUnusualVolume;
       prompter_->inform("Use Unusual Volume Status",
                         c.useUnusualVolume ? "Use Unusual Volume Enabled" : "Use Unusual Volume Disabled");
       break;
-    case KeyCommand::BuyMode:
+    case Command::BuyMode:
       askSetting(*prompter_, status, "Buy Mode", "Enter buy mode 1=BoxTop, 2=bounce? ", c.buyMode, buyModeAnswer,
                  [](int m) { return std::string(m == 1 ? "Buy mode BoxTops" : "Buy mode Bounce"); });
       break;
-    case KeyCommand::ToggleRsCheck:
+    case Command::ToggleRsCheck:
       c.rsCheckEnabled = !c.rsCheckEnabled;
       prompter_->inform("RS Check Status", c.rsCheckEnabled ? "RS Check Enabled" : "RS Check Disabled");
       UpdateLights();
       break;
-    case KeyCommand::UnusualVolumePercentage:
+    case Command::UnusualVolumePercentage:
       askSetting(*prompter_, status, "Unusual Volume", "Enter the unusual volume %age", c.unusualVolumePercentage,
                  unusualVolumeAnswer, [](double x) { return "Unusual volume " + formatGeneral(x); });
       UpdateLights();
       break;
-    case KeyCommand::StopLoss:
+    case Command::StopLoss:
       askSetting(*prompter_, status, "Stoploss ...", "Enter stop loss percentage?", c.stopLossLimit, stopLossAnswer,
                  [](double x) { return "Stop loss " + formatGeneral(x); });
       UpdateLights();
       break;
-    case KeyCommand::BackTestShown:
+    case Command::BackTestShown:
+      setStatusMessage({});
       runBackTest(false);
       break;
-    case KeyCommand::BackTestHidden:
+    case Command::BackTestHidden:
       runBackTest(false);
       if (backTestForm_) backTestForm_->hide();
       break;
-    case KeyCommand::BackTestLive:
+    case Command::BackTestLive:
       runBackTest(true);
       break;
-    case KeyCommand::BatchWindow:
+    case Command::BatchWindow:
+      setStatusMessage({});
       showBatchTest();
       break;
-    case KeyCommand::LiveWindow:
+    case Command::LiveWindow:
+      setStatusMessage({});
       showLiveTrading();
       break;
-    case KeyCommand::Quit:
+    case Command::Quit:
       // A run is not thrown away by one stray key.
       if (runner_->running()) {
         if (!prompter_->confirm("Quit", "A run over the watch list is still going. Cancel it and quit?")) break;
@@ -1156,13 +1065,67 @@ void MainFrm::handleKey(char32_t key) {
       }
       if (!saveSettingsBeforeEnd()) break;
       endProgram();
-      return;
-    case KeyCommand::None:
+      return false;
+    case Command::ImportPriceFiles:
+      importPriceFiles();
+      break;
+    case Command::Exit:
+      endProgram();
+      break;
+    case Command::Screener:
+      showScreener(*this, session_.config, *prompter_, [this] { RefreshIncList(); });
+      break;
+    case Command::Downloader:
+      showDownloader();
+      break;
+    case Command::BooleanOperations:
+      showBooleanOperations();
+      break;
+    case Command::EditCurrentWatchList:
+      editCurrentWatchList();
+      break;
+    case Command::NewWatchList:
+      newWatchList();
+      break;
+    case Command::AddToWatchList:
+      addToWatchList();
+      break;
+    case Command::RemoveFromWatchList:
+      removeFromWatchList();
+      break;
+    case Command::TodaysSignals:
+      openTodaysSignals();
+      break;
+    case Command::FitChartToView:
+      c.fitChartToView = !c.fitChartToView;
+      if (fitAction_) fitAction_->setChecked(c.fitChartToView);
+      UpdateView();
+      break;
+    case Command::DownloadCompanyData:
+      downloadCompanyData();
+      break;
+    case Command::ComputeEPSRank:
+      computeEPSRank();
+      break;
+    case Command::ComputeRSRank:
+      computeRSRank();
+      break;
+    case Command::ImportCompanyData:
+      importCompanyData();
+      break;
+    case Command::Options:
+      showOptions();
+      break;
+    case Command::KeyboardHelp:
+      showKeyboardHelp();
+      break;
+    case Command::About:
+      showAbout();
+      break;
+    default:  // None, and the scans above
       break;
   }
-  UpdateView();
-  // Back from any prompt, the keys go on stepping through the symbols.
-  hotList_->setFocus();
+  return true;
 }
 
 bool MainFrm::eventFilter(QObject* watched, QEvent* event) {
@@ -1199,7 +1162,7 @@ bool MainFrm::eventFilter(QObject* watched, QEvent* event) {
   // The symbol list takes no type-ahead: its letters are the commands'. A command letter never
   // reaches the drop-down's type-ahead either, which would change the list.
   if (widget == hotList_) return true;
-  return widget == incListBox_ && keyCommand(static_cast<char32_t>(text[0])) != KeyCommand::None;
+  return widget == incListBox_ && keyCommand(static_cast<char32_t>(text[0])) != Command::None;
 }
 
 }  // namespace zv

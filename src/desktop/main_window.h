@@ -15,10 +15,12 @@
 #include "app/navigation.h"
 #include "app/prompter.h"
 #include "app/scans.h"
+#include "app/session.h"
 #include "backtest/sweep.h"
 #include "company/eps_store.h"
 #include "company/stock_data_store.h"
 #include "desktop/backtest_window.h"
+#include "desktop/list_run_host.h"
 #include "desktop/progress_window.h"
 #include "platform/debug_log.h"
 #include "platform/settings_store.h"
@@ -52,7 +54,7 @@ struct MainFrmOptions {
   std::filesystem::path sampleLibrary;  // empty: the sample that came with the program
 };
 
-class MainFrm : public QMainWindow {
+class MainFrm : public QMainWindow, public ListRunHost {
   Q_OBJECT
  public:
   explicit MainFrm(QWidget* parent = nullptr);
@@ -66,32 +68,34 @@ class MainFrm : public QMainWindow {
 
  public:
   // The one settings object; the context reads it.
-  Config& configData() { return configData_; }
-  const Config& configData() const { return configData_; }
-  int currentHotListPos() const { return currentHotListPos_; }     // the step keys' cursor in the symbol list
-  const std::string& incFile() const { return incFile_; }          // the watch list last opened by name (key F)
-  const std::string& hotListName() const { return hotListName_; }  // the watch list the symbol list holds
-  // Of the batch back-test and the live scan; the key R sets the RS days, the test windows the ranges.
-  SweepRanges& sweepRanges() { return sweepRanges_; }
-  const std::string& scanResults() const { return scanResults_; }  // the last scan's symbols, each + CR LF
-  EPSStore& epsData() { return epsData_; }                         // "eps.dat", read at start-up
-  StockDataStore& stockData() { return stockData_; }               // "stockdata.mdb"; may be absent
+  Session& session() override { return session_; }
+  Config& configData() { return session_.config; }
+  const Config& configData() const { return session_.config; }
+  int currentHotListPos() const { return session_.currentHotListPos; }
+  const std::string& incFile() const { return session_.incFile; }
+  const std::string& hotListName() const { return session_.hotListName; }
+  SweepRanges& sweepRanges() { return session_.sweepRanges; }
+  const std::string& scanResults() const { return session_.scanResults; }
+  EPSStore& epsData() { return session_.epsData; }
+  StockDataStore& stockData() { return session_.stockData; }
 
   // Shows the progress window without blocking: prefix + stock + suffix.
   void showMessage(const std::string& stock, const std::string& prefix, const std::string& suffix);
   void ShowView();
   // Opens the trade's stock in the shortest view that reaches back to the day bought, with the
   // trade marked until another stock is opened.
-  void showTrade(const Trade& trade);
+  void showTrade(const Trade& trade) override;
   void UpdateLights();
   void RefreshIncList();
   // After the program wrote a watch list: the drop-down offers it at once, and the list and
   // stock chosen stay.
-  void offerNewWatchLists();
+  void offerNewWatchLists() override;
   void UpdateView();
 
   // The character-key handler (fed by the application's key events while this window is active).
   void handleKey(char32_t key);
+  // A command of the table, as its menu entry gives it; false once the program is ending.
+  bool runCommand(Command command);
 
   // A command of the Scans menu: the scan over HotList, the save dialog, RefreshIncList.
   void runScan(ScanKind kind);
@@ -115,9 +119,9 @@ class MainFrm : public QMainWindow {
   // stocksDone: stocks 0 .. done - 1 have finished. False while another run goes.
   bool startListRun(std::function<void(const RunOptions& options)> work, std::function<void(int i, int count)> progress,
                     std::function<void(const std::string& error)> finished,
-                    std::function<void(int done, int count)> stocksDone = {});
-  bool runInProgress() const;
-  void cancelListRun();
+                    std::function<void(int done, int count)> stocksDone = {}) override;
+  bool runInProgress() const override;
+  void cancelListRun() override;
 
   // After the daily download (unless the setting signalsAfterDownload is off): the live scan over
   // its lists on the run controller, kept in the list folder and shown in "Today's Signals", with
@@ -128,11 +132,11 @@ class MainFrm : public QMainWindow {
   TodaysSignalsWindow* todaysSignalsForm() const;  // null until a scan has shown it
 
   std::vector<std::string> hotListSymbols() const;
-  const IndexSeries& indexSeries() const { return index_; }
-  Prompter& prompter() { return *prompter_; }
+  const IndexSeries& indexSeries() const { return session_.index; }
+  Prompter& prompter() override { return *prompter_; }
 
   AnalysisContext& context() { return ctx_; }
-  bool dataLoaded() const { return dataLoaded_; }
+  bool dataLoaded() const { return session_.dataLoaded; }
   BackTestWindow* backTestForm() const { return backTestForm_; }  // null until first used
   ProgressWindow* progressWindow() const { return progressWindow_; }
   BatchTestWindow* batchTestForm() const;
@@ -160,6 +164,7 @@ class MainFrm : public QMainWindow {
   void symbolSelected(int row);
   void selectFirstSymbol();
   bool fillHotList(const std::filesystem::path& file);
+  void showHotList();  // the session's list into the symbol list, no row marked
   bool openStock(const std::string& symbol);
   void jump();
   void chooseView(int view);
@@ -190,8 +195,6 @@ class MainFrm : public QMainWindow {
   void showAbout();              // "&About"
   void showKeyboardHelp();       // "&Keyboard": every key and what it does
   bool saveSettings();
-  // What the user changed since the settings were read or last saved, over the file as it is now.
-  void writeChangedSettings();
   // At the end of the program: a failed save offers Retry, Discard and Cancel; false on Cancel.
   bool saveSettingsBeforeEnd();
   void endProgram();
@@ -212,28 +215,15 @@ class MainFrm : public QMainWindow {
   void updateStartPage();
   void openSampleLibrary();
   void openCompanyData();
-  void addCompanyMenuItems(QMenu* tools);
   void showCompanyInfo();
   bool startCompanyRun(const std::string& firstCaption, std::function<void(const RunOptions& options)> work,
                        std::function<void(int i, int count)> progress, std::function<void()> finished);
 
-  Config configData_;
-  Config savedConfig_;  // configData_ as read at start-up (or last saved)
-  int currentHotListPos_ = 0;
-  std::string incFile_;
-  std::string hotListName_;
-  SweepRanges sweepRanges_;
-  std::string scanResults_;
-  EPSStore epsData_;
-  StockDataStore stockData_;
-  IndexSeries index_;
-  AnalysisContext ctx_;
+  Session session_;
+  AnalysisContext ctx_;  // the stock on screen, over the session's settings and index
   MainFrmOptions options_;
   std::unique_ptr<Prompter> ownPrompter_;
   Prompter* prompter_ = nullptr;
-  DebugLog log_;
-  std::unique_ptr<IniSettingsStore> store_;
-  bool dataLoaded_ = false;
 
   QComboBox* incListBox_ = nullptr;
   QListWidget* hotList_ = nullptr;
@@ -245,6 +235,7 @@ class MainFrm : public QMainWindow {
   QLabel* statusRSPairing_ = nullptr;  // shown while the stock's RS meets index rows of other dates
   QLabel* statusMessage_ = nullptr;
   QActionGroup* viewActions_ = nullptr;
+  QAction* fitAction_ = nullptr;  // View > Fit Chart To View
   QPointer<BackTestWindow> backTestForm_;
   QPointer<ProgressWindow> progressWindow_;
   template <class Window>
@@ -257,11 +248,7 @@ class MainFrm : public QMainWindow {
   DownloadSchedule* downloads_ = nullptr;  // downloadTimer and the downloader window
   std::vector<QAction*> stockActions_;     // the menu commands that read a stock
   StartPageWidget* startPage_ = nullptr;
-  std::string failedSymbol_;          // the symbol whose price file could not be read; empty after a read
-  int markedRow_ = -1;                // the bold row of the symbol list
-  std::optional<Trade> markedTrade_;  // the trade of a run drawn on the stock shown
-  std::string infoSymbol_;            // the symbol the information panel shows
-  std::string companyDataMessage_;    // why there is no company database; empty when there is one
+  int markedRow_ = -1;  // the bold row of the symbol list
 
   const QEvent* lastKeyEvent_ = nullptr;
   QPointer<QWidget> lastKeyReceiver_;

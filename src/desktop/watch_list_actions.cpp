@@ -36,16 +36,16 @@ std::string listNameTyped(const std::string& typed, const std::function<void(con
 }  // namespace
 
 std::string MainFrm::shownSymbol() const {
-  if (!failedSymbol_.empty()) return failedSymbol_;
+  if (!session_.failedSymbol.empty()) return session_.failedSymbol;
   return ctx_.series.rowCount > 0 ? ctx_.series.stockSymbol : std::string();
 }
 
 std::optional<std::string> MainFrm::changeList(const std::string& name, const WatchListChange& change) {
-  if (auto why = prepareLibraryFolder(configData_, LibraryFolder::WatchList, FolderUse::Write)) {
+  if (auto why = prepareLibraryFolder(session_.config, LibraryFolder::WatchList, FolderUse::Write)) {
     prompter_->error("Error", "The watch list " + watchListName(name) + " cannot be changed: " + *why);
     return std::nullopt;
   }
-  const WatchListChangeResult result = changeWatchList(watchListPath(configData_.incFilePath, name), change);
+  const WatchListChangeResult result = changeWatchList(watchListPath(session_.config.incFilePath, name), change);
   if (!result.ok) {
     prompter_->error("Error", result.error);
     return std::nullopt;
@@ -55,7 +55,7 @@ std::optional<std::string> MainFrm::changeList(const std::string& name, const Wa
 
 void MainFrm::openWatchList(const std::string& name, const std::string& symbol) {
   fillIncListBox(qs(watchListPath({}, name).filename().string()));
-  if (symbol.empty() || !fillHotList(watchListPath(configData_.incFilePath, name))) {
+  if (symbol.empty() || !fillHotList(watchListPath(session_.config.incFilePath, name))) {
     watchListSelected();
     return;
   }
@@ -70,7 +70,7 @@ void MainFrm::openWatchList(const std::string& name, const std::string& symbol) 
 
 void MainFrm::reloadHotList() {
   if (incListBox_->currentIndex() < 0) return;
-  if (!fillHotList(watchListPath(configData_.incFilePath, incListBox_->currentText().toStdString()))) return;
+  if (!fillHotList(watchListPath(session_.config.incFilePath, incListBox_->currentText().toStdString()))) return;
   const QList<QListWidgetItem*> shown = hotList_->findItems(qs(shownSymbol()), Qt::MatchFixedString);
   const int row = shown.isEmpty() ? -1 : hotList_->row(shown.front());
   markShownRow(row);
@@ -99,7 +99,7 @@ void MainFrm::addToWatchList() {
   }
   // The current list most likely holds the stock already: the others come first.
   std::vector<std::string> names, current;
-  for (const std::string& entry : watchListCatalogue(configData_.incFilePath))
+  for (const std::string& entry : watchListCatalogue(session_.config.incFilePath))
     (qs(entry) == incListBox_->currentText() ? current : names).push_back(watchListName(entry));
   names.insert(names.end(), current.begin(), current.end());
   const auto answer =

@@ -335,8 +335,10 @@ TEST_F(MainWindowTest, MenusShowTheKeysAndTheirAccessKeysAreUnique) {
   auto* page = w->findChild<QMessageBox*>("keyboardBox");
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->windowTitle(), "Keyboard");
-  for (const KeyBinding& binding : keyBindings())
-    EXPECT_NE(page->text().indexOf(binding.description), -1) << binding.description;
+  for (const CommandInfo& info : commandTable()) {
+    if (!info.key) continue;
+    EXPECT_NE(page->text().indexOf(info.description), -1) << info.description;
+  }
   page->close();
 }
 

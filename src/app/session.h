@@ -1,0 +1,75 @@
+// Session: the program's state below its windows: the settings and their file, the debug log,
+// the index, the company stores, the current watch list and stock, and what the runs over the
+// list share. The desktop and the command line each hold one for the whole run.
+#pragma once
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "analysis/relative_strength.h"
+#include "analysis/trade_sink.h"
+#include "backtest/sweep.h"
+#include "company/eps_store.h"
+#include "company/stock_data_store.h"
+#include "platform/debug_log.h"
+#include "platform/settings_store.h"
+#include "settings/config.h"
+
+namespace zv {
+
+class Session {
+ public:
+  Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // ---- settings ----
+  // Reads the settings of file over the defaults; the values that gave way to their defaults, and
+  // why, go to fallbacks. Throws what reading the file throws (the store is open even then).
+  void readSettings(const std::filesystem::path& file, std::vector<std::string>* fallbacks = nullptr);
+  // What the settings are on file from now on: the settings as they stand.
+  void markSaved() { savedConfig = config; }
+  // Writes what changed since the settings were read or last saved, key by key over the file as
+  // it is now, so what another run saved meanwhile stays. Throws what writing throws.
+  void saveChangedSettings();
+  // The start-up rules (applyStartupRules) and the index of the stock folder: indexFound.
+  bool readIndex();
+
+  Config config;
+  Config savedConfig;                       // as on file: read or last saved
+  std::unique_ptr<IniSettingsStore> store;  // null until readSettings
+  DebugLog log;
+  IndexSeries index;
+  bool indexFound = false;  // the last readIndex read the index file
+
+  // ---- company data ----
+  // Reads "eps.dat" of the stock folder and opens the company database of the list folder (made
+  // as a read allows): why there is no database, empty when there is one.
+  const std::string& openCompanyData();
+  EPSStore epsData;
+  StockDataStore stockData;          // may be absent
+  std::string companyDataMessage;    // why there is no company database; empty when there is one
+
+  // ---- the current list and stock ----
+  // The watch list of file into hotList and hotListName; false (nothing changed) when it cannot
+  // be read.
+  bool readList(const std::filesystem::path& file);
+  void clearList();
+  std::vector<std::string> hotList;  // the symbols of the list shown
+  std::string hotListName;           // its name
+  std::string incFile;               // the watch list last opened by name (key F)
+  int currentHotListPos = 0;         // the step keys' cursor in hotList
+  bool dataLoaded = false;           // the price series holds the stock the chart should show
+  std::string failedSymbol;          // the symbol whose price file could not be read; empty after a read
+  std::optional<Trade> markedTrade;  // the trade of a run drawn on the stock shown
+  std::string infoSymbol;            // the symbol the information panel shows
+
+  // ---- what the runs share ----
+  // Of the batch back-test and the live scan; the key R sets the RS days, the test windows the ranges.
+  SweepRanges sweepRanges;
+  std::string scanResults;  // the last scan's symbols, each + CR LF
+};
+
+}  // namespace zv
