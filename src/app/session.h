@@ -19,6 +19,15 @@
 
 namespace zv {
 
+class Prompter;
+
+// What the desktop's start leaves for the window to show.
+struct DesktopStart {
+  bool indexRead = false;
+  bool emptyLibrary = false;  // the stock folder holds no price files: the start page says what to do
+  std::string fallbacks;      // which stored values gave way to their defaults, and why; empty when none
+};
+
 class Session {
  public:
   Session();
@@ -36,6 +45,21 @@ class Session {
   void saveChangedSettings();
   // The start-up rules (applyStartupRules) and the index of the stock folder: indexFound.
   bool readIndex();
+  // saveChangedSettings, a failure told in an error box: false then.
+  bool saveSettings(Prompter& prompter);
+  // At the end of the program: a failed save offers Retry, Discard and Cancel; false on Cancel.
+  bool saveSettingsBeforeEnd(Prompter& prompter);
+
+  // The desktop's start: the debug log, the settings (a failure told, the defaults kept), the
+  // program's own stock folder made on a first start (a folder the user named is left to them),
+  // the company data, the start-up rules and the index, and the sweep ranges of the settings.
+  DesktopStart startDesktop(const std::filesystem::path& settingsFile, const std::filesystem::path& debugLog,
+                            Prompter& prompter);
+  // The installed sample (none: nullopt) copied to the sample copy folder, which becomes the
+  // library with the settings saved and its company database opened; false after saying why not.
+  bool useSampleLibrary(const std::optional<std::filesystem::path>& sample, Prompter& prompter);
+  // The about box's text: the program, the toolkit's version and the files and folders in use.
+  std::string aboutText(const std::string& toolkit, const std::filesystem::path& debugLog) const;
 
   Config config;
   Config savedConfig;                       // as on file: read or last saved
@@ -49,14 +73,17 @@ class Session {
   // as a read allows): why there is no database, empty when there is one.
   const std::string& openCompanyData();
   EPSStore epsData;
-  StockDataStore stockData;          // may be absent
-  std::string companyDataMessage;    // why there is no company database; empty when there is one
+  StockDataStore stockData;        // may be absent
+  std::string companyDataMessage;  // why there is no company database; empty when there is one
 
   // ---- the current list and stock ----
   // The watch list of file into hotList and hotListName; false (nothing changed) when it cannot
   // be read.
   bool readList(const std::filesystem::path& file);
   void clearList();
+  // The key F: the list typed read from the list folder as incFile; what the status bar says
+  // instead when it is refused or cannot be read (nothing changed then).
+  std::optional<std::string> openListByName(const std::string& typed);
   std::vector<std::string> hotList;  // the symbols of the list shown
   std::string hotListName;           // its name
   std::string incFile;               // the watch list last opened by name (key F)

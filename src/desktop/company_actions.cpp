@@ -34,7 +34,12 @@ std::string withLineFeeds(const std::string& text) {
 
 void MainFrm::openCompanyData() {
   const std::string before = session_.companyDataMessage;
-  if (!session_.openCompanyData().empty())
+  session_.openCompanyData();
+  showCompanyDataMessage(before);
+}
+
+void MainFrm::showCompanyDataMessage(const std::string& before) {
+  if (!session_.companyDataMessage.empty())
     setStatusMessage(session_.companyDataMessage);
   else if (!before.empty() && statusMessage_->text().toStdString() == before)
     setStatusMessage({});  // the database opened: the old complaint goes

@@ -30,6 +30,7 @@
 #include "backtest/backtest_stats.h"
 #include "chart/chart.h"
 #include "common/symbol.h"
+#include "common/text.h"
 #include "common/text_forms.h"
 #include "common/version.h"
 #include "desktop/backtest_window.h"
@@ -226,17 +227,9 @@ void MainFrm::buildMenus() {
 // ---- start-up and shut-down ----
 
 void MainFrm::startUp() {
-  session_.log.open(options_.debugLogFile.empty() ? defaultDebugLogFile() : options_.debugLogFile);
-  std::vector<std::string> fallbacks;
-  try {
-    session_.readSettings(options_.settingsFile.empty() ? defaultSettingsFile() : options_.settingsFile, &fallbacks);
-  } catch (const std::exception& e) {
-    prompter_->error("Error", std::string("The settings could not be read: ") + e.what());
-  }
-  // A first start makes the program's own stock folder, so the start page sees files arrive
-  // (a folder the user named is left to them); the company data makes the list folder.
-  prepareLibraryFolder(session_.config, LibraryFolder::Stock, FolderUse::Read);
-  openCompanyData();
+  const DesktopStart start = session_.startDesktop(
+      options_.settingsFile.empty() ? defaultSettingsFile() : options_.settingsFile, debugLogFile(), *prompter_);
+  showCompanyDataMessage({});
   DownloadHooks downloadHooks;
   downloadHooks.config = &session_.config;
   downloadHooks.writeConfig = [this] { return saveSettings(); };
@@ -246,24 +239,19 @@ void MainFrm::startUp() {
   downloads_ = new DownloadSchedule(std::move(downloadHooks), this);
   initChart(chart_->stockChart());
   chart_->stockChart().showOpen = true;
-  session_.currentHotListPos = 0;
-  // In an empty stock folder the start page says what to do; a missing index is no news then.
-  const bool emptyLibrary = !session_.config.stockFilePath.empty() && !hasPriceFiles(session_.config.stockFilePath);
-  // A missing index is told in the status bar, not by a box at every start.
-  const bool indexRead = session_.readIndex();
-  session_.sweepRanges = defaultSweepRanges(session_.config);
   RefreshIncList();
   updateStartPage();
   applyStoredSize();
   session_.markSaved();  // the values start-up forces are no change of the user's
   hotList_->setFocus();
-  if (!indexRead && !emptyLibrary) setStatusMessage(indexMissingAdvice(session_.config));
-  // Once: which stored values gave way to their defaults, and why.
-  if (!fallbacks.empty()) {
-    std::string text = "Settings set back to their defaults: ";
-    for (size_t i = 0; i < fallbacks.size(); ++i) text += (i ? "; " : "") + fallbacks[i];
-    setStatusMessage(text);
-  }
+  // A missing index is told in the status bar, not by a box at every start; in an empty stock
+  // folder the start page says what to do, and a missing index is no news then.
+  if (!start.indexRead && !start.emptyLibrary) setStatusMessage(indexMissingAdvice(session_.config));
+  if (!start.fallbacks.empty()) setStatusMessage(start.fallbacks);
+}
+
+std::filesystem::path MainFrm::debugLogFile() const {
+  return options_.debugLogFile.empty() ? defaultDebugLogFile() : options_.debugLogFile;
 }
 
 void MainFrm::applyStoredSize() {
@@ -295,35 +283,9 @@ void MainFrm::resizeEvent(QResizeEvent* event) {
   session_.config.windowHeight = std::min(kMaxTwips, height() * kTwipsPerPixel);
 }
 
-bool MainFrm::saveSettings() {
-  try {
-    session_.saveChangedSettings();
-    return true;
-  } catch (const std::exception& e) {
-    prompter_->error("Error", std::string("The settings could not be saved: ") + e.what());
-    return false;
-  }
-}
+bool MainFrm::saveSettings() { return session_.saveSettings(*prompter_); }
 
-bool MainFrm::saveSettingsBeforeEnd() {
-  for (;;) {
-    try {
-      session_.saveChangedSettings();
-      return true;
-    } catch (const std::exception& e) {
-      const std::string text =
-          "The settings could not be saved to " + session_.store->file().string() + ": " + e.what();
-      switch (prompter_->askRetry("Error", text)) {
-        case RetryAnswer::Retry:
-          break;
-        case RetryAnswer::Discard:
-          return true;
-        case RetryAnswer::Cancel:
-          return false;
-      }
-    }
-  }
-}
+bool MainFrm::saveSettingsBeforeEnd() { return session_.saveSettingsBeforeEnd(*prompter_); }
 
 void MainFrm::closeEvent(QCloseEvent* event) {
   // Cancel keeps the program, and its settings, open.
@@ -385,20 +347,9 @@ void MainFrm::updateStartPage() {
 void MainFrm::openSampleLibrary() {
   std::optional<std::filesystem::path> sample = options_.sampleLibrary;
   if (sample->empty()) sample = findSampleLibrary(QCoreApplication::applicationDirPath().toStdString());
-  if (!sample) {
-    prompter_->error("Error", "No sample library was installed with this copy of the program");
-    return;
-  }
-  // The installed sample is read-only and the user's own folders stay apart: work on a copy.
-  const std::filesystem::path copy = sampleCopyFolder();
-  std::string error;
-  if (!copySampleLibrary(*sample, copy, &error)) {
-    prompter_->error("Error", "The sample library could not be copied: " + error);
-    return;
-  }
-  useLibrary(session_.config, copy);
-  saveSettings();
-  openCompanyData();  // the sample's own company database
+  const std::string before = session_.companyDataMessage;
+  if (!session_.useSampleLibrary(sample, *prompter_)) return;
+  showCompanyDataMessage(before);
   updateStartPage();
 }
 
@@ -605,9 +556,7 @@ void MainFrm::jump() {
   std::vector<std::string> symbols = hotListSymbols();
   for (std::string& symbol : librarySymbols(session_.config.stockFilePath)) symbols.push_back(std::move(symbol));
   const auto answer = prompter_->askSymbol("Jump to ...", "Enter the Stock Symbol", symbols);
-  std::string symbol = answer.value_or("");
-  const auto first = symbol.find_first_not_of(' '), last = symbol.find_last_not_of(' ');
-  symbol = first == std::string::npos ? std::string() : symbol.substr(first, last - first + 1);
+  const std::string symbol(trimmed(answer.value_or(""), " "));
   if (symbol.empty()) {
     setStatusMessage("No symbol entered");
     session_.dataLoaded = false;
@@ -654,24 +603,14 @@ void MainFrm::stepSymbol(bool forward) {
 
 void MainFrm::openListByName() {
   const auto answer = prompter_->ask("Open Filter ...", "Enter the name of the inc file");
-  std::string name = answer.value_or("");
-  if (name.find_first_not_of(' ') == std::string::npos) {
-    setStatusMessage("No watch list name entered");
+  if (auto refusal = session_.openListByName(answer.value_or(""))) {
+    setStatusMessage(*refusal);
     return;
   }
-  name = watchListName(name);
-  if (!isSafeSymbol(name)) {
-    setStatusMessage("\"" + name + "\" is not a watch-list name");
-    return;
-  }
-  if (session_.config.incFilePath.empty() || !fillHotList(watchListPath(session_.config.incFilePath, name))) {
-    setStatusMessage("There is no watch list named " + name);
-    return;
-  }
-  session_.incFile = name;
-  if (hotList_->count() == 0) return;
+  showHotList();
+  if (session_.hotList.empty()) return;
   selectFirstSymbol();
-  openStock(hotList_->item(0)->text().toStdString());
+  openStock(session_.hotList.front());
 }
 
 void MainFrm::runBackTest(bool live) {
@@ -743,15 +682,7 @@ void MainFrm::showOptions() {
     UpdateView();
 }
 
-std::string MainFrm::aboutText() const {
-  const std::filesystem::path settings =
-      session_.store ? std::filesystem::absolute(session_.store->file()) : defaultSettingsFile();
-  const std::filesystem::path debugLog = options_.debugLogFile.empty() ? defaultDebugLogFile() : options_.debugLogFile;
-  return std::string("Zorvanes ") + programVersion() + "\n" +
-         "Box charts, scans and back-tests of a local price library\n\n" + "Qt " + qVersion() + "\n\n" +
-         "Settings file: " + settings.string() + "\n" + "Stock files: " + session_.config.stockFilePath + "\n" +
-         "Watch lists: " + session_.config.incFilePath + "\n" + "Debug log: " + debugLog.string();
-}
+std::string MainFrm::aboutText() const { return session_.aboutText(std::string("Qt ") + qVersion(), debugLogFile()); }
 
 void MainFrm::showKeyboardHelp() {
   auto* box = new QMessageBox(QMessageBox::Information, "Keyboard", qs(keyboardHelpText()), QMessageBox::Ok, this);

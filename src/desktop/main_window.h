@@ -215,6 +215,10 @@ class MainFrm : public QMainWindow, public ListRunHost {
   void updateStartPage();
   void openSampleLibrary();
   void openCompanyData();
+  // Why there is no company database, in the status bar; the old complaint (before) goes once
+  // there is one.
+  void showCompanyDataMessage(const std::string& before);
+  std::filesystem::path debugLogFile() const;
   void showCompanyInfo();
   bool startCompanyRun(const std::string& firstCaption, std::function<void(const RunOptions& options)> work,
                        std::function<void(int i, int count)> progress, std::function<void()> finished);

@@ -90,7 +90,8 @@ TEST_F(ListDownloadTest, ACancelledRunStillReportsItsFirstListAndRunsNoOther) {
   cancel = true;
   request.lists = {"one", "two"};
   const ListDownloadResult r = downloadLists(config, request, &cancel);
-  EXPECT_EQ(told, (std::vector<std::string>{"start one", "one: Fetched 0, skipped 0, failed 0, cancelled after 0 of 2"}));
+  EXPECT_EQ(told,
+            (std::vector<std::string>{"start one", "one: Fetched 0, skipped 0, failed 0, cancelled after 0 of 2"}));
   EXPECT_TRUE(r.cancelled);
   EXPECT_EQ(server.requests(), 0);
   EXPECT_FALSE(std::filesystem::exists(dir / "data" / "BBB.txt"));
