@@ -46,6 +46,7 @@
 #include "desktop/start_page_widget.h"
 #include "desktop/sweep_window.h"
 #include "desktop/todays_signals_window.h"
+#include "desktop/watch_list_panel.h"
 #include "desktop/window_placement.h"
 #include "platform/text_editor.h"
 #include "watchlists/watch_list.h"
@@ -134,20 +135,10 @@ void MainFrm::buildWindow() {
   row->setSpacing(6);
   outer->addLayout(row, 1);
 
-  auto* frame = new QGroupBox("Watch List", central);
-  frame->setObjectName("WatchListFrame");
-  frame->setFixedWidth(180);
-  auto* frameLayout = new QVBoxLayout(frame);
-  frameLayout->setContentsMargins(6, 6, 6, 6);
-  incListBox_ = new QComboBox(frame);
-  incListBox_->setObjectName("IncListBox");
-  incListBox_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-  hotList_ = new QListWidget(frame);
-  hotList_->setObjectName("HotList");
-  hotList_->setUniformItemSizes(true);
-  frameLayout->addWidget(incListBox_);
-  frameLayout->addWidget(hotList_, 1);
-  row->addWidget(frame);
+  watchLists_ = new WatchListPanel(central);
+  watchLists_->listChosen = [this] { watchListSelected(); };
+  watchLists_->symbolChosen = [this](int row) { symbolSelected(row); };
+  row->addWidget(watchLists_);
 
   stockInfo_ = new QTabWidget(central);
   stockInfo_->setObjectName("stockInfo");
@@ -178,16 +169,6 @@ void MainFrm::buildWindow() {
 
   buildMenus();
 
-  connect(incListBox_, &QComboBox::activated, this, [this](int) {
-    watchListSelected();
-    hotList_->setFocus();
-  });
-  connect(hotList_, &QListWidget::currentRowChanged, this, [this](int row) {
-    if (row >= 0 && QApplication::mouseButtons() == Qt::NoButton) symbolSelected(row);
-  });
-  // Mouse choices are taken when the button is released, so that a click on the symbol that
-  // is already current chooses it again.
-  hotList_->viewport()->installEventFilter(this);
   connect(chart_, &ChartWidget::resized, this, [this] { UpdateView(); });
   connect(chart_, &ChartWidget::dayHovered, this, [this](int day) { showDayValues(day); });
   connect(chart_, &ChartWidget::hoverEnded, this, [this] { showStockStatus(); });
@@ -243,7 +224,7 @@ void MainFrm::startUp() {
   updateStartPage();
   applyStoredSize();
   session_.markSaved();  // the values start-up forces are no change of the user's
-  hotList_->setFocus();
+  watchLists_->focusSymbols();
   // A missing index is told in the status bar, not by a box at every start; in an empty stock
   // folder the start page says what to do, and a missing index is no news then.
   if (!start.indexRead && !start.emptyLibrary) setStatusMessage(indexMissingAdvice(session_.config));
@@ -421,28 +402,22 @@ void MainFrm::ShowView() { zv::ShowView(ctx_, &chart_->stockChart()); }
 
 void MainFrm::UpdateLights() {}
 
-void MainFrm::fillIncListBox(const QString& chosen) {
-  const QSignalBlocker block(incListBox_);
-  incListBox_->clear();
-  if (!session_.config.incFilePath.empty())
-    for (const std::string& name : watchListCatalogue(session_.config.incFilePath)) incListBox_->addItem(qs(name));
-  incListBox_->setCurrentIndex(incListBox_->findText(chosen));
+void MainFrm::fillIncListBox(const std::string& chosen) {
+  const std::string& folder = session_.config.incFilePath;
+  watchLists_->showLists(folder.empty() ? std::vector<std::string>() : watchListCatalogue(folder), chosen);
 }
 
 void MainFrm::RefreshIncList() {
   fillIncListBox({});
-  if (incListBox_->count() == 0) return;
-  {
-    const QSignalBlocker block(incListBox_);
-    incListBox_->setCurrentIndex(0);
-  }
+  if (watchLists_->listCount() == 0) return;
+  watchLists_->chooseFirstList();
   watchListSelected();
 }
 
 void MainFrm::offerNewWatchLists() {
-  fillIncListBox(incListBox_->currentText());
+  fillIncListBox(watchLists_->chosenList());
   // With no list chosen before, the new one is read as a start would.
-  if (incListBox_->currentIndex() < 0 && incListBox_->count() > 0) RefreshIncList();
+  if (watchLists_->chosenIndex() < 0 && watchLists_->listCount() > 0) RefreshIncList();
 }
 
 void MainFrm::UpdateView() {
@@ -469,28 +444,19 @@ bool MainFrm::fillHotList(const std::filesystem::path& file) {
   return true;
 }
 
-void MainFrm::showHotList() {
-  const QSignalBlocker block(hotList_);
-  hotList_->clear();
-  markedRow_ = -1;
-  for (const std::string& symbol : session_.hotList) hotList_->addItem(qs(symbol));
-}
+void MainFrm::showHotList() { watchLists_->showSymbols(session_.hotList); }
 
 void MainFrm::watchListSelected() {
-  const int entry = incListBox_->currentIndex();
-  if (entry < 0) return;
-  const std::string name = incListBox_->itemText(entry).toStdString();
+  if (watchLists_->chosenIndex() < 0) return;
+  const std::string name = watchLists_->chosenList();
   if (!fillHotList(watchListPath(session_.config.incFilePath, name))) {
     session_.clearList();
-    {
-      const QSignalBlocker block(hotList_);
-      hotList_->clear();
-    }
+    showHotList();
     setStatusMessage("The watch list " + name + " could not be read");
   }
-  if (hotList_->count() > 0) {
+  if (!session_.hotList.empty()) {
     selectFirstSymbol();
-    openStock(hotList_->item(0)->text().toStdString());
+    openStock(session_.hotList.front());
   } else {
     session_.dataLoaded = false;
   }
@@ -498,23 +464,20 @@ void MainFrm::watchListSelected() {
 }
 
 void MainFrm::selectFirstSymbol() {
-  {
-    const QSignalBlocker block(hotList_);
-    hotList_->setCurrentRow(0);
-  }
+  watchLists_->selectRow(0);
   symbolSelected(0);
 }
 
 void MainFrm::symbolSelected(int row) {
-  QListWidgetItem* item = hotList_->item(row);
-  if (!item) return;
+  if (row < 0 || row >= static_cast<int>(session_.hotList.size())) return;
+  const std::string symbol = session_.hotList[static_cast<size_t>(row)];
   if (session_.config.stockFilePath.empty()) {
     prompter_->error("Error", "Please set a default path before using this feature");
     session_.dataLoaded = false;
   } else {
-    openStock(item->text().toStdString());
-    markShownRow(row);
-    session_.infoSymbol = item->text().toStdString();
+    openStock(symbol);
+    watchLists_->markShownRow(row);
+    session_.infoSymbol = symbol;
     showCompanyInfo();
   }
   UpdateView();
@@ -532,18 +495,6 @@ bool MainFrm::openStock(const std::string& symbol) {
   session_.dataLoaded = openSymbol(ctx_, symbol);
   if (!session_.dataLoaded) session_.failedSymbol = symbol;
   return session_.dataLoaded;
-}
-
-void MainFrm::markShownRow(int row) {
-  // The stock on screen is bold in the list; the selection stays where the user put it.
-  for (int r : {markedRow_, row}) {
-    if (QListWidgetItem* item = hotList_->item(r)) {
-      QFont font = item->font();
-      font.setBold(r == row);
-      item->setFont(font);
-    }
-  }
-  markedRow_ = row;
 }
 
 void MainFrm::jump() {
@@ -564,23 +515,20 @@ void MainFrm::jump() {
   }
   openStock(symbol);
   // A symbol of the list becomes its selected row, and the step keys go on from there.
-  const QList<QListWidgetItem*> rows = hotList_->findItems(qs(symbol), Qt::MatchFixedString);
-  const int row = rows.isEmpty() ? -1 : hotList_->row(rows.front());
+  const int row = watchLists_->rowOf(symbol);
   if (row >= 0) {
     session_.currentHotListPos = row;
-    const QSignalBlocker block(hotList_);
-    hotList_->setCurrentRow(row);
+    watchLists_->selectRow(row);
   } else {
-    hotList_->clearSelection();
+    watchLists_->clearSelection();
   }
-  markShownRow(row);
+  watchLists_->markShownRow(row);
 }
 
 void MainFrm::showTrade(const Trade& trade) {
   if (!openStock(trade.symbol)) return;
   session_.markedTrade = trade;
-  const QList<QListWidgetItem*> rows = hotList_->findItems(qs(trade.symbol), Qt::MatchFixedString);
-  markShownRow(rows.isEmpty() ? -1 : hotList_->row(rows.front()));
+  watchLists_->markShownRow(watchLists_->rowOf(trade.symbol));
   chooseView(viewReaching(ctx_.series.dates, ctx_.series.rowCount, trade.buyDate));
   raise();
   activateWindow();
@@ -594,11 +542,11 @@ void MainFrm::chooseView(int view) {
 }
 
 void MainFrm::stepSymbol(bool forward) {
-  const int count = hotList_->count();
+  const int count = static_cast<int>(session_.hotList.size());
   if (count == 0) return;
   session_.currentHotListPos = stepPosition(session_.currentHotListPos, count, forward);
-  openStock(hotList_->item(session_.currentHotListPos)->text().toStdString());
-  markShownRow(session_.currentHotListPos);
+  openStock(session_.hotList[static_cast<size_t>(session_.currentHotListPos)]);
+  watchLists_->markShownRow(session_.currentHotListPos);
 }
 
 void MainFrm::openListByName() {
@@ -642,11 +590,11 @@ void MainFrm::runBackTest(bool live) {
 
 void MainFrm::editCurrentWatchList() {
   setStatusMessage({});
-  if (incListBox_->currentIndex() < 0 || session_.config.incFilePath.empty()) {
+  if (watchLists_->chosenIndex() < 0 || session_.config.incFilePath.empty()) {
     setStatusMessage("No watch list is selected");
     return;
   }
-  const auto path = watchListPath(session_.config.incFilePath, incListBox_->currentText().toStdString());
+  const auto path = watchListPath(session_.config.incFilePath, watchLists_->chosenList());
   std::string error;
   if (!openInTextEditor(path, &error))
     prompter_->error("Error", error.empty() ? "The text editor could not be started" : error);
@@ -790,7 +738,7 @@ bool MainFrm::startListRun(std::function<void(const RunOptions& options)> work,
   // The status bar stays with the stock on screen; the progress window tells of the run.
   setup.shown = [this](const QImage& frame, const std::string&) { chart_->showFrame(frame); };
   // (A run over no stock ends at once: no progress to show.)
-  if (const int count = hotList_->count(); count > 0) {
+  if (const int count = static_cast<int>(session_.hotList.size()); count > 0) {
     ProgressWindow* window = shownProgressWindow();
     window->resetCancel();
     window->setMessage(qs(zv::showProgress(1, count)));
@@ -806,8 +754,7 @@ bool MainFrm::startListRun(std::function<void(const RunOptions& options)> work,
 }
 
 void MainFrm::setRunning(bool running) {
-  incListBox_->setEnabled(!running);
-  hotList_->setEnabled(!running);
+  watchLists_->setChoicesEnabled(!running);
   for (QAction* action : stockActions_) action->setEnabled(!running);
   if (batchTestForm_) batchTestForm_->setRunning(running);
   if (liveTradingForm_) liveTradingForm_->setRunning(running);
@@ -874,7 +821,7 @@ std::optional<std::filesystem::path> MainFrm::saveScanResultAs(const std::string
 // The test windows are shown without blocking, created on first use and deleted when closed.
 template <class Window>
 void MainFrm::showTestWindow(QPointer<Window>& window) {
-  if (hotList_->count() == 0) return;
+  if (session_.hotList.empty()) return;
   if (!window) {
     window = new Window(*this, this);
     window->setAttribute(Qt::WA_DeleteOnClose);
@@ -901,7 +848,7 @@ void MainFrm::handleKey(char32_t key) {
   if (!runCommand(command)) return;
   UpdateView();
   // Back from any prompt, the keys go on stepping through the symbols.
-  hotList_->setFocus();
+  watchLists_->focusSymbols();
 }
 
 bool MainFrm::runCommand(Command command) {
@@ -1060,14 +1007,6 @@ bool MainFrm::runCommand(Command command) {
 }
 
 bool MainFrm::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == hotList_->viewport() && event->type() == QEvent::MouseButtonRelease) {
-    const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
-    if (hotList_->itemAt(at))
-      QTimer::singleShot(0, this, [this] {
-        if (hotList_->currentRow() >= 0) symbolSelected(hotList_->currentRow());
-      });
-    return false;
-  }
   if ((event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) || !watched->isWidgetType())
     return false;
   auto* widget = static_cast<QWidget*>(watched);
@@ -1092,8 +1031,8 @@ bool MainFrm::eventFilter(QObject* watched, QEvent* event) {
   handleKey(static_cast<char32_t>(text[0]));
   // The symbol list takes no type-ahead: its letters are the commands'. A command letter never
   // reaches the drop-down's type-ahead either, which would change the list.
-  if (widget == hotList_) return true;
-  return widget == incListBox_ && keyCommand(static_cast<char32_t>(text[0])) != Command::None;
+  if (widget == watchLists_->symbolList()) return true;
+  return widget == watchLists_->listBox() && keyCommand(static_cast<char32_t>(text[0])) != Command::None;
 }
 
 }  // namespace zv

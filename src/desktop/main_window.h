@@ -45,6 +45,7 @@ class InfoPanelWidget;
 class ListRunController;
 class LiveTradingWindow;
 class StartPageWidget;
+class WatchListPanel;
 
 struct MainFrmOptions {
   std::filesystem::path settingsFile;   // empty: the user's settings file
@@ -159,7 +160,7 @@ class MainFrm : public QMainWindow, public ListRunHost {
 
   // The watch lists of the list folder into the drop-down, the entry chosen selected (none
   // when there is no such entry), without reading a list.
-  void fillIncListBox(const QString& chosen);
+  void fillIncListBox(const std::string& chosen);
   void watchListSelected();
   void symbolSelected(int row);
   void selectFirstSymbol();
@@ -199,11 +200,10 @@ class MainFrm : public QMainWindow, public ListRunHost {
   bool saveSettingsBeforeEnd();
   void endProgram();
   void setStatusMessage(const std::string& text);
+  // The status bar's two panels, of the stock on screen or the one that failed.
   void showStockStatus();
   void showWindowTitle();
-  void showDayValues(int day);  // panel 2 while the mouse is over the chart       // the two panels, of the stock on
-                                // screen or the one that failed
-  void markShownRow(int row);   // -1: the stock on screen is not in the list
+  void showDayValues(int day);  // panel 2 while the mouse is over the chart
   ProgressWindow* shownProgressWindow();
   void setRunning(bool running);
   // A scan's result: how many stocks it found, the save dialog when there is something to save,
@@ -229,8 +229,7 @@ class MainFrm : public QMainWindow, public ListRunHost {
   std::unique_ptr<Prompter> ownPrompter_;
   Prompter* prompter_ = nullptr;
 
-  QComboBox* incListBox_ = nullptr;
-  QListWidget* hotList_ = nullptr;
+  WatchListPanel* watchLists_ = nullptr;
   QTabWidget* stockInfo_ = nullptr;
   ChartWidget* chart_ = nullptr;
   InfoPanelWidget* infoBox_ = nullptr;
@@ -252,7 +251,6 @@ class MainFrm : public QMainWindow, public ListRunHost {
   DownloadSchedule* downloads_ = nullptr;  // downloadTimer and the downloader window
   std::vector<QAction*> stockActions_;     // the menu commands that read a stock
   StartPageWidget* startPage_ = nullptr;
-  int markedRow_ = -1;  // the bold row of the symbol list
 
   const QEvent* lastKeyEvent_ = nullptr;
   QPointer<QWidget> lastKeyReceiver_;

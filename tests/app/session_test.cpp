@@ -26,8 +26,8 @@ class SessionTest : public ::testing::Test {
     writeSettings((dir / "data").string());
   }
   void writeSettings(const std::string& stockFolder) {
-    writeFile(dir / "Zorvanes.ini", "[Paths]\nStock File Path=" + stockFolder +
-                                        "\nInc File Path=" + (dir / "lists").string() + "\n");
+    writeFile(dir / "Zorvanes.ini",
+              "[Paths]\nStock File Path=" + stockFolder + "\nInc File Path=" + (dir / "lists").string() + "\n");
   }
   DesktopStart start() { return session.startDesktop(dir / "Zorvanes.ini", dir / "debug.log", prompter); }
 };
