@@ -25,8 +25,10 @@
 #include "analysis/backtest.h"
 #include "analysis/stock_view.h"
 #include "app/first_start.h"
+#include "app/key_settings.h"
 #include "app/rank_scans.h"
 #include "app/startup.h"
+#include "app/window_size.h"
 #include "backtest/backtest_stats.h"
 #include "chart/chart.h"
 #include "common/symbol.h"
@@ -54,33 +56,6 @@
 namespace zv {
 
 namespace {
-
-// An input box for one setting: a converted answer is stored and described in the status bar;
-// any other answer (a cancelled box among them) changes nothing and the status bar says why.
-template <class T, class Convert, class Describe, class Status>
-bool askSetting(Prompter& prompter, const Status& status, const std::string& title, const std::string& prompt, T& field,
-                Convert convert, Describe describe) {
-  const Answer<T> answer = convert(prompter.ask(title, prompt).value_or(""), field);
-  if (!answer.value) {
-    status(answer.reason);
-    return false;
-  }
-  field = *answer.value;
-  status(describe(field));
-  return true;
-}
-
-constexpr int kTwipsPerPixel = 15;
-// The smallest window: 12375 x 5760 twips, which holds the smallest inner size the layout needs.
-constexpr int kMinWidthPx = 12375 / kTwipsPerPixel;
-constexpr int kMinHeightPx = 5760 / kTwipsPerPixel;
-// The smallest inner size the layout needs; below it the window snaps to the smallest window.
-constexpr int kMinInnerWidthTwips = 12255;
-constexpr int kMinInnerHeightTwips = 5010;
-// The sizes a fresh installation stores; such a window opens at a comfortable size instead.
-constexpr int kFreshWidthTwips = 12255;
-constexpr int kFreshHeightTwips = 5010;
-constexpr int kMaxTwips = 32767;  // the stored sizes are 16-bit
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
@@ -236,32 +211,24 @@ std::filesystem::path MainFrm::debugLogFile() const {
 }
 
 void MainFrm::applyStoredSize() {
-  int w = session_.config.windowWidth / kTwipsPerPixel;
-  int h = session_.config.windowHeight / kTwipsPerPixel;
-  const bool fresh =
-      session_.config.windowWidth <= kFreshWidthTwips && session_.config.windowHeight <= kFreshHeightTwips;
   QRect available(0, 0, 1600, 1000);
   if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) available = s->availableGeometry();
-  if (fresh) {
-    w = std::max(w, std::min(1280, available.width() * 9 / 10));
-    h = std::max(h, std::min(800, available.height() * 9 / 10));
-  }
-  w = std::clamp(w, kMinWidthPx, std::max(kMinWidthPx, available.width()));
-  h = std::clamp(h, kMinHeightPx, std::max(kMinHeightPx, available.height()));
-  resize(w, h);
+  const PixelSize size =
+      openingSize(session_.config.windowWidth, session_.config.windowHeight, {available.width(), available.height()});
+  resize(size.width, size.height);
 }
 
 void MainFrm::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
   if (isMinimized()) return;
   // Below the smallest inner size the layout needs, the window snaps to the smallest outer size.
-  if (width() * kTwipsPerPixel < kMinInnerWidthTwips || height() * kTwipsPerPixel < kMinInnerHeightTwips) {
+  if (belowSmallestInner({width(), height()})) {
     const QSize frame = frameGeometry().size() - size();
-    resize(QSize(kMinWidthPx, kMinHeightPx) - frame);
+    resize(QSize(smallestWindow().width, smallestWindow().height) - frame);
     return;
   }
-  session_.config.windowWidth = std::min(kMaxTwips, width() * kTwipsPerPixel);
-  session_.config.windowHeight = std::min(kMaxTwips, height() * kTwipsPerPixel);
+  session_.config.windowWidth = storedTwips(width());
+  session_.config.windowHeight = storedTwips(height());
 }
 
 bool MainFrm::saveSettings() { return session_.saveSettings(*prompter_); }
@@ -852,10 +819,13 @@ void MainFrm::handleKey(char32_t key) {
 }
 
 bool MainFrm::runCommand(Command command) {
-  Config& c = session_.config;
-  const auto status = [this](const std::string& text) { setStatusMessage(text); };
   if (const std::optional<ScanKind> scan = scanOfCommand(command)) {
     runScan(*scan);
+    return true;
+  }
+  if (const KeySettingOutcome changed = changeSettingByKey(command, session_, *prompter_); changed.handled) {
+    if (changed.status) setStatusMessage(*changed.status);
+    UpdateLights();
     return true;
   }
   switch (command) {
@@ -882,39 +852,6 @@ bool MainFrm::runCommand(Command command) {
       break;
     case Command::Redraw:
       session_.dataLoaded = true;
-      break;
-    case Command::RsDays:
-      if (askSetting(*prompter_, status, "RS Day Comparison ...", "Enter number of days to do RS comparison?",
-                     c.rsDayCurr, rsDaysAnswer,
-                     [](int d) { return "RS comparison over " + std::to_string(d) + " days"; })) {
-        session_.sweepRanges.rsDaysStart = session_.sweepRanges.rsDaysEnd = c.rsDayCurr;
-        session_.sweepRanges.rsDaysStep = 1;
-      }
-      UpdateLights();
-      break;
-    case Command::ToggleUnusualVolume:
-      c.useUnusualVolume = !c.useUnusualVolume;
-      prompter_->inform("Use Unusual Volume Status",
-                        c.useUnusualVolume ? "Use Unusual Volume Enabled" : "Use Unusual Volume Disabled");
-      break;
-    case Command::BuyMode:
-      askSetting(*prompter_, status, "Buy Mode", "Enter buy mode 1=BoxTop, 2=bounce? ", c.buyMode, buyModeAnswer,
-                 [](int m) { return std::string(m == 1 ? "Buy mode BoxTops" : "Buy mode Bounce"); });
-      break;
-    case Command::ToggleRsCheck:
-      c.rsCheckEnabled = !c.rsCheckEnabled;
-      prompter_->inform("RS Check Status", c.rsCheckEnabled ? "RS Check Enabled" : "RS Check Disabled");
-      UpdateLights();
-      break;
-    case Command::UnusualVolumePercentage:
-      askSetting(*prompter_, status, "Unusual Volume", "Enter the unusual volume %age", c.unusualVolumePercentage,
-                 unusualVolumeAnswer, [](double x) { return "Unusual volume " + formatGeneral(x); });
-      UpdateLights();
-      break;
-    case Command::StopLoss:
-      askSetting(*prompter_, status, "Stoploss ...", "Enter stop loss percentage?", c.stopLossLimit, stopLossAnswer,
-                 [](double x) { return "Stop loss " + formatGeneral(x); });
-      UpdateLights();
       break;
     case Command::BackTestShown:
       setStatusMessage({});
@@ -975,8 +912,8 @@ bool MainFrm::runCommand(Command command) {
       openTodaysSignals();
       break;
     case Command::FitChartToView:
-      c.fitChartToView = !c.fitChartToView;
-      if (fitAction_) fitAction_->setChecked(c.fitChartToView);
+      session_.config.fitChartToView = !session_.config.fitChartToView;
+      if (fitAction_) fitAction_->setChecked(session_.config.fitChartToView);
       UpdateView();
       break;
     case Command::DownloadCompanyData:
