@@ -143,4 +143,30 @@ std::optional<std::string> Session::openListByName(const std::string& typed) {
   return std::nullopt;
 }
 
+bool scanHidesChart(ScanKind kind, const Config& config) {
+  return !config.enableGraphUpdate && (kind == ScanKind::BuySignal || kind == ScanKind::BelowStopLoss);
+}
+
+std::string scanCancelledText(int done, size_t count) {
+  return "Scan cancelled after " + std::to_string(done) + " of " + std::to_string(count) + " stocks";
+}
+
+ScanOffer Session::offerScanResult(const std::string& name, Prompter& prompter) {
+  ScanOffer offer;
+  offer.found = parseWatchList(scanResults).size();
+  if (offer.found == 0) return offer;  // nothing found, nothing to save
+  const auto file = prompter.saveFile(watchListSaveRequest(config.incFilePath, name));
+  if (!file || file->empty()) return offer;
+  std::string error;
+  if (!saveScanResult(*file, scanResults, &error)) {
+    prompter.error("Error", error.empty() ? "The watch list could not be written: " + *file : error);
+    return offer;
+  }
+  const std::filesystem::path saved(*file);
+  std::error_code ec;
+  if (!config.incFilePath.empty() && std::filesystem::equivalent(saved.parent_path(), config.incFilePath, ec))
+    offer.listToShow = saved.filename().string();
+  return offer;
+}
+
 }  // namespace zv

@@ -10,6 +10,7 @@
 
 #include "analysis/relative_strength.h"
 #include "analysis/trade_sink.h"
+#include "app/scans.h"
 #include "backtest/sweep.h"
 #include "company/eps_store.h"
 #include "company/stock_data_store.h"
@@ -27,6 +28,17 @@ struct DesktopStart {
   bool emptyLibrary = false;  // the stock folder holds no price files: the start page says what to do
   std::string fallbacks;      // which stored values gave way to their defaults, and why; empty when none
 };
+
+// What became of a scan's result once offered.
+struct ScanOffer {
+  size_t found = 0;                       // the symbols found
+  std::optional<std::string> listToShow;  // the list saved into the list folder, to be shown next
+};
+
+// The signal scans hide the chart unless it follows the walk.
+bool scanHidesChart(ScanKind kind, const Config& config);
+// "Scan cancelled after 3 of 40 stocks".
+std::string scanCancelledText(int done, size_t count);
 
 class Session {
  public:
@@ -97,6 +109,9 @@ class Session {
   // Of the batch back-test and the live scan; the key R sets the RS days, the test windows the ranges.
   SweepRanges sweepRanges;
   std::string scanResults;  // the last scan's symbols, each + CR LF
+  // The save dialog for scanResults when they hold a symbol, offering name in the list folder;
+  // a file that cannot be written is told.
+  ScanOffer offerScanResult(const std::string& name, Prompter& prompter);
 };
 
 }  // namespace zv

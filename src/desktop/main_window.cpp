@@ -662,9 +662,7 @@ void MainFrm::scanTodaysSignals(const std::vector<std::string>& lists) {
   const IndexSeries& index = session_.index;
   const bool started = startListRun(
       [=, &index](const RunOptions& options) {
-        *found = zv::scanTodaysSignals(lists, *config, index, day, options);
-        std::string error;
-        if (!saveTodaysSignals(config->incFilePath, *found, &error)) found->failures.push_back(error);
+        *found = scanAndKeepTodaysSignals(lists, *config, index, day, options);
       },
       {},
       [this, found](const std::string& error) {
@@ -732,9 +730,7 @@ void MainFrm::runScan(ScanKind kind) {
   setStatusMessage({});
   if (runner_->running()) return;
   session_.scanResults.clear();
-  // The signal scans hide the chart unless it follows the walk.
-  const bool hideChart =
-      !session_.config.enableGraphUpdate && (kind == ScanKind::BuySignal || kind == ScanKind::BelowStopLoss);
+  const bool hideChart = scanHidesChart(kind, session_.config);
   auto result = std::make_shared<ScanResult>();
   const std::vector<std::string> symbols = hotListSymbols();
   auto config = std::make_shared<const Config>(session_.config);
@@ -750,8 +746,7 @@ void MainFrm::runScan(ScanKind kind) {
                      }
                      if (!error.empty()) return;
                      if (result->status.cancelled) {
-                       setStatusMessage("Scan cancelled after " + std::to_string(result->status.stocksDone) + " of " +
-                                        std::to_string(symbols.size()) + " stocks");
+                       setStatusMessage(scanCancelledText(result->status.stocksDone, symbols.size()));
                        return;
                      }
                      session_.scanResults = result->scanResults;
@@ -761,28 +756,13 @@ void MainFrm::runScan(ScanKind kind) {
 }
 
 void MainFrm::offerScanResult(const std::string& name) {
-  const size_t found = parseWatchList(session_.scanResults).size();
-  std::optional<std::filesystem::path> saved;
-  if (found > 0) saved = saveScanResultAs(name);  // nothing found, nothing to save
+  const ScanOffer offer = session_.offerScanResult(name, *prompter_);
   // The list saved into the list folder is the one shown next; otherwise the lists anew.
-  std::error_code ec;
-  if (saved && !session_.config.incFilePath.empty() &&
-      std::filesystem::equivalent(saved->parent_path(), session_.config.incFilePath, ec))
-    openWatchList(saved->filename().string(), {});
+  if (offer.listToShow)
+    openWatchList(*offer.listToShow, {});
   else
     RefreshIncList();
-  setStatusMessage(stocksFoundText(found));
-}
-
-std::optional<std::filesystem::path> MainFrm::saveScanResultAs(const std::string& name) {
-  const auto file = prompter_->saveFile(watchListSaveRequest(session_.config.incFilePath, name));
-  if (!file || file->empty()) return std::nullopt;
-  std::string error;
-  if (!saveScanResult(*file, session_.scanResults, &error)) {
-    prompter_->error("Error", error.empty() ? "The watch list could not be written: " + *file : error);
-    return std::nullopt;
-  }
-  return std::filesystem::path(*file);
+  setStatusMessage(stocksFoundText(offer.found));
 }
 
 // The test windows are shown without blocking, created on first use and deleted when closed.

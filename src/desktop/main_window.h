@@ -209,7 +209,6 @@ class MainFrm : public QMainWindow, public ListRunHost {
   // A scan's result: how many stocks it found, the save dialog when there is something to save,
   // and the list saved shown (or the lists anew).
   void offerScanResult(const std::string& name);
-  std::optional<std::filesystem::path> saveScanResultAs(const std::string& name);  // the file written
   // The start page, in place of the chart while the stock folder holds no price files.
   void buildStartPage();
   void updateStartPage();

@@ -12,13 +12,13 @@ TEST(WindowSize, StoredTwipsOpenWithinTheScreenAndAFreshSizeOpensComfortably) {
     PixelSize available;
     PixelSize opened;
   } cases[] = {
-      {15000, 9000, screen, {1000, 600}},          // as stored
-      {12255, 5010, screen, {1280, 800}},          // a fresh installation's size
-      {12255, 5010, {1000, 700}, {900, 630}},      // ... on a small screen, nine tenths of it
-      {60000, 60000, screen, {1920, 1040}},        // never beyond the screen
-      {1500, 1500, screen, {1280, 800}},           // below the fresh size counts as fresh
-      {15000, 1500, screen, {1000, 384}},          // never below the smallest window
-      {15000, 9000, {600, 300}, {825, 384}},       // the smallest window even on a smaller screen
+      {15000, 9000, screen, {1000, 600}},      // as stored
+      {12255, 5010, screen, {1280, 800}},      // a fresh installation's size
+      {12255, 5010, {1000, 700}, {900, 630}},  // ... on a small screen, nine tenths of it
+      {60000, 60000, screen, {1920, 1040}},    // never beyond the screen
+      {1500, 1500, screen, {1280, 800}},       // below the fresh size counts as fresh
+      {15000, 1500, screen, {1000, 384}},      // never below the smallest window
+      {15000, 9000, {600, 300}, {825, 384}},   // the smallest window even on a smaller screen
   };
   for (const auto& c : cases)
     EXPECT_EQ(openingSize(c.widthTwips, c.heightTwips, c.available), c.opened) << c.widthTwips << "x" << c.heightTwips;
