@@ -40,6 +40,7 @@
 #include "desktop/chart_widget.h"
 #include "desktop/download_window.h"
 #include "desktop/info_panel_widget.h"
+#include "desktop/list_runs.h"
 #include "desktop/options_dialog.h"
 #include "desktop/progress_window.h"
 #include "desktop/prompter_qt.h"
@@ -75,8 +76,9 @@ MainFrm::MainFrm(MainFrmOptions options, QWidget* parent)
     ownPrompter_ = std::make_unique<QtPrompter>(this);
     prompter_ = ownPrompter_.get();
   }
-  runner_ = new ListRunController(this);
-  runner_->runningChanged = [this](bool running) { setRunning(running); };
+  runs_ = new ListRuns(*this, session_.config, *prompter_);
+  runs_->runningChanged = [this](bool running) { setRunning(running); };
+  runs_->ended = [this] { showStockStatus(); };
   buildWindow();
   qApp->installEventFilter(this);
   startUp();
@@ -86,10 +88,8 @@ MainFrm::~MainFrm() {
   qApp->removeEventFilter(this);
   // The child windows go before the run controller they call (children die in the order they
   // were made, and the controller was made first).
-  delete progressWindow_.data();
   // The run reads this window's index series: it ends before the members go.
-  runner_->runningChanged = nullptr;
-  runner_->stop();
+  runs_->shutDown();
   delete downloads_;  // its download reads the debug log
 }
 
@@ -118,6 +118,7 @@ void MainFrm::buildWindow() {
   stockInfo_ = new QTabWidget(central);
   stockInfo_->setObjectName("stockInfo");
   chart_ = new ChartWidget(ctx_);
+  runs_->setChart(chart_);
   infoBox_ = new InfoPanelWidget;
   stockInfo_->addTab(chart_, "Graph");
   stockInfo_->addTab(infoBox_, "Information");
@@ -241,11 +242,11 @@ void MainFrm::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  runner_->stop();
+  runs_->stop();
   if (liveTradingForm_) liveTradingForm_->close();
   if (backTestForm_) backTestForm_->close();
   if (batchTestForm_) batchTestForm_->close();
-  if (progressWindow_) progressWindow_->close();
+  if (ProgressWindow* progress = runs_->progressWindow()) progress->close();
   event->accept();
 }
 
@@ -319,20 +320,9 @@ void MainFrm::showDownloader() {
 
 // ---- public operations ----
 
-ProgressWindow* MainFrm::shownProgressWindow() {
-  if (!progressWindow_) {
-    progressWindow_ = new ProgressWindow(this);
-    progressWindow_->setAttribute(Qt::WA_DeleteOnClose);
-    // Cancel, or closing the window, stops the run over the list.
-    // The controller is the receiver, so a window outliving it calls nothing.
-    ListRunController* runner = runner_;
-    connect(progressWindow_, &ProgressWindow::cancelled, runner, [runner] { runner->cancel(); });
-    connect(progressWindow_, &QObject::destroyed, runner, [runner] { runner->cancel(); });
-    placeOverOwner(progressWindow_, this);
-  }
-  if (!progressWindow_->isVisible()) progressWindow_->show();
-  return progressWindow_;
-}
+ProgressWindow* MainFrm::shownProgressWindow() { return runs_->shownProgressWindow(); }
+
+ProgressWindow* MainFrm::progressWindow() const { return runs_->progressWindow(); }
 
 void MainFrm::showMessage(const std::string& stock, const std::string& prefix, const std::string& suffix) {
   shownProgressWindow()->setMessage(qs(prefix + stock + suffix));
@@ -624,9 +614,9 @@ LiveTradingWindow* MainFrm::liveTradingForm() const { return liveTradingForm_; }
 
 std::vector<std::string> MainFrm::hotListSymbols() const { return session_.hotList; }
 
-bool MainFrm::runInProgress() const { return runner_->running(); }
+bool MainFrm::runInProgress() const { return runs_->running(); }
 
-void MainFrm::cancelListRun() { runner_->cancel(); }
+void MainFrm::cancelListRun() { runs_->cancel(); }
 
 TodaysSignalsWindow* MainFrm::todaysSignalsForm() const { return todaysSignalsForm_; }
 
@@ -686,36 +676,12 @@ bool MainFrm::startListRun(std::function<void(const RunOptions& options)> work,
                            std::function<void(int i, int count)> progress,
                            std::function<void(const std::string& error)> finished,
                            std::function<void(int done, int count)> stocksDone) {
-  if (runner_->running()) {
+  if (runs_->running()) {
     setStatusMessage(kRunInProgressMessage);
     return false;
   }
-  ListRunSetup setup;
-  setup.draw = session_.config.enableGraphUpdate;
-  setup.chartSize = chart_->size();
-  setup.chart = chart_->stockChart().state;
-  setup.showOpen = chart_->stockChart().showOpen;
-  setup.progress = [this, progress = std::move(progress)](int i, int count) {
-    if (progressWindow_) progressWindow_->setMessage(qs(zv::showProgress(i + 1, count)));
-    if (progress) progress(i, count);
-  };
-  setup.stocksDone = std::move(stocksDone);
-  // The status bar stays with the stock on screen; the progress window tells of the run.
-  setup.shown = [this](const QImage& frame, const std::string&) { chart_->showFrame(frame); };
-  // (A run over no stock ends at once: no progress to show.)
-  if (const int count = static_cast<int>(session_.hotList.size()); count > 0) {
-    ProgressWindow* window = shownProgressWindow();
-    window->resetCancel();
-    window->setMessage(qs(zv::showProgress(1, count)));
-  }
-  return runner_->start(std::move(setup), std::move(work),
-                        [this, finished = std::move(finished)](const std::string& error) {
-                          if (progressWindow_) progressWindow_->hide();
-                          chart_->endFrames();
-                          showStockStatus();
-                          if (!error.empty()) prompter_->error("Error", error);
-                          if (finished) finished(error);
-                        });
+  return runs_->start(static_cast<int>(session_.hotList.size()), std::move(work), std::move(progress),
+                      std::move(finished), std::move(stocksDone));
 }
 
 void MainFrm::setRunning(bool running) {
@@ -728,7 +694,7 @@ void MainFrm::setRunning(bool running) {
 void MainFrm::runScan(ScanKind kind) {
   if (isRankScan(kind)) return runRankScan(kind);
   setStatusMessage({});
-  if (runner_->running()) return;
+  if (runs_->running()) return;
   session_.scanResults.clear();
   const bool hideChart = scanHidesChart(kind, session_.config);
   auto result = std::make_shared<ScanResult>();
@@ -785,7 +751,7 @@ void MainFrm::showLiveTrading() { showTestWindow(liveTradingForm_); }
 
 void MainFrm::handleKey(char32_t key) {
   const Command command = keyCommand(key);
-  if (runner_->running() && readsStock(command)) {
+  if (runs_->running() && readsStock(command)) {
     setStatusMessage(kRunInProgressMessage);
     return;
   }
@@ -854,9 +820,9 @@ bool MainFrm::runCommand(Command command) {
       break;
     case Command::Quit:
       // A run is not thrown away by one stray key.
-      if (runner_->running()) {
+      if (runs_->running()) {
         if (!prompter_->confirm("Quit", "A run over the watch list is still going. Cancel it and quit?")) break;
-        runner_->stop();
+        runs_->stop();
       }
       if (!saveSettingsBeforeEnd()) break;
       endProgram();

@@ -42,7 +42,7 @@ struct TodaysSignals;
 class DownloadSchedule;
 class ChartWidget;
 class InfoPanelWidget;
-class ListRunController;
+class ListRuns;
 class LiveTradingWindow;
 class StartPageWidget;
 class WatchListPanel;
@@ -139,7 +139,7 @@ class MainFrm : public QMainWindow, public ListRunHost {
   AnalysisContext& context() { return ctx_; }
   bool dataLoaded() const { return session_.dataLoaded; }
   BackTestWindow* backTestForm() const { return backTestForm_; }  // null until first used
-  ProgressWindow* progressWindow() const { return progressWindow_; }
+  ProgressWindow* progressWindow() const;
   BatchTestWindow* batchTestForm() const;
   LiveTradingWindow* liveTradingForm() const;
   ChartWidget* chart() const { return chart_; }
@@ -239,14 +239,13 @@ class MainFrm : public QMainWindow, public ListRunHost {
   QActionGroup* viewActions_ = nullptr;
   QAction* fitAction_ = nullptr;  // View > Fit Chart To View
   QPointer<BackTestWindow> backTestForm_;
-  QPointer<ProgressWindow> progressWindow_;
   template <class Window>
   void showTestWindow(QPointer<Window>& window);
   QPointer<BatchTestWindow> batchTestForm_;
   QPointer<LiveTradingWindow> liveTradingForm_;
   void showTodaysSignals(const TodaysSignals& found);
   QPointer<TodaysSignalsWindow> todaysSignalsForm_;
-  ListRunController* runner_ = nullptr;
+  ListRuns* runs_ = nullptr;               // the runs over the list, their progress window
   DownloadSchedule* downloads_ = nullptr;  // downloadTimer and the downloader window
   std::vector<QAction*> stockActions_;     // the menu commands that read a stock
   StartPageWidget* startPage_ = nullptr;
