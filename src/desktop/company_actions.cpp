@@ -1,6 +1,5 @@
 // The main window's company-database commands: start-up steps of the EPS cache and the
 // database, the Tools entries, the rank scans and the information panel.
-#include <QLabel>
 
 #include "app/first_start.h"
 #include "app/rank_scans.h"
@@ -9,6 +8,7 @@
 #include "company/ranking.h"
 #include "desktop/info_panel_widget.h"
 #include "desktop/main_window.h"
+#include "desktop/status_panels.h"
 #include "platform/file_system.h"
 #include "platform/http_client.h"
 
@@ -41,7 +41,7 @@ void MainFrm::openCompanyData() {
 void MainFrm::showCompanyDataMessage(const std::string& before) {
   if (!session_.companyDataMessage.empty())
     setStatusMessage(session_.companyDataMessage);
-  else if (!before.empty() && statusMessage_->text().toStdString() == before)
+  else if (!before.empty() && status_->message() == before)
     setStatusMessage({});  // the database opened: the old complaint goes
 }
 

@@ -47,6 +47,7 @@
 #include "desktop/run_controller_qt.h"
 #include "desktop/screener_window.h"
 #include "desktop/start_page_widget.h"
+#include "desktop/status_panels.h"
 #include "desktop/sweep_window.h"
 #include "desktop/todays_signals_window.h"
 #include "desktop/watch_list_panel.h"
@@ -127,21 +128,7 @@ void MainFrm::buildWindow() {
   row->addWidget(startPage_, 1);
   setCentralWidget(central);
 
-  statusBar()->setObjectName("statusBar");
-  statusPanel1_ = new QLabel(statusBar());
-  statusPanel1_->setObjectName("statusPanel1");
-  statusPanel1_->setMinimumWidth(160);
-  statusPanel2_ = new QLabel(statusBar());
-  statusPanel2_->setObjectName("statusPanel2");
-  statusRSPairing_ = new QLabel(statusBar());
-  statusRSPairing_->setObjectName("statusRSPairing");
-  statusRSPairing_->hide();
-  statusMessage_ = new QLabel(statusBar());
-  statusMessage_->setObjectName("statusMessage");
-  statusBar()->addWidget(statusPanel1_);
-  statusBar()->addWidget(statusPanel2_, 1);
-  statusBar()->addWidget(statusRSPairing_);
-  statusBar()->addPermanentWidget(statusMessage_);
+  status_ = std::make_unique<StatusPanels>(statusBar());
 
   buildMenus();
 
@@ -336,23 +323,22 @@ void MainFrm::showWindowTitle() {
 void MainFrm::showDayValues(int day) {
   if (!session_.dataLoaded) return;
   const std::string text = dayValuesText(ctx_, day);
-  if (!text.empty()) statusPanel2_->setText(qs(text));
+  if (!text.empty()) status_->setPanel2(text);
 }
 
 void MainFrm::showStockStatus() {
   showWindowTitle();
   const std::string pairing = session_.dataLoaded ? rsPairingStatusText(ctx_) : std::string();
-  statusRSPairing_->setText(qs(pairing));
-  statusRSPairing_->setVisible(!pairing.empty());
+  status_->setRSPairing(pairing);
   if (!session_.dataLoaded && !session_.failedSymbol.empty()) {
     // Name the symbol that could not be shown, not the stock before it.
     const bool missing = ctx_.series.problem == PriceFileProblem::Missing;
-    statusPanel1_->setText(qs(session_.failedSymbol + ": " + (missing ? "no price file" : "no day line read")));
-    statusPanel2_->clear();
+    status_->setPanel1(session_.failedSymbol + ": " + (missing ? "no price file" : "no day line read"));
+    status_->setPanel2({});
     return;
   }
-  if (session_.dataLoaded) statusPanel2_->setText(qs(ctx_.bottomText + " "));
-  statusPanel1_->setText(qs(chart_->stockChart().state.statusPanel1));
+  if (session_.dataLoaded) status_->setPanel2(ctx_.bottomText + " ");
+  status_->setPanel1(chart_->stockChart().state.statusPanel1);
 }
 
 void MainFrm::ShowView() { zv::ShowView(ctx_, &chart_->stockChart()); }
@@ -557,10 +543,7 @@ void MainFrm::editCurrentWatchList() {
     prompter_->error("Error", error.empty() ? "The text editor could not be started" : error);
 }
 
-void MainFrm::setStatusMessage(const std::string& text) {
-  statusMessage_->setText(qs(text));
-  statusMessage_->setToolTip(qs(text));  // a long message is cut at the window edge
-}
+void MainFrm::setStatusMessage(const std::string& text) { status_->setMessage(text); }
 
 // ---- the dialogs of the menus ----
 

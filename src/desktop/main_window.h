@@ -45,6 +45,7 @@ class InfoPanelWidget;
 class ListRuns;
 class LiveTradingWindow;
 class StartPageWidget;
+class StatusPanels;
 class WatchListPanel;
 
 struct MainFrmOptions {
@@ -229,13 +230,10 @@ class MainFrm : public QMainWindow, public ListRunHost {
   Prompter* prompter_ = nullptr;
 
   WatchListPanel* watchLists_ = nullptr;
+  std::unique_ptr<StatusPanels> status_;
   QTabWidget* stockInfo_ = nullptr;
   ChartWidget* chart_ = nullptr;
   InfoPanelWidget* infoBox_ = nullptr;
-  QLabel* statusPanel1_ = nullptr;
-  QLabel* statusPanel2_ = nullptr;
-  QLabel* statusRSPairing_ = nullptr;  // shown while the stock's RS meets index rows of other dates
-  QLabel* statusMessage_ = nullptr;
   QActionGroup* viewActions_ = nullptr;
   QAction* fitAction_ = nullptr;  // View > Fit Chart To View
   QPointer<BackTestWindow> backTestForm_;
