@@ -447,7 +447,7 @@ void MainFrm::jump() {
     return;
   }
   // The box completes from the list shown and the library.
-  std::vector<std::string> symbols = hotListSymbols();
+  std::vector<std::string> symbols = session_.hotList;
   for (std::string& symbol : librarySymbols(session_.config.stockFilePath)) symbols.push_back(std::move(symbol));
   const auto answer = prompter_->askSymbol("Jump to ...", "Enter the Stock Symbol", symbols);
   const std::string symbol(trimmed(answer.value_or(""), " "));
@@ -595,8 +595,6 @@ void MainFrm::showAbout() {
 BatchTestWindow* MainFrm::batchTestForm() const { return batchTestForm_; }
 LiveTradingWindow* MainFrm::liveTradingForm() const { return liveTradingForm_; }
 
-std::vector<std::string> MainFrm::hotListSymbols() const { return session_.hotList; }
-
 bool MainFrm::runInProgress() const { return runs_->running(); }
 
 void MainFrm::cancelListRun() { runs_->cancel(); }
@@ -681,7 +679,7 @@ void MainFrm::runScan(ScanKind kind) {
   session_.scanResults.clear();
   const bool hideChart = scanHidesChart(kind, session_.config);
   auto result = std::make_shared<ScanResult>();
-  const std::vector<std::string> symbols = hotListSymbols();
+  const std::vector<std::string> symbols = session_.hotList;
   auto config = std::make_shared<const Config>(session_.config);
   if (hideChart) chart_->hide();
   const bool started =

@@ -69,17 +69,8 @@ class MainFrm : public QMainWindow, public ListRunHost {
   virtual void showDownloader();
 
  public:
-  // The one settings object; the context reads it.
+  // The settings, the stores, the current list and stock: what lies below the windows.
   Session& session() override { return session_; }
-  Config& configData() { return session_.config; }
-  const Config& configData() const { return session_.config; }
-  int currentHotListPos() const { return session_.currentHotListPos; }
-  const std::string& incFile() const { return session_.incFile; }
-  const std::string& hotListName() const { return session_.hotListName; }
-  SweepRanges& sweepRanges() { return session_.sweepRanges; }
-  const std::string& scanResults() const { return session_.scanResults; }
-  EPSStore& epsData() { return session_.epsData; }
-  StockDataStore& stockData() { return session_.stockData; }
 
   // Shows the progress window without blocking: prefix + stock + suffix.
   void showMessage(const std::string& stock, const std::string& prefix, const std::string& suffix);
@@ -133,12 +124,9 @@ class MainFrm : public QMainWindow, public ListRunHost {
   void openTodaysSignals();
   TodaysSignalsWindow* todaysSignalsForm() const;  // null until a scan has shown it
 
-  std::vector<std::string> hotListSymbols() const;
-  const IndexSeries& indexSeries() const { return session_.index; }
   Prompter& prompter() override { return *prompter_; }
 
   AnalysisContext& context() { return ctx_; }
-  bool dataLoaded() const { return session_.dataLoaded; }
   BackTestWindow* backTestForm() const { return backTestForm_; }  // null until first used
   ProgressWindow* progressWindow() const;
   BatchTestWindow* batchTestForm() const;
