@@ -61,6 +61,16 @@ namespace {
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
+// A box of Help over owner, its text selectable; monospace: in columns.
+void openHelpBox(QWidget* owner, const char* name, const char* title, const std::string& text, bool monospace) {
+  auto* box = new QMessageBox(QMessageBox::Information, title, qs(text), QMessageBox::Ok, owner);
+  box->setObjectName(name);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  if (monospace) box->setStyleSheet("QLabel { font-family: monospace; }");
+  box->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  box->open();
+}
+
 constexpr const char* kRunInProgressMessage = "Wait for the run over the watch list to end, or cancel it";
 
 }  // namespace
@@ -570,26 +580,6 @@ void MainFrm::showOptions() {
     UpdateView();
 }
 
-std::string MainFrm::aboutText() const { return session_.aboutText(std::string("Qt ") + qVersion(), debugLogFile()); }
-
-void MainFrm::showKeyboardHelp() {
-  auto* box = new QMessageBox(QMessageBox::Information, "Keyboard", qs(keyboardHelpText()), QMessageBox::Ok, this);
-  box->setObjectName("keyboardBox");
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  // The keys and their actions line up in columns.
-  box->setStyleSheet("QLabel { font-family: monospace; }");
-  box->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  box->open();
-}
-
-void MainFrm::showAbout() {
-  auto* box = new QMessageBox(QMessageBox::Information, "About Zorvanes", qs(aboutText()), QMessageBox::Ok, this);
-  box->setObjectName("aboutBox");
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  box->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  box->open();
-}
-
 // ---- runs over the list ----
 
 BatchTestWindow* MainFrm::batchTestForm() const { return batchTestForm_; }
@@ -859,10 +849,11 @@ bool MainFrm::runCommand(Command command) {
       showOptions();
       break;
     case Command::KeyboardHelp:
-      showKeyboardHelp();
+      openHelpBox(this, "keyboardBox", "Keyboard", keyboardHelpText(), true);
       break;
     case Command::About:
-      showAbout();
+      openHelpBox(this, "aboutBox", "About Zorvanes",
+                  session_.aboutText(std::string("Qt ") + qVersion(), debugLogFile()), false);
       break;
     default:  // None, and the scans above
       break;

@@ -133,8 +133,6 @@ class MainFrm : public QMainWindow, public ListRunHost {
   LiveTradingWindow* liveTradingForm() const;
   ChartWidget* chart() const { return chart_; }
   StartPageWidget* startPage() const { return startPage_; }
-  // The about box's text: name, version, Qt version and the files and folders in use.
-  std::string aboutText() const;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -182,8 +180,6 @@ class MainFrm : public QMainWindow, public ListRunHost {
   std::string shownSymbol() const;
   void showBooleanOperations();  // "&Boolean Operations": modal
   void showOptions();            // "&Options": modal
-  void showAbout();              // "&About"
-  void showKeyboardHelp();       // "&Keyboard": every key and what it does
   bool saveSettings();
   // At the end of the program: a failed save offers Retry, Discard and Cancel; false on Cancel.
   bool saveSettingsBeforeEnd();
