@@ -1,9 +1,21 @@
 #include "app/list_download.h"
 
+#include <cmath>
+
 #include "settings/config.h"
 #include "watchlists/watch_list.h"
 
 namespace zv {
+
+double timeOfDay(DateTime t) {
+  const double fraction = std::fabs(t - std::trunc(t));
+  return std::round(fraction * 86400.0) / 86400.0;
+}
+
+bool dailyDownloadDue(const Config& config, DateTime now) {
+  return config.enableAutoDownload && timeOfDay(now) > timeOfDay(config.downloadTime) &&
+         datePart(config.downloadDate) < datePart(now);
+}
 
 ListDownloadResult downloadLists(const Config& config, const ListDownloadRequest& request,
                                  const std::atomic<bool>* cancel) {

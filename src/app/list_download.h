@@ -41,6 +41,12 @@ struct ListDownloadResult {
   std::string summary;
 };
 
+// The time of day of t as a fraction of a day, to the second.
+double timeOfDay(DateTime t);
+// The daily download is due at now: it is on (enableAutoDownload), the time of day is past the
+// setting downloadTime and no daily download has run today (downloadDate).
+bool dailyDownloadDue(const Config& config, DateTime now);
+
 // Runs the lists in turn until cancel is set; a list cancelled before its first symbol still
 // reports, so the first list always runs.
 ListDownloadResult downloadLists(const Config& config, const ListDownloadRequest& request,

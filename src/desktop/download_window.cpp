@@ -42,11 +42,6 @@ const QDate kSerialZero(1899, 12, 30);
 QDate qdateOf(Date d) { return kSerialZero.addDays(d.serial); }
 Date dateOf(const QDate& d) { return Date{static_cast<int32_t>(kSerialZero.daysTo(d))}; }
 
-double timeOfDay(DateTime t) {
-  const double fraction = std::fabs(t - std::trunc(t));
-  return std::round(fraction * 86400.0) / 86400.0;
-}
-
 constexpr const char* kTitle = "Downloader";
 const Date kNeverDownloaded = dateFromYmd(2000, 1, 1);
 constexpr const char* kNoListsMessage =
@@ -462,8 +457,7 @@ void DownloadSchedule::tick() {
   const DateTime now = hooks_.now ? hooks_.now() : currentDateTime();
   const Date today = datePart(now);
   if (!c.enableAutoDownload) return;
-  const bool dailyDue = timeOfDay(now) > timeOfDay(c.downloadTime) && datePart(c.downloadDate) < today;
-  if (!dailyDue && !hooks_.memory->retry.due(now)) return;
+  if (!dailyDownloadDue(c, now) && !hooks_.memory->retry.due(now)) return;
   if (window_ && window_->running()) return;
   if (autoDownloadListNames(c).empty()) {
     if (noListsLogged_ != today) logTo(hooks_.log, LogKind::Information, kNoListsMessage);

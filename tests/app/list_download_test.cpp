@@ -108,5 +108,29 @@ TEST_F(ListDownloadTest, SkippedFilesCountAndAreNotAskedFor) {
   EXPECT_EQ(test::readFile(dir / "data" / "BBB.txt"), "kept");
 }
 
+// Once a day, after the set time, only while the daily download is on.
+TEST(DailyDownload, DueAfterTheSetTimeOnADayWithoutOne) {
+  Config config = defaultConfig();
+  config.enableAutoDownload = true;
+  config.downloadTime = 16 / 24.0;
+  const DateTime day = toDateTime(dateFromYmd(2024, 4, 2));
+  config.downloadDate = toDateTime(dateFromYmd(2024, 4, 1));
+  const struct {
+    double hours;
+    bool due;
+  } cases[] = {{9, false}, {16, false}, {16 + 1 / 3600.0, true}, {23.9, true}};
+  for (const auto& c : cases) EXPECT_EQ(dailyDownloadDue(config, day + c.hours / 24), c.due) << c.hours;
+  config.downloadDate = day + 16.5 / 24;  // today's has run
+  EXPECT_FALSE(dailyDownloadDue(config, day + 20 / 24.0));
+  config.downloadDate = toDateTime(dateFromYmd(2024, 4, 1));
+  config.enableAutoDownload = false;
+  EXPECT_FALSE(dailyDownloadDue(config, day + 20 / 24.0));
+  // The stored time is read as a time of day, whatever date it carries.
+  config.enableAutoDownload = true;
+  config.downloadTime = toDateTime(dateFromYmd(2020, 1, 1)) + 16 / 24.0;
+  EXPECT_TRUE(dailyDownloadDue(config, day + 17 / 24.0));
+  EXPECT_DOUBLE_EQ(timeOfDay(day + 0.25), 0.25);
+}
+
 }  // namespace
 }  // namespace zv
