@@ -6,14 +6,11 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QMouseEvent>
 #include <QScreen>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
@@ -44,7 +41,6 @@
 #include "desktop/options_dialog.h"
 #include "desktop/progress_window.h"
 #include "desktop/prompter_qt.h"
-#include "desktop/run_controller_qt.h"
 #include "desktop/screener_window.h"
 #include "desktop/start_page_widget.h"
 #include "desktop/status_panels.h"

@@ -1,5 +1,6 @@
-// MainFrm: the main window. It owns the settings, the context of the stock on screen, the
-// watch-list and symbol lists, the chart, the information panel and the secondary windows.
+// MainFrm: the main window. It owns the session (the settings, the stores, the current list and
+// stock), the context of the stock on screen, the chart, the information panel and the secondary
+// windows, which it gives only what they use.
 #pragma once
 #include <QMainWindow>
 #include <QPointer>
@@ -16,22 +17,13 @@
 #include "app/prompter.h"
 #include "app/scans.h"
 #include "app/session.h"
-#include "backtest/sweep.h"
-#include "company/eps_store.h"
-#include "company/stock_data_store.h"
 #include "desktop/backtest_window.h"
 #include "desktop/list_run_host.h"
 #include "desktop/progress_window.h"
-#include "platform/debug_log.h"
-#include "platform/settings_store.h"
 #include "settings/config.h"
 #include "watchlists/watch_list_change.h"
 
 class QActionGroup;
-class QComboBox;
-class QLabel;
-class QMenu;
-class QListWidget;
 class QTabWidget;
 
 namespace zv {
