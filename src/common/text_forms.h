@@ -45,8 +45,9 @@ std::string formatSignificant(double v, int digits);
 // Money: two decimals, leading zero, grouping, negatives in parentheses, then "$": "(44.13)$".
 std::string formatMoney(double v);
 
-// Date-times split like the serial dates of the platform we mimic: the whole part (towards zero)
-// is the day, the magnitude of the fraction the time of day, rounded to the second.
+// A date-time is a serial number: the whole part (towards zero) is the day, the magnitude of the
+// fraction the time of day, rounded to the second.
+
 // Short date of the locale ("1/5/2024" in en-US).
 std::string formatShortDate(Date d);
 // Time of day of a date-time ("4:00:00 PM" in en-US).

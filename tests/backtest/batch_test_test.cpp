@@ -273,8 +273,16 @@ TEST(BatchReport, CancelledSweepLeavesTheSettingsAndGivesNoBest) {
   EXPECT_EQ(lib.config.stopLossLimit, 0.125);
 }
 
-// A sweep keeps the report and not an outcome per stock and step: halfway through a sweep of
-// 10,000 steps over 200 stocks whose rows are empty, the heap holds little more than the steps.
+// Bytes in use, on the heap and in blocks mapped on their own: which of the two a large block
+// lands in depends on what the process freed before (the allocator moves its threshold).
+long long bytesInUse() {
+  const auto info = mallinfo2();
+  return static_cast<long long>(info.uordblks + info.hblkhd);
+}
+
+// A sweep keeps the report and a few bytes per stock and step, not an outcome: halfway through a
+// sweep of 10,000 steps over 200 stocks whose rows are empty, the memory in use is those bytes
+// and little more.
 TEST(BatchReport, SweepMemoryDoesNotGrowWithStepsTimesStocks) {
   Library lib{};
   std::vector<std::string> symbols;
@@ -283,18 +291,19 @@ TEST(BatchReport, SweepMemoryDoesNotGrowWithStepsTimesStocks) {
     test::writeFile(lib.dir / "data" / (symbols.back() + ".txt"),
                     "Date,Open,High,Low,Close,Volume\r\n2024-06-28,10,11,9,10.5,1000\r\n");
   }
-  const long long before = static_cast<long long>(mallinfo2().uordblks);
+  const long long before = bytesInUse();
   std::atomic<long long> grown{0};
   RunOptions options;
   options.threads = 2;
   options.backTestFn = [&](AnalysisContext& ctx, const BackTestOptions& step) {
     if (ctx.series.stockSymbol == "S150" && step.stopLossLimit == 0.0 && step.rsDays == 1)
-      grown = static_cast<long long>(mallinfo2().uordblks) - before;
+      grown = bytesInUse() - before;
   };
   SweepReport r = sweep(lib, batchRequest(symbols, SweepRanges{0, 99, 1, 1, 100, 1}), options);
   ASSERT_EQ(r.stepsRun, 10000);
-  if (before == 0) GTEST_SKIP() << "this allocator reports no heap use";
-  EXPECT_LT(grown.load(), 24LL << 20) << "bytes on the heap in the middle of the sweep";
+  if (before == 0) GTEST_SKIP() << "this allocator reports no memory use";
+  const long long rowBytes = 16LL * 200 * 10000;
+  EXPECT_LT(grown.load(), rowBytes + (8LL << 20)) << "bytes in use in the middle of the sweep";
 }
 
 TEST(BatchFiles, SavedTextsEndWithOneMoreLine) {

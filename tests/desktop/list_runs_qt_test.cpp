@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -455,7 +457,29 @@ TEST_F(ListRunTest, ExitAfterARunDestroysTheWindowsInASafeOrder) {
   EXPECT_EQ(progress, nullptr);
 }
 
-// Pictures of the two windows after a run on the sample library, for people to look at.
+// The rows of a picture's rectangle that hold ink: any pixel unlike the rectangle's most common
+// colour (its background).
+int inkedRows(const QImage& picture, const QRect& area) {
+  const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+  std::map<QRgb, int> counts;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) ++counts[image.pixel(x, y)];
+  QRgb background = 0;
+  int most = 0;
+  for (const auto& [colour, n] : counts)
+    if (n > most) background = colour, most = n;
+  int rows = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      if (image.pixel(x, y) != background) {
+        ++rows;
+        break;
+      }
+  return rows;
+}
+
+// Pictures of the two windows after a run on the sample library, for people to look at; each
+// must show its report.
 TEST(SweepWindowScreenshot, SampleLibrary) {
   const std::filesystem::path sample = ZORVANES_BINARY_DIR "/sample/zorvanes.ini";
   if (!std::filesystem::exists(sample)) GTEST_SKIP() << "no sample library; run zorvanes-genlib build/sample";
@@ -475,8 +499,21 @@ TEST(SweepWindowScreenshot, SampleLibrary) {
     ASSERT_TRUE(test::waitUntil([&] { return !w.runInProgress(); }));
   }
   QApplication::processEvents();
-  EXPECT_TRUE(w.batchTestForm()->grab().save(ZORVANES_BINARY_DIR "/screenshot-batch.png"));
-  EXPECT_TRUE(w.liveTradingForm()->grab().save(ZORVANES_BINARY_DIR "/screenshot-live.png"));
+  const std::pair<SweepWindow*, QString> shots[] = {{w.batchTestForm(), ZORVANES_BINARY_DIR "/screenshot-batch.png"},
+                                                    {w.liveTradingForm(), ZORVANES_BINARY_DIR "/screenshot-live.png"}};
+  for (const auto& [form, file] : shots) {
+    SCOPED_TRACE(file.toStdString());
+    ASSERT_TRUE(form->grab().save(file));
+    const QImage shot(file);
+    ASSERT_EQ(shot.size(), form->size());
+    // The report fills its box with lines of text: ink on most rows, blank rows between lines.
+    const QWidget* report = form->findChild<QPlainTextEdit*>()->viewport();
+    const QRect area(report->mapTo(form, QPoint(0, 0)), report->size());
+    ASSERT_TRUE(shot.rect().contains(area));
+    const int rows = inkedRows(shot, area);
+    EXPECT_GE(rows, area.height() / 3);
+    EXPECT_LT(rows, area.height());
+  }
 }
 
 TEST_F(ListRunTest, BatchWindowTabsShowTheTradesAndHeatMapOfTheStepClicked) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -25,6 +26,7 @@
 #include <thread>
 
 #include "app/navigation.h"
+#include "chart/chart.h"
 #include "common/symbol.h"
 #include "common/version.h"
 #include "desktop/backtest_window.h"
@@ -641,7 +643,49 @@ TEST_F(MainWindowTest, MissingIndexAndMissingFolders) {
   EXPECT_TRUE(prompter.asked.empty());
 }
 
-// A picture of the window on the sample library, for people to look at.
+// A picture read by its colours: what it shows, not pixel for pixel (a font may change).
+class PictureColours {
+ public:
+  explicit PictureColours(const QImage& image) : image_(image.convertToFormat(QImage::Format_RGB32)) {}
+
+  bool is(int x, int y, Colour c) const {
+    return image_.rect().contains(x, y) &&
+           (image_.pixel(x, y) & 0xFFFFFF) == (qRgb(redOf(c), greenOf(c), blueOf(c)) & 0xFFFFFF);
+  }
+  // The columns holding at least one pixel of the colour.
+  int columnsWith(Colour c) const {
+    int n = 0;
+    for (int x = 0; x < image_.width(); ++x)
+      for (int y = 0; y < image_.height(); ++y)
+        if (is(x, y, c)) {
+          ++n;
+          break;
+        }
+    return n;
+  }
+  // Top left corners of outlines in the colour: a line at least side pixels long going right and
+  // one going down from the same pixel.
+  int corners(Colour c, int side) const {
+    int n = 0;
+    for (int y = 0; y < image_.height(); ++y)
+      for (int x = 0; x < image_.width(); ++x) {
+        if (!is(x, y, c) || is(x - 1, y, c) || is(x, y - 1, c)) continue;
+        bool right = true, down = true;
+        for (int k = 1; k < side && (right || down); ++k) {
+          right = right && is(x + k, y, c);
+          down = down && is(x, y + k, c);
+        }
+        n += right && down;
+      }
+    return n;
+  }
+  int width() const { return image_.width(); }
+
+ private:
+  QImage image_;
+};
+
+// A picture of the window on the sample library, for people to look at; it must show the chart.
 TEST(MainWindowScreenshot, SampleLibrary) {
   const std::filesystem::path sample = ZORVANES_BINARY_DIR "/sample/zorvanes.ini";
   if (!std::filesystem::exists(sample)) GTEST_SKIP() << "no sample library; run zorvanes-genlib build/sample";
@@ -658,7 +702,22 @@ TEST(MainWindowScreenshot, SampleLibrary) {
   for (int i = 0; i < 40 && !(w.session().dataLoaded && w.context().boxes.boxCount >= 2); ++i) w.handleKey(U'.');
   QApplication::processEvents();
   const QString file = ZORVANES_BINARY_DIR "/screenshot-main.png";
-  EXPECT_TRUE(w.grab().save(file));
+  ASSERT_TRUE(w.grab().save(file));
+
+  const QImage shot(file);
+  ASSERT_EQ(shot.size(), w.size());
+  const QRect chartArea(w.chart()->mapTo(&w, QPoint(0, 0)), w.chart()->size());
+  ASSERT_TRUE(shot.rect().contains(chartArea));
+  const PictureColours chart(shot.copy(chartArea));
+  const ChartState colours;
+  // Six months of bars, each with its high-low line and its volume bar.
+  EXPECT_GE(chart.columnsWith(colours.rangeColour), 100);
+  EXPECT_GE(chart.columnsWith(colours.volumeColour), 100);
+  // The boxes outlined, at least two: red when left upwards or open, yellow when left downwards.
+  EXPECT_GE(chart.corners(kRed, 12) + chart.corners(kYellow, 12), 2);
+  EXPECT_GE(chart.corners(kRed, 12), 1);
+  // The RS line runs the whole width: far more columns than any box covers.
+  EXPECT_GE(chart.columnsWith(colours.rsColour), chart.width() * 3 / 4);
 }
 
 }  // namespace
