@@ -13,7 +13,6 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QStatusBar>
-#include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -86,6 +85,9 @@ MainFrm::MainFrm(MainFrmOptions options, QWidget* parent)
   runs_ = new ListRuns(*this, session_.config, *prompter_);
   runs_->runningChanged = [this](bool running) { setRunning(running); };
   runs_->ended = [this] { showStockStatus(); };
+  todaysSignals_ = new TodaysSignalsShow(
+      *this, *this, [this](const std::string& symbol) { openStock(symbol); },
+      [this](const std::string& text) { setStatusMessage(text); });
   buildWindow();
   qApp->installEventFilter(this);
   startUp();
@@ -585,59 +587,11 @@ bool MainFrm::runInProgress() const { return runs_->running(); }
 
 void MainFrm::cancelListRun() { runs_->cancel(); }
 
-TodaysSignalsWindow* MainFrm::todaysSignalsForm() const { return todaysSignalsForm_; }
+TodaysSignalsWindow* MainFrm::todaysSignalsForm() const { return todaysSignals_->window(); }
 
-void MainFrm::showTodaysSignals(const TodaysSignals& found) {
-  if (!todaysSignalsForm_) {
-    todaysSignalsForm_ = new TodaysSignalsWindow(this);
-    todaysSignalsForm_->setAttribute(Qt::WA_DeleteOnClose);
-    todaysSignalsForm_->stockOpened = [this](const std::string& symbol) { openStock(symbol); };
-    placeOverOwner(todaysSignalsForm_, this);
-  }
-  todaysSignalsForm_->setSignals(found);
-  todaysSignalsForm_->show();
-  todaysSignalsForm_->raise();
-}
+void MainFrm::openTodaysSignals() { todaysSignals_->open(); }
 
-void MainFrm::openTodaysSignals() {
-  std::string why;
-  const auto found = readTodaysSignals(session_.config.incFilePath, datePart(currentDateTime()), &why);
-  if (!found) {
-    setStatusMessage("No signals for today yet (" + why +
-                     "): they are found after the daily download, or with zorvanes-cli signals --run");
-    return;
-  }
-  setStatusMessage({});
-  showTodaysSignals(*found);
-}
-
-void MainFrm::scanTodaysSignals(const std::vector<std::string>& lists) {
-  if (!session_.config.signalsAfterDownload || lists.empty()) return;
-  auto config = std::make_shared<const Config>(session_.config);
-  auto found = std::make_shared<TodaysSignals>();
-  const Date day = datePart(currentDateTime());
-  const IndexSeries& index = session_.index;
-  const bool started = startListRun(
-      [=, &index](const RunOptions& options) {
-        *found = scanAndKeepTodaysSignals(lists, *config, index, day, options);
-      },
-      {},
-      [this, found](const std::string& error) {
-        if (!error.empty()) found->failures.push_back(error);
-        for (const std::string& failure : found->failures)
-          session_.log.logEvent(LogKind::Error, "Today's signals: " + failure);
-        offerNewWatchLists();
-        showTodaysSignals(*found);
-        if (QSystemTrayIcon::isSystemTrayAvailable() && QSystemTrayIcon::supportsMessages()) {
-          auto* tray = new QSystemTrayIcon(windowIcon(), this);
-          tray->show();
-          for (const std::string& notice : todaysSignalsNotices(*found))
-            tray->showMessage("Today's Signals", qs(notice));
-          QTimer::singleShot(30000, tray, &QObject::deleteLater);
-        }
-      });
-  if (!started) session_.log.logEvent(LogKind::Error, "Today's signals were not scanned: another run was going");
-}
+void MainFrm::scanTodaysSignals(const std::vector<std::string>& lists) { todaysSignals_->scan(lists); }
 
 bool MainFrm::startListRun(std::function<void(const RunOptions& options)> work,
                            std::function<void(int i, int count)> progress,

@@ -29,6 +29,7 @@ class QTabWidget;
 namespace zv {
 
 class BatchTestWindow;
+class TodaysSignalsShow;
 class TodaysSignalsWindow;
 struct TodaysSignals;
 class DownloadSchedule;
@@ -217,8 +218,7 @@ class MainFrm : public QMainWindow, public ListRunHost {
   void showTestWindow(QPointer<Window>& window);
   QPointer<BatchTestWindow> batchTestForm_;
   QPointer<LiveTradingWindow> liveTradingForm_;
-  void showTodaysSignals(const TodaysSignals& found);
-  QPointer<TodaysSignalsWindow> todaysSignalsForm_;
+  TodaysSignalsShow* todaysSignals_ = nullptr;
   ListRuns* runs_ = nullptr;               // the runs over the list, their progress window
   DownloadSchedule* downloads_ = nullptr;  // downloadTimer and the downloader window
   std::vector<QAction*> stockActions_;     // the menu commands that read a stock
