@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "analysis/analysis_context.h"
+#include "analysis/price_file.h"
 #include "bench/bench_library.h"
 #include "chart/chart.h"
 #include "platform/file_system.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/price_series.h"
+#include "analysis/price_file.h"
 #include "bench/bench_library.h"
 #include "platform/file_system.h"
 

@@ -123,6 +123,8 @@ BENCHMARK(BM_SweepPeakMemory)
     ->Args({400, 0})
     ->Args({1000, 0})
     ->Args({100, 1})
+    ->Args({400, 8})
+    ->Args({400, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();

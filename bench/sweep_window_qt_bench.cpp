@@ -50,7 +50,7 @@ void BM_BatchWindowBigSweep(benchmark::State& state) {
   options.endProgram = [] {};
   auto w = std::make_unique<MainFrm>(std::move(options));
   w->show();
-  w->configData().enableGraphUpdate = false;
+  w->session().config.enableGraphUpdate = false;
   prompter.answers = {"all"};
   w->handleKey(U'F');
   double worst = 0, viewBytes = 0, after = 0, trimmed = 0;
@@ -59,7 +59,7 @@ void BM_BatchWindowBigSweep(benchmark::State& state) {
     w->handleKey(U'B');
     BatchTestWindow* form = w->batchTestForm();
     if (!form) throw std::runtime_error("no batch window");
-    w->sweepRanges() = SweepRanges{0.05, 10.0, 0.05, 10, 10, 1};  // after the window set its own
+    w->session().sweepRanges = SweepRanges{0.05, 10.0, 0.05, 10, 10, 1};  // after the window set its own
     for (const char* box : {"ZorvaneEnabled", "UnusualvolumeEnabled", "PositiveRSEnabled"})
       form->findChild<QCheckBox*>(box)->setChecked(true);
     QElapsedTimer clock;
@@ -82,7 +82,7 @@ void BM_BatchWindowBigSweep(benchmark::State& state) {
     while (form->results()->document()->characterCount() - 1 < expected)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     turn.stop();
-    state.counters["stocks"] = static_cast<double>(w->hotListSymbols().size());
+    state.counters["stocks"] = static_cast<double>(w->session().hotList.size());
     state.counters["text_MB"] = static_cast<double>(text.size()) / 1e6;
     worst = static_cast<double>(longest) / 1e6;
     viewBytes = 2.0 * form->results()->document()->characterCount();

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "analysis/analysis_context.h"
+#include "analysis/price_file.h"
 #include "chart/chart.h"
 #include "common/text_forms.h"
 #include "fuzz_check.h"

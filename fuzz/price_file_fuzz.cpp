@@ -1,14 +1,17 @@
 // The price-file reader on arbitrary bytes: it must never crash, never read past the input,
-// and leave a consistent series; reading the same bytes twice gives the same series.
+// and leave a consistent series; reading the same bytes twice gives the same series, and so does
+// reading what the writer makes of it.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
-#include "analysis/price_series.h"
+#include "analysis/price_file.h"
 #include "analysis/relative_strength.h"
 #include "common/number_parse.h"
 #include "fuzz_check.h"
@@ -63,6 +66,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(first.dates[i] == second.dates[i] && first.volumes[i] == second.volumes[i]);
     check(sameBits(first.opens[i], second.opens[i]) && sameBits(first.closes[i], second.closes[i]));
     check(sameBits(first.highs[i], second.highs[i]) && sameBits(first.lows[i], second.lows[i]));
+  }
+
+  // Whatever was read, written by the writer and read again, is the same days to the bit (when
+  // its dates run newest first: a file of another order is read turned round).
+  if (ok1 && std::is_sorted(first.dates.rbegin(), first.dates.rend())) {
+    std::vector<zv::PriceLine> lines;
+    for (int i = 0; i < first.rowCount; ++i)
+      lines.push_back(
+          {{first.dates[i], first.opens[i], first.highs[i], first.lows[i], first.closes[i], first.volumes[i]},
+           std::nullopt});
+    const std::string written = zv::priceFileText(lines, {zv::PriceDigits::Exact, zv::CsvLineEnd::CrLf});
+    check(zv::parseStockText(second, written) && second.rowCount == first.rowCount && second.skippedLines == 0);
+    for (int i = 0; i < first.rowCount; ++i) {
+      check(first.dates[i] == second.dates[i] && first.volumes[i] == second.volumes[i]);
+      check(sameBits(first.opens[i], second.opens[i]) && sameBits(first.closes[i], second.closes[i]));
+      check(sameBits(first.highs[i], second.highs[i]) && sameBits(first.lows[i], second.lows[i]));
+    }
   }
 
   // The relative strength of whatever was read stays within its arrays.

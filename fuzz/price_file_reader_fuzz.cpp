@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "analysis/price_series.h"
+#include "analysis/price_file.h"
 #include "fuzz_check.h"
 
 using zv::fuzz::check;

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "analysis/price_series.h"
+#include "analysis/price_file.h"
 #include "download/price_download.h"
 #include "fuzz_check.h"
 

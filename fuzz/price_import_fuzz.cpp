@@ -8,7 +8,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "analysis/price_series.h"
+#include "analysis/price_file.h"
 #include "download/price_import.h"
 #include "fuzz_check.h"
 
@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static zv::PriceSeries series;
   // Every day whose volume the series' volume type holds reads back.
   using Volume = std::remove_cvref_t<decltype(series.volumes[0])>;
-  const auto held = std::count_if(c.days.begin(), c.days.end(), [](const zv::ImportedDay& d) {
+  const auto held = std::count_if(c.days.begin(), c.days.end(), [](const zv::PriceDay& d) {
     return d.volume <= static_cast<int64_t>(std::numeric_limits<Volume>::max());
   });
   check(zv::parseStockText(series, c.text) == (held > 0));

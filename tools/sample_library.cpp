@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <charconv>
 #include <cmath>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "analysis/price_file.h"
 #include "common/date.h"
 #include "company/stock_data_store.h"
 #include "platform/file_system.h"
@@ -271,72 +271,33 @@ std::vector<Bar> generateIndex(int days, double volumeScale, std::vector<double>
 }
 
 // Trading days, newest first: the weekdays back from the end date.
-std::vector<std::string> tradingDays(int count) {
-  std::vector<std::string> days;
+std::vector<Date> tradingDays(int count) {
+  std::vector<Date> days;
   days.reserve(static_cast<size_t>(count));
   Date d = dateFromYmd(kEndYear, kEndMonth, kEndDay);
   while (static_cast<int>(days.size()) < count) {
     int w = weekday(d);
-    if (w != 0 && w != 6) {
-      YearMonthDay ymd = ymdFromDate(d);
-      char text[11];
-      text[0] = static_cast<char>('0' + ymd.year / 1000);
-      text[1] = static_cast<char>('0' + ymd.year / 100 % 10);
-      text[2] = static_cast<char>('0' + ymd.year / 10 % 10);
-      text[3] = static_cast<char>('0' + ymd.year % 10);
-      text[4] = '-';
-      text[5] = static_cast<char>('0' + ymd.month / 10);
-      text[6] = static_cast<char>('0' + ymd.month % 10);
-      text[7] = '-';
-      text[8] = static_cast<char>('0' + ymd.day / 10);
-      text[9] = static_cast<char>('0' + ymd.day % 10);
-      days.emplace_back(text, 10);
-    }
+    if (w != 0 && w != 6) days.push_back(d);
     d.serial -= 1;
   }
   return days;
 }
 
-// A price in ticks as the price service writes it: no trailing zeros.
-void appendPrice(std::string& out, int64_t ticks, int decimals) {
-  const int64_t unit = pow10i(decimals);
-  char buf[32];
-  auto r = std::to_chars(buf, buf + sizeof buf, ticks / unit);
-  out.append(buf, r.ptr);
-  int64_t frac = ticks % unit;
-  if (frac == 0) return;
-  char digits[8];
-  for (int k = decimals - 1; k >= 0; --k) {
-    digits[k] = static_cast<char>('0' + frac % 10);
-    frac /= 10;
-  }
-  int n = decimals;
-  while (n > 0 && digits[n - 1] == '0') --n;
-  out.push_back('.');
-  out.append(digits, static_cast<size_t>(n));
-}
-
-std::string priceFileText(const std::vector<Bar>& bars, const std::vector<std::string>& dates, int decimals) {
-  std::string out;
-  out.reserve(64 + bars.size() * 64);
-  out += "Date,Open,High,Low,Close,Volume,Adj Close\r\n";
+// The prices in ticks as the price service writes them: a tick divided by the power of ten is
+// the double nearest the decimal, whose shortest text is that decimal without trailing zeros.
+std::string barsText(const std::vector<Bar>& bars, const std::vector<Date>& dates, int decimals) {
+  const double unit = static_cast<double>(pow10i(decimals));
+  std::vector<PriceLine> lines;
+  lines.reserve(bars.size());
   const size_t n = bars.size();
   for (size_t day = 0; day < n; ++day) {
     const Bar& b = bars[n - 1 - day];  // bars are oldest first, the file newest first
-    out += dates[day];
-    for (int64_t v : {b.open, b.high, b.low, b.close}) {
-      out.push_back(',');
-      appendPrice(out, v, decimals);
-    }
-    out.push_back(',');
-    char buf[24];
-    auto r = std::to_chars(buf, buf + sizeof buf, b.volume);
-    out.append(buf, r.ptr);
-    out.push_back(',');
-    appendPrice(out, b.close, decimals);
-    out += "\r\n";
+    const double close = static_cast<double>(b.close) / unit;
+    lines.push_back({{dates[day], static_cast<double>(b.open) / unit, static_cast<double>(b.high) / unit,
+                      static_cast<double>(b.low) / unit, close, b.volume},
+                     close});
   }
-  return out;
+  return priceFileText(lines, {PriceDigits::Exact, CsvLineEnd::CrLf});
 }
 
 Profile profileFor(int i, const SampleLibraryOptions& options, Rng& rng) {
@@ -446,12 +407,12 @@ bool generateSampleLibrary(const fs::path& root, const SampleLibraryOptions& opt
   fs::create_directories(dataDir, ec);
   if (ec) return fail("Cannot create " + dataDir.string() + ": " + ec.message());
 
-  const std::vector<std::string> dates = tradingDays(options.days);
+  const std::vector<Date> dates = tradingDays(options.days);
   Rng indexRng{mix(options.seed, 0x1D3C)};
   std::vector<double> indexReturns;
   std::vector<Bar> indexBars = generateIndex(options.days, options.volumeScale, indexReturns, indexRng);
   std::string message;
-  if (!writeFileAtomic(dataDir / "^ixic.txt", priceFileText(indexBars, dates, 2), &message)) return fail(message);
+  if (!writeFileAtomic(dataDir / "^ixic.txt", barsText(indexBars, dates, 2), &message)) return fail(message);
 
   const int count = options.stockCount;
   std::vector<Style> styles(static_cast<size_t>(count));
@@ -465,7 +426,7 @@ bool generateSampleLibrary(const fs::path& root, const SampleLibraryOptions& opt
       Profile profile = profileFor(i, options, rng);
       styles[static_cast<size_t>(i)] = profile.style;
       std::vector<Bar> bars = generateBars(profile, profile.days, indexReturns, options.volumeScale, rng);
-      std::string text = priceFileText(bars, dates, profile.decimals);
+      std::string text = barsText(bars, dates, profile.decimals);
       std::string writeError;
       if (!writeFileAtomic(dataDir / (sampleSymbol(i) + ".txt"), text, &writeError)) {
         std::lock_guard<std::mutex> lock(errorMutex);

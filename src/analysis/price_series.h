@@ -1,12 +1,7 @@
-// The price series of one stock and its price file: header line, then one day per line,
-// newest first, "Date,Open,High,Low,Close,Volume[,...]".
+// The price series of one stock: the days read from its price file (analysis/price_file.h).
 #pragma once
-#include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "common/date.h"
@@ -67,52 +62,50 @@ struct PriceSeries {
 // A number never handed out before in this process (never 0), for readStamp.
 uint64_t nextReadStamp();
 
-// Reads the price file into series. True when the file is a regular file holding at least one
-// day line. A day line counts when its date converts, its four prices are positive finite numbers
-// and its volume a whole number from 0 to kMaxVolume; other lines are skipped (and counted). The newest 1001 days
-// are kept, newest first, whichever order the file's dates run in; a file newest first is read
-// only as far as those days need. buffer is reused between reads and stays bounded whatever the
-// file's size. On failure rowCount is 0, problem says why, and only the symbol and path change
-// besides.
-bool parseStockFile(PriceSeries& series, const std::string& path, std::string& buffer);
-bool parseStockFile(PriceSeries& series, const std::string& path);
+// Inline: the reader runs them once a file, right after its last line.
+namespace price_series_detail {
+template <typename T>
+double highestOf(const T* values, int count, int& dayIndex) {
+  dayIndex = 0;
+  if (count < 1) return 0;
+  T best = values[0];
+  for (int i = 1; i < count; ++i) {
+    if (values[i] > best) {
+      best = values[i];
+      dayIndex = i;
+    }
+  }
+  return static_cast<double>(best);
+}
 
-namespace price_file_detail {
-// parseStockFile reading the file in pieces of at most pieceBytes (a line longer than a piece is
-// skipped); the fuzz target takes small pieces to reach every piece boundary.
-bool parseStockFileInPieces(PriceSeries& series, const std::string& path, std::string& buffer, size_t pieceBytes);
-}  // namespace price_file_detail
-
-// Parses the content of a price file (header line first) into series. Sets the derived values.
-// False (rowCount 0, problem set) when no day line was found.
-bool parseStockText(PriceSeries& series, std::string_view text);
-
-// Why the last read failed, for the user: "Data Not Downloaded Yet" for a missing file, else what
-// is wrong with the file, naming it.
-std::string priceFileProblemText(const PriceSeries& series);
-
-// The price file of symbol in folder: <symbol>.txt, or when there is none the file of that name
-// in other letter case ("aapl" finds AAPL.txt), or <symbol>.txt again when neither exists.
-// Nothing when the symbol may not name a file.
-std::optional<std::filesystem::path> findPriceFile(const std::filesystem::path& folder, std::string_view symbol);
-
-// Called, when set, after each read of a price file that skipped lines (from any thread; the
-// function must be safe to call so). Set it before any read starts.
-using SkippedLinesReport = void (*)(const std::string& path, int skippedLines);
-void setSkippedLinesReport(SkippedLinesReport report);
-
-// The file name without extension: everything from the last "." is cut, then only the text
-// after the last "\" or "/" remains.
-std::string stockNameFromPath(std::string_view path);
+template <typename T>
+double lowestOf(const T* values, int count) {
+  if (count < 1) return 0;
+  T best = values[0];
+  for (int i = 1; i < count; ++i)
+    if (values[i] < best) best = values[i];
+  return static_cast<double>(best);
+}
+}  // namespace price_series_detail
 
 // Largest of values[0..count-1]; dayIndex gets the smallest index holding it (0 when none beats
 // element 0). count < 1 gives 0 and dayIndex 0.
-double highestValue(const double* values, int count, int& dayIndex);
-double highestValue(const int64_t* values, int count, int& dayIndex);
-double lowestValue(const double* values, int count);
-double lowestValue(const int64_t* values, int count);
+inline double highestValue(const double* values, int count, int& dayIndex) {
+  return price_series_detail::highestOf(values, count, dayIndex);
+}
+inline double highestValue(const int64_t* values, int count, int& dayIndex) {
+  return price_series_detail::highestOf(values, count, dayIndex);
+}
+inline double lowestValue(const double* values, int count) { return price_series_detail::lowestOf(values, count); }
+inline double lowestValue(const int64_t* values, int count) { return price_series_detail::lowestOf(values, count); }
 
 // Sum of the volumes of the oldest 139 days (fewer when fewer are loaded), divided by 138.
-void computeAverageVolume(PriceSeries& series);
+inline void computeAverageVolume(PriceSeries& series) {
+  // 139 volumes of at most kMaxVolume sum to less than 2^61: the sum is exact.
+  int64_t sum = 0;
+  const int oldest = series.rowCount - 1;
+  for (int i = oldest; i >= 0 && i >= oldest - 138; --i) sum += series.volumes[static_cast<size_t>(i)];
+  series.averageVolume = static_cast<double>(sum) / 138.0;
+}
 
 }  // namespace zv

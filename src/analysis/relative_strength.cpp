@@ -1,34 +1,14 @@
 #include "analysis/relative_strength.h"
 
 #include <algorithm>
-#include <cstring>
-#include <string_view>
 
-#include "common/number_parse.h"
+#include "analysis/price_file.h"
 #include "common/text_forms.h"
 #include "platform/file_system.h"
 
 namespace zv {
 
 namespace {
-
-// Field 4 of a day line, or 0 when the line has fewer than five fields or it does not convert.
-double closeOfLine(const char* p, const char* end) {
-  for (int field = 0; field < 4; ++field) {
-    const void* comma = std::memchr(p, ',', static_cast<size_t>(end - p));
-    if (!comma) return 0;
-    p = static_cast<const char*>(comma) + 1;
-  }
-  double close = 0;
-  return parseDecimalField(p, end, ',', close) ? close : 0;
-}
-
-// Field 0 of a day line, or Date{} when it does not convert.
-Date dateOfLine(const char* p, const char* end) {
-  const void* comma = std::memchr(p, ',', static_cast<size_t>(end - p));
-  const char* fieldEnd = comma ? static_cast<const char*>(comma) : end;
-  return parseDate(std::string_view(p, static_cast<size_t>(fieldEnd - p))).value_or(Date{});
-}
 
 // The rows with a date, newest first; of rows with one date the first read.
 void collectDatedCloses(IndexSeries& index) {
@@ -122,21 +102,7 @@ bool readIndexFile(IndexSeries& index, const std::string& path) {
   index.datedCloses.clear();
   index.indexAvailable = true;
   index.readStamp = nextReadStamp();
-  const char* p = buffer.data();
-  const char* const end = p + buffer.size();
-  const void* headerEnd = buffer.empty() ? nullptr : std::memchr(p, '\n', buffer.size());
-  if (!headerEnd) return true;
-  p = static_cast<const char*>(headerEnd) + 1;
-  // Every line is a row, even one that does not convert, so rows stay paired with days.
-  for (int row = 0; p < end && row < kMaxIndexRows; ++row) {
-    const void* nl = std::memchr(p, '\n', static_cast<size_t>(end - p));
-    const char* lineEnd = nl ? static_cast<const char*>(nl) : end;
-    const char* next = nl ? lineEnd + 1 : end;
-    if (lineEnd > p && lineEnd[-1] == '\r') --lineEnd;
-    index.indexCloses[row] = closeOfLine(p, lineEnd);
-    index.indexDates.push_back(dateOfLine(p, lineEnd));
-    p = next;
-  }
+  readIndexRows(buffer, index.indexCloses, index.indexDates);
   collectDatedCloses(index);
   return true;
 }

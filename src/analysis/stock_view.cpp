@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "analysis/analysis_context.h"
+#include "analysis/price_file.h"
 #include "common/rounding.h"
 #include "common/text_forms.h"
 

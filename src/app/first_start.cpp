@@ -1,5 +1,6 @@
 #include "app/first_start.h"
 
+#include "analysis/price_file.h"
 #include "analysis/relative_strength.h"
 #include "common/text.h"
 #include "platform/file_system.h"

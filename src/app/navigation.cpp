@@ -3,95 +3,202 @@
 #include <algorithm>
 #include <cmath>
 
+#include "chart/chart.h"
 #include "common/text_forms.h"
 
 namespace zv {
 
 namespace {
 
-// The one table of the keys: the characters, the key as menus and the keyboard page name it,
-// what it does, and whether it reads a stock or starts a run over the list.
-constexpr KeyBinding kKeys[] = {
-    {KeyCommand::FiveDayView, "5", "5", "Five day view", true},
-    {KeyCommand::OneMonthView, "1", "1", "One month view", true},
-    {KeyCommand::ThreeMonthView, "3", "3", "Three month view", true},
-    {KeyCommand::SixMonthView, "6", "6", "Six month view", true},
-    {KeyCommand::OneYearView, "yY", "Y", "One year view", true},
-    {KeyCommand::NextSymbol, " .", "Space or .", "Next symbol of the list", true},
-    {KeyCommand::PreviousSymbol, ",", ",", "Previous symbol of the list", true},
-    {KeyCommand::Jump, "jJ", "J", "Jump to a symbol", true},
-    {KeyCommand::OpenList, "fF", "F", "Open a watch list by name", true},
-    {KeyCommand::Redraw, "tT", "T", "Redraw the stock", true},
-    {KeyCommand::RsDays, "rR", "R", "RS comparison days", false},
-    {KeyCommand::ToggleUnusualVolume, "oO", "O", "Unusual-volume rule on or off", false},
-    {KeyCommand::BuyMode, "u", "u", "Buy mode (1 box top, 2 bounce)", false},
-    {KeyCommand::ToggleRsCheck, "eE", "E", "RS check on or off", false},
-    {KeyCommand::UnusualVolumePercentage, "v", "v", "Unusual-volume percentage", false},
-    {KeyCommand::StopLoss, "lL", "L", "Stop loss", false},
-    {KeyCommand::BackTestShown, "mM", "M", "Back-test the stock on screen", true},
-    {KeyCommand::BackTestHidden, "aA", "A", "Back-test the stock, results window hidden", true},
-    {KeyCommand::BackTestLive, "gG", "G", "Back-test the stock in live mode", true},
-    {KeyCommand::BatchWindow, "bB", "B", "Back Testing window of the list", true},
-    {KeyCommand::LiveWindow, "dD", "D", "Live Scan window of the list", true},
-    {KeyCommand::Quit, "qQ", "Q", "Save the settings and quit", false},
+// The one table of the commands: the characters of a key, the key as menus and the keyboard page
+// name it and what it does, the menu entry, and whether it reads a stock or starts a run over
+// the list. The keys come first, in the order of the keyboard page.
+constexpr CommandInfo kCommands[] = {
+    {Command::FiveDayView, "5", "5", "Five day view", "fiveDayViewMnuItem", "&5 Day View", true},
+    {Command::OneMonthView, "1", "1", "One month view", "oneMonthViewMnu", "&One Month View", true},
+    {Command::ThreeMonthView, "3", "3", "Three month view", "threeMonthViewMnu", "&Three Month View", true},
+    {Command::SixMonthView, "6", "6", "Six month view", "sixMonthViewMnu", "&Six Month View", true},
+    {Command::OneYearView, "yY", "Y", "One year view", "oneYearViewMnu", "One &Year View", true},
+    {Command::NextSymbol, " .", "Space or .", "Next symbol of the list", nullptr, nullptr, true},
+    {Command::PreviousSymbol, ",", ",", "Previous symbol of the list", nullptr, nullptr, true},
+    {Command::Jump, "jJ", "J", "Jump to a symbol", "jumpToMnuItem", "&Jump To", true},
+    {Command::OpenList, "fF", "F", "Open a watch list by name", nullptr, nullptr, true},
+    {Command::Redraw, "tT", "T", "Redraw the stock", nullptr, nullptr, true},
+    {Command::RsDays, "rR", "R", "RS comparison days", nullptr, nullptr, false},
+    {Command::ToggleUnusualVolume, "oO", "O", "Unusual-volume rule on or off", nullptr, nullptr, false},
+    {Command::BuyMode, "u", "u", "Buy mode (1 box top, 2 bounce)", nullptr, nullptr, false},
+    {Command::ToggleRsCheck, "eE", "E", "RS check on or off", nullptr, nullptr, false},
+    {Command::UnusualVolumePercentage, "v", "v", "Unusual-volume percentage", nullptr, nullptr, false},
+    {Command::StopLoss, "lL", "L", "Stop loss", nullptr, nullptr, false},
+    {Command::BackTestShown, "mM", "M", "Back-test the stock on screen", "backTestCurrMnu", "BackTest &Current", true},
+    {Command::BackTestHidden, "aA", "A", "Back-test the stock, results window hidden", nullptr, nullptr, true},
+    {Command::BackTestLive, "gG", "G", "Back-test the stock in live mode", nullptr, nullptr, true},
+    {Command::BatchWindow, "bB", "B", "Back Testing window of the list", "backTestMnu", "&BackTest WatchList", true},
+    {Command::LiveWindow, "dD", "D", "Live Scan window of the list", "liveTradingMnuItem", "&Live Scan", true},
+    {Command::Quit, "qQ", "Q", "Save the settings and quit", nullptr, nullptr, false},
+    {Command::ImportPriceFiles, "", nullptr, nullptr, "importMnuItem", "&Import Price Files...", true},
+    {Command::Exit, "", nullptr, nullptr, "exitMnuItem", "E&xit", false},
+    {Command::Screener, "", nullptr, nullptr, "screenerMnu", "Sc&reener", false},
+    {Command::Downloader, "", nullptr, nullptr, "downloaderMnu", "&Downloader", false},
+    {Command::BooleanOperations, "", nullptr, nullptr, "boolOpMnu", "&Boolean Operations", true},
+    {Command::EditCurrentWatchList, "", nullptr, nullptr, "editCurrentWatchListMnu", "&Edit Current", false},
+    {Command::NewWatchList, "", nullptr, nullptr, "newWatchListMnuItem", "&New Watch List...", true},
+    {Command::AddToWatchList, "", nullptr, nullptr, "addToWatchListMnuItem", "&Add to Watch List...", true},
+    {Command::RemoveFromWatchList, "", nullptr, nullptr, "removeFromWatchListMnuItem", "Re&move from Watch List", true},
+    {Command::TodaysSignals, "", nullptr, nullptr, "todaysSignalsMnuItem", "Today's &Signals", false},
+    {Command::Scan52WeekHigh, "", nullptr, nullptr, "wk52HighMnu", "&52 Week High", true},
+    {Command::ScanXHigh, "", nullptr, nullptr, "xHiMnu", "&X High", true},
+    {Command::ScanUnusualVolume, "", nullptr, nullptr, "uvScanMnu", "&Unusual Volume", true},
+    {Command::ScanZorvanes, "", nullptr, nullptr, "spBoxScanMnu", "&Zorvanes", true},
+    {Command::ScanInBox, "", nullptr, nullptr, "inboxScanMnu", "&In a Box", true},
+    {Command::ScanBelowStopLoss, "", nullptr, nullptr, "belowStopLossScanmnu", "Below &Stop Loss", true},
+    {Command::ScanBuySignal, "", nullptr, nullptr, "bsScanMnu", "&Buy Signal Scan", true},
+    {Command::ScanIncreasingEPS, "", nullptr, nullptr, "incEPSScanMnuItem", "Increasing &EPS Scan", true},
+    {Command::ScanIncreasingRS, "", nullptr, nullptr, "incRSScanMnuItem", "Increasing &RS Scan", true},
+    {Command::ScanTopEPSRank, "", nullptr, nullptr, "topEPSRankScanMnu", "Top E&PS Rank Scan", true},
+    {Command::ScanTopRSRank, "", nullptr, nullptr, "topRSRankScanMnuItem", "Top RS Ran&k Scan", true},
+    {Command::FitChartToView, "", nullptr, nullptr, "fitChartToViewMnuItem", "&Fit Chart To View", true},
+    {Command::DownloadCompanyData, "", nullptr, nullptr, "downloadCompanyDataMnuItem", "Download &Company Data", true},
+    {Command::ComputeEPSRank, "", nullptr, nullptr, "computeEPSRankMnuItem", "Compute &EPS Rank", true},
+    {Command::ComputeRSRank, "", nullptr, nullptr, "computeRSRankMnuItem", "Compute RS &Rank", true},
+    {Command::ImportCompanyData, "", nullptr, nullptr, "importCompanyDataMnuItem", "&Import Company Data...", true},
+    {Command::Options, "", nullptr, nullptr, "optionsMnuItem", "&Options", true},
+    {Command::KeyboardHelp, "", nullptr, nullptr, "keyboardMnuItem", "&Keyboard", false},
+    {Command::About, "", nullptr, nullptr, "aboutMnuItem", "&About", false},
+};
+
+constexpr Command kFileMenu[] = {Command::ImportPriceFiles, Command::Exit};
+constexpr Command kListsMenu[] = {
+    Command::Screener, Command::Downloader,   Command::BooleanOperations, Command::EditCurrentWatchList,
+    Command::None,     Command::NewWatchList, Command::AddToWatchList,    Command::RemoveFromWatchList};
+constexpr Command kTradeMenu[] = {Command::BatchWindow, Command::BackTestShown, Command::LiveWindow,
+                                  Command::TodaysSignals};
+constexpr Command kScansMenu[] = {Command::Scan52WeekHigh, Command::ScanXHigh,         Command::ScanUnusualVolume,
+                                  Command::ScanZorvanes,   Command::ScanInBox,         Command::ScanBelowStopLoss,
+                                  Command::ScanBuySignal,  Command::ScanIncreasingEPS, Command::ScanIncreasingRS,
+                                  Command::ScanTopEPSRank, Command::ScanTopRSRank};
+constexpr Command kBoxesMenu[] = {Command::Jump};
+// Scales of the visible days only after the views.
+constexpr Command kViewMenu[] = {Command::FiveDayView,   Command::OneMonthView, Command::ThreeMonthView,
+                                 Command::SixMonthView,  Command::OneYearView,  Command::None,
+                                 Command::FitChartToView};
+constexpr Command kToolsMenu[] = {Command::DownloadCompanyData, Command::ComputeEPSRank, Command::ComputeRSRank,
+                                  Command::ImportCompanyData, Command::Options};
+constexpr Command kHelpMenu[] = {Command::KeyboardHelp, Command::About};
+
+// (Alt+T belongs to the Trade menu, hence T&ools.)
+constexpr MenuInfo kMenus[] = {
+    {"fileMnu", "&File", kFileMenu},    {"filtersMnu", "&Watch Lists", kListsMenu},
+    {"tradeMnu", "&Trade", kTradeMenu}, {"scanMnu", "&Scans", kScansMenu},
+    {"boxesMnu", "&Boxes", kBoxesMenu}, {"viewMnu", "&View", kViewMenu},
+    {"toolsMnu", "T&ools", kToolsMenu}, {"helpMnu", "&Help", kHelpMenu},
 };
 
 }  // namespace
 
-std::span<const KeyBinding> keyBindings() { return kKeys; }
+std::span<const CommandInfo> commandTable() { return kCommands; }
+std::span<const MenuInfo> menuTable() { return kMenus; }
 
-KeyCommand keyCommand(char32_t key) {
-  if (key > 0x7F) return KeyCommand::None;
-  for (const KeyBinding& binding : kKeys)
-    if (std::string_view(binding.characters).find(static_cast<char>(key)) != std::string_view::npos)
-      return binding.command;
-  return KeyCommand::None;
+Command keyCommand(char32_t key) {
+  if (key > 0x7F) return Command::None;
+  for (const CommandInfo& info : kCommands)
+    if (std::string_view(info.characters).find(static_cast<char>(key)) != std::string_view::npos) return info.command;
+  return Command::None;
 }
 
-const KeyBinding* keyBinding(KeyCommand command) {
-  for (const KeyBinding& binding : kKeys)
-    if (binding.command == command) return &binding;
+const CommandInfo* commandInfo(Command command) {
+  for (const CommandInfo& info : kCommands)
+    if (info.command == command) return &info;
   return nullptr;
 }
 
-bool readsStock(KeyCommand command) {
-  const KeyBinding* binding = keyBinding(command);
-  return binding && binding->readsStock;
+bool readsStock(Command command) {
+  const CommandInfo* info = commandInfo(command);
+  return info && info->readsStock;
 }
 
-std::string withKey(std::string_view caption, KeyCommand command) {
-  const KeyBinding* binding = keyBinding(command);
-  std::string text(caption);
-  if (binding) text += std::string("\t") + binding->key;
+std::string menuCaption(Command command) {
+  const CommandInfo* info = commandInfo(command);
+  if (!info || !info->caption) return {};
+  std::string text = info->caption;
+  if (info->key) text += std::string("\t") + info->key;
   return text;
 }
 
 std::string keyboardHelpText() {
   std::string text = "The keys act while the main window is active:\n\n";
-  for (const KeyBinding& binding : kKeys) {
-    std::string key = binding.key;
+  for (const CommandInfo& info : kCommands) {
+    if (!info.key) continue;
+    std::string key = info.key;
     key.resize(std::max<size_t>(key.size(), 12), ' ');
-    text += key + binding.description + "\n";
+    text += key + info.description + "\n";
   }
   text += "\nLetters answer to both cases, except u and v (lower case only).";
   return text;
 }
 
-int viewOfCommand(KeyCommand command) {
+std::optional<ScanKind> scanOfCommand(Command command) {
   switch (command) {
-    case KeyCommand::FiveDayView:
+    case Command::Scan52WeekHigh:
+      return ScanKind::WeekHigh52;
+    case Command::ScanXHigh:
+      return ScanKind::XHigh;
+    case Command::ScanUnusualVolume:
+      return ScanKind::UnusualVolume;
+    case Command::ScanZorvanes:
+      return ScanKind::Zorvane;
+    case Command::ScanInBox:
+      return ScanKind::InBox;
+    case Command::ScanBelowStopLoss:
+      return ScanKind::BelowStopLoss;
+    case Command::ScanBuySignal:
+      return ScanKind::BuySignal;
+    case Command::ScanIncreasingEPS:
+      return ScanKind::IncreasingEPS;
+    case Command::ScanIncreasingRS:
+      return ScanKind::IncreasingRS;
+    case Command::ScanTopEPSRank:
+      return ScanKind::TopEPSRank;
+    case Command::ScanTopRSRank:
+      return ScanKind::TopRSRank;
+    default:
+      return std::nullopt;
+  }
+}
+
+int viewOfCommand(Command command) {
+  switch (command) {
+    case Command::FiveDayView:
       return 1;
-    case KeyCommand::OneMonthView:
+    case Command::OneMonthView:
       return 2;
-    case KeyCommand::ThreeMonthView:
+    case Command::ThreeMonthView:
       return 3;
-    case KeyCommand::SixMonthView:
+    case Command::SixMonthView:
       return 4;
-    case KeyCommand::OneYearView:
+    case Command::OneYearView:
       return 5;
     default:
       return 0;
   }
+}
+
+int viewReaching(const std::vector<Date>& datesNewestFirst, int rowCount, Date day) {
+  const int rows = std::min(rowCount, static_cast<int>(datesNewestFirst.size()));
+  int ago = 0;
+  while (ago < rows && datesNewestFirst[static_cast<size_t>(ago)] > day) ++ago;
+  for (int v = 1; v <= 5; ++v)
+    if (ago < viewInfo(v)->days) return v;
+  return 5;
+}
+
+std::string windowTitleText(int currentView, bool drawn, const std::string& symbol) {
+  std::string title = "Zorvanes";
+  const ViewInfo* view = viewInfo(currentView);
+  if (!drawn || !view || symbol.empty()) return title;
+  std::string name = view->statusPrefix;
+  if (name.size() >= 3 && name.ends_with(" - ")) name.resize(name.size() - 3);
+  return symbol + " \u2014 " + name + " \u2014 " + title;
 }
 
 int stepPosition(int position, int count, bool forward) {

@@ -1,15 +1,20 @@
-// The main window's keyboard rules without the window: which key does what, how the step keys
-// wrap, and how the answers of the input boxes become settings.
+// The main window's commands without the window: what each key and menu entry is, how the step
+// keys wrap, and how the answers of the input boxes become settings.
 #pragma once
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "app/scans.h"
+#include "common/date.h"
 
 namespace zv {
 
-enum class KeyCommand {
+enum class Command {
   None,
+  // The keys, some of them menu entries as well.
   FiveDayView,
   OneMonthView,
   ThreeMonthView,
@@ -32,33 +37,84 @@ enum class KeyCommand {
   BatchWindow,
   LiveWindow,
   Quit,
+  // The menu entries without a key.
+  ImportPriceFiles,
+  Exit,
+  Screener,
+  Downloader,
+  BooleanOperations,
+  EditCurrentWatchList,
+  NewWatchList,
+  AddToWatchList,
+  RemoveFromWatchList,
+  TodaysSignals,
+  Scan52WeekHigh,
+  ScanXHigh,
+  ScanUnusualVolume,
+  ScanZorvanes,
+  ScanInBox,
+  ScanBelowStopLoss,
+  ScanBuySignal,
+  ScanIncreasingEPS,
+  ScanIncreasingRS,
+  ScanTopEPSRank,
+  ScanTopRSRank,
+  FitChartToView,
+  DownloadCompanyData,
+  ComputeEPSRank,
+  ComputeRSRank,
+  ImportCompanyData,
+  Options,
+  KeyboardHelp,
+  About,
 };
 
-// A row of the table of keys, from which the key handler, the menus and the keyboard page are
-// built. Its fields stand in the order the table reads best; a few bytes of padding per row of
-// a table of thirty do not matter.
-struct KeyBinding {  // NOLINT(clang-analyzer-optin.performance.Padding)
-  KeyCommand command;
-  const char* characters;   // every character that gives the command
-  const char* key;          // the key as menus and the keyboard page show it
-  const char* description;  // for the keyboard page
+// A row of the table of commands, from which the key handler, the menus and the keyboard page
+// are built. Its fields stand in the order the table reads best; a few bytes of padding per row
+// of a table of fifty do not matter.
+struct CommandInfo {  // NOLINT(clang-analyzer-optin.performance.Padding)
+  Command command;
+  const char* characters;   // every character that gives the command; empty: no key
+  const char* key;          // the key as menus and the keyboard page show it; null: no key
+  const char* description;  // for the keyboard page; null: no key
+  const char* menuName;     // the object name of its menu entry; null: a key only
+  const char* caption;      // the menu entry's caption, without the key
   bool readsStock;          // reads a stock or starts a run: not while a run over the list goes
 };
-std::span<const KeyBinding> keyBindings();
-const KeyBinding* keyBinding(KeyCommand command);  // null for None
+std::span<const CommandInfo> commandTable();
+const CommandInfo* commandInfo(Command command);  // null for None
+
+// A menu of the menu bar: its entries in order, Command::None for a separator.
+struct MenuInfo {
+  const char* name;
+  const char* caption;
+  std::span<const Command> entries;
+};
+std::span<const MenuInfo> menuTable();
 
 // The command of a typed character. Letters answer to both cases, except v and u, which
 // answer to the lower case only.
-KeyCommand keyCommand(char32_t key);
-bool readsStock(KeyCommand command);
-// A menu caption with the command's key beside it ("&Jump To" and "J": "&Jump To\tJ"); the key
-// is shown only, the key handler acts on it.
-std::string withKey(std::string_view caption, KeyCommand command);
+Command keyCommand(char32_t key);
+bool readsStock(Command command);
+// The caption of a command's menu entry with its key beside it ("&Jump To" and "J": "&Jump To\tJ");
+// the key is shown only, the key handler acts on it.
+std::string menuCaption(Command command);
 // The keyboard page of Help: every key and what it does, one a line.
 std::string keyboardHelpText();
 
+// The scan of a Scans entry; nullopt for any other command.
+std::optional<ScanKind> scanOfCommand(Command command);
+
 // currentView (1..5) of a view command, 0 for any other command.
-int viewOfCommand(KeyCommand command);
+int viewOfCommand(Command command);
+
+// The shortest view (1..5) whose days reach back to day, over the dates of a series newest
+// first; the year view when none does.
+int viewReaching(const std::vector<Date>& datesNewestFirst, int rowCount, Date day);
+
+// The main window's title: "QZAR \u2014 Six Month View \u2014 Zorvanes" while a stock is drawn in a
+// view, "Zorvanes" otherwise.
+std::string windowTitleText(int currentView, bool drawn, const std::string& symbol);
 
 // The list position after a step (forward: space and full stop; else comma) in a list of
 // count symbols (count > 0). A position left over from a longer list wraps like one past the end.

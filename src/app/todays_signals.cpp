@@ -131,4 +131,12 @@ std::vector<std::string> todaysSignalsNotices(const TodaysSignals& result) {
   return notices;
 }
 
+TodaysSignals scanAndKeepTodaysSignals(const std::vector<std::string>& lists, const Config& config,
+                                       const IndexSeries& index, Date day, const RunOptions& options) {
+  TodaysSignals found = scanTodaysSignals(lists, config, index, day, options);
+  std::string error;
+  if (!saveTodaysSignals(config.incFilePath, found, &error)) found.failures.push_back(error);
+  return found;
+}
+
 }  // namespace zv

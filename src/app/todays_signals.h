@@ -37,6 +37,11 @@ struct TodaysSignals {
 TodaysSignals scanTodaysSignals(const std::vector<std::string>& lists, const Config& config, const IndexSeries& index,
                                 Date day, const RunOptions& options = {});
 
+// The scan of the daily download's lists, kept in the list folder; a failure to keep them is one
+// more line of failures.
+TodaysSignals scanAndKeepTodaysSignals(const std::vector<std::string>& lists, const Config& config,
+                                       const IndexSeries& index, Date day, const RunOptions& options = {});
+
 // The file of a day's signals in the list folder, and its CSV text.
 std::filesystem::path todaysSignalsFile(const std::filesystem::path& listFolder, Date day);
 std::string todaysSignalsCsv(const TodaysSignals& result);

@@ -1,8 +1,11 @@
 #include "backtest/sweep_run.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <optional>
+#include <stdexcept>
 
 #include "analysis/analysis_context.h"
 #include "analysis/boxes.h"
@@ -31,18 +34,41 @@ class ReportWriter {
   std::string& text_;
 };
 
+// A hint that the bytes from p on are read soon: p's cache line and, as a row may lie across
+// two, the one of p + 63.
+inline void prefetchRow(const char* p) {
+#if defined(__GNUC__)
+  __builtin_prefetch(p);
+  __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(p) + 63));
+#else
+  (void)p;
+#endif
+}
+
+// A batch row a stock keeps, in its records: what it adds to the totals, then its text.
+struct RowHead {
+  double profitLoss = 0;
+  int tradeCount = 0;
+  uint32_t size = 0;  // of the text
+};
+
 // What a sweep keeps of one stock until every stock is done.
 struct StockResult {
   bool read = false;
-  bool collectedLast = false;              // it traded (batch) or signals (live) in the last step
-  std::string symbol;                      // as read (the rows name it so)
+  bool collectedLast = false;  // it traded (batch) or signals (live) in the last step
+  std::string symbol;          // as read (the rows name it so)
+  // Batch: its rows in step order, each a RowHead and the text, a step's row like the last one
+  // kept shared; unread: its error row.
+  std::string records;
+  uint32_t lastRow = 0;                    // where the last row kept begins in records, + 1 (0: none)
   std::vector<BuySignal> signals;          // live: the steps with a buy signal, in step order
   std::vector<std::vector<Trade>> trades;  // batch, when trades are collected: per step
 };
 
 // The walk of a sweep: each stock is read once and run at every step. Every stock's results go
-// into places of its own (written by the one thread that ran it, so no lock is taken), a batch
-// row as a few bytes of data; once every stock is done, each step's block is joined in list order.
+// into places of its own (written by the one thread that ran it, so no lock is taken): a batch
+// row's text as the back-test wrote it, kept once for a run of steps that give the same row, so
+// that joining a step's block in list order, once every stock is done, is copying.
 class SweepWalk {
  public:
   SweepWalk(const SweepRequest& request, const std::vector<SweepStep>& steps, const RunOptions& options)
@@ -51,27 +77,33 @@ class SweepWalk {
         options_(options),
         stocks_(request.symbols.size()),
         spans_(request.symbols.size()) {
-    if (request.kind == SweepReportKind::Batch) {
-      const size_t cells = stocks_.size() * steps.size();
-      rowKind_.assign(cells, 0);
-      tradeCount_.assign(cells, 0);
-      profitLoss_.assign(cells, 0.0);
-    }
+    if (request.kind == SweepReportKind::Batch) rowOf_.assign(stocks_.size() * steps.size(), 0);
   }
 
   RunStatus run(const Config& config, const IndexSeries& index) {
-    return walkList(request_.symbols, config, index, options_, [this](AnalysisContext& ctx, int i, bool read) {
-      StockResult& stock = stocks_[static_cast<size_t>(i)];
-      stock = StockResult{};
-      if (!read) return;
-      stock.read = true;
-      stock.symbol = ctx.stock.series.stockSymbol;
-      UnusualVolumeMemo memo;
-      MemoOn memoOn(ctx, &memo);
-      for (size_t s = 0; s < steps_.size(); ++s) runStep(ctx, static_cast<size_t>(i), s);
-      // Each stock writes only its own element.
-      if (request_.collectTrades) spans_[static_cast<size_t>(i)] = testedSpanOf(ctx);
-    });
+    const RunStatus status =
+        walkList(request_.symbols, config, index, options_, [this](AnalysisContext& ctx, int i, bool read) {
+          StockResult& stock = stocks_[static_cast<size_t>(i)];
+          stock = StockResult{};
+          if (!read) {
+            stock.records = errorRow(request_.symbols[static_cast<size_t>(i)]);
+            return;
+          }
+          stock.read = true;
+          stock.symbol = ctx.stock.series.stockSymbol;
+          UnusualVolumeMemo memo;
+          MemoOn memoOn(ctx, &memo);
+          for (size_t s = 0; s < steps_.size(); ++s) runStep(ctx, static_cast<size_t>(i), s);
+          stock.records.shrink_to_fit();  // kept until the end: no room to grow
+          // Each stock writes only its own element.
+          if (request_.collectTrades) spans_[static_cast<size_t>(i)] = testedSpanOf(ctx);
+        });
+    rowsOf_.resize(stocks_.size());
+    for (size_t i = 0; i < stocks_.size(); ++i) {
+      const StockResult& stock = stocks_[i];
+      rowsOf_[i] = {stock.read, stock.records.data(), stock.records.size()};
+    }
+    return status;
   }
 
   std::vector<TestedSpan> spans() const {
@@ -83,18 +115,21 @@ class SweepWalk {
 
   // Step s of the stocks 0 .. done - 1 in list order, onto out; their totals added to totals.
   void writeBatchRows(size_t s, int done, std::string& out, BatchTotals& totals) const {
-    for (size_t i = 0; i < static_cast<size_t>(done); ++i) {
-      const StockResult& stock = stocks_[i];
+    // A row is one read far from the others: those of the stocks a little ahead are asked for
+    // before they are needed.
+    constexpr size_t kAhead = 16;
+    const size_t count = static_cast<size_t>(done);
+    const uint32_t* cells = rowOf_.data() + s * stocks_.size();  // step s's
+    for (size_t i = 0; i < count; ++i) {
+      if (i + kAhead < count && cells[i + kAhead] != 0)
+        prefetchRow(rowsOf_[i + kAhead].records + cells[i + kAhead] - 1);
+      const StockRows& stock = rowsOf_[i];
       if (!stock.read) {
-        out += errorRow(request_.symbols[i]);
-      } else {
-        const size_t cell = i * steps_.size() + s;
-        const unsigned char kind = rowKind_[cell];
-        if (kind == 0) continue;
-        const ResultRow row{static_cast<Catalyst>(kind >> 2), static_cast<RowStatus>(kind & 3), tradeCount_[cell],
-                            profitLoss_[cell]};
-        appendResultRow(out, stock.symbol, row);
-        addResultRow(totals, row);
+        out.append(stock.records, stock.size);
+      } else if (const uint32_t at = cells[i]) {
+        const RowHead head = headAt(stock.records + at - 1);
+        out.append(stock.records + at - 1 + sizeof(RowHead), head.size);
+        addResultRow(totals, ResultRow{.tradeCount = head.tradeCount, .profitLoss = head.profitLoss});
       }
     }
   }
@@ -103,7 +138,7 @@ class SweepWalk {
     for (size_t i = 0; i < static_cast<size_t>(done); ++i) {
       const StockResult& stock = stocks_[i];
       if (!stock.read)
-        out += errorRow(request_.symbols[i]);
+        out += stock.records;
       else
         appendLiveSignalLine(out, stock.symbol, signalAt(stock, s));
     }
@@ -153,6 +188,45 @@ class SweepWalk {
     return it != stock.signals.end() && it->step == static_cast<int>(s) ? &*it : nullptr;
   }
 
+  static RowHead headAt(const char* record) {
+    RowHead head;
+    std::memcpy(&head, record, sizeof head);
+    return head;
+  }
+
+  // The text of the row the back-test just wrote: the last line of the context's rows (made
+  // again from the row when the back-test left no text).
+  static std::string_view rowText(AnalysisContext& ctx) {
+    const std::string& rows = ctx.report.batchResults;
+    if (rows.empty()) appendResultRow(ctx.report.batchResults, ctx.stock.series.stockSymbol, *ctx.report.lastRow);
+    const size_t before = rows.size() > 2 ? rows.rfind(kCrLf, rows.size() - 3) : std::string::npos;
+    return std::string_view(rows).substr(before == std::string::npos ? 0 : before + 2);
+  }
+
+  // Keeps the row of stock i at step s; a row like the last one kept (the same text and totals)
+  // is not kept again.
+  void keepRow(AnalysisContext& ctx, size_t i, size_t s) {
+    StockResult& stock = stocks_[i];
+    const ResultRow& row = *ctx.report.lastRow;
+    const std::string_view text = rowText(ctx);
+    bool same = false;
+    if (stock.lastRow != 0) {
+      const char* last = stock.records.data() + stock.lastRow - 1;
+      const RowHead head = headAt(last);
+      same = head.tradeCount == row.tradeCount && head.profitLoss == row.profitLoss &&
+             std::string_view(last + sizeof(RowHead), head.size) == text;
+    }
+    if (!same) {
+      if (stock.records.size() + sizeof(RowHead) + text.size() >= UINT32_MAX)
+        throw std::length_error("a stock's rows are too long to keep");
+      const RowHead head{row.profitLoss, row.tradeCount, static_cast<uint32_t>(text.size())};
+      stock.lastRow = static_cast<uint32_t>(stock.records.size()) + 1;
+      stock.records.append(reinterpret_cast<const char*>(&head), sizeof head);
+      stock.records += text;
+    }
+    rowOf_[s * stocks_.size() + i] = stock.lastRow;
+  }
+
   // A stock that was read, at step s.
   void runStep(AnalysisContext& ctx, size_t i, size_t s) {
     StockResult& stock = stocks_[i];
@@ -181,13 +255,7 @@ class SweepWalk {
       if (last) stock.collectedLast = ctx.results.buySignalOn;
       return;
     }
-    if (ctx.report.lastRow) {
-      const size_t cell = i * steps_.size() + s;
-      rowKind_[cell] = static_cast<unsigned char>(static_cast<int>(ctx.report.lastRow->catalyst) << 2 |
-                                                  static_cast<int>(ctx.report.lastRow->status));
-      tradeCount_[cell] = ctx.report.lastRow->tradeCount;
-      profitLoss_[cell] = ctx.report.lastRow->profitLoss;
-    }
+    if (ctx.report.lastRow) keepRow(ctx, i, s);
     if (last) stock.collectedLast = ctx.results.tradeCount > 0;
   }
 
@@ -195,11 +263,16 @@ class SweepWalk {
   const std::vector<SweepStep>& steps_;
   const RunOptions& options_;
   std::vector<StockResult> stocks_;
-  // A batch's rows by stock and step (stock i's steps side by side): 0 for no row, else the
-  // catalyst shifted by two over the status.
-  std::vector<unsigned char> rowKind_;
-  std::vector<int> tradeCount_;
-  std::vector<double> profitLoss_;
+  // A batch's rows by step and stock (step s's stocks side by side): where the stock's row
+  // begins in its records, + 1 (0: no row).
+  std::vector<uint32_t> rowOf_;
+  // Each stock's records where the joining finds them, a few bytes a stock side by side.
+  struct StockRows {
+    bool read = false;
+    const char* records = nullptr;
+    size_t size = 0;
+  };
+  std::vector<StockRows> rowsOf_;
   std::vector<std::optional<TestedSpan>> spans_;
 };
 

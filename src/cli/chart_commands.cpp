@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "analysis/price_file.h"
 #include "analysis/stock_view.h"
 #include "chart/chart.h"
 #include "cli/cli_app.h"

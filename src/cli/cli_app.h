@@ -11,6 +11,7 @@
 
 #include "analysis/analysis_context.h"
 #include "app/first_start.h"
+#include "app/session.h"
 #include "platform/debug_log.h"
 #include "platform/http_client.h"
 #include "platform/settings_store.h"
@@ -33,15 +34,11 @@ struct UserError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-struct CliSession {
-  Config config;        // as the start-up rules leave it, --set values applied
-  Config storedConfig;  // as read and forced, before --set and the folder options
-  IndexSeries index;
-  bool indexFound = false;  // start-up read the index file
+// The session of one command: config as the start-up rules leave it with the --set values
+// applied; savedConfig as read and forced, before --set and the folder options.
+struct CliSession : Session {
   // The stocks of this run whose RS paired days with index rows of other dates.
   RSMisalignmentTally rsMisalignments;
-  DebugLog log;
-  std::unique_ptr<SettingsStore> store;
   int threads = 0;  // --threads; 0: one per CPU this process may run on
 
   // The options of a run over a list: this session's worker count; the stocks' RS goes to rsMisalignments.

@@ -1,6 +1,5 @@
 // Commands that fill the price library: download a watch list, show a request address, import
 // price files the user already has.
-#include <cstdio>
 #include <iostream>
 
 #include "cli/cli_app.h"
@@ -20,11 +19,9 @@ struct RangeArgs {
 };
 
 Date dayArgument(const std::string& text, const char* option) {
-  int y = 0, m = 0, d = 0;
-  char tail = 0;
-  if (text.size() != 10 || std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail) != 3 || !isValidYmd(y, m, d))
-    throw UsageError(std::string(option) + " takes a date YYYY-MM-DD, not \"" + text + "\"");
-  return dateFromYmd(y, m, d);
+  const auto day = parseIsoDate(text);
+  if (!day) throw UsageError(std::string(option) + " takes a date YYYY-MM-DD, not \"" + text + "\"");
+  return *day;
 }
 
 // The range of the options; by default the last twelve months to today.

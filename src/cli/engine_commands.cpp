@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "analysis/analysis_context.h"
+#include "analysis/price_file.h"
 #include "analysis/stock_view.h"
 #include "backtest/backtest_stats.h"
 #include "backtest/trade_tables.h"

@@ -3,7 +3,7 @@
 #include <iostream>
 #include <tuple>
 
-#include "analysis/price_series.h"
+#include "analysis/price_file.h"
 #include "analysis/relative_strength.h"
 #include "app/first_start.h"
 #include "app/startup.h"
@@ -23,7 +23,7 @@ namespace {
 
 int runSettings(CliSession& s, CLI::App* save, const std::vector<std::string>& assignments) {
   if (save->parsed()) {
-    Config changed = s.storedConfig;
+    Config changed = s.savedConfig;
     std::vector<const SettingInfo*> named;
     for (const auto& assignment : assignments) {
       const SettingInfo* info = applySettingAssignment(changed, assignment, "settings save");

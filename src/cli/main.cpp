@@ -4,7 +4,7 @@
 #include <iostream>
 #include <new>
 
-#include "analysis/price_series.h"
+#include "analysis/price_file.h"
 #include "analysis/relative_strength.h"
 #include "app/startup.h"
 #include "cli/cli_app.h"
@@ -66,16 +66,15 @@ void startUp(CliSession& s, const GlobalOptions& g) {
   // A mistyped --settings must not run on the defaults unseen.
   if (!g.settingsFile.empty() && !g.creatingSettings && !fileExists(file))
     throw UserError("the settings file " + file.string() + " does not exist (settings save NAME=VALUE makes it)");
-  s.store = std::make_unique<IniSettingsStore>(file);
-  s.config.ReadConfig(*s.store, &s.log);
-  s.storedConfig = s.config;
+  s.readSettings(file);
+  s.markSaved();
   if (!g.stockDir.empty()) s.config.stockFilePath = g.stockDir;
   if (!g.listDir.empty()) s.config.incFilePath = g.listDir;
-  s.indexFound = applyStartupRules(s.config, s.index);
+  s.readIndex();
   // What a save writes: the settings as read, with the values start-up forces.
-  s.storedConfig.showRS = s.config.showRS;
-  s.storedConfig.rsCheckEnabled = s.config.rsCheckEnabled;
-  s.storedConfig.rsDayCurr = s.config.rsDayCurr;
+  s.savedConfig.showRS = s.config.showRS;
+  s.savedConfig.rsCheckEnabled = s.config.rsCheckEnabled;
+  s.savedConfig.rsDayCurr = s.config.rsDayCurr;
   for (const auto& assignment : g.sets) applySettingAssignment(s.config, assignment, "--set");
 }
 

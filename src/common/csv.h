@@ -1,6 +1,7 @@
 // CSV text (RFC 4180): the one reader and the one writer of every comma-, semicolon- or
 // tab-separated file the program reads or writes.
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,6 +56,14 @@ std::string csvNumber(double v);
 // The invariant form csvNumber builds on, as the stores keep numbers (eps.dat): "." and up to
 // 15 significant digits, a negative zero as "-0".
 std::string invariantNumber(double value);
+
+// The plain forms of the files read by the program's own fast readers (the price files), in any
+// locale: positional with "." and never an exponent (those readers take none), no trailing
+// zeros. decimals < 0: the shortest text that reads back as the very double ("12.5", "38",
+// "0.30000000000000004", "0.000001"); otherwise the double rounded to that many decimals
+// first ("2.675" at 2 is "2.67": the double lies below 2.675).
+void appendPlainDecimal(std::string& out, double value, int decimals = -1);
+void appendWholeNumber(std::string& out, int64_t value);
 
 enum class CsvLineEnd { CrLf, Lf };
 

@@ -53,10 +53,31 @@ DateTime currentDateTime() {
 }
 
 std::string isoDate(Date d) {
+  std::string text;
+  appendIsoDate(text, d);
+  return text;
+}
+
+void appendIsoDate(std::string& out, Date d) {
   const YearMonthDay ymd = ymdFromDate(d);
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", ymd.year, ymd.month, ymd.day);
-  return buf;
+  if (ymd.year < 0 || ymd.year > 9999) {
+    char buf[32];
+    const int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", ymd.year, ymd.month, ymd.day);
+    out.append(buf, static_cast<size_t>(n));
+    return;
+  }
+  // The usual year, digit by digit: the writers of long price files call this for every day.
+  const char text[10] = {static_cast<char>('0' + ymd.year / 1000),
+                         static_cast<char>('0' + ymd.year / 100 % 10),
+                         static_cast<char>('0' + ymd.year / 10 % 10),
+                         static_cast<char>('0' + ymd.year % 10),
+                         '-',
+                         static_cast<char>('0' + ymd.month / 10),
+                         static_cast<char>('0' + ymd.month % 10),
+                         '-',
+                         static_cast<char>('0' + ymd.day / 10),
+                         static_cast<char>('0' + ymd.day % 10)};
+  out.append(text, sizeof text);
 }
 
 int weekday(Date d) {

@@ -24,10 +24,16 @@ YearMonthDay ymdFromDate(Date d);
 bool isValidYmd(int year, int month, int day);
 int weekday(Date d);          // 0 = Sunday
 std::string isoDate(Date d);  // YYYY-MM-DD
+void appendIsoDate(std::string& out, Date d);
 
-// Date text of a price file: yyyy-mm-dd, M/d/yyyy (or M/d/yy) and d-Mon-yy (or d-Mon-yyyy).
 // Two-digit years: 00..29 are 2000..2029, 30..99 are 1930..1999.
+int fullYear(int twoDigits);
+
+// Date text of a price file: yyyy-mm-dd, M/d/yyyy (or M/d/yy) and d-Mon-yy (or d-Mon-yyyy),
+// nothing around it. The forms of parseImportedDate read narrowly, by the same parser.
 std::optional<Date> parseDate(std::string_view text);
+// yyyy-mm-dd and nothing else, as the command line takes a day.
+std::optional<Date> parseIsoDate(std::string_view text);
 
 // Which of the first two numbers of a date such as "5/11/2018" is the month.
 enum class DayMonthOrder { MonthFirst, DayFirst };

@@ -5,6 +5,8 @@
 
 namespace zv {
 
+int fullYear(int twoDigits) { return twoDigits + (twoDigits < 30 ? 2000 : 1900); }
+
 namespace {
 
 inline bool isDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
@@ -24,9 +26,6 @@ bool expect(std::string_view s, size_t& p, char c) {
   ++p;
   return true;
 }
-
-// Two-digit years: 00..29 are 2000..2029, 30..99 are 1930..1999.
-int fullYear(int twoDigits) { return twoDigits + (twoDigits < 30 ? 2000 : 1900); }
 
 // A year of two or four digits at p, running to the end of the text.
 bool readYear(std::string_view s, size_t& p, int& year) {
@@ -54,14 +53,6 @@ int monthNamed(std::string_view s, size_t p, size_t length) {
     if (same) return m + 1;
   }
   return 0;
-}
-
-// A month's three-letter abbreviation at p ("May" of "11-May-18"); advances p.
-int monthFromName(std::string_view s, size_t& p) {
-  if (p + 3 > s.size()) return 0;
-  const int month = monthNamed(s, p, 3);
-  if (month != 0) p += 3;
-  return month;
 }
 
 std::optional<Date> make(int year, int month, int day) {
@@ -118,25 +109,27 @@ bool isTimeOfDay(std::string_view s, size_t p) {
   return p == s.size();
 }
 
-// A date of numbers at the start of s: year first ("2018-05-11", "2018/5/11"), eight digits, or
-// the year last. end receives where the date ends.
-std::optional<Date> numericDate(std::string_view s, DayMonthOrder order, size_t& end) {
+// A date of numbers at the start of s: year first ("2018-05-11", and when wide "2018/5/11" and
+// "20180511") or the year last ("5/11/2018", and when wide "5.11.2018" and "5-11-2018"). end
+// receives where the date ends.
+std::optional<Date> numericDate(std::string_view s, DayMonthOrder order, bool wide, size_t& end) {
   size_t p = 0;
   int first = 0;
   if (!readNumber(s, p, 1, 8, first)) return std::nullopt;
   if (p == 8) {
+    if (!wide) return std::nullopt;
     end = p;
     return make(first / 10000, first / 100 % 100, first % 100);
   }
   if (p == 4) {
-    if (p >= s.size() || (s[p] != '-' && s[p] != '/')) return std::nullopt;
+    if (p >= s.size() || (s[p] != '-' && (!wide || s[p] != '/'))) return std::nullopt;
     const char sep = s[p++];
     int month = 0, day = 0;
     if (!readNumber(s, p, 1, 2, month) || !expect(s, p, sep) || !readNumber(s, p, 1, 2, day)) return std::nullopt;
     end = p;
     return make(first, month, day);
   }
-  if (p > 2 || p >= s.size() || (s[p] != '/' && s[p] != '.' && s[p] != '-')) return std::nullopt;
+  if (p > 2 || p >= s.size() || (s[p] != '/' && (!wide || (s[p] != '.' && s[p] != '-')))) return std::nullopt;
   const char sep = s[p++];
   int second = 0, year = 0;
   if (!readNumber(s, p, 1, 2, second) || !expect(s, p, sep)) return std::nullopt;
@@ -147,19 +140,21 @@ std::optional<Date> numericDate(std::string_view s, DayMonthOrder order, size_t&
   return order == DayMonthOrder::MonthFirst ? make(year, first, second) : make(year, second, first);
 }
 
-// "11-May-2018", "11 May 2018", "May 11, 2018", "May 11 2018", filling s (not empty).
-std::optional<Date> namedMonthDate(std::string_view s) {
+// "11-May-18" and "11-May-2018", filling s (not empty); when wide also "11 May 2018",
+// "May 11, 2018", "May 11 2018" and month names of three letters or more.
+std::optional<Date> namedMonthDate(std::string_view s, bool wide) {
   size_t p = 0;
   int day = 0, month = 0, year = 0;
   if (isDigit(s[0])) {
     if (!readNumber(s, p, 1, 2, day) || p >= s.size()) return std::nullopt;
     const char sep = s[p];
-    if (sep != '-' && !isBlank(sep)) return std::nullopt;
-    ++p;
-    if ((month = monthFromWord(s, p)) == 0 || p >= s.size() || s[p] != sep) return std::nullopt;
+    if (sep != '-' && (!wide || !isBlank(sep))) return std::nullopt;
+    const size_t name = ++p;
+    if ((month = monthFromWord(s, p)) == 0 || (!wide && p - name != 3) || p >= s.size() || s[p] != sep)
+      return std::nullopt;
     ++p;
   } else {
-    if ((month = monthFromWord(s, p)) == 0) return std::nullopt;
+    if (!wide || (month = monthFromWord(s, p)) == 0) return std::nullopt;
     if (p < s.size() && s[p] == '.') ++p;
     skipBlanks(s, p);
     if (!readNumber(s, p, 1, 2, day)) return std::nullopt;
@@ -168,6 +163,28 @@ std::optional<Date> namedMonthDate(std::string_view s) {
   }
   if (!readYear(s, p, year)) return std::nullopt;
   return make(year, month, day);
+}
+
+// The one reading of date text. Narrow: the forms of the price files (yyyy-m-d, M/d/yy(yy),
+// d-Mon-yy(yy)) and nothing around them. Wide: the forms users bring (date.h), blanks around
+// and a time of day after.
+std::optional<Date> dateOf(std::string_view s, DayMonthOrder order, bool wide) {
+  if (wide) s = trimmed(s);
+  if (s.empty()) return std::nullopt;
+  // A month name first, or after the day ("11-May-2018", "11 May 2018").
+  size_t q = 0;
+  while (q < s.size() && isDigit(s[q])) ++q;
+  if (q == 0 || (q + 1 < s.size() && (s[q] == '-' || (wide && isBlank(s[q]))) &&
+                 std::isalpha(static_cast<unsigned char>(s[q + 1]))))
+    return namedMonthDate(s, wide);
+  size_t end = 0;
+  const auto date = numericDate(s, order, wide, end);
+  if (!date || end == s.size()) return date;
+  // A time of day after the date.
+  if (!wide || (s[end] != 'T' && s[end] != 't' && !isBlank(s[end]))) return std::nullopt;
+  size_t p = end + 1;
+  skipBlanks(s, p);
+  return isTimeOfDay(s, p) ? date : std::nullopt;
 }
 
 }  // namespace
@@ -180,71 +197,28 @@ std::optional<LeadingDateNumbers> leadingDateNumbers(std::string_view s) {
     return std::nullopt;
   ++p;
   if (!readNumber(s, p, 1, 2, n.second)) return std::nullopt;
-  if (!numericDate(s, DayMonthOrder::MonthFirst, end) && !numericDate(s, DayMonthOrder::DayFirst, end))
+  if (!numericDate(s, DayMonthOrder::MonthFirst, true, end) && !numericDate(s, DayMonthOrder::DayFirst, true, end))
     return std::nullopt;
   return n;
 }
 
-std::optional<Date> parseImportedDate(std::string_view s, DayMonthOrder order) {
-  s = trimmed(s);
-  if (s.empty()) return std::nullopt;
-  // A month name first, or after the day ("11-May-2018", "11 May 2018").
-  size_t q = 0;
-  while (q < s.size() && isDigit(s[q])) ++q;
-  if (q == 0 ||
-      (q + 1 < s.size() && (s[q] == '-' || isBlank(s[q])) && std::isalpha(static_cast<unsigned char>(s[q + 1]))))
-    return namedMonthDate(s);
-  size_t end = 0;
-  const auto date = numericDate(s, order, end);
-  if (!date) return std::nullopt;
-  if (end == s.size()) return date;
-  // A time of day after the date.
-  if (s[end] != 'T' && s[end] != 't' && !isBlank(s[end])) return std::nullopt;
-  size_t p = end + 1;
-  skipBlanks(s, p);
-  return isTimeOfDay(s, p) ? date : std::nullopt;
+std::optional<Date> parseImportedDate(std::string_view s, DayMonthOrder order) { return dateOf(s, order, true); }
+
+std::optional<Date> parseIsoDate(std::string_view s) {
+  if (s.size() != 10 || s[4] != '-' || s[7] != '-') return std::nullopt;
+  for (size_t k : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u})
+    if (!isDigit(s[k])) return std::nullopt;
+  const int year = (s[0] - '0') * 1000 + (s[1] - '0') * 100 + (s[2] - '0') * 10 + (s[3] - '0');
+  const int month = (s[5] - '0') * 10 + (s[6] - '0');
+  const int day = (s[8] - '0') * 10 + (s[9] - '0');
+  return make(year, month, day);
 }
 
 std::optional<Date> parseDate(std::string_view s) {
-  // yyyy-mm-dd, the form the price service writes: checked first and directly.
-  if (s.size() == 10 && s[4] == '-' && s[7] == '-') {
-    bool digits = true;
-    for (size_t k : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u}) digits &= isDigit(s[k]);
-    if (digits) {
-      int year = (s[0] - '0') * 1000 + (s[1] - '0') * 100 + (s[2] - '0') * 10 + (s[3] - '0');
-      int month = (s[5] - '0') * 10 + (s[6] - '0');
-      int day = (s[8] - '0') * 10 + (s[9] - '0');
-      return make(year, month, day);
-    }
-  }
-  size_t p = 0;
-  int first = 0;
-  if (!readNumber(s, p, 1, 4, first)) return std::nullopt;
-  int year = 0, month = 0, day = 0;
-  if (p == 4) {
-    // yyyy-m-d
-    if (!expect(s, p, '-') || !readNumber(s, p, 1, 2, month) || !expect(s, p, '-') || !readNumber(s, p, 1, 2, day) ||
-        p != s.size())
-      return std::nullopt;
-    return make(first, month, day);
-  }
-  if (p > 2 || p >= s.size()) return std::nullopt;
-  if (s[p] == '/') {
-    // M/d/yyyy or M/d/yy
-    ++p;
-    month = first;
-    if (!readNumber(s, p, 1, 2, day) || !expect(s, p, '/') || !readYear(s, p, year)) return std::nullopt;
-    return make(year, month, day);
-  }
-  if (s[p] == '-') {
-    // d-Mon-yy or d-Mon-yyyy
-    ++p;
-    day = first;
-    month = monthFromName(s, p);
-    if (month == 0 || !expect(s, p, '-') || !readYear(s, p, year)) return std::nullopt;
-    return make(year, month, day);
-  }
-  return std::nullopt;
+  // yyyy-mm-dd, the form every writer of price files uses: checked first and directly.
+  if (s.size() == 10 && s[4] == '-' && s[7] == '-')
+    if (auto date = parseIsoDate(s)) return date;
+  return dateOf(s, DayMonthOrder::MonthFirst, false);
 }
 
 }  // namespace zv

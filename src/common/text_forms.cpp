@@ -109,8 +109,6 @@ DateOrder localeDateOrder() {
   return DateOrder::MDY;
 }
 
-int twoDigitYear(int y) { return y < 30 ? 2000 + y : 1900 + y; }
-
 // One date word: three digit fields with one separator ("1/1/00", "2000-01-01", "1.1.2000").
 std::optional<Date> parseDateWord(std::string_view w) {
   char sep = 0;
@@ -151,7 +149,7 @@ std::optional<Date> parseDateWord(std::string_view w) {
     }
   }
   y = num(ys);
-  if (ys.size() <= 2) y = twoDigitYear(y);
+  if (ys.size() <= 2) y = fullYear(y);
   if (!isValidYmd(y, m, d)) return std::nullopt;
   return dateFromYmd(y, m, d);
 }

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "analysis/analysis_context.h"
+#include "analysis/price_file.h"
 #include "company/company_download.h"
 #include "run/list_run.h"
 

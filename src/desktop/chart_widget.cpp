@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "analysis/analysis_context.h"
+#include "analysis/price_file.h"
 #include "analysis/stock_view.h"
 
 namespace zv {

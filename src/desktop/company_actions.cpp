@@ -1,7 +1,5 @@
 // The main window's company-database commands: start-up steps of the EPS cache and the
 // database, the Tools entries, the rank scans and the information panel.
-#include <QLabel>
-#include <QMenu>
 
 #include "app/first_start.h"
 #include "app/rank_scans.h"
@@ -10,6 +8,7 @@
 #include "company/ranking.h"
 #include "desktop/info_panel_widget.h"
 #include "desktop/main_window.h"
+#include "desktop/status_panels.h"
 #include "platform/file_system.h"
 #include "platform/http_client.h"
 
@@ -34,43 +33,25 @@ std::string withLineFeeds(const std::string& text) {
 }  // namespace
 
 void MainFrm::openCompanyData() {
-  const std::string before = companyDataMessage_;
-  if (!configData_.stockFilePath.empty()) epsData_.ReadEPSData(epsDataPath(configData_));
-  if (configData_.incFilePath.empty()) {
-    companyDataMessage_ = "No watch-list folder is set: the program runs without company data";
-  } else if (auto why = prepareLibraryFolder(configData_, LibraryFolder::WatchList, FolderUse::Read)) {
-    companyDataMessage_ = "No company data: " + *why;
-  } else {
-    const auto path = stockDataPath(configData_);
-    const StockDataInit result = stockData_.Init(path, &log_);
-    companyDataMessage_ = stockDataInitMessage(result, path, stockData_.lastError());
-  }
-  if (!companyDataMessage_.empty())
-    setStatusMessage(companyDataMessage_);
-  else if (!before.empty() && statusMessage_->text().toStdString() == before)
+  const std::string before = session_.companyDataMessage;
+  session_.openCompanyData();
+  showCompanyDataMessage(before);
+}
+
+void MainFrm::showCompanyDataMessage(const std::string& before) {
+  if (!session_.companyDataMessage.empty())
+    setStatusMessage(session_.companyDataMessage);
+  else if (!before.empty() && status_->message() == before)
     setStatusMessage({});  // the database opened: the old complaint goes
 }
 
-void MainFrm::addCompanyMenuItems(QMenu* tools) {
-  auto add = [this, tools](const char* name, const char* caption, void (MainFrm::*handler)()) {
-    QAction* action = tools->addAction(caption);
-    action->setObjectName(name);
-    connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
-    stockActions_.push_back(action);
-  };
-  add("downloadCompanyDataMnuItem", "Download &Company Data", &MainFrm::downloadCompanyData);
-  add("computeEPSRankMnuItem", "Compute &EPS Rank", &MainFrm::computeEPSRank);
-  add("computeRSRankMnuItem", "Compute RS &Rank", &MainFrm::computeRSRank);
-  add("importCompanyDataMnuItem", "&Import Company Data...", &MainFrm::importCompanyData);
-}
-
-void MainFrm::showCompanyInfo() { infoBox_->setInfo(companyInfoFor(stockData_, infoSymbol_)); }
+void MainFrm::showCompanyInfo() { infoBox_->setInfo(companyInfoFor(session_.stockData, session_.infoSymbol)); }
 
 bool MainFrm::startCompanyRun(const std::string& firstCaption, std::function<void(const RunOptions& options)> work,
                               std::function<void(int i, int count)> progress, std::function<void()> finished) {
   setStatusMessage({});
-  if (!stockData_.available()) {
-    setStatusMessage(companyDataMessage_);
+  if (!session_.stockData.available()) {
+    setStatusMessage(session_.companyDataMessage);
     return false;
   }
   const bool started = startListRun(std::move(work), std::move(progress),
@@ -87,20 +68,20 @@ bool MainFrm::startCompanyRun(const std::string& firstCaption, std::function<voi
 }
 
 void MainFrm::downloadCompanyData() {
-  auto symbols = stockFileSymbols(configData_);
-  auto config = std::make_shared<const Config>(configData_);
+  auto symbols = stockFileSymbols(session_.config);
+  auto config = std::make_shared<const Config>(session_.config);
   auto status = std::make_shared<CompanyWalkStatus>();
   startCompanyRun(
       "Downloading Company Data for ",
       [this, symbols, config, status](const RunOptions& options) {
         auto http = makeCurlHttpClient();
-        const CompanyServices services = companyServicesFrom(*config, *http, &log_);
+        const CompanyServices services = companyServicesFrom(*config, *http, &session_.log);
         CompanyWalkOptions walk;
         walk.cancel = options.cancel;
         walk.progress = [&](int i, int count, const std::string&) {
           if (options.progress) options.progress(i, count);
         };
-        *status = zv::downloadCompanyData(stockData_, services, *symbols, walk);
+        *status = zv::downloadCompanyData(session_.stockData, services, *symbols, walk);
       },
       [this, symbols](int i, int) {
         if (i < static_cast<int>(symbols->size()))
@@ -118,16 +99,16 @@ void MainFrm::downloadCompanyData() {
 void MainFrm::computeEPSRank() {
   auto done = std::make_shared<bool>(false);
   startCompanyRun(
-      "Computing EPS Rank", [this, done](const RunOptions&) { *done = stockData_.ComputeEPSRank(); }, {},
+      "Computing EPS Rank", [this, done](const RunOptions&) { *done = session_.stockData.ComputeEPSRank(); }, {},
       [this, done] {
         setStatusMessage(*done ? "EPS ranks computed"
-                               : "The EPS ranks could not be computed: " + stockData_.lastError());
+                               : "The EPS ranks could not be computed: " + session_.stockData.lastError());
       });
 }
 
 void MainFrm::computeRSRank() {
-  auto symbols = stockFileSymbols(configData_);
-  auto config = std::make_shared<const Config>(configData_);
+  auto symbols = stockFileSymbols(session_.config);
+  auto config = std::make_shared<const Config>(session_.config);
   auto status = std::make_shared<RSAverageStatus>();
   auto ranked = std::make_shared<bool>(false);
   startCompanyRun(
@@ -139,7 +120,7 @@ void MainFrm::computeRSRank() {
         phase.progress = [&](int i, int count, const std::string&) {
           if (options.progress) options.progress(i, count);
         };
-        *status = computeRSRanks(stockData_, *config, index_, phase);
+        *status = computeRSRanks(session_.stockData, *config, session_.index, phase);
         *ranked = status->ranked;
       },
       [this, symbols](int i, int) {
@@ -151,14 +132,14 @@ void MainFrm::computeRSRank() {
           setStatusMessage("RS ranks not computed: cancelled");
         else
           setStatusMessage(*ranked ? "RS ranks computed"
-                                   : "The RS ranks could not be computed: " + stockData_.lastError());
+                                   : "The RS ranks could not be computed: " + session_.stockData.lastError());
       });
 }
 
 void MainFrm::importCompanyData() {
   setStatusMessage({});
-  if (!stockData_.available()) {
-    setStatusMessage(companyDataMessage_);
+  if (!session_.stockData.available()) {
+    setStatusMessage(session_.companyDataMessage);
     return;
   }
   const auto file = prompter_->openFile("Import Company Data", "CSV Files (*.csv);;All Files (*)");
@@ -168,7 +149,7 @@ void MainFrm::importCompanyData() {
     prompter_->error("Error", "The file " + *file + " could not be read");
     return;
   }
-  const CompanyImportReport report = importCompanyCsv(stockData_, text);
+  const CompanyImportReport report = importCompanyCsv(session_.stockData, text);
   prompter_->inform("Import Company Data", withLineFeeds(report.text()));
   showCompanyInfo();
 }
@@ -176,16 +157,16 @@ void MainFrm::importCompanyData() {
 void MainFrm::runRankScan(ScanKind kind) {
   setStatusMessage({});
   if (runInProgress()) return;
-  if (!stockData_.available()) {
-    setStatusMessage(companyDataMessage_);
+  if (!session_.stockData.available()) {
+    setStatusMessage(session_.companyDataMessage);
     return;
   }
-  scanResults_.clear();
-  if (!zv::runRankScan(kind, stockData_, configData_, scanResults_)) {
-    setStatusMessage("The company database could not be read: " + stockData_.lastError());
+  session_.scanResults.clear();
+  if (!zv::runRankScan(kind, session_.stockData, session_.config, session_.scanResults)) {
+    setStatusMessage("The company database could not be read: " + session_.stockData.lastError());
     return;
   }
-  offerScanResult(scanResultName(kind, configData_));
+  offerScanResult(scanResultName(kind, session_.config));
 }
 
 }  // namespace zv

@@ -21,6 +21,7 @@
 #include <cmath>
 
 #include "app/first_start.h"
+#include "app/list_download.h"
 #include "app/prompter.h"
 #include "app/todays_signals.h"
 #include "common/symbol.h"
@@ -41,25 +42,11 @@ const QDate kSerialZero(1899, 12, 30);
 QDate qdateOf(Date d) { return kSerialZero.addDays(d.serial); }
 Date dateOf(const QDate& d) { return Date{static_cast<int32_t>(kSerialZero.daysTo(d))}; }
 
-double timeOfDay(DateTime t) {
-  const double fraction = std::fabs(t - std::trunc(t));
-  return std::round(fraction * 86400.0) / 86400.0;
-}
-
 constexpr const char* kTitle = "Downloader";
 const Date kNeverDownloaded = dateFromYmd(2000, 1, 1);
 constexpr const char* kNoListsMessage =
     "The daily download has no watch lists: select them in the Downloader window and change a setting of the "
     "daily download, or download one of them by hand";
-
-// What a run over one or more watch lists leaves for the window.
-struct RunResult {
-  bool ok = true;
-  bool cancelled = false;
-  DownloadCounts counts;  // of every list
-  std::string downloadLog;
-  std::string summary;  // of the last list: "Fetched 3, skipped 0, failed 1", cancelled after how many
-};
 
 void logTo(EventLog* log, LogKind kind, const std::string& text) {
   if (log) log->logEvent(kind, text);
@@ -297,55 +284,40 @@ void showLater(QObject* window, std::function<void()> show) {
   QMetaObject::invokeMethod(window, std::move(show), Qt::QueuedConnection);
 }
 
+ListDownloadRequest listsRequest(std::vector<std::string> lists, Date from, Date to, bool skipExisting) {
+  ListDownloadRequest request;
+  request.lists = std::move(lists);
+  request.from = from;
+  request.to = to;
+  request.skipExisting = skipExisting;
+  return request;
+}
+
+// The request's reports go to the window's widgets through queued calls; scheduled: each list
+// is named in panel 1 as it starts.
 std::function<void(const RunOptions&)> downloadWork(RunWidgets ui, const DownloadHooks& hooks,
                                                     const std::shared_ptr<const Config>& config,
-                                                    const std::vector<std::string>& lists, Date from, Date to,
-                                                    bool skip, bool scheduled,
-                                                    const std::shared_ptr<RunResult>& result) {
-  return [=](const RunOptions& options) {
-    auto http = hooks.makeHttpClient ? hooks.makeHttpClient() : makeCurlHttpClient();
-    auto done = std::make_shared<int>(0);  // symbols finished, for the summary of a cancelled run
-    DownloaderOptions downloadOptions;
-    downloadOptions.cancel = options.cancel;
-    downloadOptions.onSymbol = [ui](const std::string& symbol, int i, int count) {
-      const QString text = qs(symbol + " (" + std::to_string(i + 1) + " of " + std::to_string(count) + ")");
-      showLater(ui.window, [panel2 = ui.panel2, text] { panel2->setText(text); });
-    };
-    downloadOptions.onDone = [ui, done](const SymbolReport& r) {
-      *done = r.index + 1;
-      if (r.outcome != StockOutcome::Failed) return;
-      showLater(ui.window, [report = ui.report, line = qs(symbolReportLine(r))] { report->appendPlainText(line); });
-    };
-    Downloader downloader(*config, *http, hooks.log, downloadOptions);
-    for (const std::string& name : lists) {
-      // (A list cancelled before its first symbol still reports, so the first one is always run.)
-      if (&name != &lists.front() && options.cancel && options.cancel->load()) {
-        result->cancelled = true;
-        break;
-      }
-      if (scheduled)
-        showLater(ui.window, [panel1 = ui.panel1, text = qs("Automatically Downloading WatchList " + name)] {
-          panel1->setText(text);
-        });
-      *done = 0;
-      const std::filesystem::path path = watchListPath(config->incFilePath, name);
-      const bool ok = downloader.DownloadWatchList(path, from, to, skip);
-      result->ok = result->ok && ok;
-      result->cancelled = result->cancelled || downloader.cancelled;
-      result->counts.fetched += downloader.counts.fetched;
-      result->counts.skipped += downloader.counts.skipped;
-      result->counts.failed += downloader.counts.failed;
-      result->downloadLog += downloader.downloadLog;
-      std::string summary = downloadSummary(downloader.counts);
-      if (downloader.cancelled) {
-        summary += ", cancelled after " + std::to_string(*done) + " of " + std::to_string(downloader.symbolCount);
-      } else if (!ok && downloader.counts.failed == 0) {
-        summary = "The watch list could not be read";
-      }
-      result->summary = summary;
-      showLater(ui.window, [report = ui.report, line = qs(name + ": " + summary)] { report->appendPlainText(line); });
-    }
+                                                    ListDownloadRequest request, bool scheduled,
+                                                    const std::shared_ptr<ListDownloadResult>& result) {
+  request.log = hooks.log;
+  request.makeHttpClient = hooks.makeHttpClient;
+  request.symbolStarted = [ui](const std::string& symbol, int i, int count) {
+    const QString text = qs(symbol + " (" + std::to_string(i + 1) + " of " + std::to_string(count) + ")");
+    showLater(ui.window, [panel2 = ui.panel2, text] { panel2->setText(text); });
   };
+  request.symbolFailed = [ui](const std::string& line) {
+    showLater(ui.window, [report = ui.report, line = qs(line)] { report->appendPlainText(line); });
+  };
+  if (scheduled)
+    request.listStarted = [ui](const std::string& name) {
+      showLater(ui.window, [panel1 = ui.panel1, text = qs("Automatically Downloading WatchList " + name)] {
+        panel1->setText(text);
+      });
+    };
+  request.listDone = [ui](const std::string& name, const std::string& summary) {
+    showLater(ui.window, [report = ui.report, line = qs(name + ": " + summary)] { report->appendPlainText(line); });
+  };
+  return [=](const RunOptions& options) { *result = downloadLists(*config, request, options.cancel); };
 }
 
 // The list a download by hand fetches: the current item when it is selected, else the first
@@ -370,36 +342,37 @@ void DownloadWindow::downloadBtnClick() {
   logTo(hooks_.log, LogKind::Information, "Downloading WatchList : " + name);
   panel1_->setText(qs("Downloading WatchList " + name));
   downloadReport_->clear();
-  auto result = std::make_shared<RunResult>();
+  auto result = std::make_shared<ListDownloadResult>();
   auto config = std::make_shared<const Config>(*hooks_.config);
   const Date day = today();
-  runner_->start(
-      {},
-      downloadWork({this, panel1_, panel2_, downloadReport_}, hooks_, config, {name}, dateOf(fromDate_->date()),
-                   dateOf(toDate_->date()), existingFileCheck_->isChecked(), false, result),
-      [this, name, day, result](const std::string& error) {
-        if (!error.empty()) {
-          hooks_.prompter->error(kTitle, error);
-        } else if (result->cancelled) {
-          logTo(hooks_.log, LogKind::Information, "Cancelled Downloading WatchList : " + name);
-          panel1_->setText("Cancelled");
-          panel2_->setText(qs(result->summary));
-          return;
-        } else {
-          if (result->counts.fetched > 0) {
-            memory_->lastCompleted = day;
-            showLastDownload();
-          }
-          if (result->ok) {
-            hooks_.prompter->inform(kTitle, "Inc List Successfully download");
-            logTo(hooks_.log, LogKind::Information, "Done Downloading WatchList : " + name);
-          } else {
-            hooks_.prompter->error(kTitle, "Error downloading inc list - " + result->downloadLog);
-            logTo(hooks_.log, LogKind::Information, "Error Downloading WatchList : " + name);
-          }
-        }
-        resetStatus();
-      });
+  runner_->start({},
+                 downloadWork({this, panel1_, panel2_, downloadReport_}, hooks_, config,
+                              listsRequest({name}, dateOf(fromDate_->date()), dateOf(toDate_->date()),
+                                           existingFileCheck_->isChecked()),
+                              false, result),
+                 [this, name, day, result](const std::string& error) {
+                   if (!error.empty()) {
+                     hooks_.prompter->error(kTitle, error);
+                   } else if (result->cancelled) {
+                     logTo(hooks_.log, LogKind::Information, "Cancelled Downloading WatchList : " + name);
+                     panel1_->setText("Cancelled");
+                     panel2_->setText(qs(result->summary));
+                     return;
+                   } else {
+                     if (result->counts.fetched > 0) {
+                       memory_->lastCompleted = day;
+                       showLastDownload();
+                     }
+                     if (result->ok) {
+                       hooks_.prompter->inform(kTitle, "Inc List Successfully download");
+                       logTo(hooks_.log, LogKind::Information, "Done Downloading WatchList : " + name);
+                     } else {
+                       hooks_.prompter->error(kTitle, "Error downloading inc list - " + result->downloadLog);
+                       logTo(hooks_.log, LogKind::Information, "Error Downloading WatchList : " + name);
+                     }
+                   }
+                   resetStatus();
+                 });
 }
 
 void DownloadWindow::AutoDownload() {
@@ -413,11 +386,11 @@ void DownloadWindow::AutoDownload() {
   downloadBtn_->setEnabled(false);
   downloadReport_->clear();
   const Date day = today();
-  auto result = std::make_shared<RunResult>();
+  auto result = std::make_shared<ListDownloadResult>();
   auto config = std::make_shared<const Config>(*hooks_.config);
   runner_->start({},
-                 downloadWork({this, panel1_, panel2_, downloadReport_}, hooks_, config, lists, monthsBefore(day, 12),
-                              day, false, true, result),
+                 downloadWork({this, panel1_, panel2_, downloadReport_}, hooks_, config,
+                              listsRequest(lists, monthsBefore(day, 12), day, false), true, result),
                  [this, day, result, lists](const std::string& error) {
                    if (!error.empty()) logTo(hooks_.log, LogKind::Error, error);
                    // The day is recorded whatever the run fetched, so a day offline does not start
@@ -484,8 +457,7 @@ void DownloadSchedule::tick() {
   const DateTime now = hooks_.now ? hooks_.now() : currentDateTime();
   const Date today = datePart(now);
   if (!c.enableAutoDownload) return;
-  const bool dailyDue = timeOfDay(now) > timeOfDay(c.downloadTime) && datePart(c.downloadDate) < today;
-  if (!dailyDue && !hooks_.memory->retry.due(now)) return;
+  if (!dailyDownloadDue(c, now) && !hooks_.memory->retry.due(now)) return;
   if (window_ && window_->running()) return;
   if (autoDownloadListNames(c).empty()) {
     if (noListsLogged_ != today) logTo(hooks_.log, LogKind::Information, kNoListsMessage);

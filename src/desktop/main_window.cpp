@@ -6,17 +6,13 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QMouseEvent>
 #include <QScreen>
 #include <QStatusBar>
-#include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -25,11 +21,14 @@
 #include "analysis/backtest.h"
 #include "analysis/stock_view.h"
 #include "app/first_start.h"
+#include "app/key_settings.h"
 #include "app/rank_scans.h"
 #include "app/startup.h"
+#include "app/window_size.h"
 #include "backtest/backtest_stats.h"
 #include "chart/chart.h"
 #include "common/symbol.h"
+#include "common/text.h"
 #include "common/text_forms.h"
 #include "common/version.h"
 #include "desktop/backtest_window.h"
@@ -37,14 +36,16 @@
 #include "desktop/chart_widget.h"
 #include "desktop/download_window.h"
 #include "desktop/info_panel_widget.h"
+#include "desktop/list_runs.h"
 #include "desktop/options_dialog.h"
 #include "desktop/progress_window.h"
 #include "desktop/prompter_qt.h"
-#include "desktop/run_controller_qt.h"
 #include "desktop/screener_window.h"
 #include "desktop/start_page_widget.h"
+#include "desktop/status_panels.h"
 #include "desktop/sweep_window.h"
 #include "desktop/todays_signals_window.h"
+#include "desktop/watch_list_panel.h"
 #include "desktop/window_placement.h"
 #include "platform/text_editor.h"
 #include "watchlists/watch_list.h"
@@ -53,34 +54,17 @@ namespace zv {
 
 namespace {
 
-// An input box for one setting: a converted answer is stored and described in the status bar;
-// any other answer (a cancelled box among them) changes nothing and the status bar says why.
-template <class T, class Convert, class Describe, class Status>
-bool askSetting(Prompter& prompter, const Status& status, const std::string& title, const std::string& prompt, T& field,
-                Convert convert, Describe describe) {
-  const Answer<T> answer = convert(prompter.ask(title, prompt).value_or(""), field);
-  if (!answer.value) {
-    status(answer.reason);
-    return false;
-  }
-  field = *answer.value;
-  status(describe(field));
-  return true;
-}
-
-constexpr int kTwipsPerPixel = 15;
-// The smallest window: 12375 x 5760 twips, which holds the smallest inner size the layout needs.
-constexpr int kMinWidthPx = 12375 / kTwipsPerPixel;
-constexpr int kMinHeightPx = 5760 / kTwipsPerPixel;
-// The smallest inner size the layout needs; below it the window snaps to the smallest window.
-constexpr int kMinInnerWidthTwips = 12255;
-constexpr int kMinInnerHeightTwips = 5010;
-// The sizes a fresh installation stores; such a window opens at a comfortable size instead.
-constexpr int kFreshWidthTwips = 12255;
-constexpr int kFreshHeightTwips = 5010;
-constexpr int kMaxTwips = 32767;  // the stored sizes are 16-bit
-
 QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+// A box of Help over owner, its text selectable; monospace: in columns.
+void openHelpBox(QWidget* owner, const char* name, const char* title, const std::string& text, bool monospace) {
+  auto* box = new QMessageBox(QMessageBox::Information, title, qs(text), QMessageBox::Ok, owner);
+  box->setObjectName(name);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  if (monospace) box->setStyleSheet("QLabel { font-family: monospace; }");
+  box->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  box->open();
+}
 
 constexpr const char* kRunInProgressMessage = "Wait for the run over the watch list to end, or cancel it";
 
@@ -89,7 +73,7 @@ constexpr const char* kRunInProgressMessage = "Wait for the run over the watch l
 MainFrm::MainFrm(QWidget* parent) : MainFrm(MainFrmOptions{}, parent) {}
 
 MainFrm::MainFrm(MainFrmOptions options, QWidget* parent)
-    : QMainWindow(parent), configData_(defaultConfig()), ctx_(configData_, index_), options_(std::move(options)) {
+    : QMainWindow(parent), ctx_(session_.config, session_.index), options_(std::move(options)) {
   setObjectName("MainFrm");
   setWindowTitle("Zorvanes");
   if (options_.prompter) {
@@ -98,8 +82,12 @@ MainFrm::MainFrm(MainFrmOptions options, QWidget* parent)
     ownPrompter_ = std::make_unique<QtPrompter>(this);
     prompter_ = ownPrompter_.get();
   }
-  runner_ = new ListRunController(this);
-  runner_->runningChanged = [this](bool running) { setRunning(running); };
+  runs_ = new ListRuns(*this, session_.config, *prompter_);
+  runs_->runningChanged = [this](bool running) { setRunning(running); };
+  runs_->ended = [this] { showStockStatus(); };
+  todaysSignals_ = new TodaysSignalsShow(
+      *this, *this, [this](const std::string& symbol) { openStock(symbol); },
+      [this](const std::string& text) { setStatusMessage(text); });
   buildWindow();
   qApp->installEventFilter(this);
   startUp();
@@ -109,10 +97,8 @@ MainFrm::~MainFrm() {
   qApp->removeEventFilter(this);
   // The child windows go before the run controller they call (children die in the order they
   // were made, and the controller was made first).
-  delete progressWindow_.data();
   // The run reads this window's index series: it ends before the members go.
-  runner_->runningChanged = nullptr;
-  runner_->stop();
+  runs_->shutDown();
   delete downloads_;  // its download reads the debug log
 }
 
@@ -133,24 +119,15 @@ void MainFrm::buildWindow() {
   row->setSpacing(6);
   outer->addLayout(row, 1);
 
-  auto* frame = new QGroupBox("Watch List", central);
-  frame->setObjectName("WatchListFrame");
-  frame->setFixedWidth(180);
-  auto* frameLayout = new QVBoxLayout(frame);
-  frameLayout->setContentsMargins(6, 6, 6, 6);
-  incListBox_ = new QComboBox(frame);
-  incListBox_->setObjectName("IncListBox");
-  incListBox_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-  hotList_ = new QListWidget(frame);
-  hotList_->setObjectName("HotList");
-  hotList_->setUniformItemSizes(true);
-  frameLayout->addWidget(incListBox_);
-  frameLayout->addWidget(hotList_, 1);
-  row->addWidget(frame);
+  watchLists_ = new WatchListPanel(central);
+  watchLists_->listChosen = [this] { watchListSelected(); };
+  watchLists_->symbolChosen = [this](int row) { symbolSelected(row); };
+  row->addWidget(watchLists_);
 
   stockInfo_ = new QTabWidget(central);
   stockInfo_->setObjectName("stockInfo");
   chart_ = new ChartWidget(ctx_);
+  runs_->setChart(chart_);
   infoBox_ = new InfoPanelWidget;
   stockInfo_->addTab(chart_, "Graph");
   stockInfo_->addTab(infoBox_, "Information");
@@ -159,262 +136,100 @@ void MainFrm::buildWindow() {
   row->addWidget(startPage_, 1);
   setCentralWidget(central);
 
-  statusBar()->setObjectName("statusBar");
-  statusPanel1_ = new QLabel(statusBar());
-  statusPanel1_->setObjectName("statusPanel1");
-  statusPanel1_->setMinimumWidth(160);
-  statusPanel2_ = new QLabel(statusBar());
-  statusPanel2_->setObjectName("statusPanel2");
-  statusRSPairing_ = new QLabel(statusBar());
-  statusRSPairing_->setObjectName("statusRSPairing");
-  statusRSPairing_->hide();
-  statusMessage_ = new QLabel(statusBar());
-  statusMessage_->setObjectName("statusMessage");
-  statusBar()->addWidget(statusPanel1_);
-  statusBar()->addWidget(statusPanel2_, 1);
-  statusBar()->addWidget(statusRSPairing_);
-  statusBar()->addPermanentWidget(statusMessage_);
+  status_ = std::make_unique<StatusPanels>(statusBar());
 
   buildMenus();
 
-  connect(incListBox_, &QComboBox::activated, this, [this](int) {
-    watchListSelected();
-    hotList_->setFocus();
-  });
-  connect(hotList_, &QListWidget::currentRowChanged, this, [this](int row) {
-    if (row >= 0 && QApplication::mouseButtons() == Qt::NoButton) symbolSelected(row);
-  });
-  // Mouse choices are taken when the button is released, so that a click on the symbol that
-  // is already current chooses it again.
-  hotList_->viewport()->installEventFilter(this);
   connect(chart_, &ChartWidget::resized, this, [this] { UpdateView(); });
   connect(chart_, &ChartWidget::dayHovered, this, [this](int day) { showDayValues(day); });
   connect(chart_, &ChartWidget::hoverEnded, this, [this] { showStockStatus(); });
 }
 
 void MainFrm::buildMenus() {
-  auto addMenu = [this](const char* name, const char* caption) {
-    QMenu* menu = menuBar()->addMenu(caption);
-    menu->setObjectName(name);
-    return menu;
-  };
-  auto addItem = [this](QMenu* menu, const char* name, const std::string& caption, auto handler) {
-    QAction* action = menu->addAction(qs(caption));
-    action->setObjectName(name);
-    connect(action, &QAction::triggered, this, handler);
-    return action;
-  };
-
-  QMenu* file = addMenu("fileMnu", "&File");
-  // An import opens the stocks it brought in: not while a run reads stocks.
-  stockActions_.push_back(addItem(file, "importMnuItem", "&Import Price Files...", [this] { importPriceFiles(); }));
-  addItem(file, "exitMnuItem", "E&xit", [this] { endProgram(); });
-
-  QMenu* lists = addMenu("filtersMnu", "&Watch Lists");
-  addItem(lists, "screenerMnu", "Sc&reener", [this] { showScreener(*this); });
-  addItem(lists, "downloaderMnu", "&Downloader", [this] { showDownloader(); });
-  stockActions_.push_back(addItem(lists, "boolOpMnu", "&Boolean Operations", [this] { showBooleanOperations(); }));
-  addItem(lists, "editCurrentWatchListMnu", "&Edit Current", [this] { editCurrentWatchList(); });
-  lists->addSeparator();
-  stockActions_.push_back(addItem(lists, "newWatchListMnuItem", "&New Watch List...", [this] { newWatchList(); }));
-  stockActions_.push_back(
-      addItem(lists, "addToWatchListMnuItem", "&Add to Watch List...", [this] { addToWatchList(); }));
-  stockActions_.push_back(
-      addItem(lists, "removeFromWatchListMnuItem", "Re&move from Watch List", [this] { removeFromWatchList(); }));
-
-  QMenu* trade = addMenu("tradeMnu", "&Trade");
-  stockActions_.push_back(
-      addItem(trade, "backTestMnu", withKey("&BackTest WatchList", KeyCommand::BatchWindow), [this] {
-        setStatusMessage({});
-        showBatchTest();
-      }));
-  stockActions_.push_back(
-      addItem(trade, "backTestCurrMnu", withKey("BackTest &Current", KeyCommand::BackTestShown), [this] {
-        setStatusMessage({});
-        runBackTest(false);
-      }));
-  stockActions_.push_back(addItem(trade, "liveTradingMnuItem", withKey("&Live Scan", KeyCommand::LiveWindow), [this] {
-    setStatusMessage({});
-    showLiveTrading();
-  }));
-  addItem(trade, "todaysSignalsMnuItem", "Today's &Signals", [this] { openTodaysSignals(); });
-
-  QMenu* scans = addMenu("scanMnu", "&Scans");
-  const struct {
-    const char* name;
-    const char* caption;
-    ScanKind kind;
-  } scanItems[] = {{"wk52HighMnu", "&52 Week High", ScanKind::WeekHigh52},
-                   {"xHiMnu", "&X High", ScanKind::XHigh},
-                   {"uvScanMnu", "&Unusual Volume", ScanKind::UnusualVolume},
-                   {"spBoxScanMnu", "&Zorvanes", ScanKind::Zorvane},
-                   {"inboxScanMnu", "&In a Box", ScanKind::InBox},
-                   {"belowStopLossScanmnu", "Below &Stop Loss", ScanKind::BelowStopLoss},
-                   {"bsScanMnu", "&Buy Signal Scan", ScanKind::BuySignal},
-                   {"incEPSScanMnuItem", "Increasing &EPS Scan", ScanKind::IncreasingEPS},
-                   {"incRSScanMnuItem", "Increasing &RS Scan", ScanKind::IncreasingRS},
-                   {"topEPSRankScanMnu", "Top E&PS Rank Scan", ScanKind::TopEPSRank},
-                   {"topRSRankScanMnuItem", "Top RS Ran&k Scan", ScanKind::TopRSRank}};
-  for (const auto& item : scanItems) {
-    const ScanKind kind = item.kind;
-    stockActions_.push_back(addItem(scans, item.name, item.caption, [this, kind] { runScan(kind); }));
-  }
-
-  QMenu* boxes = addMenu("boxesMnu", "&Boxes");
-  stockActions_.push_back(addItem(boxes, "jumpToMnuItem", withKey("&Jump To", KeyCommand::Jump), [this] {
-    setStatusMessage({});
-    jump();
-    UpdateView();
-  }));
-
-  QMenu* view = addMenu("viewMnu", "&View");
   viewActions_ = new QActionGroup(this);
-  const struct {
-    const char* name;
-    const char* caption;
-    KeyCommand key;
-  } views[] = {{"fiveDayViewMnuItem", "&5 Day View", KeyCommand::FiveDayView},
-               {"oneMonthViewMnu", "&One Month View", KeyCommand::OneMonthView},
-               {"threeMonthViewMnu", "&Three Month View", KeyCommand::ThreeMonthView},
-               {"sixMonthViewMnu", "&Six Month View", KeyCommand::SixMonthView},
-               {"oneYearViewMnu", "One &Year View", KeyCommand::OneYearView}};
-  for (int v = 1; v <= 5; ++v) {
-    QAction* action =
-        addItem(view, views[v - 1].name, withKey(views[v - 1].caption, views[v - 1].key), [this, v] { chooseView(v); });
-    action->setCheckable(true);
-    action->setData(v);
-    viewActions_->addAction(action);
-    stockActions_.push_back(action);
+  for (const MenuInfo& info : menuTable()) {
+    QMenu* menu = menuBar()->addMenu(info.caption);
+    menu->setObjectName(info.name);
+    for (const Command command : info.entries) {
+      if (command == Command::None) {
+        menu->addSeparator();
+        continue;
+      }
+      QAction* action = menu->addAction(qs(menuCaption(command)));
+      action->setObjectName(commandInfo(command)->menuName);
+      connect(action, &QAction::triggered, this, [this, command] { runCommand(command); });
+      // An import opens the stocks it brought in: not while a run reads stocks, like the others.
+      if (readsStock(command)) stockActions_.push_back(action);
+      if (const int v = viewOfCommand(command)) {
+        action->setCheckable(true);
+        action->setData(v);
+        viewActions_->addAction(action);
+      }
+      if (command == Command::FitChartToView) {
+        // The check follows the setting whenever the menu opens.
+        fitAction_ = action;
+        action->setCheckable(true);
+        connect(menu, &QMenu::aboutToShow, action,
+                [this, action] { action->setChecked(session_.config.fitChartToView); });
+      }
+    }
   }
-  // Scales of the visible days only; the check follows the setting whenever the menu opens.
-  view->addSeparator();
-  QAction* fit = view->addAction("&Fit Chart To View");
-  fit->setObjectName("fitChartToViewMnuItem");
-  fit->setCheckable(true);
-  connect(view, &QMenu::aboutToShow, fit, [this, fit] { fit->setChecked(configData_.fitChartToView); });
-  connect(fit, &QAction::triggered, this, [this, fit] {
-    configData_.fitChartToView = !configData_.fitChartToView;
-    fit->setChecked(configData_.fitChartToView);
-    UpdateView();
-  });
-  stockActions_.push_back(fit);
-
-  // (Alt+T belongs to the Trade menu.)
-  QMenu* tools = addMenu("toolsMnu", "T&ools");
-  addCompanyMenuItems(tools);
-  stockActions_.push_back(addItem(tools, "optionsMnuItem", "&Options", [this] { showOptions(); }));
-
-  QMenu* help = addMenu("helpMnu", "&Help");
-  addItem(help, "keyboardMnuItem", "&Keyboard", [this] { showKeyboardHelp(); });
-  addItem(help, "aboutMnuItem", "&About", [this] { showAbout(); });
 }
 
 // ---- start-up and shut-down ----
 
 void MainFrm::startUp() {
-  log_.open(options_.debugLogFile.empty() ? defaultDebugLogFile() : options_.debugLogFile);
-  store_ =
-      std::make_unique<IniSettingsStore>(options_.settingsFile.empty() ? defaultSettingsFile() : options_.settingsFile);
-  std::vector<std::string> fallbacks;
-  try {
-    configData_.ReadConfig(*store_, &log_, &fallbacks);
-  } catch (const std::exception& e) {
-    prompter_->error("Error", std::string("The settings could not be read: ") + e.what());
-  }
-  // A first start makes the program's own stock folder, so the start page sees files arrive
-  // (a folder the user named is left to them); the company data makes the list folder.
-  prepareLibraryFolder(configData_, LibraryFolder::Stock, FolderUse::Read);
-  openCompanyData();
+  const DesktopStart start = session_.startDesktop(
+      options_.settingsFile.empty() ? defaultSettingsFile() : options_.settingsFile, debugLogFile(), *prompter_);
+  showCompanyDataMessage({});
   DownloadHooks downloadHooks;
-  downloadHooks.config = &configData_;
+  downloadHooks.config = &session_.config;
   downloadHooks.writeConfig = [this] { return saveSettings(); };
-  downloadHooks.log = &log_;
+  downloadHooks.log = &session_.log;
   downloadHooks.prompter = prompter_;
   downloadHooks.dailyDownloadDone = [this](const std::vector<std::string>& lists) { scanTodaysSignals(lists); };
   downloads_ = new DownloadSchedule(std::move(downloadHooks), this);
   initChart(chart_->stockChart());
   chart_->stockChart().showOpen = true;
-  currentHotListPos_ = 0;
-  // In an empty stock folder the start page says what to do; a missing index is no news then.
-  const bool emptyLibrary = !configData_.stockFilePath.empty() && !hasPriceFiles(configData_.stockFilePath);
-  // A missing index is told in the status bar, not by a box at every start.
-  const bool indexRead = applyStartupRules(configData_, index_);
-  sweepRanges_ = defaultSweepRanges(configData_);
   RefreshIncList();
   updateStartPage();
   applyStoredSize();
-  savedConfig_ = configData_;  // the values start-up forces are no change of the user's
-  hotList_->setFocus();
-  if (!indexRead && !emptyLibrary) setStatusMessage(indexMissingAdvice(configData_));
-  // Once: which stored values gave way to their defaults, and why.
-  if (!fallbacks.empty()) {
-    std::string text = "Settings set back to their defaults: ";
-    for (size_t i = 0; i < fallbacks.size(); ++i) text += (i ? "; " : "") + fallbacks[i];
-    setStatusMessage(text);
-  }
+  session_.markSaved();  // the values start-up forces are no change of the user's
+  watchLists_->focusSymbols();
+  // A missing index is told in the status bar, not by a box at every start; in an empty stock
+  // folder the start page says what to do, and a missing index is no news then.
+  if (!start.indexRead && !start.emptyLibrary) setStatusMessage(indexMissingAdvice(session_.config));
+  if (!start.fallbacks.empty()) setStatusMessage(start.fallbacks);
+}
+
+std::filesystem::path MainFrm::debugLogFile() const {
+  return options_.debugLogFile.empty() ? defaultDebugLogFile() : options_.debugLogFile;
 }
 
 void MainFrm::applyStoredSize() {
-  int w = configData_.windowWidth / kTwipsPerPixel;
-  int h = configData_.windowHeight / kTwipsPerPixel;
-  const bool fresh = configData_.windowWidth <= kFreshWidthTwips && configData_.windowHeight <= kFreshHeightTwips;
   QRect available(0, 0, 1600, 1000);
   if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) available = s->availableGeometry();
-  if (fresh) {
-    w = std::max(w, std::min(1280, available.width() * 9 / 10));
-    h = std::max(h, std::min(800, available.height() * 9 / 10));
-  }
-  w = std::clamp(w, kMinWidthPx, std::max(kMinWidthPx, available.width()));
-  h = std::clamp(h, kMinHeightPx, std::max(kMinHeightPx, available.height()));
-  resize(w, h);
+  const PixelSize size =
+      openingSize(session_.config.windowWidth, session_.config.windowHeight, {available.width(), available.height()});
+  resize(size.width, size.height);
 }
 
 void MainFrm::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
   if (isMinimized()) return;
   // Below the smallest inner size the layout needs, the window snaps to the smallest outer size.
-  if (width() * kTwipsPerPixel < kMinInnerWidthTwips || height() * kTwipsPerPixel < kMinInnerHeightTwips) {
+  if (belowSmallestInner({width(), height()})) {
     const QSize frame = frameGeometry().size() - size();
-    resize(QSize(kMinWidthPx, kMinHeightPx) - frame);
+    resize(QSize(smallestWindow().width, smallestWindow().height) - frame);
     return;
   }
-  configData_.windowWidth = std::min(kMaxTwips, width() * kTwipsPerPixel);
-  configData_.windowHeight = std::min(kMaxTwips, height() * kTwipsPerPixel);
+  session_.config.windowWidth = storedTwips(width());
+  session_.config.windowHeight = storedTwips(height());
 }
 
-void MainFrm::writeChangedSettings() {
-  configData_.WriteConfig(*store_, changedSettings(savedConfig_, configData_));
-  savedConfig_ = configData_;
-}
+bool MainFrm::saveSettings() { return session_.saveSettings(*prompter_); }
 
-bool MainFrm::saveSettings() {
-  try {
-    writeChangedSettings();
-    return true;
-  } catch (const std::exception& e) {
-    prompter_->error("Error", std::string("The settings could not be saved: ") + e.what());
-    return false;
-  }
-}
-
-bool MainFrm::saveSettingsBeforeEnd() {
-  for (;;) {
-    try {
-      writeChangedSettings();
-      return true;
-    } catch (const std::exception& e) {
-      const std::string text = "The settings could not be saved to " + store_->file().string() + ": " + e.what();
-      switch (prompter_->askRetry("Error", text)) {
-        case RetryAnswer::Retry:
-          break;
-        case RetryAnswer::Discard:
-          return true;
-        case RetryAnswer::Cancel:
-          return false;
-      }
-    }
-  }
-}
+bool MainFrm::saveSettingsBeforeEnd() { return session_.saveSettingsBeforeEnd(*prompter_); }
 
 void MainFrm::closeEvent(QCloseEvent* event) {
   // Cancel keeps the program, and its settings, open.
@@ -422,11 +237,11 @@ void MainFrm::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  runner_->stop();
+  runs_->stop();
   if (liveTradingForm_) liveTradingForm_->close();
   if (backTestForm_) backTestForm_->close();
   if (batchTestForm_) batchTestForm_->close();
-  if (progressWindow_) progressWindow_->close();
+  if (ProgressWindow* progress = runs_->progressWindow()) progress->close();
   event->accept();
 }
 
@@ -456,10 +271,10 @@ void MainFrm::buildStartPage() {
 }
 
 void MainFrm::updateStartPage() {
-  const bool empty = !hasPriceFiles(configData_.stockFilePath);
+  const bool empty = !hasPriceFiles(session_.config.stockFilePath);
   const bool wasShown = !startPage_->isHidden();
   if (empty) {
-    startPage_->setStockFolder(qs(configData_.stockFilePath));
+    startPage_->setStockFolder(qs(session_.config.stockFilePath));
     const bool haveSample =
         !options_.sampleLibrary.empty() || findSampleLibrary(QCoreApplication::applicationDirPath().toStdString());
     startPage_->setSampleCopyFolder(haveSample ? qs(sampleCopyFolder().string()) : QString());
@@ -468,28 +283,17 @@ void MainFrm::updateStartPage() {
   stockInfo_->setVisible(!empty);
   if (empty || !wasShown) return;
   // Price files arrived: read the index and the lists as a start would.
-  const bool indexRead = applyStartupRules(configData_, index_);
+  const bool indexRead = session_.readIndex();
   RefreshIncList();
-  if (!indexRead) setStatusMessage(indexMissingAdvice(configData_));
+  if (!indexRead) setStatusMessage(indexMissingAdvice(session_.config));
 }
 
 void MainFrm::openSampleLibrary() {
   std::optional<std::filesystem::path> sample = options_.sampleLibrary;
   if (sample->empty()) sample = findSampleLibrary(QCoreApplication::applicationDirPath().toStdString());
-  if (!sample) {
-    prompter_->error("Error", "No sample library was installed with this copy of the program");
-    return;
-  }
-  // The installed sample is read-only and the user's own folders stay apart: work on a copy.
-  const std::filesystem::path copy = sampleCopyFolder();
-  std::string error;
-  if (!copySampleLibrary(*sample, copy, &error)) {
-    prompter_->error("Error", "The sample library could not be copied: " + error);
-    return;
-  }
-  useLibrary(configData_, copy);
-  saveSettings();
-  openCompanyData();  // the sample's own company database
+  const std::string before = session_.companyDataMessage;
+  if (!session_.useSampleLibrary(sample, *prompter_)) return;
+  showCompanyDataMessage(before);
   updateStartPage();
 }
 
@@ -498,7 +302,7 @@ void MainFrm::importPriceFiles() {
   {
     // Files arriving while the result box is up are taken once it is closed, not under it.
     const QSignalBlocker wait(startPage_);
-    symbols = importPriceFilesDialog(configData_, *prompter_, &log_);
+    symbols = importPriceFilesDialog(session_.config, *prompter_, &session_.log);
   }
   if (symbols.empty()) return;
   updateStartPage();
@@ -511,20 +315,9 @@ void MainFrm::showDownloader() {
 
 // ---- public operations ----
 
-ProgressWindow* MainFrm::shownProgressWindow() {
-  if (!progressWindow_) {
-    progressWindow_ = new ProgressWindow(this);
-    progressWindow_->setAttribute(Qt::WA_DeleteOnClose);
-    // Cancel, or closing the window, stops the run over the list.
-    // The controller is the receiver, so a window outliving it calls nothing.
-    ListRunController* runner = runner_;
-    connect(progressWindow_, &ProgressWindow::cancelled, runner, [runner] { runner->cancel(); });
-    connect(progressWindow_, &QObject::destroyed, runner, [runner] { runner->cancel(); });
-    placeOverOwner(progressWindow_, this);
-  }
-  if (!progressWindow_->isVisible()) progressWindow_->show();
-  return progressWindow_;
-}
+ProgressWindow* MainFrm::shownProgressWindow() { return runs_->shownProgressWindow(); }
+
+ProgressWindow* MainFrm::progressWindow() const { return runs_->progressWindow(); }
 
 void MainFrm::showMessage(const std::string& stock, const std::string& prefix, const std::string& suffix) {
   shownProgressWindow()->setMessage(qs(prefix + stock + suffix));
@@ -532,250 +325,191 @@ void MainFrm::showMessage(const std::string& stock, const std::string& prefix, c
 
 // "QZAR — Six Month View — Zorvanes" while a stock is drawn, "Zorvanes" otherwise.
 void MainFrm::showWindowTitle() {
-  std::string title = "Zorvanes";
-  const ViewInfo* view = viewInfo(configData_.currentView);
-  if (dataLoaded_ && view && !ctx_.stock.series.stockSymbol.empty()) {
-    std::string name = view->statusPrefix;
-    if (name.size() >= 3 && name.ends_with(" - ")) name.resize(name.size() - 3);
-    title = ctx_.stock.series.stockSymbol + " \u2014 " + name + " \u2014 " + title;
-  }
-  setWindowTitle(qs(title));
+  setWindowTitle(qs(windowTitleText(session_.config.currentView, session_.dataLoaded, ctx_.stock.series.stockSymbol)));
 }
 
 void MainFrm::showDayValues(int day) {
-  if (!dataLoaded_) return;
+  if (!session_.dataLoaded) return;
   const std::string text = dayValuesText(ctx_, day);
-  if (!text.empty()) statusPanel2_->setText(qs(text));
+  if (!text.empty()) status_->setPanel2(text);
 }
 
 void MainFrm::showStockStatus() {
   showWindowTitle();
-  const std::string pairing = dataLoaded_ ? rsPairingStatusText(ctx_) : std::string();
-  statusRSPairing_->setText(qs(pairing));
-  statusRSPairing_->setVisible(!pairing.empty());
-  if (!dataLoaded_ && !failedSymbol_.empty()) {
+  const std::string pairing = session_.dataLoaded ? rsPairingStatusText(ctx_) : std::string();
+  status_->setRSPairing(pairing);
+  if (!session_.dataLoaded && !session_.failedSymbol.empty()) {
     // Name the symbol that could not be shown, not the stock before it.
     const bool missing = ctx_.stock.series.problem == PriceFileProblem::Missing;
-    statusPanel1_->setText(qs(failedSymbol_ + ": " + (missing ? "no price file" : "no day line read")));
-    statusPanel2_->clear();
+    status_->setPanel1(session_.failedSymbol + ": " + (missing ? "no price file" : "no day line read"));
+    status_->setPanel2({});
     return;
   }
-  if (dataLoaded_) statusPanel2_->setText(qs(ctx_.view.bottomText + " "));
-  statusPanel1_->setText(qs(chart_->stockChart().state.statusPanel1));
+  if (session_.dataLoaded) status_->setPanel2(ctx_.view.bottomText + " ");
+  status_->setPanel1(chart_->stockChart().state.statusPanel1);
 }
 
 void MainFrm::ShowView() { zv::ShowView(ctx_, &chart_->stockChart()); }
 
 void MainFrm::UpdateLights() {}
 
-void MainFrm::fillIncListBox(const QString& chosen) {
-  const QSignalBlocker block(incListBox_);
-  incListBox_->clear();
-  if (!configData_.incFilePath.empty())
-    for (const std::string& name : watchListCatalogue(configData_.incFilePath)) incListBox_->addItem(qs(name));
-  incListBox_->setCurrentIndex(incListBox_->findText(chosen));
+void MainFrm::fillIncListBox(const std::string& chosen) {
+  const std::string& folder = session_.config.incFilePath;
+  watchLists_->showLists(folder.empty() ? std::vector<std::string>() : watchListCatalogue(folder), chosen);
 }
 
 void MainFrm::RefreshIncList() {
   fillIncListBox({});
-  if (incListBox_->count() == 0) return;
-  {
-    const QSignalBlocker block(incListBox_);
-    incListBox_->setCurrentIndex(0);
-  }
+  if (watchLists_->listCount() == 0) return;
+  watchLists_->chooseFirstList();
   watchListSelected();
 }
 
 void MainFrm::offerNewWatchLists() {
-  fillIncListBox(incListBox_->currentText());
+  fillIncListBox(watchLists_->chosenList());
   // With no list chosen before, the new one is read as a start would.
-  if (incListBox_->currentIndex() < 0 && incListBox_->count() > 0) RefreshIncList();
+  if (watchLists_->chosenIndex() < 0 && watchLists_->listCount() > 0) RefreshIncList();
 }
 
 void MainFrm::UpdateView() {
-  if (dataLoaded_) {
+  if (session_.dataLoaded) {
     chart_->setNoticeVisible(false);
-    if (configData_.showRS) ensureRelativeStrength(ctx_);  // the options may pair it otherwise now
+    if (session_.config.showRS) ensureRelativeStrength(ctx_);  // the options may pair it otherwise now
     showStock(ctx_, &chart_->stockChart(), true);
-    if (markedTrade_) markTrade(chart_->stockChart(), *markedTrade_);
+    if (session_.markedTrade) markTrade(chart_->stockChart(), *session_.markedTrade);
   } else {
-    chart_->setNoticeVisible(true, failedSymbol_);
+    chart_->setNoticeVisible(true, session_.failedSymbol);
     chart_->surface().clear();
   }
   showStockStatus();
-  for (QAction* action : viewActions_->actions()) action->setChecked(action->data().toInt() == configData_.currentView);
+  for (QAction* action : viewActions_->actions())
+    action->setChecked(action->data().toInt() == session_.config.currentView);
   chart_->update();
 }
 
 // ---- navigation ----
 
 bool MainFrm::fillHotList(const std::filesystem::path& file) {
-  auto symbols = readWatchList(file);
-  if (!symbols) return false;
-  const QSignalBlocker block(hotList_);
-  hotList_->clear();
-  markedRow_ = -1;
-  for (const std::string& symbol : *symbols) hotList_->addItem(qs(symbol));
-  hotListName_ = watchListName(file.filename().string());
+  if (!session_.readList(file)) return false;
+  showHotList();
   return true;
 }
 
+void MainFrm::showHotList() { watchLists_->showSymbols(session_.hotList); }
+
 void MainFrm::watchListSelected() {
-  const int entry = incListBox_->currentIndex();
-  if (entry < 0) return;
-  const std::string name = incListBox_->itemText(entry).toStdString();
-  if (!fillHotList(watchListPath(configData_.incFilePath, name))) {
-    const QSignalBlocker block(hotList_);
-    hotList_->clear();
-    hotListName_.clear();
+  if (watchLists_->chosenIndex() < 0) return;
+  const std::string name = watchLists_->chosenList();
+  if (!fillHotList(watchListPath(session_.config.incFilePath, name))) {
+    session_.clearList();
+    showHotList();
     setStatusMessage("The watch list " + name + " could not be read");
   }
-  if (hotList_->count() > 0) {
+  if (!session_.hotList.empty()) {
     selectFirstSymbol();
-    openStock(hotList_->item(0)->text().toStdString());
+    openStock(session_.hotList.front());
   } else {
-    dataLoaded_ = false;
+    session_.dataLoaded = false;
   }
   UpdateView();
 }
 
 void MainFrm::selectFirstSymbol() {
-  {
-    const QSignalBlocker block(hotList_);
-    hotList_->setCurrentRow(0);
-  }
+  watchLists_->selectRow(0);
   symbolSelected(0);
 }
 
 void MainFrm::symbolSelected(int row) {
-  QListWidgetItem* item = hotList_->item(row);
-  if (!item) return;
-  if (configData_.stockFilePath.empty()) {
+  if (row < 0 || row >= static_cast<int>(session_.hotList.size())) return;
+  const std::string symbol = session_.hotList[static_cast<size_t>(row)];
+  if (session_.config.stockFilePath.empty()) {
     prompter_->error("Error", "Please set a default path before using this feature");
-    dataLoaded_ = false;
+    session_.dataLoaded = false;
   } else {
-    openStock(item->text().toStdString());
-    markShownRow(row);
-    infoSymbol_ = item->text().toStdString();
+    openStock(symbol);
+    watchLists_->markShownRow(row);
+    session_.infoSymbol = symbol;
     showCompanyInfo();
   }
   UpdateView();
 }
 
 bool MainFrm::openStock(const std::string& symbol) {
-  dataLoaded_ = false;
-  markedTrade_.reset();
-  failedSymbol_.clear();
-  if (configData_.stockFilePath.empty()) return false;
+  session_.dataLoaded = false;
+  session_.markedTrade.reset();
+  session_.failedSymbol.clear();
+  if (session_.config.stockFilePath.empty()) return false;
   if (!isSafeSymbol(symbol)) {
     setStatusMessage(unsafeSymbolMessage(symbol));
     return false;
   }
-  dataLoaded_ = openSymbol(ctx_, symbol);
-  if (!dataLoaded_) failedSymbol_ = symbol;
-  return dataLoaded_;
-}
-
-void MainFrm::markShownRow(int row) {
-  // The stock on screen is bold in the list; the selection stays where the user put it.
-  for (int r : {markedRow_, row}) {
-    if (QListWidgetItem* item = hotList_->item(r)) {
-      QFont font = item->font();
-      font.setBold(r == row);
-      item->setFont(font);
-    }
-  }
-  markedRow_ = row;
+  session_.dataLoaded = openSymbol(ctx_, symbol);
+  if (!session_.dataLoaded) session_.failedSymbol = symbol;
+  return session_.dataLoaded;
 }
 
 void MainFrm::jump() {
-  if (configData_.stockFilePath.empty()) {
+  if (session_.config.stockFilePath.empty()) {
     prompter_->error("Error", "Please set a default path before using the jump feature");
-    dataLoaded_ = false;
+    session_.dataLoaded = false;
     return;
   }
   // The box completes from the list shown and the library.
-  std::vector<std::string> symbols = hotListSymbols();
-  for (std::string& symbol : librarySymbols(configData_.stockFilePath)) symbols.push_back(std::move(symbol));
+  std::vector<std::string> symbols = session_.hotList;
+  for (std::string& symbol : librarySymbols(session_.config.stockFilePath)) symbols.push_back(std::move(symbol));
   const auto answer = prompter_->askSymbol("Jump to ...", "Enter the Stock Symbol", symbols);
-  std::string symbol = answer.value_or("");
-  const auto first = symbol.find_first_not_of(' '), last = symbol.find_last_not_of(' ');
-  symbol = first == std::string::npos ? std::string() : symbol.substr(first, last - first + 1);
+  const std::string symbol(trimmed(answer.value_or(""), " "));
   if (symbol.empty()) {
     setStatusMessage("No symbol entered");
-    dataLoaded_ = false;
+    session_.dataLoaded = false;
     return;
   }
   openStock(symbol);
   // A symbol of the list becomes its selected row, and the step keys go on from there.
-  const QList<QListWidgetItem*> rows = hotList_->findItems(qs(symbol), Qt::MatchFixedString);
-  const int row = rows.isEmpty() ? -1 : hotList_->row(rows.front());
+  const int row = watchLists_->rowOf(symbol);
   if (row >= 0) {
-    currentHotListPos_ = row;
-    const QSignalBlocker block(hotList_);
-    hotList_->setCurrentRow(row);
+    session_.currentHotListPos = row;
+    watchLists_->selectRow(row);
   } else {
-    hotList_->clearSelection();
+    watchLists_->clearSelection();
   }
-  markShownRow(row);
+  watchLists_->markShownRow(row);
 }
 
 void MainFrm::showTrade(const Trade& trade) {
   if (!openStock(trade.symbol)) return;
-  markedTrade_ = trade;
-  const QList<QListWidgetItem*> rows = hotList_->findItems(qs(trade.symbol), Qt::MatchFixedString);
-  markShownRow(rows.isEmpty() ? -1 : hotList_->row(rows.front()));
-  const Date bought = trade.buyDate;
-  // The views' lengths in trading days, shortest first: five days, a month, three, six, a year.
-  constexpr int kViewDays[] = {5, 23, 69, 138, 276};
-  int ago = 0;
-  while (ago < ctx_.stock.series.rowCount && ctx_.stock.series.dates[static_cast<size_t>(ago)] > bought) ++ago;
-  int view = 5;
-  for (int v = 1; v <= 5; ++v)
-    if (ago < kViewDays[v - 1]) {
-      view = v;
-      break;
-    }
-  chooseView(view);
+  session_.markedTrade = trade;
+  watchLists_->markShownRow(watchLists_->rowOf(trade.symbol));
+  chooseView(viewReaching(ctx_.stock.series.dates, ctx_.stock.series.rowCount, trade.buyDate));
   raise();
   activateWindow();
 }
 
 void MainFrm::chooseView(int view) {
   setStatusMessage({});
-  configData_.currentView = view;
-  dataLoaded_ = true;
+  session_.config.currentView = view;
+  session_.dataLoaded = true;
   UpdateView();
 }
 
 void MainFrm::stepSymbol(bool forward) {
-  const int count = hotList_->count();
+  const int count = static_cast<int>(session_.hotList.size());
   if (count == 0) return;
-  currentHotListPos_ = stepPosition(currentHotListPos_, count, forward);
-  openStock(hotList_->item(currentHotListPos_)->text().toStdString());
-  markShownRow(currentHotListPos_);
+  session_.currentHotListPos = stepPosition(session_.currentHotListPos, count, forward);
+  openStock(session_.hotList[static_cast<size_t>(session_.currentHotListPos)]);
+  watchLists_->markShownRow(session_.currentHotListPos);
 }
 
 void MainFrm::openListByName() {
   const auto answer = prompter_->ask("Open Filter ...", "Enter the name of the inc file");
-  std::string name = answer.value_or("");
-  if (name.find_first_not_of(' ') == std::string::npos) {
-    setStatusMessage("No watch list name entered");
+  if (auto refusal = session_.openListByName(answer.value_or(""))) {
+    setStatusMessage(*refusal);
     return;
   }
-  name = watchListName(name);
-  if (!isSafeSymbol(name)) {
-    setStatusMessage("\"" + name + "\" is not a watch-list name");
-    return;
-  }
-  if (configData_.incFilePath.empty() || !fillHotList(watchListPath(configData_.incFilePath, name))) {
-    setStatusMessage("There is no watch list named " + name);
-    return;
-  }
-  incFile_ = name;
-  if (hotList_->count() == 0) return;
+  showHotList();
+  if (session_.hotList.empty()) return;
   selectFirstSymbol();
-  openStock(hotList_->item(0)->text().toStdString());
+  openStock(session_.hotList.front());
 }
 
 void MainFrm::runBackTest(bool live) {
@@ -785,7 +519,7 @@ void MainFrm::runBackTest(bool live) {
   }
   TradeRecorder recorder(ctx_.stock.series.stockSymbol);
   ctx_.trades = &recorder;
-  backTest(ctx_, {.live = live, .zorvane = true, .pyramiding = true, .positiveRS = configData_.rsCheckEnabled});
+  backTest(ctx_, {.live = live, .zorvane = true, .pyramiding = true, .positiveRS = session_.config.rsCheckEnabled});
   ctx_.trades = nullptr;
   if (!backTestForm_) {
     backTestForm_ = new BackTestWindow(this);
@@ -807,71 +541,41 @@ void MainFrm::runBackTest(bool live) {
 
 void MainFrm::editCurrentWatchList() {
   setStatusMessage({});
-  if (incListBox_->currentIndex() < 0 || configData_.incFilePath.empty()) {
+  if (watchLists_->chosenIndex() < 0 || session_.config.incFilePath.empty()) {
     setStatusMessage("No watch list is selected");
     return;
   }
-  const auto path = watchListPath(configData_.incFilePath, incListBox_->currentText().toStdString());
+  const auto path = watchListPath(session_.config.incFilePath, watchLists_->chosenList());
   std::string error;
   if (!openInTextEditor(path, &error))
     prompter_->error("Error", error.empty() ? "The text editor could not be started" : error);
 }
 
-void MainFrm::setStatusMessage(const std::string& text) {
-  statusMessage_->setText(qs(text));
-  statusMessage_->setToolTip(qs(text));  // a long message is cut at the window edge
-}
+void MainFrm::setStatusMessage(const std::string& text) { status_->setMessage(text); }
 
 // ---- the dialogs of the menus ----
 
 void MainFrm::showBooleanOperations() {
   setStatusMessage({});
   BooleanFrm dialog(
-      configData_.incFilePath, *prompter_, [this] { RefreshIncList(); }, this);
+      session_.config.incFilePath, *prompter_, [this] { RefreshIncList(); }, this);
   dialog.exec();
 }
 
 void MainFrm::showOptions() {
   setStatusMessage({});
-  const std::string lists = configData_.incFilePath;
+  const std::string lists = session_.config.incFilePath;
   OptionsDialogHooks hooks;
   hooks.writeConfig = [this] { return saveSettings(); };
   hooks.prompter = prompter_;
-  const std::string pairing = configData_.rsPairing;
-  frmOptions dialog(configData_, std::move(hooks), this);
+  const std::string pairing = session_.config.rsPairing;
+  frmOptions dialog(session_.config, std::move(hooks), this);
   if (dialog.exec() != QDialog::Accepted) return;
-  if (configData_.incFilePath != lists) {
+  if (session_.config.incFilePath != lists) {
     openCompanyData();  // the database lives in the list folder
     RefreshIncList();
-  } else if (configData_.rsPairing != pairing)
+  } else if (session_.config.rsPairing != pairing)
     UpdateView();
-}
-
-std::string MainFrm::aboutText() const {
-  const std::filesystem::path settings = store_ ? std::filesystem::absolute(store_->file()) : defaultSettingsFile();
-  const std::filesystem::path debugLog = options_.debugLogFile.empty() ? defaultDebugLogFile() : options_.debugLogFile;
-  return std::string("Zorvanes ") + programVersion() + "\n" +
-         "Box charts, scans and back-tests of a local price library\n\n" + "Qt " + qVersion() + "\n\n" +
-         "Settings file: " + settings.string() + "\n" + "Stock files: " + configData_.stockFilePath + "\n" +
-         "Watch lists: " + configData_.incFilePath + "\n" + "Debug log: " + debugLog.string();
-}
-
-void MainFrm::showKeyboardHelp() {
-  auto* box = new QMessageBox(QMessageBox::Information, "Keyboard", qs(keyboardHelpText()), QMessageBox::Ok, this);
-  box->setObjectName("keyboardBox");
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  // The keys and their actions line up in columns.
-  box->setStyleSheet("QLabel { font-family: monospace; }");
-  box->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  box->open();
-}
-
-void MainFrm::showAbout() {
-  auto* box = new QMessageBox(QMessageBox::Information, "About Zorvanes", qs(aboutText()), QMessageBox::Ok, this);
-  box->setObjectName("aboutBox");
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  box->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  box->open();
 }
 
 // ---- runs over the list ----
@@ -879,111 +583,30 @@ void MainFrm::showAbout() {
 BatchTestWindow* MainFrm::batchTestForm() const { return batchTestForm_; }
 LiveTradingWindow* MainFrm::liveTradingForm() const { return liveTradingForm_; }
 
-std::vector<std::string> MainFrm::hotListSymbols() const {
-  std::vector<std::string> symbols;
-  symbols.reserve(static_cast<size_t>(hotList_->count()));
-  for (int i = 0; i < hotList_->count(); ++i) symbols.push_back(hotList_->item(i)->text().toStdString());
-  return symbols;
-}
+bool MainFrm::runInProgress() const { return runs_->running(); }
 
-bool MainFrm::runInProgress() const { return runner_->running(); }
+void MainFrm::cancelListRun() { runs_->cancel(); }
 
-void MainFrm::cancelListRun() { runner_->cancel(); }
+TodaysSignalsWindow* MainFrm::todaysSignalsForm() const { return todaysSignals_->window(); }
 
-TodaysSignalsWindow* MainFrm::todaysSignalsForm() const { return todaysSignalsForm_; }
+void MainFrm::openTodaysSignals() { todaysSignals_->open(); }
 
-void MainFrm::showTodaysSignals(const TodaysSignals& found) {
-  if (!todaysSignalsForm_) {
-    todaysSignalsForm_ = new TodaysSignalsWindow(this);
-    todaysSignalsForm_->setAttribute(Qt::WA_DeleteOnClose);
-    todaysSignalsForm_->stockOpened = [this](const std::string& symbol) { openStock(symbol); };
-    placeOverOwner(todaysSignalsForm_, this);
-  }
-  todaysSignalsForm_->setSignals(found);
-  todaysSignalsForm_->show();
-  todaysSignalsForm_->raise();
-}
-
-void MainFrm::openTodaysSignals() {
-  std::string why;
-  const auto found = readTodaysSignals(configData_.incFilePath, datePart(currentDateTime()), &why);
-  if (!found) {
-    setStatusMessage("No signals for today yet (" + why +
-                     "): they are found after the daily download, or with zorvanes-cli signals --run");
-    return;
-  }
-  setStatusMessage({});
-  showTodaysSignals(*found);
-}
-
-void MainFrm::scanTodaysSignals(const std::vector<std::string>& lists) {
-  if (!configData_.signalsAfterDownload || lists.empty()) return;
-  auto config = std::make_shared<const Config>(configData_);
-  auto found = std::make_shared<TodaysSignals>();
-  const Date day = datePart(currentDateTime());
-  const IndexSeries& index = index_;
-  const bool started = startListRun(
-      [=, &index](const RunOptions& options) {
-        *found = zv::scanTodaysSignals(lists, *config, index, day, options);
-        std::string error;
-        if (!saveTodaysSignals(config->incFilePath, *found, &error)) found->failures.push_back(error);
-      },
-      {},
-      [this, found](const std::string& error) {
-        if (!error.empty()) found->failures.push_back(error);
-        for (const std::string& failure : found->failures) log_.logEvent(LogKind::Error, "Today's signals: " + failure);
-        offerNewWatchLists();
-        showTodaysSignals(*found);
-        if (QSystemTrayIcon::isSystemTrayAvailable() && QSystemTrayIcon::supportsMessages()) {
-          auto* tray = new QSystemTrayIcon(windowIcon(), this);
-          tray->show();
-          for (const std::string& notice : todaysSignalsNotices(*found))
-            tray->showMessage("Today's Signals", qs(notice));
-          QTimer::singleShot(30000, tray, &QObject::deleteLater);
-        }
-      });
-  if (!started) log_.logEvent(LogKind::Error, "Today's signals were not scanned: another run was going");
-}
+void MainFrm::scanTodaysSignals(const std::vector<std::string>& lists) { todaysSignals_->scan(lists); }
 
 bool MainFrm::startListRun(std::function<void(const RunOptions& options)> work,
                            std::function<void(int i, int count)> progress,
                            std::function<void(const std::string& error)> finished,
                            std::function<void(int done, int count)> stocksDone) {
-  if (runner_->running()) {
+  if (runs_->running()) {
     setStatusMessage(kRunInProgressMessage);
     return false;
   }
-  ListRunSetup setup;
-  setup.draw = configData_.enableGraphUpdate;
-  setup.chartSize = chart_->size();
-  setup.chart = chart_->stockChart().state;
-  setup.showOpen = chart_->stockChart().showOpen;
-  setup.progress = [this, progress = std::move(progress)](int i, int count) {
-    if (progressWindow_) progressWindow_->setMessage(qs(zv::showProgress(i + 1, count)));
-    if (progress) progress(i, count);
-  };
-  setup.stocksDone = std::move(stocksDone);
-  // The status bar stays with the stock on screen; the progress window tells of the run.
-  setup.shown = [this](const QImage& frame, const std::string&) { chart_->showFrame(frame); };
-  // (A run over no stock ends at once: no progress to show.)
-  if (const int count = hotList_->count(); count > 0) {
-    ProgressWindow* window = shownProgressWindow();
-    window->resetCancel();
-    window->setMessage(qs(zv::showProgress(1, count)));
-  }
-  return runner_->start(std::move(setup), std::move(work),
-                        [this, finished = std::move(finished)](const std::string& error) {
-                          if (progressWindow_) progressWindow_->hide();
-                          chart_->endFrames();
-                          showStockStatus();
-                          if (!error.empty()) prompter_->error("Error", error);
-                          if (finished) finished(error);
-                        });
+  return runs_->start(static_cast<int>(session_.hotList.size()), std::move(work), std::move(progress),
+                      std::move(finished), std::move(stocksDone));
 }
 
 void MainFrm::setRunning(bool running) {
-  incListBox_->setEnabled(!running);
-  hotList_->setEnabled(!running);
+  watchLists_->setChoicesEnabled(!running);
   for (QAction* action : stockActions_) action->setEnabled(!running);
   if (batchTestForm_) batchTestForm_->setRunning(running);
   if (liveTradingForm_) liveTradingForm_->setRunning(running);
@@ -992,17 +615,15 @@ void MainFrm::setRunning(bool running) {
 void MainFrm::runScan(ScanKind kind) {
   if (isRankScan(kind)) return runRankScan(kind);
   setStatusMessage({});
-  if (runner_->running()) return;
-  scanResults_.clear();
-  // The signal scans hide the chart unless it follows the walk.
-  const bool hideChart =
-      !configData_.enableGraphUpdate && (kind == ScanKind::BuySignal || kind == ScanKind::BelowStopLoss);
+  if (runs_->running()) return;
+  session_.scanResults.clear();
+  const bool hideChart = scanHidesChart(kind, session_.config);
   auto result = std::make_shared<ScanResult>();
-  const std::vector<std::string> symbols = hotListSymbols();
-  auto config = std::make_shared<const Config>(configData_);
+  const std::vector<std::string> symbols = session_.hotList;
+  auto config = std::make_shared<const Config>(session_.config);
   if (hideChart) chart_->hide();
   const bool started =
-      startListRun([=, &index = index_](
+      startListRun([=, &index = session_.index](
                        const RunOptions& options) { *result = runPriceScan(kind, symbols, *config, index, options); },
                    {},
                    [=, this](const std::string& error) {
@@ -1012,47 +633,31 @@ void MainFrm::runScan(ScanKind kind) {
                      }
                      if (!error.empty()) return;
                      if (result->status.cancelled) {
-                       setStatusMessage("Scan cancelled after " + std::to_string(result->status.stocksDone) + " of " +
-                                        std::to_string(symbols.size()) + " stocks");
+                       setStatusMessage(scanCancelledText(result->status.stocksDone, symbols.size()));
                        return;
                      }
-                     scanResults_ = result->scanResults;
-                     offerScanResult(scanResultName(kind, configData_));
+                     session_.scanResults = result->scanResults;
+                     offerScanResult(scanResultName(kind, session_.config));
                    });
   if (!started && hideChart) chart_->show();
 }
 
 void MainFrm::offerScanResult(const std::string& name) {
-  const size_t found = parseWatchList(scanResults_).size();
-  std::optional<std::filesystem::path> saved;
-  if (found > 0) saved = saveScanResultAs(name);  // nothing found, nothing to save
+  const ScanOffer offer = session_.offerScanResult(name, *prompter_);
   // The list saved into the list folder is the one shown next; otherwise the lists anew.
-  std::error_code ec;
-  if (saved && !configData_.incFilePath.empty() &&
-      std::filesystem::equivalent(saved->parent_path(), configData_.incFilePath, ec))
-    openWatchList(saved->filename().string(), {});
+  if (offer.listToShow)
+    openWatchList(*offer.listToShow, {});
   else
     RefreshIncList();
-  setStatusMessage(stocksFoundText(found));
-}
-
-std::optional<std::filesystem::path> MainFrm::saveScanResultAs(const std::string& name) {
-  const auto file = prompter_->saveFile(watchListSaveRequest(configData_.incFilePath, name));
-  if (!file || file->empty()) return std::nullopt;
-  std::string error;
-  if (!saveScanResult(*file, scanResults_, &error)) {
-    prompter_->error("Error", error.empty() ? "The watch list could not be written: " + *file : error);
-    return std::nullopt;
-  }
-  return std::filesystem::path(*file);
+  setStatusMessage(stocksFoundText(offer.found));
 }
 
 // The test windows are shown without blocking, created on first use and deleted when closed.
 template <class Window>
 void MainFrm::showTestWindow(QPointer<Window>& window) {
-  if (hotList_->count() == 0) return;
+  if (session_.hotList.empty()) return;
   if (!window) {
-    window = new Window(*this);
+    window = new Window(*this, this);
     window->setAttribute(Qt::WA_DeleteOnClose);
     placeOverOwner(window, this);
   }
@@ -1066,114 +671,147 @@ void MainFrm::showLiveTrading() { showTestWindow(liveTradingForm_); }
 // ---- keys ----
 
 void MainFrm::handleKey(char32_t key) {
-  const KeyCommand command = keyCommand(key);
-  if (runner_->running() && readsStock(command)) {
+  const Command command = keyCommand(key);
+  if (runs_->running() && readsStock(command)) {
     setStatusMessage(kRunInProgressMessage);
     return;
   }
   setStatusMessage({});
-  dataLoaded_ = false;
-  Config& c = configData_;
-  const auto status = [this](const std::string& text) { setStatusMessage(text); };
+  // A key that shows no stock again leaves the chart cleared.
+  session_.dataLoaded = false;
+  if (!runCommand(command)) return;
+  UpdateView();
+  // Back from any prompt, the keys go on stepping through the symbols.
+  watchLists_->focusSymbols();
+}
+
+bool MainFrm::runCommand(Command command) {
+  if (const std::optional<ScanKind> scan = scanOfCommand(command)) {
+    runScan(*scan);
+    return true;
+  }
+  if (const KeySettingOutcome changed = changeSettingByKey(command, session_, *prompter_); changed.handled) {
+    if (changed.status) setStatusMessage(*changed.status);
+    UpdateLights();
+    return true;
+  }
   switch (command) {
-    case KeyCommand::FiveDayView:
-    case KeyCommand::OneMonthView:
-    case KeyCommand::ThreeMonthView:
-    case KeyCommand::SixMonthView:
-    case KeyCommand::OneYearView:
-      c.currentView = viewOfCommand(command);
-      dataLoaded_ = true;
+    case Command::FiveDayView:
+    case Command::OneMonthView:
+    case Command::ThreeMonthView:
+    case Command::SixMonthView:
+    case Command::OneYearView:
+      chooseView(viewOfCommand(command));
       break;
-    case KeyCommand::NextSymbol:
+    case Command::NextSymbol:
       stepSymbol(true);
       break;
-    case KeyCommand::PreviousSymbol:
+    case Command::PreviousSymbol:
       stepSymbol(false);
       break;
-    case KeyCommand::Jump:
+    case Command::Jump:
+      setStatusMessage({});
       jump();
+      UpdateView();
       break;
-    case KeyCommand::OpenList:
+    case Command::OpenList:
       openListByName();
       break;
-    case KeyCommand::Redraw:
-      dataLoaded_ = true;
+    case Command::Redraw:
+      session_.dataLoaded = true;
       break;
-    case KeyCommand::RsDays:
-      if (askSetting(*prompter_, status, "RS Day Comparison ...", "Enter number of days to do RS comparison?",
-                     c.rsDayCurr, rsDaysAnswer,
-                     [](int d) { return "RS comparison over " + std::to_string(d) + " days"; })) {
-        sweepRanges_.rsDaysStart = sweepRanges_.rsDaysEnd = c.rsDayCurr;
-        sweepRanges_.rsDaysStep = 1;
-      }
-      UpdateLights();
-      break;
-    case KeyCommand::ToggleUnusualVolume:
-      c.useUnusualVolume = !c.useUnusualVolume;
-      prompter_->inform("Use Unusual Volume Status",
-                        c.useUnusualVolume ? "Use Unusual Volume Enabled" : "Use Unusual Volume Disabled");
-      break;
-    case KeyCommand::BuyMode:
-      askSetting(*prompter_, status, "Buy Mode", "Enter buy mode 1=BoxTop, 2=bounce? ", c.buyMode, buyModeAnswer,
-                 [](int m) { return std::string(m == 1 ? "Buy mode BoxTops" : "Buy mode Bounce"); });
-      break;
-    case KeyCommand::ToggleRsCheck:
-      c.rsCheckEnabled = !c.rsCheckEnabled;
-      prompter_->inform("RS Check Status", c.rsCheckEnabled ? "RS Check Enabled" : "RS Check Disabled");
-      UpdateLights();
-      break;
-    case KeyCommand::UnusualVolumePercentage:
-      askSetting(*prompter_, status, "Unusual Volume", "Enter the unusual volume %age", c.unusualVolumePercentage,
-                 unusualVolumeAnswer, [](double x) { return "Unusual volume " + formatGeneral(x); });
-      UpdateLights();
-      break;
-    case KeyCommand::StopLoss:
-      askSetting(*prompter_, status, "Stoploss ...", "Enter stop loss percentage?", c.stopLossLimit, stopLossAnswer,
-                 [](double x) { return "Stop loss " + formatGeneral(x); });
-      UpdateLights();
-      break;
-    case KeyCommand::BackTestShown:
+    case Command::BackTestShown:
+      setStatusMessage({});
       runBackTest(false);
       break;
-    case KeyCommand::BackTestHidden:
+    case Command::BackTestHidden:
       runBackTest(false);
       if (backTestForm_) backTestForm_->hide();
       break;
-    case KeyCommand::BackTestLive:
+    case Command::BackTestLive:
       runBackTest(true);
       break;
-    case KeyCommand::BatchWindow:
+    case Command::BatchWindow:
+      setStatusMessage({});
       showBatchTest();
       break;
-    case KeyCommand::LiveWindow:
+    case Command::LiveWindow:
+      setStatusMessage({});
       showLiveTrading();
       break;
-    case KeyCommand::Quit:
+    case Command::Quit:
       // A run is not thrown away by one stray key.
-      if (runner_->running()) {
+      if (runs_->running()) {
         if (!prompter_->confirm("Quit", "A run over the watch list is still going. Cancel it and quit?")) break;
-        runner_->stop();
+        runs_->stop();
       }
       if (!saveSettingsBeforeEnd()) break;
       endProgram();
-      return;
-    case KeyCommand::None:
+      return false;
+    case Command::ImportPriceFiles:
+      importPriceFiles();
+      break;
+    case Command::Exit:
+      endProgram();
+      break;
+    case Command::Screener:
+      showScreener(*this, session_.config, *prompter_, [this] { RefreshIncList(); });
+      break;
+    case Command::Downloader:
+      showDownloader();
+      break;
+    case Command::BooleanOperations:
+      showBooleanOperations();
+      break;
+    case Command::EditCurrentWatchList:
+      editCurrentWatchList();
+      break;
+    case Command::NewWatchList:
+      newWatchList();
+      break;
+    case Command::AddToWatchList:
+      addToWatchList();
+      break;
+    case Command::RemoveFromWatchList:
+      removeFromWatchList();
+      break;
+    case Command::TodaysSignals:
+      openTodaysSignals();
+      break;
+    case Command::FitChartToView:
+      session_.config.fitChartToView = !session_.config.fitChartToView;
+      if (fitAction_) fitAction_->setChecked(session_.config.fitChartToView);
+      UpdateView();
+      break;
+    case Command::DownloadCompanyData:
+      downloadCompanyData();
+      break;
+    case Command::ComputeEPSRank:
+      computeEPSRank();
+      break;
+    case Command::ComputeRSRank:
+      computeRSRank();
+      break;
+    case Command::ImportCompanyData:
+      importCompanyData();
+      break;
+    case Command::Options:
+      showOptions();
+      break;
+    case Command::KeyboardHelp:
+      openHelpBox(this, "keyboardBox", "Keyboard", keyboardHelpText(), true);
+      break;
+    case Command::About:
+      openHelpBox(this, "aboutBox", "About Zorvanes",
+                  session_.aboutText(std::string("Qt ") + qVersion(), debugLogFile()), false);
+      break;
+    default:  // None, and the scans above
       break;
   }
-  UpdateView();
-  // Back from any prompt, the keys go on stepping through the symbols.
-  hotList_->setFocus();
+  return true;
 }
 
 bool MainFrm::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == hotList_->viewport() && event->type() == QEvent::MouseButtonRelease) {
-    const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
-    if (hotList_->itemAt(at))
-      QTimer::singleShot(0, this, [this] {
-        if (hotList_->currentRow() >= 0) symbolSelected(hotList_->currentRow());
-      });
-    return false;
-  }
   if ((event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) || !watched->isWidgetType())
     return false;
   auto* widget = static_cast<QWidget*>(watched);
@@ -1198,8 +836,8 @@ bool MainFrm::eventFilter(QObject* watched, QEvent* event) {
   handleKey(static_cast<char32_t>(text[0]));
   // The symbol list takes no type-ahead: its letters are the commands'. A command letter never
   // reaches the drop-down's type-ahead either, which would change the list.
-  if (widget == hotList_) return true;
-  return widget == incListBox_ && keyCommand(static_cast<char32_t>(text[0])) != KeyCommand::None;
+  if (widget == watchLists_->symbolList()) return true;
+  return widget == watchLists_->listBox() && keyCommand(static_cast<char32_t>(text[0])) != Command::None;
 }
 
 }  // namespace zv

@@ -1,5 +1,6 @@
-// MainFrm: the main window. It owns the settings, the context of the stock on screen, the
-// watch-list and symbol lists, the chart, the information panel and the secondary windows.
+// MainFrm: the main window. It owns the session (the settings, the stores, the current list and
+// stock), the context of the stock on screen, the chart, the information panel and the secondary
+// windows, which it gives only what they use.
 #pragma once
 #include <QMainWindow>
 #include <QPointer>
@@ -15,34 +16,30 @@
 #include "app/navigation.h"
 #include "app/prompter.h"
 #include "app/scans.h"
-#include "backtest/sweep.h"
-#include "company/eps_store.h"
-#include "company/stock_data_store.h"
+#include "app/session.h"
 #include "desktop/backtest_window.h"
+#include "desktop/list_run_host.h"
 #include "desktop/progress_window.h"
-#include "platform/debug_log.h"
-#include "platform/settings_store.h"
 #include "settings/config.h"
 #include "watchlists/watch_list_change.h"
 
 class QActionGroup;
-class QComboBox;
-class QLabel;
-class QMenu;
-class QListWidget;
 class QTabWidget;
 
 namespace zv {
 
 class BatchTestWindow;
+class TodaysSignalsShow;
 class TodaysSignalsWindow;
 struct TodaysSignals;
 class DownloadSchedule;
 class ChartWidget;
 class InfoPanelWidget;
-class ListRunController;
+class ListRuns;
 class LiveTradingWindow;
 class StartPageWidget;
+class StatusPanels;
+class WatchListPanel;
 
 struct MainFrmOptions {
   std::filesystem::path settingsFile;   // empty: the user's settings file
@@ -52,7 +49,7 @@ struct MainFrmOptions {
   std::filesystem::path sampleLibrary;  // empty: the sample that came with the program
 };
 
-class MainFrm : public QMainWindow {
+class MainFrm : public QMainWindow, public ListRunHost {
   Q_OBJECT
  public:
   explicit MainFrm(QWidget* parent = nullptr);
@@ -65,33 +62,26 @@ class MainFrm : public QMainWindow {
   virtual void showDownloader();
 
  public:
-  // The one settings object; the context reads it.
-  Config& configData() { return configData_; }
-  const Config& configData() const { return configData_; }
-  int currentHotListPos() const { return currentHotListPos_; }     // the step keys' cursor in the symbol list
-  const std::string& incFile() const { return incFile_; }          // the watch list last opened by name (key F)
-  const std::string& hotListName() const { return hotListName_; }  // the watch list the symbol list holds
-  // Of the batch back-test and the live scan; the key R sets the RS days, the test windows the ranges.
-  SweepRanges& sweepRanges() { return sweepRanges_; }
-  const std::string& scanResults() const { return scanResults_; }  // the last scan's symbols, each + CR LF
-  EPSStore& epsData() { return epsData_; }                         // "eps.dat", read at start-up
-  StockDataStore& stockData() { return stockData_; }               // "stockdata.mdb"; may be absent
+  // The settings, the stores, the current list and stock: what lies below the windows.
+  Session& session() override { return session_; }
 
   // Shows the progress window without blocking: prefix + stock + suffix.
   void showMessage(const std::string& stock, const std::string& prefix, const std::string& suffix);
   void ShowView();
   // Opens the trade's stock in the shortest view that reaches back to the day bought, with the
   // trade marked until another stock is opened.
-  void showTrade(const Trade& trade);
+  void showTrade(const Trade& trade) override;
   void UpdateLights();
   void RefreshIncList();
   // After the program wrote a watch list: the drop-down offers it at once, and the list and
   // stock chosen stay.
-  void offerNewWatchLists();
+  void offerNewWatchLists() override;
   void UpdateView();
 
   // The character-key handler (fed by the application's key events while this window is active).
   void handleKey(char32_t key);
+  // A command of the table, as its menu entry gives it; false once the program is ending.
+  bool runCommand(Command command);
 
   // A command of the Scans menu: the scan over HotList, the save dialog, RefreshIncList.
   void runScan(ScanKind kind);
@@ -115,9 +105,9 @@ class MainFrm : public QMainWindow {
   // stocksDone: stocks 0 .. done - 1 have finished. False while another run goes.
   bool startListRun(std::function<void(const RunOptions& options)> work, std::function<void(int i, int count)> progress,
                     std::function<void(const std::string& error)> finished,
-                    std::function<void(int done, int count)> stocksDone = {});
-  bool runInProgress() const;
-  void cancelListRun();
+                    std::function<void(int done, int count)> stocksDone = {}) override;
+  bool runInProgress() const override;
+  void cancelListRun() override;
 
   // After the daily download (unless the setting signalsAfterDownload is off): the live scan over
   // its lists on the run controller, kept in the list folder and shown in "Today's Signals", with
@@ -127,20 +117,15 @@ class MainFrm : public QMainWindow {
   void openTodaysSignals();
   TodaysSignalsWindow* todaysSignalsForm() const;  // null until a scan has shown it
 
-  std::vector<std::string> hotListSymbols() const;
-  const IndexSeries& indexSeries() const { return index_; }
-  Prompter& prompter() { return *prompter_; }
+  Prompter& prompter() override { return *prompter_; }
 
   AnalysisContext& context() { return ctx_; }
-  bool dataLoaded() const { return dataLoaded_; }
   BackTestWindow* backTestForm() const { return backTestForm_; }  // null until first used
-  ProgressWindow* progressWindow() const { return progressWindow_; }
+  ProgressWindow* progressWindow() const;
   BatchTestWindow* batchTestForm() const;
   LiveTradingWindow* liveTradingForm() const;
   ChartWidget* chart() const { return chart_; }
   StartPageWidget* startPage() const { return startPage_; }
-  // The about box's text: name, version, Qt version and the files and folders in use.
-  std::string aboutText() const;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -155,11 +140,12 @@ class MainFrm : public QMainWindow {
 
   // The watch lists of the list folder into the drop-down, the entry chosen selected (none
   // when there is no such entry), without reading a list.
-  void fillIncListBox(const QString& chosen);
+  void fillIncListBox(const std::string& chosen);
   void watchListSelected();
   void symbolSelected(int row);
   void selectFirstSymbol();
   bool fillHotList(const std::filesystem::path& file);
+  void showHotList();  // the session's list into the symbol list, no row marked
   bool openStock(const std::string& symbol);
   void jump();
   void chooseView(int view);
@@ -187,81 +173,56 @@ class MainFrm : public QMainWindow {
   std::string shownSymbol() const;
   void showBooleanOperations();  // "&Boolean Operations": modal
   void showOptions();            // "&Options": modal
-  void showAbout();              // "&About"
-  void showKeyboardHelp();       // "&Keyboard": every key and what it does
   bool saveSettings();
-  // What the user changed since the settings were read or last saved, over the file as it is now.
-  void writeChangedSettings();
   // At the end of the program: a failed save offers Retry, Discard and Cancel; false on Cancel.
   bool saveSettingsBeforeEnd();
   void endProgram();
   void setStatusMessage(const std::string& text);
+  // The status bar's two panels, of the stock on screen or the one that failed.
   void showStockStatus();
   void showWindowTitle();
-  void showDayValues(int day);  // panel 2 while the mouse is over the chart       // the two panels, of the stock on
-                                // screen or the one that failed
-  void markShownRow(int row);   // -1: the stock on screen is not in the list
+  void showDayValues(int day);  // panel 2 while the mouse is over the chart
   ProgressWindow* shownProgressWindow();
   void setRunning(bool running);
   // A scan's result: how many stocks it found, the save dialog when there is something to save,
   // and the list saved shown (or the lists anew).
   void offerScanResult(const std::string& name);
-  std::optional<std::filesystem::path> saveScanResultAs(const std::string& name);  // the file written
   // The start page, in place of the chart while the stock folder holds no price files.
   void buildStartPage();
   void updateStartPage();
   void openSampleLibrary();
   void openCompanyData();
-  void addCompanyMenuItems(QMenu* tools);
+  // Why there is no company database, in the status bar; the old complaint (before) goes once
+  // there is one.
+  void showCompanyDataMessage(const std::string& before);
+  std::filesystem::path debugLogFile() const;
   void showCompanyInfo();
   bool startCompanyRun(const std::string& firstCaption, std::function<void(const RunOptions& options)> work,
                        std::function<void(int i, int count)> progress, std::function<void()> finished);
 
-  Config configData_;
-  Config savedConfig_;  // configData_ as read at start-up (or last saved)
-  int currentHotListPos_ = 0;
-  std::string incFile_;
-  std::string hotListName_;
-  SweepRanges sweepRanges_;
-  std::string scanResults_;
-  EPSStore epsData_;
-  StockDataStore stockData_;
-  IndexSeries index_;
-  AnalysisContext ctx_;
+  Session session_;
+  AnalysisContext ctx_;  // the stock on screen, over the session's settings and index
   MainFrmOptions options_;
   std::unique_ptr<Prompter> ownPrompter_;
   Prompter* prompter_ = nullptr;
-  DebugLog log_;
-  std::unique_ptr<IniSettingsStore> store_;
-  bool dataLoaded_ = false;
 
-  QComboBox* incListBox_ = nullptr;
-  QListWidget* hotList_ = nullptr;
+  WatchListPanel* watchLists_ = nullptr;
+  std::unique_ptr<StatusPanels> status_;
   QTabWidget* stockInfo_ = nullptr;
   ChartWidget* chart_ = nullptr;
   InfoPanelWidget* infoBox_ = nullptr;
-  QLabel* statusPanel1_ = nullptr;
-  QLabel* statusPanel2_ = nullptr;
-  QLabel* statusRSPairing_ = nullptr;  // shown while the stock's RS meets index rows of other dates
-  QLabel* statusMessage_ = nullptr;
   QActionGroup* viewActions_ = nullptr;
+  QAction* fitAction_ = nullptr;  // View > Fit Chart To View
   QPointer<BackTestWindow> backTestForm_;
-  QPointer<ProgressWindow> progressWindow_;
   template <class Window>
   void showTestWindow(QPointer<Window>& window);
   QPointer<BatchTestWindow> batchTestForm_;
   QPointer<LiveTradingWindow> liveTradingForm_;
-  void showTodaysSignals(const TodaysSignals& found);
-  QPointer<TodaysSignalsWindow> todaysSignalsForm_;
-  ListRunController* runner_ = nullptr;
+  TodaysSignalsShow* todaysSignals_ = nullptr;
+  ListRuns* runs_ = nullptr;               // the runs over the list, their progress window
   DownloadSchedule* downloads_ = nullptr;  // downloadTimer and the downloader window
   std::vector<QAction*> stockActions_;     // the menu commands that read a stock
   StartPageWidget* startPage_ = nullptr;
-  std::string failedSymbol_;          // the symbol whose price file could not be read; empty after a read
-  int markedRow_ = -1;                // the bold row of the symbol list
-  std::optional<Trade> markedTrade_;  // the trade of a run drawn on the stock shown
-  std::string infoSymbol_;            // the symbol the information panel shows
-  std::string companyDataMessage_;    // why there is no company database; empty when there is one
 
   const QEvent* lastKeyEvent_ = nullptr;
   QPointer<QWidget> lastKeyReceiver_;

@@ -13,9 +13,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "desktop/main_window.h"
+#include "app/prompter.h"
 #include "platform/http_client.h"
 #include "screener/query.h"
+#include "settings/config.h"
 #include "settings/request_settings.h"
 
 namespace zv {
@@ -86,7 +87,13 @@ class CriteriaFrame {
 
 }  // namespace
 
-ScreenerWindow::ScreenerWindow(MainFrm& main) : QWidget(&main, Qt::Window), main_(main) {
+ScreenerWindow::ScreenerWindow(QWidget& owner, const Config& config, Prompter& prompter,
+                               std::function<void()> listsMayHaveChanged)
+    : QWidget(&owner, Qt::Window),
+      owner_(owner),
+      config_(config),
+      prompter_(prompter),
+      listsMayHaveChanged_(std::move(listsMayHaveChanged)) {
   setObjectName("formYahooScreener");
   setWindowTitle(kCaption);
   setWindowModality(Qt::ApplicationModal);
@@ -317,16 +324,14 @@ ScreenerSelection ScreenerWindow::selection() const {
 
 std::string ScreenerWindow::ConstructParams() const { return zv::ConstructParams(selection()); }
 
-std::string ScreenerWindow::ConstructURL() const {
-  return zv::ConstructURL(main_.configData().screenerAddress, selection());
-}
+std::string ScreenerWindow::ConstructURL() const { return zv::ConstructURL(config_.screenerAddress, selection()); }
 
 void ScreenerWindow::setBars(int count) { labelProgress_->setText(QString(std::max(0, count), QChar('|'))); }
 
 // ---- the buttons ----
 
 void ScreenerWindow::buttonBrowse() {
-  const auto file = main_.prompter().saveFile(watchListSaveRequest(main_.configData().incFilePath));
+  const auto file = prompter_.saveFile(watchListSaveRequest(config_.incFilePath));
   if (!file || file->empty()) return;
   textFileName_->setText(qs(withIncExtension(*file)));
   textFileName_->setCursorPosition(static_cast<int>(textFileName_->text().size()));
@@ -334,7 +339,7 @@ void ScreenerWindow::buttonBrowse() {
 
 void ScreenerWindow::buttonProcess() {
   if (textFileName_->text().isEmpty()) {
-    main_.prompter().inform(kCaption, kScreenerNoFileNameMessage);
+    prompter_.inform(kCaption, kScreenerNoFileNameMessage);
     return;
   }
   ProcessRequest();
@@ -345,9 +350,9 @@ void ScreenerWindow::buttonQuit() { close(); }
 void ScreenerWindow::closeEvent(QCloseEvent* event) {
   cancelRequest();
   // The main window first, so that the program never runs without a window shown.
-  main_.show();
+  owner_.show();
   event->accept();
-  main_.RefreshIncList();
+  if (listsMayHaveChanged_) listsMayHaveChanged_();
 }
 
 // ---- the request ----
@@ -355,7 +360,7 @@ void ScreenerWindow::closeEvent(QCloseEvent* event) {
 void ScreenerWindow::ProcessRequest() {
   if (running_) return;
   if (worker_.joinable()) worker_.join();  // a cancelled request ends within a second or so
-  const Config& config = main_.configData();
+  const Config& config = config_;
   ScreenerRequestOptions options;
   options.screenerAddress = config.screenerAddress;
   options.quotePageAddress = config.quotePageAddress;
@@ -376,8 +381,7 @@ void ScreenerWindow::ProcessRequest() {
         },
         Qt::QueuedConnection);
   };
-  const std::filesystem::path file =
-      screenerListFile(textFileName_->text().toStdString(), main_.configData().incFilePath);
+  const std::filesystem::path file = screenerListFile(textFileName_->text().toStdString(), config_.incFilePath);
   running_ = true;
   buttonProcess_->setEnabled(false);
   worker_ = std::thread([self, request, options, file, selection = selection(), cancel = cancel_] {
@@ -403,9 +407,9 @@ void ScreenerWindow::requestFinished(unsigned request, const ScreenerResult& res
   buttonProcess_->setEnabled(true);
   if (result.outcome == ScreenerOutcome::Cancelled || result.message.empty()) return;
   if (result.outcome == ScreenerOutcome::WriteFailed)
-    main_.prompter().error(kCaption, result.message);
+    prompter_.error(kCaption, result.message);
   else
-    main_.prompter().inform(kCaption, result.message);
+    prompter_.inform(kCaption, result.message);
 }
 
 void ScreenerWindow::cancelRequest() {
@@ -417,10 +421,11 @@ void ScreenerWindow::cancelRequest() {
   buttonProcess_->setEnabled(true);
 }
 
-void showScreener(MainFrm& main) {
-  auto* window = main.findChild<ScreenerWindow*>("formYahooScreener", Qt::FindDirectChildrenOnly);
-  if (!window) window = new ScreenerWindow(main);
-  main.hide();
+void showScreener(QWidget& owner, const Config& config, Prompter& prompter,
+                  const std::function<void()>& listsMayHaveChanged) {
+  auto* window = owner.findChild<ScreenerWindow*>("formYahooScreener", Qt::FindDirectChildrenOnly);
+  if (!window) window = new ScreenerWindow(owner, config, prompter, listsMayHaveChanged);
+  owner.hide();
   window->show();
   window->raise();
   window->activateWindow();

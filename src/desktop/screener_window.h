@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -19,12 +20,15 @@ class QPushButton;
 
 namespace zv {
 
-class MainFrm;
+struct Config;
+class Prompter;
 
 class ScreenerWindow : public QWidget {
   Q_OBJECT
  public:
-  explicit ScreenerWindow(MainFrm& main);
+  // Over owner, which it hides while it is shown; config is read at each request, and
+  // listsMayHaveChanged runs when the window closes.
+  ScreenerWindow(QWidget& owner, const Config& config, Prompter& prompter, std::function<void()> listsMayHaveChanged);
   ~ScreenerWindow() override;  // cancels a request and waits for its thread
 
   int pageSize = 20;  // results on one page of the screener
@@ -72,7 +76,10 @@ class ScreenerWindow : public QWidget {
   void requestFinished(unsigned request, const ScreenerResult& result);
   void cancelRequest();
 
-  MainFrm& main_;
+  QWidget& owner_;
+  const Config& config_;
+  Prompter& prompter_;
+  std::function<void()> listsMayHaveChanged_;
   std::array<QWidget*, kCriterionCount> controls_{};  // in query order; the first is listIndustry
   QListWidget* listIndustry_ = nullptr;
   QLineEdit* textFileName_ = nullptr;
@@ -88,6 +95,7 @@ class ScreenerWindow : public QWidget {
 
 // The menu entry "Sc&reener": hides the main window and shows the screener, created on first use
 // and kept for the run so that its choices stay between openings.
-void showScreener(MainFrm& main);
+void showScreener(QWidget& owner, const Config& config, Prompter& prompter,
+                  const std::function<void()>& listsMayHaveChanged);
 
 }  // namespace zv

@@ -10,11 +10,13 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "app/prompter.h"
+#include "app/session.h"
 #include "backtest/sweep_run.h"
 #include "backtest/trade_tables.h"
 #include "common/text.h"
 #include "desktop/backtest_window.h"
-#include "desktop/main_window.h"
+#include "desktop/list_run_host.h"
 #include "desktop/results_tabs.h"
 #include "settings/config.h"
 
@@ -44,9 +46,9 @@ std::vector<ReportFeed::Piece> ReportFeed::take() {
   return std::move(pieces);
 }
 
-SweepWindow::SweepWindow(MainFrm& main, const char* name, const char* caption, const char* resultsName,
-                         const char* runName, int tabWidth)
-    : QWidget(&main, Qt::Window), main_(main) {
+SweepWindow::SweepWindow(ListRunHost& host, QWidget* owner, const char* name, const char* caption,
+                         const char* resultsName, const char* runName, int tabWidth)
+    : QWidget(owner, Qt::Window), host_(host) {
   setObjectName(name);
   setWindowTitle(caption);
 
@@ -130,8 +132,8 @@ SweepWindow::SweepWindow(MainFrm& main, const char* name, const char* caption, c
   connect(saveResultsBtn, &QPushButton::clicked, this, [this] { SaveResults(); });
 
   // Loading the window starts from the current settings, for this window and the other one.
-  main_.sweepRanges() = defaultSweepRanges(main_.configData());
-  setRunning(main_.runInProgress());
+  host_.session().sweepRanges = defaultSweepRanges(host_.session().config);
+  setRunning(host_.runInProgress());
   resize(860, 600);
 }
 
@@ -150,7 +152,7 @@ void SweepWindow::setRunning(bool running) {
 
 void SweepWindow::closeEvent(QCloseEvent* event) {
   // The report goes with the window: a run of its own has nowhere left to write.
-  if (ownRun_) main_.cancelListRun();
+  if (ownRun_) host_.cancelListRun();
   clearText();
   lastReport_.reset();
   showReport(nullptr);
@@ -198,36 +200,36 @@ void SweepWindow::showSlice() {
 void SweepWindow::setStatus(const std::string& text) { status_->setText(qs(text)); }
 
 void SweepWindow::showRanges() {
-  const SweepRanges& r = main_.sweepRanges();
+  const SweepRanges& r = host_.session().sweepRanges;
   setStatus("Stoploss settings starting" + stopLossRangeText(r) + "; RS settings starting" + rsDaysRangeText(r) + " (" +
             std::to_string(sweepStepCount(r)) + " steps)");
 }
 
 void SweepWindow::LevelCommand() {
-  const auto answer = main_.prompter().ask(kStopLossPromptTitle, kStopLossPrompt);
-  if (auto reason = parseStopLossRange(answer, main_.sweepRanges()))
+  const auto answer = host_.prompter().ask(kStopLossPromptTitle, kStopLossPrompt);
+  if (auto reason = parseStopLossRange(answer, host_.session().sweepRanges))
     setStatus(*reason);
   else
     showRanges();
 }
 
 void SweepWindow::RSLevelsBtn() {
-  const auto answer = main_.prompter().ask("RS Days ...", kRSDaysPrompt);
-  if (auto reason = parseRSDaysRange(answer, main_.sweepRanges()))
+  const auto answer = host_.prompter().ask("RS Days ...", kRSDaysPrompt);
+  if (auto reason = parseRSDaysRange(answer, host_.session().sweepRanges))
     setStatus(*reason);
   else
     showRanges();
 }
 
 void SweepWindow::saveInc() {
-  const auto file = main_.prompter().saveFile(watchListSaveRequest(main_.configData().incFilePath));
+  const auto file = host_.prompter().saveFile(watchListSaveRequest(host_.session().config.incFilePath));
   if (!file || file->empty()) return;
   std::string error;
   if (saveReportFile(*file, saveIncText(collectedSymbols_), &error)) {
     setStatus("Saved the watch list " + *file);
-    main_.offerNewWatchLists();
+    host_.offerNewWatchLists();
   } else
-    main_.prompter().error("Error", error.empty() ? "The watch list could not be written: " + *file : error);
+    host_.prompter().error("Error", error.empty() ? "The watch list could not be written: " + *file : error);
 }
 
 // A name ending in .csv takes the last run's trades or buy signals; any other the report text.
@@ -235,7 +237,7 @@ void SweepWindow::SaveResults() {
   SaveFileRequest request;
   request.defaultSuffix = "txt";
   request.filter = "Text Files (*.txt);;CSV Files (*.csv)";
-  const auto file = main_.prompter().saveFile(request);
+  const auto file = host_.prompter().saveFile(request);
   if (!file || file->empty()) return;
   const bool csv = file->size() >= 4 && equalsIgnoringCase(std::string_view(*file).substr(file->size() - 4), ".csv");
   if (csv && !lastReport_) {
@@ -246,13 +248,13 @@ void SweepWindow::SaveResults() {
   if (saveReportFile(*file, csv ? resultsCsv(*lastReport_) : saveResultsText(text_), &error))
     setStatus((csv ? "Saved the last run as CSV " : "Saved the report ") + *file);
   else
-    main_.prompter().error("Error", error.empty() ? "The report could not be written: " + *file : error);
+    host_.prompter().error("Error", error.empty() ? "The report could not be written: " + *file : error);
 }
 
 bool SweepWindow::startRun(std::function<void(const RunOptions& options)> work, std::function<void()> finished,
                            int steps) {
   QPointer<SweepWindow> self(this);
-  const bool started = main_.startListRun(
+  const bool started = host_.startListRun(
       std::move(work), {},
       [self, finished = std::move(finished)](const std::string& error) {
         // The settings follow the run even when its window has gone.
@@ -285,26 +287,26 @@ void SweepWindow::showProgress(int done, int count) {
 void SweepWindow::runSweepOf(SweepReportKind kind, bool append) {
   auto request = std::make_shared<SweepRequest>();
   request->kind = kind;
-  request->symbols = main_.hotListSymbols();
-  request->ranges = main_.sweepRanges();
+  request->symbols = host_.session().hotList;
+  request->ranges = host_.session().sweepRanges;
   request->flags = flags();
-  request->incFile = main_.hotListName();
+  request->incFile = host_.session().hotListName;
   request->now = currentDateTime();
   request->collectTrades = true;
   const int count = static_cast<int>(request->symbols.size());
-  auto config = std::make_shared<const Config>(main_.configData());
-  const IndexSeries& index = main_.indexSeries();
+  auto config = std::make_shared<const Config>(host_.session().config);
+  const IndexSeries& index = host_.session().index;
   const int steps = sweepStepCount(request->ranges);
   auto report = std::make_shared<SweepReport>();
   auto feed = std::make_shared<ReportFeed>();
   QPointer<SweepWindow> self(this);
-  MainFrm* main = &main_;
+  Session* session = &host_.session();
   const bool started = startRun(
       [=, &index](const RunOptions& options) {
         *report = zv::runSweep(*request, *config, index, options, [feed](std::string_view piece) { feed->add(piece); });
       },
       [=] {
-        keepSweepSettings(*report, main->configData());
+        keepSweepSettings(*report, session->config);
         if (!self || self->feed_ != feed) return;
         // The whole text now; the view catches up a slice per turn.
         self->takeFeed();
@@ -336,13 +338,13 @@ void SweepWindow::runSweepOf(SweepReportKind kind, bool append) {
 
 // ---- BatchTest ----
 
-BatchTestWindow::BatchTestWindow(MainFrm& main, QWidget*)
-    : SweepWindow(main, "BatchTest", "Back Testing", "Results", "GoCommand", 16) {  // rows line up
+BatchTestWindow::BatchTestWindow(ListRunHost& host, QWidget* owner)
+    : SweepWindow(host, owner, "BatchTest", "Back Testing", "Results", "GoCommand", 16) {  // rows line up
   auto* box = static_cast<QVBoxLayout*>(layout());
   box->removeWidget(results());
   tabs_ = new ResultsTabs(results(), this);
   box->insertWidget(0, tabs_, 1);
-  tabs_->tradeOpened = [this](const Trade& trade) { main_.showTrade(trade); };
+  tabs_->tradeOpened = [this](const Trade& trade) { host_.showTrade(trade); };
 }
 
 std::string BatchTestWindow::resultsCsv(const SweepReport& report) const { return tradesCsv(report); }
@@ -356,8 +358,8 @@ void BatchTestWindow::runSweep() {
 
 // ---- LiveTradingForm ----
 
-LiveTradingWindow::LiveTradingWindow(MainFrm& main, QWidget*)
-    : SweepWindow(main, "LiveTradingForm", "Scan", "LiveResults", "GoBtn", 8) {}
+LiveTradingWindow::LiveTradingWindow(ListRunHost& host, QWidget* owner)
+    : SweepWindow(host, owner, "LiveTradingForm", "Scan", "LiveResults", "GoBtn", 8) {}
 
 std::string LiveTradingWindow::resultsCsv(const SweepReport& report) const { return signalsCsv(report); }
 

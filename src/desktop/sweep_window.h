@@ -21,7 +21,7 @@
 
 namespace zv {
 
-class MainFrm;
+class ListRunHost;
 class ResultsTabs;
 
 // The pieces of a run's report on their way from the run's threads to its window: the text as the
@@ -61,8 +61,8 @@ class SweepWindow : public QWidget {
 
  protected:
   // tabWidth: characters between the report's tab stops.
-  SweepWindow(MainFrm& main, const char* name, const char* caption, const char* resultsName, const char* runName,
-              int tabWidth);
+  SweepWindow(ListRunHost& host, QWidget* owner, const char* name, const char* caption, const char* resultsName,
+              const char* runName, int tabWidth);
   void closeEvent(QCloseEvent* event) override;
 
   // The "&Run" button.
@@ -83,7 +83,7 @@ class SweepWindow : public QWidget {
   // The CSV of a finished run: its trades (a batch) or its buy signals (a live run).
   virtual std::string resultsCsv(const SweepReport& report) const = 0;
 
-  MainFrm& main_;
+  ListRunHost& host_;
   std::string collectedSymbols_;
   // The last finished run: "&Save Results" writes its trades or buy signals as CSV.
   std::shared_ptr<const SweepReport> lastReport_;
@@ -115,7 +115,7 @@ class SweepWindow : public QWidget {
 class BatchTestWindow : public SweepWindow {
   Q_OBJECT
  public:
-  explicit BatchTestWindow(MainFrm& main, QWidget* parent = nullptr);
+  BatchTestWindow(ListRunHost& host, QWidget* owner);
   void GoCommand() { runSweep(); }
   ResultsTabs* resultsTabs() const { return tabs_; }
 
@@ -132,7 +132,7 @@ class BatchTestWindow : public SweepWindow {
 class LiveTradingWindow : public SweepWindow {
   Q_OBJECT
  public:
-  explicit LiveTradingWindow(MainFrm& main, QWidget* parent = nullptr);
+  LiveTradingWindow(ListRunHost& host, QWidget* owner);
   void GoBtn() { runSweep(); }
 
  protected:

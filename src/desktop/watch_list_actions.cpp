@@ -1,14 +1,13 @@
 // The main window's watch-list commands: a new list, the stock on screen added to a list or
 // taken out of the current one, and the list an import fills.
-#include <QComboBox>
-#include <QListWidget>
-#include <QSignalBlocker>
+#include <algorithm>
 #include <functional>
 
 #include "app/first_start.h"
 #include "common/symbol.h"
 #include "common/text.h"
 #include "desktop/main_window.h"
+#include "desktop/watch_list_panel.h"
 #include "watchlists/watch_list.h"
 
 namespace zv {
@@ -16,8 +15,6 @@ namespace zv {
 namespace {
 
 constexpr const char* kImportedListName = "imported";
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 // The list name typed, without blanks around it or ".inc"; empty after saying why it is none.
 std::string listNameTyped(const std::string& typed, const std::function<void(const std::string&)>& status) {
@@ -36,16 +33,16 @@ std::string listNameTyped(const std::string& typed, const std::function<void(con
 }  // namespace
 
 std::string MainFrm::shownSymbol() const {
-  if (!failedSymbol_.empty()) return failedSymbol_;
+  if (!session_.failedSymbol.empty()) return session_.failedSymbol;
   return ctx_.stock.series.rowCount > 0 ? ctx_.stock.series.stockSymbol : std::string();
 }
 
 std::optional<std::string> MainFrm::changeList(const std::string& name, const WatchListChange& change) {
-  if (auto why = prepareLibraryFolder(configData_, LibraryFolder::WatchList, FolderUse::Write)) {
+  if (auto why = prepareLibraryFolder(session_.config, LibraryFolder::WatchList, FolderUse::Write)) {
     prompter_->error("Error", "The watch list " + watchListName(name) + " cannot be changed: " + *why);
     return std::nullopt;
   }
-  const WatchListChangeResult result = changeWatchList(watchListPath(configData_.incFilePath, name), change);
+  const WatchListChangeResult result = changeWatchList(watchListPath(session_.config.incFilePath, name), change);
   if (!result.ok) {
     prompter_->error("Error", result.error);
     return std::nullopt;
@@ -54,28 +51,22 @@ std::optional<std::string> MainFrm::changeList(const std::string& name, const Wa
 }
 
 void MainFrm::openWatchList(const std::string& name, const std::string& symbol) {
-  fillIncListBox(qs(watchListPath({}, name).filename().string()));
-  if (symbol.empty() || !fillHotList(watchListPath(configData_.incFilePath, name))) {
+  fillIncListBox(watchListPath({}, name).filename().string());
+  if (symbol.empty() || !fillHotList(watchListPath(session_.config.incFilePath, name))) {
     watchListSelected();
     return;
   }
-  const QList<QListWidgetItem*> rows = hotList_->findItems(qs(symbol), Qt::MatchFixedString);
-  const int row = rows.isEmpty() ? 0 : hotList_->row(rows.front());
-  {
-    const QSignalBlocker block(hotList_);
-    hotList_->setCurrentRow(row);
-  }
+  const int row = std::max(0, watchLists_->rowOf(symbol));
+  watchLists_->selectRow(row);
   symbolSelected(row);
 }
 
 void MainFrm::reloadHotList() {
-  if (incListBox_->currentIndex() < 0) return;
-  if (!fillHotList(watchListPath(configData_.incFilePath, incListBox_->currentText().toStdString()))) return;
-  const QList<QListWidgetItem*> shown = hotList_->findItems(qs(shownSymbol()), Qt::MatchFixedString);
-  const int row = shown.isEmpty() ? -1 : hotList_->row(shown.front());
-  markShownRow(row);
-  const QSignalBlocker block(hotList_);
-  hotList_->setCurrentRow(row);
+  if (watchLists_->chosenIndex() < 0) return;
+  if (!fillHotList(watchListPath(session_.config.incFilePath, watchLists_->chosenList()))) return;
+  const int row = watchLists_->rowOf(shownSymbol());
+  watchLists_->markShownRow(row);
+  watchLists_->selectRow(row);
 }
 
 void MainFrm::newWatchList() {
@@ -99,8 +90,8 @@ void MainFrm::addToWatchList() {
   }
   // The current list most likely holds the stock already: the others come first.
   std::vector<std::string> names, current;
-  for (const std::string& entry : watchListCatalogue(configData_.incFilePath))
-    (qs(entry) == incListBox_->currentText() ? current : names).push_back(watchListName(entry));
+  for (const std::string& entry : watchListCatalogue(session_.config.incFilePath))
+    (entry == watchLists_->chosenList() ? current : names).push_back(watchListName(entry));
   names.insert(names.end(), current.begin(), current.end());
   const auto answer =
       prompter_->choose("Add to Watch List", "Add " + symbol + " to the watch list (or type a new name):", names, true);
@@ -110,7 +101,7 @@ void MainFrm::addToWatchList() {
   const auto done = changeList(name, {.kind = WatchListChangeKind::Add, .symbols = {symbol}});
   if (!done) return;
   offerNewWatchLists();
-  if (watchListName(incListBox_->currentText().toStdString()) == name) reloadHotList();
+  if (watchListName(watchLists_->chosenList()) == name) reloadHotList();
   setStatusMessage(*done);
 }
 
@@ -121,12 +112,11 @@ void MainFrm::removeFromWatchList() {
     setStatusMessage("No stock is on screen to remove from a watch list");
     return;
   }
-  if (incListBox_->currentIndex() < 0) {
+  if (watchLists_->chosenIndex() < 0) {
     setStatusMessage("No watch list is selected");
     return;
   }
-  const auto done =
-      changeList(incListBox_->currentText().toStdString(), {.kind = WatchListChangeKind::Remove, .symbols = {symbol}});
+  const auto done = changeList(watchLists_->chosenList(), {.kind = WatchListChangeKind::Remove, .symbols = {symbol}});
   if (!done) return;
   reloadHotList();
   setStatusMessage(*done);
@@ -134,12 +124,11 @@ void MainFrm::removeFromWatchList() {
 
 void MainFrm::addImportedStocks(const std::vector<std::string>& symbols) {
   if (symbols.empty()) return;
-  const std::string name =
-      incListBox_->currentIndex() >= 0 ? incListBox_->currentText().toStdString() : kImportedListName;
+  const std::string name = watchLists_->chosenIndex() >= 0 ? watchLists_->chosenList() : kImportedListName;
   const auto done = changeList(name, {.kind = WatchListChangeKind::Add, .symbols = symbols});
   if (!done) {  // the stock is shown all the same
     openStock(symbols.front());
-    markShownRow(-1);
+    watchLists_->markShownRow(-1);
     UpdateView();
     return;
   }

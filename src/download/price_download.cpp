@@ -3,16 +3,13 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 #include <limits>
 #include <optional>
 #include <thread>
 #include <vector>
 
-#include "analysis/price_series.h"
+#include "analysis/price_file.h"
 #include "common/csv.h"
 #include "common/symbol.h"
 #include "platform/file_system.h"
@@ -36,32 +33,6 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 long long unixSeconds(Date d) { return (static_cast<long long>(d.serial) - kUnixEpochSerial) * 86400; }
-
-void appendNumber(std::string& out, long long v) {
-  char buf[24];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, r.ptr);
-}
-
-}  // namespace
-
-bool isStorablePrice(double price) { return price >= 1e-6 && price < 1e9; }
-
-namespace {
-
-// A price as the service's float values are meant: about seven significant digits, at least
-// two decimals, no trailing zeros; never an exponent (the price-file reader takes none).
-std::string priceText(double v) {
-  char buf[64];
-  int decimals = 2;
-  if (v != 0) decimals = std::clamp(6 - static_cast<int>(std::floor(std::log10(std::fabs(v)))), 2, 10);
-  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
-  if (r.ec != std::errc()) return "0";
-  char* end = r.ptr;
-  while (end > buf && end[-1] == '0') --end;
-  if (end > buf && end[-1] == '.') --end;
-  return std::string(buf, end);
-}
 
 using nlohmann::json;
 
@@ -122,17 +93,17 @@ std::string ConstructHistoryURL(const Config& config, std::string_view symbol, D
   const YearMonthDay s = ymdFromDate(start), e = ymdFromDate(end);
   std::string url = config.priceHistoryAddress;
   url += "table.csv?a=";
-  appendNumber(url, s.month - 1);
+  appendWholeNumber(url, s.month - 1);
   url += "&b=";
-  appendNumber(url, s.day);
+  appendWholeNumber(url, s.day);
   url += "&c=";
-  appendNumber(url, s.year);
+  appendWholeNumber(url, s.year);
   url += "&d=";
-  appendNumber(url, e.month - 1);
+  appendWholeNumber(url, e.month - 1);
   url += "&e=";
-  appendNumber(url, e.day);
+  appendWholeNumber(url, e.day);
   url += "&f=";
-  appendNumber(url, e.year);
+  appendWholeNumber(url, e.year);
   url += "&g=d&y=0&ignore=.csv&s=";
   url += percentEncode(symbol);
   return url;
@@ -142,9 +113,9 @@ std::string ConstructChartURL(const Config& config, std::string_view symbol, Dat
   std::string url = config.chartAddress;
   url += percentEncode(symbol);
   url += "?period1=";
-  appendNumber(url, unixSeconds(Date{start.serial - kChartMarginDays}));
+  appendWholeNumber(url, unixSeconds(Date{start.serial - kChartMarginDays}));
   url += "&period2=";
-  appendNumber(url, unixSeconds(Date{end.serial + 1 + kChartMarginDays}));
+  appendWholeNumber(url, unixSeconds(Date{end.serial + 1 + kChartMarginDays}));
   url += "&interval=1d&events=history&includeAdjustedClose=true";
   return url;
 }
@@ -267,17 +238,14 @@ ChartConversion chartAnswerToHistory(std::string_view text, const ChartAsk& aske
   // Newest first; of two bars on one date (a live bar after the day's) the later one stays.
   std::sort(rows.begin(), rows.end(),
             [](const Row& a, const Row& b) { return a.date != b.date ? a.date > b.date : a.index > b.index; });
-  CsvWriter csv(CsvLineEnd::Lf);
-  csv.reserve(48 + rows.size() * 64);
-  csv.fields({"Date", "Open", "High", "Low", "Close", "Volume", "Adj Close"}).endRow();
+  std::vector<PriceLine> lines;
+  lines.reserve(rows.size());
   for (size_t r = 0; r < rows.size(); ++r) {
     if (r > 0 && rows[r].date == rows[r - 1].date) continue;
     const Row& row = rows[r];
-    csv.field(isoDate(row.date));
-    for (double p : {row.open, row.high, row.low, row.close}) csv.field(priceText(p));
-    csv.field(std::to_string(row.volume)).field(priceText(row.adjClose)).endRow();
+    lines.push_back({{row.date, row.open, row.high, row.low, row.close, row.volume}, row.adjClose});
   }
-  out.text = csv.take();
+  out.text = priceFileText(lines, {PriceDigits::Service, CsvLineEnd::Lf});
   out.ok = true;
   return out;
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "analysis/price_series.h"
+#include "analysis/price_file.h"
 #include "common/date.h"
 #include "common/event_log.h"
 #include "platform/http_client.h"
@@ -40,11 +40,6 @@ std::string requestAddressFor(const Config& config, std::string_view symbol, Dat
 // each followed by CR LF. pieceCount receives the number of pieces (a final LF yields a final
 // empty piece).
 std::string keptHistoryLines(std::string_view answer, int& pieceCount);
-
-// Whether a price can stand in a written price file and read back as the same day: positive,
-// and within what a share ever costs (a millionth of a dollar to a billion). Days with another
-// price are left out by the conversions.
-bool isStorablePrice(double price);
 
 // What a chart request asked for; an answer is taken only when it is that.
 struct ChartAsk {

@@ -1,10 +1,9 @@
 #include "download/price_import.h"
 
 #include <algorithm>
-#include <charconv>
 #include <optional>
 
-#include "analysis/price_series.h"
+#include "analysis/price_file.h"
 #include "common/csv.h"
 #include "common/number_parse.h"
 #include "common/symbol.h"
@@ -167,20 +166,8 @@ ReadCsv readPriceCsv(std::string_view csv) {
   return r;
 }
 
-void appendShortest(std::string& out, double v) {
-  char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
-  out.append(buf, r.ec == std::errc() ? r.ptr : buf);
-}
-
-std::string shortest(double v) {
-  std::string s;
-  appendShortest(s, v);
-  return s;
-}
-
 struct Row {
-  ImportedDay day;
+  PriceDay day;
   std::optional<double> adjClose;
   int line = 0;
 };
@@ -250,10 +237,10 @@ void leaveOut(ConvertedPrices& out, int line, std::string reason) {
 // fields, ISO dates, newest first.
 bool isLibraryLayout(std::string_view csv, const ReadCsv& r, const std::vector<Row>& rowsInFileOrder) {
   const CsvRecord& header = r.csv.records[r.firstRow - 1];
-  static constexpr std::string_view kLibraryHeader[] = {"Date", "Open", "High", "Low", "Close", "Volume"};
+  const std::vector<std::string> library = csvFields(kPriceFileHeader);
   if (r.layout.separator != ',' || csv.find('"') != std::string_view::npos || header.fields.size() < 6) return false;
-  for (size_t i = 0; i < 6; ++i)
-    if (header.fields[i] != kLibraryHeader[i]) return false;
+  for (size_t i = 0; i < 6; ++i)  // the Adj Close of the library's header may be missing
+    if (header.fields[i] != library[i]) return false;
   for (size_t k = r.firstRow; k < r.csv.records.size(); ++k) {
     const CsvRecord& record = r.csv.records[k];
     if (isBlankRecord(record)) continue;
@@ -317,18 +304,14 @@ ConvertedPrices convertPriceCsv(std::string_view csv) {
     out.error = std::to_string(out.rowsLeftOut) + " of " + std::to_string(out.rows) + " rows do not read as days";
     return out;
   }
-  CsvWriter text;
-  text.reserve(48 + kept.size() * 64);
-  text.fields({"Date", "Open", "High", "Low", "Close", "Volume", "Adj Close"}).endRow();
+  std::vector<PriceLine> lines;
+  lines.reserve(kept.size());
   out.days.reserve(kept.size());
   for (const Row& row : kept) {
-    const ImportedDay& d = row.day;
-    text.fields({isoDate(d.date), shortest(d.open), shortest(d.high), shortest(d.low), shortest(d.close),
-                 std::to_string(d.volume), row.adjClose ? shortest(*row.adjClose) : std::string()})
-        .endRow();
-    out.days.push_back(d);
+    lines.push_back({row.day, row.adjClose});
+    out.days.push_back(row.day);
   }
-  out.text = text.take();
+  out.text = priceFileText(lines, {PriceDigits::Exact, CsvLineEnd::CrLf});
   out.libraryLayout = library;
   out.ok = true;
   return out;
@@ -337,12 +320,12 @@ ConvertedPrices convertPriceCsv(std::string_view csv) {
 namespace {
 
 // The staged file holds the days written, as the library's reader sees them (the newest it keeps).
-bool readsBackWhole(const std::filesystem::path& staged, const std::vector<ImportedDay>& days) {
+bool readsBackWhole(const std::filesystem::path& staged, const std::vector<PriceDay>& days) {
   PriceSeries check;
   if (!parseStockFile(check, staged.string())) return false;
   if (check.rowCount != std::min(static_cast<int>(days.size()), kMaxDays)) return false;
   for (int i = 0; i < check.rowCount; ++i) {
-    const ImportedDay& d = days[static_cast<size_t>(i)];
+    const PriceDay& d = days[static_cast<size_t>(i)];
     if (check.dates[i] != d.date || check.opens[i] != d.open || check.highs[i] != d.high || check.lows[i] != d.low ||
         check.closes[i] != d.close || static_cast<int64_t>(check.volumes[i]) != d.volume)
       return false;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/price_file.h"
 #include "common/date.h"
 
 namespace zv {
@@ -42,12 +43,6 @@ struct LeftOutRow {
   std::string reason;
 };
 
-struct ImportedDay {
-  Date date;
-  double open = 0, high = 0, low = 0, close = 0;
-  int64_t volume = 0;
-};
-
 inline constexpr size_t kNamedLeftOutRows = 5;  // the rows left out that a report names
 
 // The text of a price CSV in the library layout: the header
@@ -60,8 +55,8 @@ inline constexpr size_t kNamedLeftOutRows = 5;  // the rows left out that a repo
 struct ConvertedPrices {
   bool ok = false;
   std::string text;
-  std::vector<ImportedDay> days;  // newest first, as written
-  int rows = 0;                   // data rows (blank lines aside)
+  std::vector<PriceDay> days;  // newest first, as written
+  int rows = 0;                // data rows (blank lines aside)
   int rowsLeftOut = 0;
   std::vector<LeftOutRow> leftOut;  // the first kNamedLeftOutRows of them
   std::vector<std::string> notes;   // what the reading had to decide without proof

@@ -278,12 +278,19 @@ void makeInOrder(int count, int threads, const std::function<void(int i, std::st
     }
     return;
   }
-  // Piece i is made into slot i % window once the piece window places before it was taken.
+  // Piece i is made into slot i % window once the piece window places before it was taken. A
+  // slot that is freed wakes the workers waiting for it, and a piece made wakes the taking thread
+  // only when it is the one that thread waits for, so that no change wakes every thread.
+  struct Slot {
+    std::string piece;
+    bool ready = false;
+    std::condition_variable freed;
+  };
   const int window = 2 * workers;
-  std::vector<std::string> slots(static_cast<size_t>(window));
-  std::vector<char> ready(static_cast<size_t>(window), 0);
+  std::vector<Slot> slots(static_cast<size_t>(window));
+  auto slotOf = [&](int i) -> Slot& { return slots[static_cast<size_t>(i % window)]; };
   std::mutex lock;
-  std::condition_variable changed;
+  std::condition_variable made;  // the taking thread's
   int next = 0, taken = 0;
   bool stop = false;
   std::exception_ptr failure;
@@ -291,7 +298,8 @@ void makeInOrder(int count, int threads, const std::function<void(int i, std::st
     std::lock_guard<std::mutex> hold(lock);
     if (!failure) failure = std::current_exception();
     stop = true;
-    changed.notify_all();
+    made.notify_all();
+    for (Slot& slot : slots) slot.freed.notify_all();
   };
   auto work = [&] {
     std::string piece;
@@ -301,7 +309,7 @@ void makeInOrder(int count, int threads, const std::function<void(int i, std::st
         std::unique_lock<std::mutex> hold(lock);
         if (stop || next >= count) return;
         i = next++;
-        changed.wait(hold, [&] { return stop || i < taken + window; });
+        slotOf(i).freed.wait(hold, [&] { return stop || i < taken + window; });
         if (stop) return;
       }
       try {
@@ -312,9 +320,9 @@ void makeInOrder(int count, int threads, const std::function<void(int i, std::st
         return;
       }
       std::lock_guard<std::mutex> hold(lock);
-      slots[static_cast<size_t>(i % window)].swap(piece);
-      ready[static_cast<size_t>(i % window)] = 1;
-      changed.notify_all();
+      slotOf(i).piece.swap(piece);
+      slotOf(i).ready = true;
+      if (i == taken) made.notify_one();
     }
   };
   std::vector<std::thread> pool;
@@ -324,10 +332,10 @@ void makeInOrder(int count, int threads, const std::function<void(int i, std::st
   for (int i = 0; i < count; ++i) {
     {
       std::unique_lock<std::mutex> hold(lock);
-      changed.wait(hold, [&] { return stop || ready[static_cast<size_t>(i % window)] != 0; });
+      made.wait(hold, [&] { return stop || slotOf(i).ready; });
       if (stop) break;
-      piece.swap(slots[static_cast<size_t>(i % window)]);
-      ready[static_cast<size_t>(i % window)] = 0;
+      piece.swap(slotOf(i).piece);
+      slotOf(i).ready = false;
     }
     try {
       take(i, piece);
@@ -337,7 +345,7 @@ void makeInOrder(int count, int threads, const std::function<void(int i, std::st
     }
     std::lock_guard<std::mutex> hold(lock);
     taken = i + 1;
-    changed.notify_all();
+    slotOf(i).freed.notify_all();
   }
   for (auto& th : pool) th.join();
   if (failure) std::rethrow_exception(failure);

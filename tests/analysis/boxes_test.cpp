@@ -77,6 +77,30 @@ INSTANTIATE_TEST_SUITE_P(
                 {{10, 9.5}, {12, 10}, {11, 9.8}, {11, 9.7}, {11, 9}, {11, 9.5}, {11, 9.6}, {11.5, 9.1}},
                 {{6, 3, -1, 1}},
                 "12,9"},
+        // Day 1 comes back down to the bottom's low of 9 without going under it: the box
+        // stays open.
+        BoxCase{
+            "ALowEqualToTheBottomLeavesTheBoxOpen",
+            {{10, 9.5}, {12, 10}, {11, 9.8}, {11, 9.7}, {11, 9}, {11, 9.5}, {11, 9.6}, {11.5, 9.1}, {11, 9}, {11, 9.5}},
+            {{8, 5, -1, 1}},
+            "12,9"},
+        // A bottom needs a low strictly below each of the next three days': days 9, 5 and 8
+        // tie with the first, the second and the third of theirs; day 3 is the bottom.
+        BoxCase{"ALowTyingOneOfTheNextThreeIsNoBottom",
+                {{11, 10},
+                 {12, 9},
+                 {11, 9},
+                 {11, 9},
+                 {11, 10},
+                 {11, 10},
+                 {11, 9},
+                 {11, 10},
+                 {11, 9},
+                 {11, 10},
+                 {11, 9.5},
+                 {11, 9.5}},
+                {{10, 3, -1, 1}},
+                "12,9"},
         // A top on day 5 whose bottom is never found (each low undercut within three days).
         BoxCase{"TopWithoutBottomIsNoBox",
                 {{10, 9}, {12, 10}, {11, 9.9}, {11, 9.8}, {11, 9.7}, {11, 9.6}, {11, 9.5}},

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/price_file.h"
 #include "support/test_support.h"
 
 namespace zv {

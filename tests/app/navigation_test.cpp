@@ -2,50 +2,104 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace zv {
 namespace {
 
 TEST(KeyTable, LettersAnswerToBothCasesButVAndU) {
   const struct {
     char32_t key;
-    KeyCommand command;
+    Command command;
   } cases[] = {
-      {U'5', KeyCommand::FiveDayView},
-      {U'1', KeyCommand::OneMonthView},
-      {U'3', KeyCommand::ThreeMonthView},
-      {U'6', KeyCommand::SixMonthView},
-      {U'y', KeyCommand::OneYearView},
-      {U'Y', KeyCommand::OneYearView},
-      {U' ', KeyCommand::NextSymbol},
-      {U'.', KeyCommand::NextSymbol},
-      {U',', KeyCommand::PreviousSymbol},
-      {U'j', KeyCommand::Jump},
-      {U'J', KeyCommand::Jump},
-      {U'F', KeyCommand::OpenList},
-      {U'T', KeyCommand::Redraw},
-      {U'R', KeyCommand::RsDays},
-      {U'O', KeyCommand::ToggleUnusualVolume},
-      {U'E', KeyCommand::ToggleRsCheck},
-      {U'u', KeyCommand::BuyMode},
-      {U'U', KeyCommand::None},
-      {U'v', KeyCommand::UnusualVolumePercentage},
-      {U'V', KeyCommand::None},
-      {U'L', KeyCommand::StopLoss},
-      {U'M', KeyCommand::BackTestShown},
-      {U'A', KeyCommand::BackTestHidden},
-      {U'G', KeyCommand::BackTestLive},
-      {U'B', KeyCommand::BatchWindow},
-      {U'D', KeyCommand::LiveWindow},
-      {U'Q', KeyCommand::Quit},
-      {U'q', KeyCommand::Quit},
-      {U'x', KeyCommand::None},
-      {U'2', KeyCommand::None},
-      {U'\u00e9', KeyCommand::None},
+      {U'5', Command::FiveDayView},
+      {U'1', Command::OneMonthView},
+      {U'3', Command::ThreeMonthView},
+      {U'6', Command::SixMonthView},
+      {U'y', Command::OneYearView},
+      {U'Y', Command::OneYearView},
+      {U' ', Command::NextSymbol},
+      {U'.', Command::NextSymbol},
+      {U',', Command::PreviousSymbol},
+      {U'j', Command::Jump},
+      {U'J', Command::Jump},
+      {U'F', Command::OpenList},
+      {U'T', Command::Redraw},
+      {U'R', Command::RsDays},
+      {U'O', Command::ToggleUnusualVolume},
+      {U'E', Command::ToggleRsCheck},
+      {U'u', Command::BuyMode},
+      {U'U', Command::None},
+      {U'v', Command::UnusualVolumePercentage},
+      {U'V', Command::None},
+      {U'L', Command::StopLoss},
+      {U'M', Command::BackTestShown},
+      {U'A', Command::BackTestHidden},
+      {U'G', Command::BackTestLive},
+      {U'B', Command::BatchWindow},
+      {U'D', Command::LiveWindow},
+      {U'Q', Command::Quit},
+      {U'q', Command::Quit},
+      {U'x', Command::None},
+      {U'2', Command::None},
+      {U'\u00e9', Command::None},
   };
   for (const auto& c : cases) EXPECT_EQ(keyCommand(c.key), c.command) << "key " << static_cast<uint32_t>(c.key);
-  EXPECT_EQ(viewOfCommand(KeyCommand::OneYearView), 5);
-  EXPECT_EQ(viewOfCommand(KeyCommand::FiveDayView), 1);
-  EXPECT_EQ(viewOfCommand(KeyCommand::Redraw), 0);
+  EXPECT_EQ(viewOfCommand(Command::OneYearView), 5);
+  EXPECT_EQ(viewOfCommand(Command::FiveDayView), 1);
+  EXPECT_EQ(viewOfCommand(Command::Redraw), 0);
+}
+
+// Every command is given somewhere: by a key, or by exactly one menu entry, which has a caption;
+// a menu names only commands of the table, and no two commands share a character.
+TEST(CommandTable, EveryCommandHasAKeyOrOneMenuEntry) {
+  std::map<Command, int> entries;
+  for (const MenuInfo& menu : menuTable())
+    for (const Command command : menu.entries)
+      if (command != Command::None) ++entries[command];
+  std::string characters;
+  for (const CommandInfo& info : commandTable()) {
+    const int n = entries.count(info.command) ? entries[info.command] : 0;
+    EXPECT_TRUE(info.key || n == 1) << info.menuName;
+    EXPECT_EQ(n, info.menuName ? 1 : 0) << static_cast<int>(info.command);
+    if (info.menuName) {
+      EXPECT_FALSE(menuCaption(info.command).empty()) << info.menuName;
+    }
+    EXPECT_EQ(info.key == nullptr, std::string_view(info.characters).empty()) << static_cast<int>(info.command);
+    for (const char ch : std::string_view(info.characters)) {
+      EXPECT_EQ(characters.find(ch), std::string::npos) << ch;
+      characters += ch;
+    }
+  }
+  for (const auto& [command, n] : entries) EXPECT_NE(commandInfo(command), nullptr) << static_cast<int>(command);
+  EXPECT_EQ(menuCaption(Command::Jump), "&Jump To\tJ");
+  EXPECT_EQ(menuCaption(Command::Options), "&Options");
+  EXPECT_EQ(scanOfCommand(Command::ScanTopRSRank), ScanKind::TopRSRank);
+  EXPECT_EQ(scanOfCommand(Command::Jump), std::nullopt);
+  EXPECT_TRUE(readsStock(Command::ImportPriceFiles));
+  EXPECT_FALSE(readsStock(Command::Quit));
+}
+
+// A trade opens in the shortest view reaching back to the day bought: a view of n trading days
+// shows rows 0 .. n - 1.
+TEST(TradeView, TheShortestViewThatReachesTheDayBought) {
+  std::vector<Date> dates;
+  for (int i = 0; i < 300; ++i) dates.push_back(Date{50000 - i});
+  const struct {
+    int rowsAgo;
+    int view;
+  } cases[] = {{0, 1}, {4, 1}, {5, 2}, {22, 2}, {23, 3}, {68, 3}, {69, 4}, {137, 4}, {138, 5}, {275, 5}, {299, 5}};
+  for (const auto& c : cases) EXPECT_EQ(viewReaching(dates, 300, Date{50000 - c.rowsAgo}), c.view) << c.rowsAgo;
+  EXPECT_EQ(viewReaching(dates, 300, Date{40000}), 5);  // before the file: the year view
+  EXPECT_EQ(viewReaching(dates, 3, Date{49990}), 1);    // only the rows read count
+  EXPECT_EQ(viewReaching({}, 0, Date{49990}), 1);
+}
+
+TEST(TradeView, TheTitleNamesTheStockAndViewOnlyWhileOneIsDrawn) {
+  EXPECT_EQ(windowTitleText(4, true, "QZAR"), "QZAR \u2014 Six Month View \u2014 Zorvanes");
+  EXPECT_EQ(windowTitleText(4, false, "QZAR"), "Zorvanes");
+  EXPECT_EQ(windowTitleText(4, true, ""), "Zorvanes");
+  EXPECT_EQ(windowTitleText(9, true, "QZAR"), "Zorvanes");
 }
 
 TEST(StepKeys, WrapAtBothEndsAndAfterAShorterList) {

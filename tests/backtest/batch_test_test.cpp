@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <map>
+#include <stdexcept>
 #include <tuple>
 
 #include "analysis/analysis_context.h"
@@ -189,6 +190,46 @@ TEST(BatchReport, SweepFindsTheFirstBestCombinationAndReadsEachFileOnce) {
   EXPECT_EQ(saveIncText(r.collectedSymbols), "");  // an empty list, no blank line
 }
 
+// The rows of a step between its column header and its summary.
+std::string stepRows(const std::string& text, size_t s) {
+  size_t at = 0;
+  for (size_t k = 0; k <= s; ++k) at = text.find(" Symbol \t", at) + 1;
+  at = text.find(dash102, at) + dash102.size();
+  return text.substr(at, text.find(dash51, at) - at);
+}
+
+// Equal rows of steps in a row are kept once; rows of the same text but other totals, a row
+// coming back after another, and a stock that fails half way are each their own.
+TEST(BatchReport, RowsOfLikeStepsKeepTheirOwnTotals) {
+  Library lib{"AAA", "BBB", "CCC"};
+  StandIn standIn;
+  const double profits[5] = {1.001, 1.004, 2, 2, 1.001};  // the first two and the last read "1.00$"
+  for (int s = 0; s < 5; ++s) {
+    standIn.results[{"AAA", s + 1.0, 10}] = {profits[s], 1};
+    standIn.results[{"CCC", s + 1.0, 10}] = {-3, 2};
+  }
+  RunOptions options;
+  options.threads = 2;
+  BackTestFn rows = standIn.fn();
+  options.backTestFn = [&](AnalysisContext& ctx, const BackTestOptions& step) {
+    if (ctx.stock.series.stockSymbol == "BBB" && step.stopLossLimit == 3.0) throw std::runtime_error("fails");
+    rows(ctx, step);
+  };
+  SweepReport r = sweep(lib, batchRequest({"AAA", "BBB", "CCC"}, SweepRanges{1, 5, 1, 10, 10, 1}), options);
+  ASSERT_EQ(r.steps.size(), 5u);
+  const char* money[5] = {"1.00$", "1.00$", "2.00$", "2.00$", "1.00$"};
+  for (size_t s = 0; s < 5; ++s) {
+    EXPECT_EQ(stepRows(r.text, s), "AAA\tPyramiding Boxes\t1\t" + std::string(money[s]) +
+                                       "\t\tCompleted\t\r\n"
+                                       "BBB\tError opening stock file \r\n"
+                                       "CCC\tPyramiding Boxes\t2\t(3.00)$\t\tCompleted\t\r\n")
+        << s;
+    EXPECT_EQ(r.steps[s].totals.totalGains, profits[s]) << s;
+    EXPECT_EQ(r.steps[s].totals.totalLosses, -3) << s;
+    EXPECT_EQ(r.steps[s].totals.totalTrades, 3) << s;
+  }
+}
+
 std::string maximumLine(const SweepReport& r) {
   size_t at = r.text.find("Maximum profit = ");
   if (at == std::string::npos) return "(none)";
@@ -273,8 +314,16 @@ TEST(BatchReport, CancelledSweepLeavesTheSettingsAndGivesNoBest) {
   EXPECT_EQ(lib.config.stopLossLimit, 0.125);
 }
 
-// A sweep keeps the report and not an outcome per stock and step: halfway through a sweep of
-// 10,000 steps over 200 stocks whose rows are empty, the heap holds little more than the steps.
+// Bytes in use, on the heap and in blocks mapped on their own: which of the two a large block
+// lands in depends on what the process freed before (the allocator moves its threshold).
+long long bytesInUse() {
+  const auto info = mallinfo2();
+  return static_cast<long long>(info.uordblks + info.hblkhd);
+}
+
+// A sweep keeps the report and a few bytes per stock and step, not an outcome: halfway through a
+// sweep of 10,000 steps over 200 stocks whose rows are empty, the memory in use is those bytes
+// and little more.
 TEST(BatchReport, SweepMemoryDoesNotGrowWithStepsTimesStocks) {
   Library lib{};
   std::vector<std::string> symbols;
@@ -283,18 +332,19 @@ TEST(BatchReport, SweepMemoryDoesNotGrowWithStepsTimesStocks) {
     test::writeFile(lib.dir / "data" / (symbols.back() + ".txt"),
                     "Date,Open,High,Low,Close,Volume\r\n2024-06-28,10,11,9,10.5,1000\r\n");
   }
-  const long long before = static_cast<long long>(mallinfo2().uordblks);
+  const long long before = bytesInUse();
   std::atomic<long long> grown{0};
   RunOptions options;
   options.threads = 2;
   options.backTestFn = [&](AnalysisContext& ctx, const BackTestOptions& step) {
     if (ctx.stock.series.stockSymbol == "S150" && step.stopLossLimit == 0.0 && step.rsDays == 1)
-      grown = static_cast<long long>(mallinfo2().uordblks) - before;
+      grown = bytesInUse() - before;
   };
   SweepReport r = sweep(lib, batchRequest(symbols, SweepRanges{0, 99, 1, 1, 100, 1}), options);
   ASSERT_EQ(r.stepsRun, 10000);
-  if (before == 0) GTEST_SKIP() << "this allocator reports no heap use";
-  EXPECT_LT(grown.load(), 24LL << 20) << "bytes on the heap in the middle of the sweep";
+  if (before == 0) GTEST_SKIP() << "this allocator reports no memory use";
+  const long long rowBytes = 16LL * 200 * 10000;
+  EXPECT_LT(grown.load(), rowBytes + (8LL << 20)) << "bytes in use in the middle of the sweep";
 }
 
 TEST(BatchFiles, SavedTextsEndWithOneMoreLine) {

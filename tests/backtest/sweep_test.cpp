@@ -114,6 +114,39 @@ TEST(RangePrompts, TheWholeSweepIsCappedAndTheMessageGivesItsCount) {
   EXPECT_EQ(sweepStepCount(r), 10000);
 }
 
+// 10,000 steps are allowed and one more is not, in one range or in the whole sweep: 73 x 137 =
+// 10,001 passes each range's own cap.
+TEST(RangePrompts, TenThousandStepsAreAllowedAndOneMoreIsNot) {
+  struct Case {
+    const char* stopLoss;
+    const char* rsDays;
+    const char* refusal;  // in the reason of the answer refused; null: both accepted
+  };
+  const Case cases[] = {
+      {"1,80,1", "1,125,1", nullptr},
+      {"0,9999,1", "10,10,1", nullptr},
+      {"10,10,1", "1,10000,1", nullptr},
+      {"1,73,1", "1,137,1", "The sweep would have 10001 steps"},
+      {"0,10000,1", "10,10,1", "more than 10000 steps"},
+      {"10,10,1", "1,10001,1", "more than 10000 steps"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.stopLoss) + " / " + c.rsDays);
+    SweepRanges r{10, 10, 1, 10, 10, 1};
+    auto why = parseStopLossRange(c.stopLoss, r);
+    if (!why) why = parseRSDaysRange(c.rsDays, r);
+    if (c.refusal) {
+      ASSERT_TRUE(why.has_value());
+      EXPECT_NE(why->find(c.refusal), std::string::npos) << *why;
+      EXPECT_LE(sweepStepCount(r), 10000);  // the refused range is not taken
+    } else {
+      EXPECT_EQ(why, std::nullopt);
+      EXPECT_EQ(sweepStepCount(r), 10000);
+      EXPECT_EQ(sweepSteps(r).size(), 10000u);
+    }
+  }
+}
+
 TEST(RangePrompts, RSDaysAreRoundedHalfToEven) {
   struct Case {
     const char* answer;

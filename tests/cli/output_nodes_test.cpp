@@ -2,6 +2,7 @@
 // place (the node stays what it was and gets the bytes a regular file would), and "-" is stdout.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 
 #include "support/output_node.h"
@@ -52,6 +53,12 @@ TEST_F(OutputNodes, EachOutputOptionWritesNodesInPlace) {
   }
 }
 
+// The live report's heading tells the time of the run; two runs may be a second apart.
+std::string withoutClockTimes(const std::string& text) {
+  static const std::regex clock(R"(\d{1,2}:\d\d:\d\d( [AP]M)?)");
+  return std::regex_replace(text, clock, "H:MM:SS");
+}
+
 TEST_F(OutputNodes, ADashIsStandardOutput) {
   const std::string regular = (dir / "regular.out").string();
   for (const char* command : kCommands) {
@@ -61,7 +68,7 @@ TEST_F(OutputNodes, ADashIsStandardOutput) {
     const std::string printed = r.out;  // a batch prints its report as well
     r = cli(command, "-");
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out, printed + readFile(regular));
+    EXPECT_EQ(withoutClockTimes(r.out), withoutClockTimes(printed + readFile(regular)));
     EXPECT_FALSE(std::filesystem::exists(dir / "-"));
   }
 }

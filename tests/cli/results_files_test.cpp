@@ -216,5 +216,54 @@ TEST_F(ResultsFiles, BacktestStatsFollowTheUnchangedLog) {
   EXPECT_EQ(cli("backtest " + symbol + " --stats --live").exitCode, 2);
 }
 
+// A holding worth a third of a cent less than it cost, swept at a stop loss typed as "-0": the
+// files say 0.00 and 0, never a negative zero.
+class ResultsFilesOfOneTrade : public LibraryTest {
+ protected:
+  void SetUp() override {
+    // Two boxes (tops on 11-03 and 11-13), the second left upwards on 11-24: 353 shares bought
+    // at 14.125 and still held at a close of 14.12499.
+    writePrices("ABCD",
+                "2026-11-25,14.1,14.3,14,14.12499,1000\r\n"
+                "2026-11-24,11,14.5,11,12.75,1000\r\n"
+                "2026-11-23,10.7,13,10.7,11.85,1000\r\n"
+                "2026-11-20,10.6,13,10.6,11.8,1000\r\n"
+                "2026-11-19,10.5,13,10.5,11.75,1000\r\n"
+                "2026-11-18,10,13,10,11.5,1000\r\n"
+                "2026-11-17,10.6,13,10.6,11.8,1000\r\n"
+                "2026-11-16,10.8,13,10.8,11.9,1000\r\n"
+                "2026-11-13,11,14,11,12.5,1000\r\n"
+                "2026-11-12,10,12.5,10,11.25,1000\r\n"
+                "2026-11-11,9.4,11,9.4,10.2,1000\r\n"
+                "2026-11-10,9.6,11,9.6,10.3,1000\r\n"
+                "2026-11-09,9.5,11,9.5,10.25,1000\r\n"
+                "2026-11-06,9,11,9,10,1000\r\n"
+                "2026-11-05,9.7,11,9.7,10.35,1000\r\n"
+                "2026-11-04,9.8,11,9.8,10.4,1000\r\n"
+                "2026-11-03,10,12,10,11,1000\r\n"
+                "2026-11-02,9,10,9,9.5,1000\r\n");
+    writePrices("^ixic", "2026-11-25,1,1,1,100,0\r\n");
+    writeList("one", "ABCD\r\n");
+    writeSettings();
+  }
+};
+
+TEST_F(ResultsFilesOfOneTrade, ANegativeZeroIsWrittenAsZero) {
+  const std::string trades = shellQuote((dir / "t.csv").string()), grid = shellQuote((dir / "g.csv").string());
+  CliRun r =
+      cli("batch --list one --rs off --zorvane off --pyramiding on --stoploss -0,-0,1 --rsdays 10,11,1 "
+          "--trades-csv " +
+          trades + " --grid-csv " + grid);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::string row = "ABCD,Pyramiding Boxes,2026-11-24,14.125,353,,14.12499,0.00,Open\r\n";
+  EXPECT_EQ(readFile(dir / "t.csv"),
+            "Step,Stop loss,RS days,Symbol,Catalyst,Buy date,Buy price,Shares,Sell date,Sell price,Profit/Loss,End\r\n"
+            "1,0,10," +
+                row + "2,0,11," + row);
+  EXPECT_EQ(readFile(dir / "g.csv"),
+            "Step,Stop loss,RS days,Trades,Profitable,Losing,Total\r\n1,0,10,1,0.00,0.00,0.00\r\n"
+            "2,0,11,1,0.00,0.00,0.00\r\n");
+}
+
 }  // namespace
 }  // namespace zv::test

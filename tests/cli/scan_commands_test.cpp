@@ -1,6 +1,7 @@
 // The scan, batch and live commands end to end: exit codes, printed reports and saved files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "support/test_library.h"
@@ -38,6 +39,8 @@ TEST_F(ScanCommands, ExitCodes) {
       {"live --list nosuch.inc", 1, "nosuch.inc"},
       {"batch --list c --stoploss 1,2,1,5", 2, "three numbers"},
       {"batch --list c --stoploss 0,9999,1 --rsdays 1,10000,1", 2, "100000000 steps"},
+      {"live --list c --stoploss 1,73,1 --rsdays 1,137,1", 2, "10001 steps"},
+      {"batch --list c --rsdays 1,10001,1", 2, "more than 10000 steps"},
       {"--threads 0 scan buy --list c", 2, "--threads"},
   };
   for (const Case& c : cases) {
@@ -45,6 +48,16 @@ TEST_F(ScanCommands, ExitCodes) {
     EXPECT_EQ(r.exitCode, c.exitCode) << c.args << "\n" << r.err;
     EXPECT_NE(r.err.find(c.inMessage), std::string::npos) << c.args << "\n" << r.err;
   }
+}
+
+// The largest sweep allowed runs whole: 80 x 125 steps, one grid row each.
+TEST_F(ScanCommands, ASweepOfTenThousandStepsRuns) {
+  CliRun r =
+      cli("batch --list c --stoploss 1,80,1 --rsdays 1,125,1 --grid-csv " + shellQuote((dir / "g.csv").string()));
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::string grid = readFile(dir / "g.csv");
+  EXPECT_EQ(std::count(grid.begin(), grid.end(), '\n'), 10001);
+  EXPECT_NE(grid.find("\r\n10000,80,125,"), std::string::npos);
 }
 
 TEST_F(ScanCommands, ScanPrintsHitsOrWritesAList) {

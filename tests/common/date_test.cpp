@@ -34,6 +34,24 @@ TEST(ParseDate, RefusesAnythingElse) {
   for (const char* text : bad) EXPECT_FALSE(parseDate(text).has_value()) << text;
 }
 
+TEST(ParseDate, IsTheImportsParserReadNarrowly) {
+  // Every price-file form reads as the import reads it month first; the wider forms of the
+  // import are no price-file dates.
+  for (const char* text : {"2026-12-17", "2024-2-9", "12/17/2026", "3/5/21", "17-Dec-26", "05-JAN-2004"}) {
+    ASSERT_TRUE(parseDate(text)) << text;
+    EXPECT_EQ(parseDate(text), parseImportedDate(text, DayMonthOrder::MonthFirst)) << text;
+  }
+  for (const char* text : {" 2026-12-17", "2026/12/17", "20261217", "12-17-2026", "12.17.2026", "17 Dec 2026",
+                           "Dec 17, 2026", "17-Sept-2026", "2026-12-17 10:00"}) {
+    EXPECT_FALSE(parseDate(text)) << text;
+    EXPECT_TRUE(parseImportedDate(text, DayMonthOrder::MonthFirst)) << text;
+  }
+  // The command line's day: yyyy-mm-dd and nothing else.
+  EXPECT_EQ(parseIsoDate("2024-02-29"), dateFromYmd(2024, 2, 29));
+  for (const char* text : {"2023-02-29", "2024-2-29", "2024- 2-09", "+024-02-09", "2024-02-09 ", "2/9/2024"})
+    EXPECT_FALSE(parseIsoDate(text)) << text;
+}
+
 TEST(ParseImportedDate, ReadsTheFormsOfUsersFilesInTheOrderGiven) {
   const struct {
     const char* text;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "analysis/price_series.h"
+#include "analysis/price_file.h"
 #include "analysis/relative_strength.h"
 #include "company/company_download.h"
 #include "company/company_fixture.h"

@@ -51,25 +51,25 @@ class CompanyWindowTest : public ::testing::Test {
 
 TEST_F(CompanyWindowTest, RanksFillThePanelAndTheTopEPSScanSavesAList) {
   auto w = start();
-  ASSERT_TRUE(w->stockData().available());
+  ASSERT_TRUE(w->session().stockData.available());
   const std::string first = sampleSymbol(0);
   // The panel shows the first symbol's row.
   std::string summary, industry, exchange, name;
   double rsRank = 0, epsRank = 0;
-  w->stockData().GetStockData(first, summary, rsRank, epsRank, industry, exchange, name);
+  w->session().stockData.GetStockData(first, summary, rsRank, epsRank, industry, exchange, name);
   EXPECT_EQ(w->findChild<QLabel*>("companyName")->text().toStdString(), name);
   EXPECT_EQ(field(*w, "Exchange").toStdString(), exchange);
   EXPECT_EQ(field(*w, "EPSRank"), "0");
 
   trigger(*w, "computeEPSRankMnuItem");
   ASSERT_TRUE(test::waitUntil([&] { return !w->runInProgress(); }));
-  w->stockData().GetStockData(first, summary, rsRank, epsRank, industry, exchange, name);
+  w->session().stockData.GetStockData(first, summary, rsRank, epsRank, industry, exchange, name);
   EXPECT_GT(epsRank, 0);
   EXPECT_EQ(field(*w, "EPSRank").toStdString(), std::to_string(static_cast<int>(epsRank)));
 
   trigger(*w, "computeRSRankMnuItem");
   ASSERT_TRUE(test::waitUntil([&] { return !w->runInProgress(); }));
-  w->stockData().GetStockData(first, summary, rsRank, epsRank, industry, exchange, name);
+  w->session().stockData.GetStockData(first, summary, rsRank, epsRank, industry, exchange, name);
   EXPECT_GT(rsRank, 0);
   EXPECT_EQ(field(*w, "RSRank").toStdString(), std::to_string(static_cast<int>(rsRank)));
 
@@ -79,7 +79,7 @@ TEST_F(CompanyWindowTest, RanksFillThePanelAndTheTopEPSScanSavesAList) {
   ASSERT_EQ(prompter.saveRequests.size(), 1u);
   EXPECT_EQ(prompter.saveRequests[0].fileName, "TopEPSRank");
   std::string expected;
-  w->stockData().EPSRankScan(w->configData().epsRankScanPercentage, expected);
+  w->session().stockData.EPSRankScan(w->session().config.epsRankScanPercentage, expected);
   EXPECT_FALSE(expected.empty());
   EXPECT_EQ(readFile(saved), expected);
   EXPECT_EQ(w->findChild<QComboBox*>("IncListBox")->findText("TopEPSRank.inc") >= 0, true);
@@ -90,7 +90,7 @@ TEST_F(CompanyWindowTest, ForeignDatabaseFileIsReportedOnceAndKept) {
   const std::string foreign = std::string("\x00\x01\x00\x00Another Engine!", 19) + std::string(500, 'j');
   test::writeFile(file, foreign);
   auto w = start();
-  EXPECT_FALSE(w->stockData().available());
+  EXPECT_FALSE(w->session().stockData.available());
   EXPECT_NE(w->findChild<QLabel*>("statusMessage")->text().indexOf("without company data"), -1);
   EXPECT_EQ(w->findChild<QPlainTextEdit*>("stockSummary")->toPlainText(), "Not yet downloaded");
   trigger(*w, "computeEPSRankMnuItem");
@@ -114,8 +114,8 @@ TEST_F(CompanyWindowTest, DownloadCompanyDataFillsThePanelFromTheServices) {
   });
   const std::string base = server.start();
   auto w = start();
-  w->configData().quoteServiceAddress = base;
-  w->configData().profilePageAddress = base;
+  w->session().config.quoteServiceAddress = base;
+  w->session().config.profilePageAddress = base;
   EXPECT_EQ(w->findChild<QPlainTextEdit*>("stockSummary")->toPlainText(), "Not yet downloaded");
   trigger(*w, "downloadCompanyDataMnuItem");
   EXPECT_TRUE(w->runInProgress());
@@ -127,7 +127,7 @@ TEST_F(CompanyWindowTest, DownloadCompanyDataFillsThePanelFromTheServices) {
   EXPECT_EQ(w->findChild<QPlainTextEdit*>("stockSummary")->toPlainText(), "Makes things.");
   EXPECT_EQ(w->findChild<QLabel*>("statusMessage")->text(),
             "12 stocks downloaded, 1 failed; the reasons are in the debug log");
-  EXPECT_FALSE(w->stockData().record("^ixic"));
+  EXPECT_FALSE(w->session().stockData.record("^ixic"));
 }
 
 }  // namespace

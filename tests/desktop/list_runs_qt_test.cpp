@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -113,7 +115,7 @@ TEST_F(ListRunTest, ScanSavesItsHitsAndShowsTheListSaved) {
   ASSERT_EQ(incList->currentText(), "scan.inc");
   const auto saved = lib.lists / "inbox.inc";
   prompter.saveAnswers = {saved.string()};
-  w->configData().enableGraphUpdate = false;  // every core, nothing drawn
+  w->session().config.enableGraphUpdate = false;  // every core, nothing drawn
 
   QAction* inBox = w->findChild<QAction*>("inboxScanMnu");
   ASSERT_NE(inBox, nullptr);
@@ -128,7 +130,7 @@ TEST_F(ListRunTest, ScanSavesItsHitsAndShowsTheListSaved) {
   for (const char* opensAStock : {"importMnuItem", "newWatchListMnuItem", "addToWatchListMnuItem"})
     EXPECT_FALSE(w->findChild<QAction*>(opensAStock)->isEnabled()) << opensAStock;
   w->handleKey(U'.');
-  EXPECT_EQ(w->currentHotListPos(), 0);
+  EXPECT_EQ(w->session().currentHotListPos, 0);
   EXPECT_TRUE(w->progressWindow()->isVisible());
   ASSERT_TRUE(waitForRun(*w));
 
@@ -140,7 +142,7 @@ TEST_F(ListRunTest, ScanSavesItsHitsAndShowsTheListSaved) {
   EXPECT_EQ(request.defaultSuffix, "inc");
   EXPECT_EQ(request.folder, lib.lists.string());
   EXPECT_EQ(request.filter, "inc Files (*.inc)");
-  EXPECT_EQ(w->scanResults(), "FLAT\r\n");
+  EXPECT_EQ(w->session().scanResults, "FLAT\r\n");
   EXPECT_EQ(readFile(saved), "FLAT\r\n");  // no blank line after the last symbol
   EXPECT_EQ(child<QLabel>(*w, "statusMessage")->text(), "1 stock found");
   // The lists again, with the new one chosen and its first stock on screen.
@@ -159,10 +161,10 @@ TEST_F(ListRunTest, ScanSavesItsHitsAndShowsTheListSaved) {
   QTest::keyClick(incList, Qt::Key_End);
   ASSERT_EQ(incList->currentText(), "scan.inc");
   std::filesystem::remove(saved);
-  w->configData().enableGraphUpdate = true;
+  w->session().config.enableGraphUpdate = true;
   w->findChild<QAction*>("inboxScanMnu")->trigger();
   ASSERT_TRUE(waitForRun(*w));
-  EXPECT_EQ(w->scanResults(), "FLAT\r\n");
+  EXPECT_EQ(w->session().scanResults, "FLAT\r\n");
   EXPECT_EQ(prompter.saveRequests.size(), 2u);
   EXPECT_FALSE(std::filesystem::exists(saved));
   EXPECT_EQ(incList->currentText(), "alpha.inc");
@@ -194,7 +196,7 @@ TEST_F(ListRunTest, SignalScansHideTheChartWhileTheyRun) {
   prompter.saveAnswers.clear();
 
   prompter.saveAnswers = {(lib.dir / "buy.inc").string()};
-  w->configData().enableGraphUpdate = false;
+  w->session().config.enableGraphUpdate = false;
   w->findChild<QAction*>("bsScanMnu")->trigger();
   EXPECT_TRUE(chart->isHidden());
   ASSERT_TRUE(waitForRun(*w));
@@ -204,12 +206,12 @@ TEST_F(ListRunTest, SignalScansHideTheChartWhileTheyRun) {
   EXPECT_TRUE(std::filesystem::exists(lib.dir / "buy.inc"));
 
   // Following the walk on the chart: the chart stays and shows the stocks as they go.
-  w->configData().enableGraphUpdate = true;
+  w->session().config.enableGraphUpdate = true;
   const size_t requests = prompter.saveRequests.size();
   w->findChild<QAction*>("belowStopLossScanmnu")->trigger();
   EXPECT_FALSE(chart->isHidden());
   ASSERT_TRUE(waitForRun(*w));
-  const size_t found = parseWatchList(w->scanResults()).size();
+  const size_t found = parseWatchList(w->session().scanResults).size();
   EXPECT_EQ(child<QLabel>(*w, "statusMessage")->text().toStdString(), stocksFoundText(found));
   ASSERT_EQ(prompter.saveRequests.size(), requests + (found > 0 ? 1 : 0));
   if (found > 0) {
@@ -219,10 +221,10 @@ TEST_F(ListRunTest, SignalScansHideTheChartWhileTheyRun) {
 
 TEST_F(ListRunTest, ProgressCancelAndChartFramesOfARun) {
   auto w = start();
-  w->configData().enableGraphUpdate = true;
+  w->session().config.enableGraphUpdate = true;
   const std::string symbol = lib.sample[0];
-  const IndexSeries& index = w->indexSeries();
-  const Config config = w->configData();
+  const IndexSeries& index = w->session().index;
+  const Config config = w->session().config;
   bool finished = false;
   bool wasCancelled = false;
   std::vector<std::pair<int, int>> progress;
@@ -253,22 +255,22 @@ TEST_F(ListRunTest, ProgressCancelAndChartFramesOfARun) {
 
 TEST_F(ListRunTest, BatchWindowRunsTheListAndSavesItsResults) {
   auto w = start();
-  w->configData().stopLossLimit = 0.5;
+  w->session().config.stopLossLimit = 0.5;
   prompter.answers = {"alpha"};
   w->handleKey(U'F');  // the list by name, so the report names it
-  ASSERT_EQ(w->incFile(), "alpha");
-  w->sweepRanges() = SweepRanges{};
+  ASSERT_EQ(w->session().incFile, "alpha");
+  w->session().sweepRanges = SweepRanges{};
   w->handleKey(U'B');
   BatchTestWindow* form = w->batchTestForm();
   ASSERT_NE(form, nullptr);
   EXPECT_TRUE(form->isVisible());
   EXPECT_EQ(form->windowTitle(), "Back Testing");
-  EXPECT_FALSE(w->dataLoaded());  // the key cleared the chart, as every key that shows nothing
+  EXPECT_FALSE(w->session().dataLoaded);  // the key cleared the chart, as every key that shows nothing
   test::expectUniqueAccessKeys(*form);
   EXPECT_EQ(form->stepCount()->text(), "");  // blank until a run counts
   EXPECT_EQ(form->stockCount()->text(), "");
-  EXPECT_DOUBLE_EQ(w->sweepRanges().stopLossStart, 0.5);  // loading resets the ranges
-  EXPECT_EQ(w->sweepRanges().rsDaysEnd, 10);
+  EXPECT_DOUBLE_EQ(w->session().sweepRanges.stopLossStart, 0.5);  // loading resets the ranges
+  EXPECT_EQ(w->session().sweepRanges.rsDaysEnd, 10);
   auto* pyramiding = child<QCheckBox>(*form, "UnusualvolumeEnabled");
   EXPECT_EQ(pyramiding->text(), "Pyramiding Boxes");
   for (const char* box : {"PositiveRSEnabled", "ZorvaneEnabled", "UnusualvolumeEnabled"})
@@ -313,13 +315,13 @@ TEST_F(ListRunTest, BatchWindowRunsTheListAndSavesItsResults) {
   click(*form, "LevelCommand");
   EXPECT_EQ(prompter.asked.back(), "Stoploss ...");
   EXPECT_EQ(prompter.prompts.back(), "Enter stop loss as Start, Stop, Step in dollars e.g 1,2,0.5?");
-  EXPECT_DOUBLE_EQ(w->sweepRanges().stopLossEnd, 0.5);
+  EXPECT_DOUBLE_EQ(w->session().sweepRanges.stopLossEnd, 0.5);
   EXPECT_FALSE(form->status()->text().isEmpty());
   click(*form, "LevelCommand");
   click(*form, "RSLevelsBtn");
   EXPECT_EQ(prompter.prompts.back(), "Enter the relative strength comparison days as Start, Stop, Step e.g 5,10,2?");
-  EXPECT_DOUBLE_EQ(w->sweepRanges().stopLossEnd, 2);
-  EXPECT_EQ(w->sweepRanges().rsDaysStart, 5);
+  EXPECT_DOUBLE_EQ(w->session().sweepRanges.stopLossEnd, 2);
+  EXPECT_EQ(w->session().sweepRanges.rsDaysStart, 5);
   click(*form, "GoCommand");
   ASSERT_TRUE(waitForRun(*w));
   EXPECT_EQ(form->stepCount()->text(), "Step 6 of 6");
@@ -327,8 +329,8 @@ TEST_F(ListRunTest, BatchWindowRunsTheListAndSavesItsResults) {
   EXPECT_EQ(both.substr(0, first.size()), first);  // the report only grows
   EXPECT_NE(both.find("Stoploss settings starting from 1 to 2 with a step of 0.5", first.size()), std::string::npos);
   EXPECT_NE(both.find("Maximum profit = ", first.size()), std::string::npos);
-  EXPECT_DOUBLE_EQ(w->configData().stopLossLimit, 2);  // the last step's values stay
-  EXPECT_EQ(w->configData().rsDayCurr, 10);
+  EXPECT_DOUBLE_EQ(w->session().config.stopLossLimit, 2);  // the last step's values stay
+  EXPECT_EQ(w->session().config.rsDayCurr, 10);
 
   const auto inc = lib.lists / "traded.inc";
   const auto report = lib.dir / "report.txt";
@@ -348,9 +350,9 @@ TEST_F(ListRunTest, BatchWindowRunsTheListAndSavesItsResults) {
   // The live window shares the ranges: loading it resets them to the settings.
   w->handleKey(U'D');
   ASSERT_NE(w->liveTradingForm(), nullptr);
-  EXPECT_DOUBLE_EQ(w->sweepRanges().stopLossStart, 2);
-  EXPECT_DOUBLE_EQ(w->sweepRanges().stopLossEnd, 2);
-  EXPECT_EQ(sweepStepCount(w->sweepRanges()), 1);
+  EXPECT_DOUBLE_EQ(w->session().sweepRanges.stopLossStart, 2);
+  EXPECT_DOUBLE_EQ(w->session().sweepRanges.stopLossEnd, 2);
+  EXPECT_EQ(sweepStepCount(w->session().sweepRanges), 1);
   EXPECT_TRUE(prompter.errors.empty());
 }
 
@@ -444,7 +446,7 @@ TEST_F(ListRunTest, ClosingTheMainWindowDuringARunEndsIt) {
 // sanitizer build).
 TEST_F(ListRunTest, ExitAfterARunDestroysTheWindowsInASafeOrder) {
   auto w = start();
-  w->configData().enableGraphUpdate = false;
+  w->session().config.enableGraphUpdate = false;
   prompter.saveAnswers = {""};
   w->findChild<QAction*>("inboxScanMnu")->trigger();
   ASSERT_TRUE(waitForRun(*w));
@@ -455,7 +457,29 @@ TEST_F(ListRunTest, ExitAfterARunDestroysTheWindowsInASafeOrder) {
   EXPECT_EQ(progress, nullptr);
 }
 
-// Pictures of the two windows after a run on the sample library, for people to look at.
+// The rows of a picture's rectangle that hold ink: any pixel unlike the rectangle's most common
+// colour (its background).
+int inkedRows(const QImage& picture, const QRect& area) {
+  const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+  std::map<QRgb, int> counts;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) ++counts[image.pixel(x, y)];
+  QRgb background = 0;
+  int most = 0;
+  for (const auto& [colour, n] : counts)
+    if (n > most) background = colour, most = n;
+  int rows = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      if (image.pixel(x, y) != background) {
+        ++rows;
+        break;
+      }
+  return rows;
+}
+
+// Pictures of the two windows after a run on the sample library, for people to look at; each
+// must show its report.
 TEST(SweepWindowScreenshot, SampleLibrary) {
   const std::filesystem::path sample = ZORVANES_BINARY_DIR "/sample/zorvanes.ini";
   if (!std::filesystem::exists(sample)) GTEST_SKIP() << "no sample library; run zorvanes-genlib build/sample";
@@ -475,8 +499,21 @@ TEST(SweepWindowScreenshot, SampleLibrary) {
     ASSERT_TRUE(test::waitUntil([&] { return !w.runInProgress(); }));
   }
   QApplication::processEvents();
-  EXPECT_TRUE(w.batchTestForm()->grab().save(ZORVANES_BINARY_DIR "/screenshot-batch.png"));
-  EXPECT_TRUE(w.liveTradingForm()->grab().save(ZORVANES_BINARY_DIR "/screenshot-live.png"));
+  const std::pair<SweepWindow*, QString> shots[] = {{w.batchTestForm(), ZORVANES_BINARY_DIR "/screenshot-batch.png"},
+                                                    {w.liveTradingForm(), ZORVANES_BINARY_DIR "/screenshot-live.png"}};
+  for (const auto& [form, file] : shots) {
+    SCOPED_TRACE(file.toStdString());
+    ASSERT_TRUE(form->grab().save(file));
+    const QImage shot(file);
+    ASSERT_EQ(shot.size(), form->size());
+    // The report fills its box with lines of text: ink on most rows, blank rows between lines.
+    const QWidget* report = form->findChild<QPlainTextEdit*>()->viewport();
+    const QRect area(report->mapTo(form, QPoint(0, 0)), report->size());
+    ASSERT_TRUE(shot.rect().contains(area));
+    const int rows = inkedRows(shot, area);
+    EXPECT_GE(rows, area.height() / 3);
+    EXPECT_LT(rows, area.height());
+  }
 }
 
 TEST_F(ListRunTest, BatchWindowTabsShowTheTradesAndHeatMapOfTheStepClicked) {
@@ -536,7 +573,7 @@ TEST_F(ListRunTest, BatchWindowTabsShowTheTradesAndHeatMapOfTheStepClicked) {
   tabs->trades()->sortItems(7, Qt::DescendingOrder);
   const std::string symbol = tabs->trades()->item(0, 0)->text().toStdString();
   emit tabs->trades()->cellDoubleClicked(0, 3);
-  EXPECT_TRUE(w->dataLoaded());
+  EXPECT_TRUE(w->session().dataLoaded);
   EXPECT_EQ(w->context().stock.series.stockSymbol, symbol);
   const auto rows = child<QListWidget>(*w, "HotList")->findItems(QString::fromStdString(symbol), Qt::MatchFixedString);
   ASSERT_EQ(rows.size(), 1);
@@ -559,13 +596,13 @@ TEST_F(ListRunTest, BatchWindowTabsShowTheTradesAndHeatMapOfTheStepClicked) {
 TEST_F(ListRunTest, TodaysSignalsAfterTheDailyDownloadAreKeptAndShown) {
   auto w = start();
   const auto file = todaysSignalsFile(lib.lists, datePart(currentDateTime()));
-  w->configData().signalsAfterDownload = false;  // the setting turns it off
+  w->session().config.signalsAfterDownload = false;  // the setting turns it off
   w->scanTodaysSignals({"alpha"});
   ASSERT_TRUE(waitForRun(*w));
   EXPECT_EQ(w->todaysSignalsForm(), nullptr);
   EXPECT_FALSE(std::filesystem::exists(file));
 
-  w->configData().signalsAfterDownload = true;
+  w->session().config.signalsAfterDownload = true;
   w->scanTodaysSignals({"alpha", "scan"});
   ASSERT_TRUE(waitForRun(*w));
   TodaysSignalsWindow* form = w->todaysSignalsForm();

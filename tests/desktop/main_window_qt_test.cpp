@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -25,6 +26,7 @@
 #include <thread>
 
 #include "app/navigation.h"
+#include "chart/chart.h"
 #include "common/symbol.h"
 #include "common/version.h"
 #include "desktop/backtest_window.h"
@@ -88,7 +90,7 @@ TEST_F(MainWindowTest, StartsOnTheFirstSymbolOfTheFirstList) {
   auto* hot = child<QListWidget>(*w, "HotList");
   ASSERT_EQ(hot->count(), 4);
   EXPECT_EQ(hot->currentRow(), 0);
-  EXPECT_TRUE(w->dataLoaded());
+  EXPECT_TRUE(w->session().dataLoaded);
   EXPECT_EQ(w->context().stock.series.stockSymbol, "AAA");
   EXPECT_FALSE(noticeShown(*w));
   EXPECT_FALSE(surfaceBlank(*w));
@@ -99,7 +101,7 @@ TEST_F(MainWindowTest, StartsOnTheFirstSymbolOfTheFirstList) {
   EXPECT_EQ(child<QLineEdit>(*w, "EPSRank")->text(), "0");
   EXPECT_EQ(text(*w, "companyName"), "");
   EXPECT_TRUE(prompter.errors.empty());
-  EXPECT_TRUE(w->configData().showRS);
+  EXPECT_TRUE(w->session().config.showRS);
 }
 
 TEST_F(MainWindowTest, ChoosingAListAndASymbol) {
@@ -113,13 +115,13 @@ TEST_F(MainWindowTest, ChoosingAListAndASymbol) {
   EXPECT_EQ(w->context().stock.series.stockSymbol, "CCC");
   hot->setCurrentRow(1);
   EXPECT_EQ(w->context().stock.series.stockSymbol, "AAA");
-  EXPECT_TRUE(w->dataLoaded());
+  EXPECT_TRUE(w->session().dataLoaded);
 
   // A symbol without a price file: the notice, and the information panel still filled.
   QTest::keyClick(lists, Qt::Key_Up);
   child<QLineEdit>(*w, "Exchange")->setText("stale");
   hot->setCurrentRow(3);
-  EXPECT_FALSE(w->dataLoaded());
+  EXPECT_FALSE(w->session().dataLoaded);
   EXPECT_TRUE(noticeShown(*w));
   EXPECT_TRUE(text(*w, "notDownloadedError").startsWith("Data Not Downloaded Yet\nDDD: "));  // the file is missing
   EXPECT_TRUE(surfaceBlank(*w));
@@ -130,10 +132,10 @@ TEST_F(MainWindowTest, StepKeysWrapWithoutMovingTheSelection) {
   auto w = start();
   auto* hot = child<QListWidget>(*w, "HotList");
   key(*w, ',');  // from 0 back to the last symbol, DDD, which has no price file
-  EXPECT_EQ(w->currentHotListPos(), 3);
+  EXPECT_EQ(w->session().currentHotListPos, 3);
   EXPECT_TRUE(noticeShown(*w));
   key(*w, '.');
-  EXPECT_EQ(w->currentHotListPos(), 0);
+  EXPECT_EQ(w->session().currentHotListPos, 0);
   EXPECT_EQ(w->context().stock.series.stockSymbol, "AAA");
   EXPECT_FALSE(noticeShown(*w));
   key(*w, ' ');
@@ -144,10 +146,10 @@ TEST_F(MainWindowTest, StepKeysWrapWithoutMovingTheSelection) {
 TEST_F(MainWindowTest, ViewKeysAndTheViewMenu) {
   auto w = start();
   key(*w, '6');
-  EXPECT_EQ(w->configData().currentView, 4);
+  EXPECT_EQ(w->session().config.currentView, 4);
   EXPECT_TRUE(text(*w, "statusPanel1").startsWith("Six Month View - AAA")) << text(*w, "statusPanel1").toStdString();
   w->findChild<QAction*>("oneYearViewMnu")->trigger();
-  EXPECT_EQ(w->configData().currentView, 5);
+  EXPECT_EQ(w->session().config.currentView, 5);
   EXPECT_TRUE(w->findChild<QAction*>("oneYearViewMnu")->isChecked());
   EXPECT_FALSE(surfaceBlank(*w));
   // An unassigned key clears the chart and shows the notice.
@@ -167,23 +169,23 @@ TEST_F(MainWindowTest, FitChartToViewFromTheViewMenuRedrawsAndIsKept) {
     ASSERT_NE(fit, nullptr);
     EXPECT_EQ(fit->parent()->objectName(), "viewMnu");
     EXPECT_TRUE(fit->isCheckable());
-    EXPECT_TRUE(w->configData().fitChartToView);
+    EXPECT_TRUE(w->session().config.fitChartToView);
     EXPECT_TRUE(w->chart()->stockChart().state.fitted);
     const QImage before = w->chart()->surface().image().copy();
     fit->trigger();
-    EXPECT_FALSE(w->configData().fitChartToView);
+    EXPECT_FALSE(w->session().config.fitChartToView);
     EXPECT_FALSE(fit->isChecked());
     EXPECT_FALSE(w->chart()->stockChart().state.fitted);
     EXPECT_NE(w->chart()->surface().image(), before);  // redrawn at once
     w->close();
   }
   auto w = start();
-  EXPECT_FALSE(w->configData().fitChartToView);  // saved at close like the view
+  EXPECT_FALSE(w->session().config.fitChartToView);  // saved at close like the view
   auto* fit = child<QAction>(*w, "fitChartToViewMnuItem");
   emit child<QMenu>(*w, "viewMnu")->aboutToShow();
   EXPECT_FALSE(fit->isChecked());
   fit->trigger();
-  EXPECT_TRUE(w->configData().fitChartToView);
+  EXPECT_TRUE(w->session().config.fitChartToView);
   EXPECT_TRUE(fit->isChecked());
   EXPECT_TRUE(w->chart()->stockChart().state.fitted);
 }
@@ -199,7 +201,7 @@ TEST_F(MainWindowTest, TheNoticeSaysWhatIsWrongWithAFileThatExists) {
 
 TEST_F(MainWindowTest, SwitchKeysSayTheNewStateAndLeaveTheChartBlank) {
   auto w = start();
-  w->configData().useUnusualVolume = true;
+  w->session().config.useUnusualVolume = true;
   // Sent to the chart, which passes keys on to its parents: still one action per key.
   QTest::keyClick(w->chart(), 'o');
   QTest::keyClick(w->chart(), 'O');
@@ -207,18 +209,18 @@ TEST_F(MainWindowTest, SwitchKeysSayTheNewStateAndLeaveTheChartBlank) {
   EXPECT_EQ(prompter.informs[0],
             std::make_pair(std::string("Use Unusual Volume Status"), std::string("Use Unusual Volume Disabled")));
   EXPECT_EQ(prompter.informs[1].second, "Use Unusual Volume Enabled");
-  EXPECT_TRUE(w->configData().useUnusualVolume);
+  EXPECT_TRUE(w->session().config.useUnusualVolume);
   EXPECT_TRUE(noticeShown(*w));
   EXPECT_TRUE(surfaceBlank(*w));
 
   key(*w, 'e');
   EXPECT_EQ(prompter.informs.back(), std::make_pair(std::string("RS Check Status"), std::string("RS Check Disabled")));
-  EXPECT_FALSE(w->configData().rsCheckEnabled);
+  EXPECT_FALSE(w->session().config.rsCheckEnabled);
 }
 
 TEST_F(MainWindowTest, InputBoxAnswersChangeSettingsOrSayWhyNot) {
   auto w = start();
-  Config& c = w->configData();
+  Config& c = w->session().config;
   c.unusualVolumePercentage = 0.2;
   c.buyMode = 1;
   c.stopLossLimit = 5;
@@ -236,9 +238,9 @@ TEST_F(MainWindowTest, InputBoxAnswersChangeSettingsOrSayWhyNot) {
   EXPECT_NE(text(*w, "statusMessage").indexOf("abc"), -1);
   key(*w, 'R');
   EXPECT_EQ(c.rsDayCurr, 15);
-  EXPECT_EQ(w->sweepRanges().rsDaysStart, 15);
-  EXPECT_EQ(w->sweepRanges().rsDaysEnd, 15);
-  EXPECT_EQ(w->sweepRanges().rsDaysStep, 1);
+  EXPECT_EQ(w->session().sweepRanges.rsDaysStart, 15);
+  EXPECT_EQ(w->session().sweepRanges.rsDaysEnd, 15);
+  EXPECT_EQ(w->session().sweepRanges.rsDaysStep, 1);
   // Upper-case V and U ask nothing.
   const size_t asked = prompter.asked.size();
   key(*w, 'V');
@@ -255,12 +257,12 @@ TEST_F(MainWindowTest, OpenAListByNameAndJumpToASymbol) {
   QTest::keyClick(w->chart(), 'f');
   EXPECT_EQ(hot->count(), 4);  // unchanged
   EXPECT_NE(text(*w, "statusMessage").indexOf("nolist"), -1);
-  EXPECT_EQ(w->incFile(), "");
+  EXPECT_EQ(w->session().incFile, "");
   QTest::keyClick(w->chart(), 'F');
-  EXPECT_EQ(w->incFile(), "beta");
+  EXPECT_EQ(w->session().incFile, "beta");
   ASSERT_EQ(hot->count(), 2);
   EXPECT_EQ(w->context().stock.series.stockSymbol, "CCC");
-  EXPECT_TRUE(w->dataLoaded());
+  EXPECT_TRUE(w->session().dataLoaded);
   EXPECT_EQ(child<QComboBox>(*w, "IncListBox")->currentText(), "alpha.inc");
 
   // The key's release lands in the input box while the press still travels up from the chart.
@@ -292,12 +294,12 @@ TEST_F(MainWindowTest, TheSymbolListTakesNoTypeAheadAndAJumpSelectsItsRow) {
   EXPECT_EQ(prompter.symbolChoices, (std::vector<std::string>{"AAA", "BBB", "CCC", "DDD", "AAA", "BBB", "CCC"}));
   EXPECT_EQ(w->context().stock.series.stockSymbol, "CCC");
   EXPECT_EQ(hot->currentRow(), 2);
-  EXPECT_EQ(w->currentHotListPos(), 2);
+  EXPECT_EQ(w->session().currentHotListPos, 2);
   ASSERT_EQ(hot->selectedItems().size(), 1);
   EXPECT_EQ(hot->selectedItems().front()->text(), "CCC");
   key(*w, '.');
-  EXPECT_EQ(w->currentHotListPos(), 3);  // DDD, after the row jumped to
-  key(*w, 'b');                          // the Back Testing window, and the list stays put
+  EXPECT_EQ(w->session().currentHotListPos, 3);  // DDD, after the row jumped to
+  key(*w, 'b');                                  // the Back Testing window, and the list stays put
   EXPECT_EQ(hot->currentRow(), 2);
 }
 
@@ -335,8 +337,10 @@ TEST_F(MainWindowTest, MenusShowTheKeysAndTheirAccessKeysAreUnique) {
   auto* page = w->findChild<QMessageBox*>("keyboardBox");
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->windowTitle(), "Keyboard");
-  for (const KeyBinding& binding : keyBindings())
-    EXPECT_NE(page->text().indexOf(binding.description), -1) << binding.description;
+  for (const CommandInfo& info : commandTable()) {
+    if (!info.key) continue;
+    EXPECT_NE(page->text().indexOf(info.description), -1) << info.description;
+  }
   page->close();
 }
 
@@ -396,24 +400,24 @@ TEST_F(MainWindowTest, ProgressWindowShowsWithoutBlockingAndCanBeCancelled) {
 TEST_F(MainWindowTest, ClosingSavesTheSettingsExitAndQDoNotWait) {
   {
     auto w = start();
-    w->configData().currentView = 2;
+    w->session().config.currentView = 2;
     w->findChild<QAction*>("exitMnuItem")->trigger();
     EXPECT_EQ(endCalls, 1);
   }
-  EXPECT_NE(start()->configData().currentView, 2);  // Exit saved nothing
+  EXPECT_NE(start()->session().config.currentView, 2);  // Exit saved nothing
   {
     auto w = start();
-    w->configData().currentView = 3;
+    w->session().config.currentView = 3;
     w->close();
   }
-  EXPECT_EQ(start()->configData().currentView, 3);
+  EXPECT_EQ(start()->session().config.currentView, 3);
   {
     auto w = start();
-    w->configData().currentView = 1;
+    w->session().config.currentView = 1;
     key(*w, 'q');
     EXPECT_EQ(endCalls, 2);
   }
-  EXPECT_EQ(start()->configData().currentView, 1);
+  EXPECT_EQ(start()->session().config.currentView, 1);
   EXPECT_TRUE(prompter.errors.empty());
   EXPECT_TRUE(prompter.confirmTexts.empty());  // nothing ran: no question
 }
@@ -445,7 +449,7 @@ TEST_F(MainWindowTest, ClosingSavesOnlyWhatTheUserChangedOverTheFileAsItIsNow) {
     other.setValue("Batch", "BuyMode", "2");
     other.setValue("Batch", "RS Days", "30");
     other.flush();
-    w->configData().currentView = 2;  // the user's change
+    w->session().config.currentView = 2;  // the user's change
     w->close();
   }
   const std::string ini = test::readFile(lib.settings);
@@ -461,8 +465,8 @@ TEST_F(MainWindowTest, WindowSizeInTwipsFromAndToTheSettings) {
   auto w = start();
   EXPECT_EQ(w->size(), QSize(825, 500));
   w->resize(825, 540);
-  EXPECT_EQ(w->configData().windowWidth, 825 * 15);
-  EXPECT_EQ(w->configData().windowHeight, 540 * 15);
+  EXPECT_EQ(w->session().config.windowWidth, 825 * 15);
+  EXPECT_EQ(w->session().config.windowHeight, 540 * 15);
 }
 
 TEST_F(MainWindowTest, MenusOfTheDialogsAndTheAboutBox) {
@@ -518,7 +522,7 @@ TEST_F(MainWindowTest, TheOptionsAndBooleanDialogsFromTheMenus) {
     dialog.findChild<QLineEdit*>("XQuantity")->setText("7");
     QTest::mouseClick(dialog.findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
   });
-  EXPECT_EQ(w->configData().periodXQuantity, 7);
+  EXPECT_EQ(w->session().config.periodXQuantity, 7);
   EXPECT_NE(test::readFile(lib.settings).find("X Week Quantity=7"), std::string::npos);  // saved
 
   insideModal(w->findChild<QAction*>("boolOpMnu"), [](QWidget& dialog) {
@@ -567,16 +571,16 @@ TEST_F(MainWindowTest, BelowTheSmallestInnerSizeTheWindowSnapsMinimisingChangesN
   for (const QSize small : {QSize(200, 100), QSize(816, 600), QSize(900, 333)}) {
     w->resize(small);
     EXPECT_EQ(w->frameGeometry().size(), QSize(825, 384)) << small.width() << "x" << small.height();
-    EXPECT_EQ(w->configData().windowWidth, w->width() * 15);
-    EXPECT_EQ(w->configData().windowHeight, w->height() * 15);
+    EXPECT_EQ(w->session().config.windowWidth, w->width() * 15);
+    EXPECT_EQ(w->session().config.windowHeight, w->height() * 15);
   }
   w->resize(817, 334);  // the smallest inner size stays
   EXPECT_EQ(w->size(), QSize(817, 334));
   w->resize(900, 500);
   w->setWindowState(Qt::WindowMinimized);
   w->resize(200, 100);
-  EXPECT_EQ(w->configData().windowWidth, 900 * 15);
-  EXPECT_EQ(w->configData().windowHeight, 500 * 15);
+  EXPECT_EQ(w->session().config.windowWidth, 900 * 15);
+  EXPECT_EQ(w->session().config.windowHeight, 500 * 15);
 }
 
 TEST_F(MainWindowTest, AFailedSaveIsShownNotThrown) {
@@ -632,14 +636,56 @@ TEST_F(MainWindowTest, MissingIndexAndMissingFolders) {
   const QString status = text(*w, "statusMessage");
   EXPECT_TRUE(status.startsWith(kIndexMissingMessage)) << status.toStdString();
   EXPECT_NE(status.indexOf("Downloader"), -1) << status.toStdString();
-  EXPECT_FALSE(w->configData().showRS);
-  EXPECT_FALSE(w->dataLoaded());
+  EXPECT_FALSE(w->session().config.showRS);
+  EXPECT_FALSE(w->session().dataLoaded);
   QTest::keyClick(w->chart(), 'j');
   EXPECT_EQ(prompter.errors.back().second, "Please set a default path before using the jump feature");
   EXPECT_TRUE(prompter.asked.empty());
 }
 
-// A picture of the window on the sample library, for people to look at.
+// A picture read by its colours: what it shows, not pixel for pixel (a font may change).
+class PictureColours {
+ public:
+  explicit PictureColours(const QImage& image) : image_(image.convertToFormat(QImage::Format_RGB32)) {}
+
+  bool is(int x, int y, Colour c) const {
+    return image_.rect().contains(x, y) &&
+           (image_.pixel(x, y) & 0xFFFFFF) == (qRgb(redOf(c), greenOf(c), blueOf(c)) & 0xFFFFFF);
+  }
+  // The columns holding at least one pixel of the colour.
+  int columnsWith(Colour c) const {
+    int n = 0;
+    for (int x = 0; x < image_.width(); ++x)
+      for (int y = 0; y < image_.height(); ++y)
+        if (is(x, y, c)) {
+          ++n;
+          break;
+        }
+    return n;
+  }
+  // Top left corners of outlines in the colour: a line at least side pixels long going right and
+  // one going down from the same pixel.
+  int corners(Colour c, int side) const {
+    int n = 0;
+    for (int y = 0; y < image_.height(); ++y)
+      for (int x = 0; x < image_.width(); ++x) {
+        if (!is(x, y, c) || is(x - 1, y, c) || is(x, y - 1, c)) continue;
+        bool right = true, down = true;
+        for (int k = 1; k < side && (right || down); ++k) {
+          right = right && is(x + k, y, c);
+          down = down && is(x, y + k, c);
+        }
+        n += right && down;
+      }
+    return n;
+  }
+  int width() const { return image_.width(); }
+
+ private:
+  QImage image_;
+};
+
+// A picture of the window on the sample library, for people to look at; it must show the chart.
 TEST(MainWindowScreenshot, SampleLibrary) {
   const std::filesystem::path sample = ZORVANES_BINARY_DIR "/sample/zorvanes.ini";
   if (!std::filesystem::exists(sample)) GTEST_SKIP() << "no sample library; run zorvanes-genlib build/sample";
@@ -653,10 +699,25 @@ TEST(MainWindowScreenshot, SampleLibrary) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
   w.handleKey(U'6');
   // The first stock of the list whose six months hold a box or two.
-  for (int i = 0; i < 40 && !(w.dataLoaded() && countOf(w.context().found.boxes) >= 2); ++i) w.handleKey(U'.');
+  for (int i = 0; i < 40 && !(w.session().dataLoaded && countOf(w.context().found.boxes) >= 2); ++i) w.handleKey(U'.');
   QApplication::processEvents();
   const QString file = ZORVANES_BINARY_DIR "/screenshot-main.png";
-  EXPECT_TRUE(w.grab().save(file));
+  ASSERT_TRUE(w.grab().save(file));
+
+  const QImage shot(file);
+  ASSERT_EQ(shot.size(), w.size());
+  const QRect chartArea(w.chart()->mapTo(&w, QPoint(0, 0)), w.chart()->size());
+  ASSERT_TRUE(shot.rect().contains(chartArea));
+  const PictureColours chart(shot.copy(chartArea));
+  const ChartState colours;
+  // Six months of bars, each with its high-low line and its volume bar.
+  EXPECT_GE(chart.columnsWith(colours.rangeColour), 100);
+  EXPECT_GE(chart.columnsWith(colours.volumeColour), 100);
+  // The boxes outlined, at least two: red when left upwards or open, yellow when left downwards.
+  EXPECT_GE(chart.corners(kRed, 12) + chart.corners(kYellow, 12), 2);
+  EXPECT_GE(chart.corners(kRed, 12), 1);
+  // The RS line runs the whole width: far more columns than any box covers.
+  EXPECT_GE(chart.columnsWith(colours.rsColour), chart.width() * 3 / 4);
 }
 
 }  // namespace

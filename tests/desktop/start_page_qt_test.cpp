@@ -45,7 +45,7 @@ class MainFrmWithImport : public MainFrm {
  public slots:
   void importPriceFiles() override {
     ++imports;
-    addPriceFiles(configData().stockFilePath, configData().incFilePath);
+    addPriceFiles(session().config.stockFilePath, session().config.incFilePath);
   }
   void showDownloader() override { ++downloaders; }  // the files come later, from the downloader's window
 };
@@ -93,7 +93,7 @@ class StartPageTest : public ::testing::Test {
   static void expectChart(MainFrm& w, const std::string& symbol = {}) {
     EXPECT_FALSE(w.startPage()->isVisible());
     EXPECT_TRUE(chartShown(w));
-    EXPECT_TRUE(w.dataLoaded());
+    EXPECT_TRUE(w.session().dataLoaded);
     if (!symbol.empty()) {
       EXPECT_EQ(w.context().stock.series.stockSymbol, symbol);
     }
@@ -123,15 +123,15 @@ TEST_F(StartPageTest, OpeningTheSampleCopiesItAndShowsAChart) {
   QTest::mouseClick(w->startPage()->sampleButton(), Qt::LeftButton);
   const fs::path copy = userData / "zorvanes/sample";
   expectChart(*w);
-  EXPECT_EQ(w->configData().stockFilePath, (copy / "data").string());
-  EXPECT_EQ(w->configData().incFilePath, (copy / "watchlists").string());
+  EXPECT_EQ(w->session().config.stockFilePath, (copy / "data").string());
+  EXPECT_EQ(w->session().config.incFilePath, (copy / "watchlists").string());
   EXPECT_TRUE(fs::exists(copy / "watchlists/growth.inc"));
   EXPECT_FALSE(fs::exists(copy / "zorvanes.ini"));
-  EXPECT_TRUE(w->indexSeries().indexAvailable);
+  EXPECT_TRUE(w->session().index.indexAvailable);
   EXPECT_TRUE(prompter.errors.empty());
   // The sample's company database came along and is open; the status bar has no complaint left.
   EXPECT_TRUE(fs::exists(copy / "watchlists/stockdata.mdb"));
-  EXPECT_TRUE(w->stockData().available());
+  EXPECT_TRUE(w->session().stockData.available());
   EXPECT_EQ(w->findChild<QLabel*>("statusMessage")->text(), "");
 
   // The next start opens on the copy.
@@ -188,7 +188,7 @@ TEST_F(StartPageTest, AFirstImportMakesTheFoldersAndOpensTheImportedList) {
                                        csvOf(dir / "in", "BZXU", "BZXU.csv").string()});
   QTest::mouseClick(w->startPage()->importButton(), Qt::LeftButton);
   expectChart(*w, "QZAR");
-  EXPECT_TRUE(w->indexSeries().indexAvailable);
+  EXPECT_TRUE(w->session().index.indexAvailable);
   EXPECT_TRUE(prompter.errors.empty()) << prompter.errors.front().second;
   ASSERT_EQ(prompter.informs.size(), 1u);
   EXPECT_EQ(test::readFile(ownLists / "imported.inc"), "QZAR\r\nBZXU\r\n");  // not the index

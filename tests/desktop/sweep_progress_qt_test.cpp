@@ -57,7 +57,7 @@ class SweepProgressTest : public ::testing::Test {
 
   // A sweep of 3 x 2 steps from the batch window, its labels observed as they change.
   Observed sweep(MainFrm& w, BatchTestWindow& form) {
-    w.sweepRanges() = SweepRanges{1, 2, 0.5, 5, 10, 5};
+    w.session().sweepRanges = SweepRanges{1, 2, 0.5, 5, 10, 5};
     Observed seen;
     form.progressShown = [&] { seen.record(form); };
     QTest::mouseClick(form.findChild<QPushButton*>("GoCommand"), Qt::LeftButton);
@@ -70,7 +70,7 @@ class SweepProgressTest : public ::testing::Test {
 
 TEST_F(SweepProgressTest, StepCountRisesWithTheStocksFinished) {
   auto w = start();
-  ASSERT_EQ(w->hotListSymbols().size(), static_cast<size_t>(kStocks));
+  ASSERT_EQ(w->session().hotList.size(), static_cast<size_t>(kStocks));
   w->handleKey(U'B');
   BatchTestWindow* form = w->batchTestForm();
   ASSERT_NE(form, nullptr);
@@ -101,8 +101,8 @@ TEST_F(SweepProgressTest, StepCountRisesWithTheStocksFinished) {
   EXPECT_EQ(many.stocks.front(), "1/12");
   EXPECT_EQ(many.stocks.back(), "12/12");
   // The report is assembled at the end, the same on one core or all, drawing or not.
-  ASSERT_TRUE(w->configData().enableGraphUpdate);
-  w->configData().enableGraphUpdate = false;
+  ASSERT_TRUE(w->session().config.enableGraphUpdate);
+  w->session().config.enableGraphUpdate = false;
   sweep(*w, *form);
   const std::string report = form->resultsText();
   const size_t second = report.find("Batch Testing", 1);

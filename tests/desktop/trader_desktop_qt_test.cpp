@@ -106,7 +106,7 @@ TEST_F(TraderDesktopTest, AfterABatchRunTheStatusBarDescribesTheStockOnScreen) {
   ASSERT_EQ(w->context().stock.series.stockSymbol, "BBB");
   const QString panel1 = text(*w, "statusPanel1");
   const QString panel2 = text(*w, "statusPanel2");
-  ASSERT_TRUE(w->configData().enableGraphUpdate);  // the run draws each stock
+  ASSERT_TRUE(w->session().config.enableGraphUpdate);  // the run draws each stock
   w->showBatchTest();
   w->batchTestForm()->GoCommand();
   ASSERT_TRUE(test::waitUntil([&] { return !w->runInProgress(); }));
@@ -118,7 +118,7 @@ TEST_F(TraderDesktopTest, AMissingPriceFileIsNamed) {
   auto w = start();
   auto* hot = child<QListWidget>(*w, "HotList");
   QTest::keyClick(hot, '.');  // DDD has no price file
-  EXPECT_FALSE(w->dataLoaded());
+  EXPECT_FALSE(w->session().dataLoaded);
   EXPECT_TRUE(text(*w, "statusPanel1").startsWith("DDD: no price file")) << text(*w, "statusPanel1").toStdString();
   EXPECT_EQ(text(*w, "statusPanel2"), "");
   const QString notice = text(*w, "notDownloadedError");
@@ -137,14 +137,14 @@ TEST_F(TraderDesktopTest, AMissingPriceFileIsNamed) {
   EXPECT_TRUE(hot->item(2)->font().bold());
   EXPECT_FALSE(hot->item(1)->font().bold());
   QTest::keyClick(hot, '.');  // CCC reads again
-  EXPECT_TRUE(w->dataLoaded());
+  EXPECT_TRUE(w->session().dataLoaded);
   EXPECT_TRUE(text(*w, "statusPanel2").startsWith("Last Day - "));
 }
 
 TEST_F(TraderDesktopTest, SettingsThatFellBackAreToldAtStartUp) {
   writeFile(lib.settings, test::readFile(lib.settings) + "[View]\nCurrent=9\n[Batch]\nStop Loss Limit=abc\n");
   auto w = start();
-  EXPECT_EQ(w->configData().currentView, 4);
+  EXPECT_EQ(w->session().config.currentView, 4);
   const QString message = text(*w, "statusMessage");
   EXPECT_TRUE(message.contains("View/Current (out of range: a whole number from 1 to 5 is expected)"))
       << message.toStdString();

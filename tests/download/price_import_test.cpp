@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "analysis/price_series.h"
+#include "analysis/price_file.h"
 #include "support/test_support.h"
 
 namespace zv {
@@ -14,7 +14,7 @@ using test::writeFile;
 
 const std::filesystem::path kLayouts = std::filesystem::path(ZORVANES_SOURCE_DIR) / "tests/download/import_layouts";
 
-bool sameDays(const std::vector<ImportedDay>& a, const std::vector<ImportedDay>& b, bool closeOnly) {
+bool sameDays(const std::vector<PriceDay>& a, const std::vector<PriceDay>& b, bool closeOnly) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
     if (a[i].date != b[i].date || a[i].close != b[i].close) return false;
@@ -149,6 +149,39 @@ TEST(ConvertPriceCsvTest, VolumesBeyond32BitsAreWrittenToTheDigit) {
             "Date,Open,High,Low,Close,Volume,Adj Close\r\n2024-01-03,2,2,2,2,9007199254740991,\r\n"
             "2024-01-02,1,1,1,1,5000000001,\r\n");
   EXPECT_EQ(c.rowsLeftOut, 1);
+}
+
+TEST(ConvertPriceCsvTest, NegativeVolumesAreRefusedAndNothingOfThemIsStored) {
+  const ConvertedPrices c = convertPriceCsv(
+      "Date,Open,High,Low,Close,Volume\n"
+      "2024-01-02,10,11,9,10.5,1000\n"
+      "2024-01-03,10,11,9,10.5,-1000\n"
+      "2024-01-04,10,11,9,10.5,-2K\n"
+      "2024-01-05,10,11,9,10.75,2000\n"
+      "2024-01-08,10,11,9,11,3000\n");
+  ASSERT_TRUE(c.ok) << c.error;
+  EXPECT_EQ(c.rowsLeftOut, 2);
+  ASSERT_EQ(c.leftOut.size(), 2u);
+  EXPECT_EQ(c.leftOut[0].line, 3);
+  EXPECT_EQ(c.leftOut[0].reason, "Volume \"-1000\" is not a whole number of shares");
+  EXPECT_EQ(c.leftOut[1].line, 4);
+  EXPECT_EQ(c.leftOut[1].reason, "Volume \"-2K\" is not a whole number of shares");
+  EXPECT_EQ(c.days.size(), 3u);
+  EXPECT_EQ(c.text,
+            "Date,Open,High,Low,Close,Volume,Adj Close\r\n2024-01-08,10,11,9,11,3000,\r\n"
+            "2024-01-05,10,11,9,10.75,2000,\r\n2024-01-02,10,11,9,10.5,1000,\r\n");
+
+  // A file of nothing else is refused whole: the library file stays as it was.
+  TempDir dir;
+  writeFile(dir / "data" / "IBM.txt", "the old history\r\n");
+  writeFile(dir / "ibm.csv", "Date,Close,Volume\n2024-01-02,10,-5\n2024-01-03,11,-6\n");
+  const ImportResult r = importPriceFile(dir / "ibm.csv", dir / "data");
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(importReportText(r).find("line 2: Volume \"-5\" is not a whole number of shares"), std::string::npos)
+      << importReportText(r);
+  EXPECT_EQ(readFile(dir / "data" / "IBM.txt"), "the old history\r\n");
+  EXPECT_FALSE(importPriceFile(dir / "ibm.csv", dir / "data", "NEW").ok);
+  EXPECT_FALSE(std::filesystem::exists(dir / "data" / "NEW.txt"));
 }
 
 TEST(ImportPriceFileTest, ReplacesTheLibraryFileOnlyWithOneThatReadsBack) {

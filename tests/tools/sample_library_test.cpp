@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/price_series.h"
+#include "analysis/price_file.h"
 #include "analysis/relative_strength.h"
 #include "company/stock_data_store.h"
 #include "platform/file_system.h"

@@ -1,4 +1,4 @@
-#include "analysis/price_series.h"
+#include "analysis/price_file.h"
 
 #include <gtest/gtest.h>
 
@@ -395,6 +395,74 @@ TEST(ComputeAverageVolume, SumsTheOldest139DaysOver138) {
   }
   computeAverageVolume(s);
   EXPECT_EQ(s.averageVolume, static_cast<double>(exact) / 138);
+}
+
+// What the writer puts down, the reader takes back: every value as it was given (the exact
+// form), or as the chart service's single-precision values mean it (the service form).
+TEST(PriceFileWriterTest, WhatIsWrittenReadsBackAsTheSameDays) {
+  const struct {
+    double open, high, low, close;
+    int64_t volume;
+  } days[] = {
+      {0.30000000000000004, 123.456789012345, 0.000001, 12.5, 0},
+      {1275.5, 999999999.99, 0.1, 38, 4294967296},  // 2^32
+      {2.675, 100.125, 1.005, 2.67499999, 1500000},
+      {98.06, 98.06, 98.06, 98.06, kMaxVolume},
+      {0.000123456789, 0.00012345678912345, 0.0001, 0.00012, 5000000000},
+      {1e-6, 1e9 - 0.01, 1.0 / 3, 2.0 / 3, 2147483648},  // 2^31
+  };
+  std::vector<PriceLine> lines;
+  Date date = dateFromYmd(2024, 1, 31);
+  for (const auto& d : days) {
+    lines.push_back({{date, d.open, d.high, d.low, d.close, d.volume}, d.close});
+    date.serial -= 1;
+  }
+  for (CsvLineEnd end : {CsvLineEnd::CrLf, CsvLineEnd::Lf}) {
+    const std::string text = priceFileText(lines, {PriceDigits::Exact, end});
+    EXPECT_EQ(text.find('e', text.find('\n')), std::string::npos) << "no exponent: the reader takes none";
+    PriceSeries s;
+    ASSERT_TRUE(parseStockText(s, text));
+    ASSERT_EQ(s.rowCount, static_cast<int>(lines.size()));
+    EXPECT_EQ(s.skippedLines, 0);
+    for (int i = 0; i < s.rowCount; ++i) {
+      const PriceDay& d = lines[static_cast<size_t>(i)].day;
+      EXPECT_EQ(s.dates[i], d.date);
+      EXPECT_EQ(s.opens[i], d.open) << i;
+      EXPECT_EQ(s.highs[i], d.high) << i;
+      EXPECT_EQ(s.lows[i], d.low) << i;
+      EXPECT_EQ(s.closes[i], d.close) << i;
+      EXPECT_EQ(s.volumes[i], d.volume) << i;
+    }
+  }
+}
+
+TEST(PriceFileWriterTest, LinesInEachFormOfPrices) {
+  const Date day = dateFromYmd(2024, 1, 2);
+  const struct {
+    PriceLine line;
+    PriceDigits digits;
+    const char* text;
+  } cases[] = {
+      {{{day, 12.5, 38, 0.30000000000000004, 0.000001, 0}, std::nullopt},
+       PriceDigits::Exact,
+       "2024-01-02,12.5,38,0.30000000000000004,0.000001,0,\r\n"},
+      {{{day, 2.675, 1e9 - 0.01, 0, 1.0 / 3, kMaxVolume}, 2.6},
+       PriceDigits::Exact,
+       "2024-01-02,2.675,999999999.99,0,0.3333333333333333,9007199254740991,2.6\r\n"},
+      // Single-precision noise rounded off; at least two decimals for large prices, ten for tiny.
+      {{{day, 38.5099983215332, 1234567.891, 0.000123456789, 12.000000476837158, 4294967296}, 0.30000000000000004},
+       PriceDigits::Service,
+       "2024-01-02,38.51,1234567.89,0.0001234568,12,4294967296,0.3\r\n"},
+      {{{day, 0.000001, 999999999.5, 2.67499999, 0, 1}, 100.125},
+       PriceDigits::Service,
+       "2024-01-02,0.000001,999999999.5,2.675,0,1,100.125\r\n"},
+  };
+  for (const auto& c : cases) {
+    std::string text;
+    appendPriceLine(text, c.line, {c.digits, CsvLineEnd::CrLf});
+    EXPECT_EQ(text, c.text);
+  }
+  EXPECT_EQ(priceFileText({}, {PriceDigits::Exact, CsvLineEnd::Lf}), "Date,Open,High,Low,Close,Volume,Adj Close\n");
 }
 
 }  // namespace
