@@ -26,8 +26,7 @@ std::optional<ResultRow> backTest(const BackTestInput& in, const BackTestOptions
   r.lastStopBuy = 0;
   r.lastStopLoss = 0;
 
-  if (!batch)
-    log = buyModeOf(in.config.buyMode) == BuyMode::BoxTops ? "Buy Mode = BoxTops\r\n" : "Buy Mode = Bounce\r\n";
+  if (!batch) log = std::string("Buy Mode = ") + buyModeName(in.config.buyMode) + "\r\n";
   say(log, batch, "Backtesting - ", in.stock.series.stockSymbol);
 
   const bool resultRow = batch && !options.live;

@@ -37,6 +37,8 @@ struct BackTestResults {
 // other value buys nothing.
 enum class BuyMode { BoxTops = 1, Bounce = 2, None = 0 };
 BuyMode buyModeOf(int setting);
+// The name the logs and reports give the setting: "BoxTops" for 1, else "Bounce".
+inline const char* buyModeName(int setting) { return setting == 1 ? "BoxTops" : "Bounce"; }
 
 // What a pass trades: the boxes from a surge or a given day on, or the first box of a Zorvane.
 enum class PassMode { Pyramiding = 1, Zorvane = 2 };

@@ -1,5 +1,6 @@
 #include "app/key_settings.h"
 
+#include "analysis/simulation.h"
 #include "app/prompter.h"
 #include "app/session.h"
 #include "common/text_forms.h"
@@ -44,7 +45,7 @@ KeySettingOutcome changeSettingByKey(Command command, Session& session, Prompter
       break;
     case Command::BuyMode:
       askSetting(prompter, outcome, "Buy Mode", "Enter buy mode 1=BoxTop, 2=bounce? ", c.buyMode, buyModeAnswer,
-                 [](int m) { return std::string(m == 1 ? "Buy mode BoxTops" : "Buy mode Bounce"); });
+                 [](int m) { return std::string("Buy mode ") + buyModeName(m); });
       break;
     case Command::ToggleRsCheck:
       c.rsCheckEnabled = !c.rsCheckEnabled;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "analysis/simulation.h"
 #include "common/rounding.h"
 #include "common/text_forms.h"
 #include "settings/config.h"
@@ -155,7 +156,7 @@ std::string repeatChar(char c, int count) { return std::string(static_cast<size_
 std::string separatorLine() { return repeatChar('-', 51) + repeatChar('-', 51) + kCrLf; }
 
 std::string buyModeLine(const Config& config) {
-  return std::string(config.buyMode == 1 ? "Buy Mode = BoxTops" : "Buy Mode = Bounce") + kCrLf;
+  return std::string("Buy Mode = ") + buyModeName(config.buyMode) + kCrLf;
 }
 
 std::string rsCheckLine(bool bPositiveRSEnabled) {
