@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "analysis/analysis_context.h"
 #include "analysis/price_file.h"
+#include "analysis/stock_data.h"
 #include "common/rounding.h"
 #include "common/text_forms.h"
 
@@ -85,10 +85,9 @@ bool openSymbol(StockData& stock, const Config& config, const IndexSeries& index
   return true;
 }
 
-std::string rsPairingStatusText(const AnalysisContext& ctx) {
-  const RSSeries& rs = ctx.stock.rs;
-  if (!ctx.config->showRS || !rs.computed || rs.seriesStamp != ctx.stock.series.readStamp || !rs.misalignment)
-    return {};
+std::string rsPairingStatusText(const StockData& stock, bool showRS) {
+  const RSSeries& rs = stock.rs;
+  if (!showRS || !rs.computed || rs.seriesStamp != stock.series.readStamp || !rs.misalignment) return {};
   return "RS by position: " + misalignmentText(*rs.misalignment) + " (RS Pairing = Date in Options pairs by date)";
 }
 

@@ -6,7 +6,6 @@
 
 namespace zv {
 
-struct AnalysisContext;
 struct Config;
 struct IndexSeries;
 struct PriceSeries;
@@ -36,8 +35,8 @@ void setViewWindow(ViewWindow& view, const PriceSeries& series, int currentView)
 bool openSymbol(StockData& stock, const Config& config, const IndexSeries& index, const std::string& symbol,
                 std::string& readBuffer);
 
-// What the status bar says of the stock read when its RS (shown) paired days with index rows of
-// other dates; empty when it did not.
-std::string rsPairingStatusText(const AnalysisContext& ctx);
+// What the status bar says of the stock read when its RS (shown: showRS) paired days with index
+// rows of other dates; empty when it did not.
+std::string rsPairingStatusText(const StockData& stock, bool showRS);
 
 }  // namespace zv

@@ -70,12 +70,11 @@ int zorvaneHits(const ZorvaneList& zorvanes, int period) {
 
 bool inBoxPasses(const BoxList& boxes) { return !boxes.empty() && boxes.back().open(); }
 
-bool unusualVolumePasses(const AnalysisContext& ctx, int period, const UnusualVolumeSearch& search) {
+bool unusualVolumePasses(int D, int period, const UnusualVolumeSearch& search) {
   int pos = -1;
   bool found = false;
   int lastLookBack = -1;
   for (;;) {
-    int D = ctx.view.dayCount;
     if (pos == D) break;
     if (pos == -1) pos = 0;
     int lookBack = D - pos;
@@ -83,9 +82,7 @@ bool unusualVolumePasses(const AnalysisContext& ctx, int period, const UnusualVo
     // move on would never end.
     if (lastLookBack >= 0 && lookBack >= lastLookBack) break;
     lastLookBack = lookBack;
-    const int r = search ? search(lookBack)
-                         : findUnusualVolume(ctx.stock.series, ctx.config->unusualVolumePercentage, lookBack,
-                                             ctx.unusualVolumeMemo, ctx.overlays);
+    const int r = search(lookBack);
     pos = D - r;
     if (pos > D - period && !found && r > 0) found = true;
   }
@@ -128,8 +125,15 @@ ScanResult scanWeekHigh(const std::vector<std::string>& symbols, const Config& c
 
 ScanResult scanUnusualVolume(const std::vector<std::string>& symbols, const Config& config, const IndexSeries& index,
                              int period, const RunOptions& options) {
-  return walkScan(symbols, config, index, options,
-                  [&](AnalysisContext& ctx) { return unusualVolumePasses(ctx, period) ? 1 : 0; });
+  return walkScan(symbols, config, index, options, [&](AnalysisContext& ctx) {
+    return unusualVolumePasses(ctx.view.dayCount, period,
+                               [&](int& lookBack) {
+                                 return findUnusualVolume(ctx.stock.series, ctx.config->unusualVolumePercentage,
+                                                          lookBack, ctx.unusualVolumeMemo, ctx.overlays);
+                               })
+               ? 1
+               : 0;
+  });
 }
 
 ScanResult scanZorvane(const std::vector<std::string>& symbols, const Config& config, const IndexSeries& index,

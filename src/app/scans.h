@@ -11,7 +11,6 @@
 
 namespace zv {
 
-struct AnalysisContext;
 struct Config;
 struct IndexSeries;
 
@@ -57,10 +56,10 @@ bool weekHighPasses(const PriceSeries& series, int weeks, int maxDaysAgo);
 int zorvaneHits(const ZorvaneList& zorvanes, int period);
 // The newest box has not been left.
 bool inBoxPasses(const BoxList& boxes);
-// A three-day volume surge ends after day period (the search walks every surge of the view
-// window, oldest first). search is findUnusualVolume unless a test puts another in.
+// A three-day volume surge ends after day period: search (findUnusualVolume in the scan; a
+// test puts another in) walks every surge of the dayCount days of the view, oldest first.
 using UnusualVolumeSearch = std::function<int(int& lookBack)>;
-bool unusualVolumePasses(const AnalysisContext& ctx, int period, const UnusualVolumeSearch& search = {});
+bool unusualVolumePasses(int dayCount, int period, const UnusualVolumeSearch& search);
 
 // The scans. Each walks symbols (each stock read and analysed as prepareStock does), applies
 // its test and lists the passing symbols. The chart of options.surface is drawn on only when

@@ -6,17 +6,16 @@
 #include <numeric>
 #include <tuple>
 
-#include "analysis/analysis_context.h"
+#include "analysis/price_series.h"
 #include "analysis/simulation.h"
 #include "common/csv.h"
 #include "common/text_forms.h"
 
 namespace zv {
 
-std::optional<TestedSpan> testedSpanOf(const AnalysisContext& ctx) {
-  const PriceSeries& s = ctx.stock.series;
+std::optional<TestedSpan> testedSpanOf(const PriceSeries& s, int dayCount) {
   if (s.rowCount < 1) return std::nullopt;
-  const int oldest = std::clamp(ctx.view.dayCount, 0, s.rowCount - 1);
+  const int oldest = std::clamp(dayCount, 0, s.rowCount - 1);
   return TestedSpan{s.stockSymbol, s.dates[oldest], s.dates[0], oldest + 1, s.closes[oldest], s.closes[0]};
 }
 

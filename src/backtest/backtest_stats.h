@@ -12,7 +12,7 @@
 
 namespace zv {
 
-struct AnalysisContext;
+struct PriceSeries;
 
 // The days one stock was tested over: from the oldest day of the view (the simulation's first
 // day) to the latest, with their closes.
@@ -25,8 +25,8 @@ struct TestedSpan {
   double lastClose = 0;
 };
 
-// The span of the stock in ctx (read and its view set); nullopt for a stock with no days.
-std::optional<TestedSpan> testedSpanOf(const AnalysisContext& ctx);
+// The span of series tested over dayCount days (a view's); nullopt for a series with no days.
+std::optional<TestedSpan> testedSpanOf(const PriceSeries& series, int dayCount);
 
 // The figures of one back-test (one stock, or one step of a batch over its stocks). A trade is
 // a tranche, as the trades file lists them; one still held counts at the close it is valued

@@ -1,6 +1,6 @@
 #include "backtest/live_trading.h"
 
-#include "analysis/analysis_context.h"
+#include "analysis/simulation.h"
 #include "common/text_forms.h"
 #include "settings/config.h"
 
@@ -16,10 +16,9 @@ void appendLiveSignalLine(std::string& out, const std::string& symbol, const Buy
          formatGeneral(signal->stopLoss) + kCrLf;
 }
 
-std::optional<BuySignal> liveSignalOf(const AnalysisContext& ctx, int step) {
-  const BackTestResults& r = ctx.results;
+std::optional<BuySignal> liveSignalOf(const std::string& symbol, const BackTestResults& r, int step) {
   if (!r.buySignalOn) return std::nullopt;
-  return BuySignal{ctx.stock.series.stockSymbol, step, r.signalDate, r.lastStopBuy, r.lastStopLoss};
+  return BuySignal{symbol, step, r.signalDate, r.lastStopBuy, r.lastStopLoss};
 }
 
 std::string liveHeading(const SweepRanges& ranges, const std::string& incFile) {

@@ -10,7 +10,7 @@
 
 namespace zv {
 
-struct AnalysisContext;
+struct BackTestResults;
 struct Config;
 
 // A stock at a buy signal at one step of the scan: the "Buy" line as data.
@@ -28,8 +28,8 @@ std::string liveHeading(const SweepRanges& ranges, const std::string& incFile);
 // The stock's line of a pass after its back-test in signal mode, from its signal: Buy with the date and
 // levels, or Skip (null).
 void appendLiveSignalLine(std::string& out, const std::string& symbol, const BuySignal* signal);
-// That line's signal, when the stock gives one.
-std::optional<BuySignal> liveSignalOf(const AnalysisContext& ctx, int step);
+// That line's signal, when the stock's results give one.
+std::optional<BuySignal> liveSignalOf(const std::string& symbol, const BackTestResults& results, int step);
 std::string livePassHeading(const Config& config, bool bPositiveRSEnabled, const std::string& incFile, DateTime now);
 
 }  // namespace zv

@@ -96,7 +96,8 @@ class SweepWalk {
           for (size_t s = 0; s < steps_.size(); ++s) runStep(ctx, static_cast<size_t>(i), s);
           stock.records.shrink_to_fit();  // kept until the end: no room to grow
           // Each stock writes only its own element.
-          if (request_.collectTrades) spans_[static_cast<size_t>(i)] = testedSpanOf(ctx);
+          if (request_.collectTrades)
+            spans_[static_cast<size_t>(i)] = testedSpanOf(ctx.stock.series, ctx.view.dayCount);
         });
     rowsOf_.resize(stocks_.size());
     for (size_t i = 0; i < stocks_.size(); ++i) {
@@ -251,7 +252,8 @@ class SweepWalk {
       for (Trade& t : stock.trades[s]) t.step = static_cast<int>(s);
     }
     if (live) {
-      if (auto signal = liveSignalOf(ctx, static_cast<int>(s))) stock.signals.push_back(std::move(*signal));
+      if (auto signal = liveSignalOf(ctx.stock.series.stockSymbol, ctx.results, static_cast<int>(s)))
+        stock.signals.push_back(std::move(*signal));
       if (last) stock.collectedLast = ctx.results.buySignalOn;
       return;
     }

@@ -168,7 +168,7 @@ void registerEngineCommands(CLI::App& app, std::vector<Command>& commands) {
            printReport(ctx->log);
            if (o->stats) {
              std::vector<TestedSpan> spans;
-             if (auto span = testedSpanOf(*ctx)) spans.push_back(*span);
+             if (auto span = testedSpanOf(ctx->stock.series, ctx->view.dayCount)) spans.push_back(*span);
              std::cout << "\nStatistics\n" << statisticsText(backTestStats(recorder.take(), spans));
            }
            return kExitOk;

@@ -336,7 +336,8 @@ void MainFrm::showDayValues(int day) {
 
 void MainFrm::showStockStatus() {
   showWindowTitle();
-  const std::string pairing = session_.dataLoaded ? rsPairingStatusText(ctx_) : std::string();
+  const std::string pairing =
+      session_.dataLoaded ? rsPairingStatusText(ctx_.stock, ctx_.config->showRS) : std::string();
   status_->setRSPairing(pairing);
   if (!session_.dataLoaded && !session_.failedSymbol.empty()) {
     // Name the symbol that could not be shown, not the stock before it.
@@ -531,7 +532,7 @@ void MainFrm::runBackTest(bool live) {
   backTestForm_->setLog(ctx_.log);
   // A signal run trades nothing: its header shows only the period.
   std::vector<TestedSpan> spans;
-  if (auto span = testedSpanOf(ctx_)) spans.push_back(*span);
+  if (auto span = testedSpanOf(ctx_.stock.series, ctx_.view.dayCount)) spans.push_back(*span);
   backTestForm_->setStatistics(backTestStats(recorder.take(), spans), live);
   backTestForm_->show();
   // Refilled, it comes up over the main window, still without taking the keys.

@@ -119,10 +119,8 @@ TEST(UnusualVolumeScan, WalksEverySurgeOldestFirstAndEndsOnNone) {
       {"a search that does not move on ends the stock", {30, 30, 30}, false, {138, 30}},
   };
   for (const Case& c : cases) {
-    Fixture f(300);
-    f.ctx.view.dayCount = 138;
     ScriptedSearch search{c.surges, {}};
-    EXPECT_EQ(unusualVolumePasses(f.ctx, 12, search.fn()), c.passes) << c.what;
+    EXPECT_EQ(unusualVolumePasses(138, 12, search.fn()), c.passes) << c.what;
     EXPECT_EQ(search.lookBacks, c.lookBacks) << c.what;
   }
 }
