@@ -15,8 +15,7 @@ BackTestInput backTestInput(const AnalysisContext& ctx) {
 
 void backTest(AnalysisContext& ctx, const BackTestOptions& options) {
   if (options.positiveRS) ensureRelativeStrength(ctx);
-  if (auto row = backTest(backTestInput(ctx), options, ctx.results, ctx.log))
-    writeResultRow(ctx.report, ctx.stock.series.stockSymbol, *row);
+  backTest(backTestInput(ctx), options, ctx.results, ctx.log, ctx.report);
 }
 
 void writeResultRow(AnalysisContext& ctx, Catalyst catalyst) {

@@ -10,8 +10,8 @@ namespace zv {
 using logtext::DayDate;
 using logtext::say;
 
-std::optional<ResultRow> backTest(const BackTestInput& in, const BackTestOptions& options, BackTestResults& r,
-                                  std::string& log) {
+void backTest(const BackTestInput& in, const BackTestOptions& options, BackTestResults& r, std::string& log,
+              ResultRows& rows) {
   const bool batch = options.batch;
   r.profitLoss = 0;
   r.tradeCount = 0;
@@ -30,14 +30,15 @@ std::optional<ResultRow> backTest(const BackTestInput& in, const BackTestOptions
   say(log, batch, "Backtesting - ", in.stock.series.stockSymbol);
 
   const bool resultRow = batch && !options.live;
+  const std::string& symbol = in.stock.series.stockSymbol;
   if (options.zorvane && tryZorvane(in, options, r, log)) {
-    if (resultRow) return resultRowOf(r, Catalyst::Zorvane);
+    if (resultRow) writeResultRow(rows, symbol, resultRowOf(r, Catalyst::Zorvane));
   } else if (options.pyramiding) {
     tryPyramiding(in, options, r, log);
     if (resultRow)
-      return resultRowOf(r, in.config.useUnusualVolume ? Catalyst::UnusualVolume : Catalyst::PyramidingBoxes);
+      writeResultRow(rows, symbol,
+                     resultRowOf(r, in.config.useUnusualVolume ? Catalyst::UnusualVolume : Catalyst::PyramidingBoxes));
   }
-  return std::nullopt;
 }
 
 bool tryZorvane(const BackTestInput& in, const BackTestOptions& options, BackTestResults& r, std::string& log) {
@@ -135,7 +136,7 @@ void addResultRow(BatchTotals& t, const ResultRow& row) {
 }
 
 void writeResultRow(ResultRows& rows, const std::string& symbol, const ResultRow& row) {
-  appendResultRow(rows.batchResults, symbol, row);
+  if (rows.withText) appendResultRow(rows.batchResults, symbol, row);
   addResultRow(rows.totals, row);
   rows.lastRow = row;
 }

@@ -49,19 +49,22 @@ void addResultRow(BatchTotals& totals, const ResultRow& row);
 
 // A batch's result rows as its report writes them.
 struct ResultRows {
-  std::string batchResults;  // the rows appended by writeResultRow (CR LF line ends)
+  std::string batchResults;  // the rows appended by writeResultRow (CR LF line ends), when withText
   BatchTotals totals;
   std::optional<ResultRow> lastRow;  // the row writeResultRow wrote last
+  // False: the rows are kept as data only. A sweep makes the text of a row only when it differs
+  // from the stock's row of the step before.
+  bool withText = true;
 };
-// Appends the row of symbol to batchResults, adds it to totals and keeps it as lastRow.
+// Appends the row of symbol to batchResults (when withText), adds it to totals and keeps it as lastRow.
 void writeResultRow(ResultRows& rows, const std::string& symbol, const ResultRow& row);
 
 // Back-tests the stock of in (its boxes found, its RS computed when options.positiveRS) into
 // results. Not batch: log is replaced by the buy-mode line and the commentary. Batch and not
-// live: returns the stock's result row (UnusualVolume and PyramidingBoxes both read "Pyramiding
-// Boxes").
-std::optional<ResultRow> backTest(const BackTestInput& in, const BackTestOptions& options, BackTestResults& results,
-                                  std::string& log);
+// live: the stock's result row is written into rows (UnusualVolume and PyramidingBoxes both read
+// "Pyramiding Boxes").
+void backTest(const BackTestInput& in, const BackTestOptions& options, BackTestResults& results, std::string& log,
+              ResultRows& rows);
 bool tryZorvane(const BackTestInput& in, const BackTestOptions& options, BackTestResults& results, std::string& log);
 void tryPyramiding(const BackTestInput& in, const BackTestOptions& options, BackTestResults& results, std::string& log);
 

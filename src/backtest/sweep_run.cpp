@@ -45,12 +45,15 @@ inline void prefetchRow(const char* p) {
 #endif
 }
 
-// A batch row a stock keeps, in its records: what it adds to the totals, then its text.
+// A batch row a stock keeps, in its records: the row, then its text.
 struct RowHead {
   double profitLoss = 0;
   int tradeCount = 0;
-  uint32_t size = 0;  // of the text
+  uint16_t size = 0;  // of the text
+  unsigned char catalyst = 0;
+  RowStatus status = RowStatus::NoTrades;
 };
+static_assert(sizeof(RowHead) == 16, "every row a stock keeps costs its text and two words");
 
 // What a sweep keeps of one stock until every stock is done.
 struct StockResult {
@@ -92,7 +95,7 @@ class SweepWalk {
           stock.read = true;
           stock.symbol = ctx.stock.series.stockSymbol;
           UnusualVolumeMemo memo;
-          MemoOn memoOn(ctx, &memo);
+          StepsOn stepsOn(ctx, &memo);
           for (size_t s = 0; s < steps_.size(); ++s) runStep(ctx, static_cast<size_t>(i), s);
           stock.records.shrink_to_fit();  // kept until the end: no room to grow
           // Each stock writes only its own element.
@@ -171,13 +174,20 @@ class SweepWalk {
   }
 
  private:
-  // The context's unusual-volume answers are kept while this lives, whatever is thrown.
-  class MemoOn {
+  // While a stock runs its steps, whatever is thrown: the context keeps its unusual-volume
+  // answers, and its rows as data only (keepRow makes the text of the rows it keeps).
+  class StepsOn {
    public:
-    MemoOn(AnalysisContext& ctx, UnusualVolumeMemo* memo) : ctx_(ctx) { ctx.unusualVolumeMemo = memo; }
-    ~MemoOn() { ctx_.unusualVolumeMemo = nullptr; }
-    MemoOn(const MemoOn&) = delete;
-    MemoOn& operator=(const MemoOn&) = delete;
+    StepsOn(AnalysisContext& ctx, UnusualVolumeMemo* memo) : ctx_(ctx) {
+      ctx.unusualVolumeMemo = memo;
+      ctx.report.withText = false;
+    }
+    ~StepsOn() {
+      ctx_.unusualVolumeMemo = nullptr;
+      ctx_.report.withText = true;
+    }
+    StepsOn(const StepsOn&) = delete;
+    StepsOn& operator=(const StepsOn&) = delete;
 
    private:
     AnalysisContext& ctx_;
@@ -195,35 +205,28 @@ class SweepWalk {
     return head;
   }
 
-  // The text of the row the back-test just wrote: the last line of the context's rows (made
-  // again from the row when the back-test left no text).
-  static std::string_view rowText(AnalysisContext& ctx) {
-    const std::string& rows = ctx.report.batchResults;
-    if (rows.empty()) appendResultRow(ctx.report.batchResults, ctx.stock.series.stockSymbol, *ctx.report.lastRow);
-    const size_t before = rows.size() > 2 ? rows.rfind(kCrLf, rows.size() - 3) : std::string::npos;
-    return std::string_view(rows).substr(before == std::string::npos ? 0 : before + 2);
+  static bool sameRow(const RowHead& head, const ResultRow& row) {
+    return head.tradeCount == row.tradeCount && head.profitLoss == row.profitLoss &&
+           head.catalyst == static_cast<unsigned char>(row.catalyst) && head.status == row.status;
   }
 
-  // Keeps the row of stock i at step s; a row like the last one kept (the same text and totals)
-  // is not kept again.
-  void keepRow(AnalysisContext& ctx, size_t i, size_t s) {
+  // Keeps the row of stock i at step s, with its text; a row like the last one kept (the same
+  // row, so the same text) is not kept again.
+  void keepRow(const ResultRow& row, size_t i, size_t s) {
     StockResult& stock = stocks_[i];
-    const ResultRow& row = *ctx.report.lastRow;
-    const std::string_view text = rowText(ctx);
-    bool same = false;
-    if (stock.lastRow != 0) {
-      const char* last = stock.records.data() + stock.lastRow - 1;
-      const RowHead head = headAt(last);
-      same = head.tradeCount == row.tradeCount && head.profitLoss == row.profitLoss &&
-             std::string_view(last + sizeof(RowHead), head.size) == text;
-    }
-    if (!same) {
-      if (stock.records.size() + sizeof(RowHead) + text.size() >= UINT32_MAX)
+    if (stock.lastRow == 0 || !sameRow(headAt(stock.records.data() + stock.lastRow - 1), row)) {
+      const size_t at = stock.records.size();
+      stock.records.append(sizeof(RowHead), '\0');
+      appendResultRow(stock.records, stock.symbol, row);
+      const size_t size = stock.records.size() - at - sizeof(RowHead);
+      if (size > UINT16_MAX || stock.records.size() >= UINT32_MAX) {
+        stock.records.resize(at);
         throw std::length_error("a stock's rows are too long to keep");
-      const RowHead head{row.profitLoss, row.tradeCount, static_cast<uint32_t>(text.size())};
-      stock.lastRow = static_cast<uint32_t>(stock.records.size()) + 1;
-      stock.records.append(reinterpret_cast<const char*>(&head), sizeof head);
-      stock.records += text;
+      }
+      const RowHead head{row.profitLoss, row.tradeCount, static_cast<uint16_t>(size),
+                         static_cast<unsigned char>(row.catalyst), row.status};
+      std::memcpy(stock.records.data() + at, &head, sizeof head);
+      stock.lastRow = static_cast<uint32_t>(at) + 1;
     }
     rowOf_[s * stocks_.size() + i] = stock.lastRow;
   }
@@ -235,7 +238,6 @@ class SweepWalk {
     const bool live = request_.kind == SweepReportKind::Live;
     const bool last = s + 1 == steps_.size();
     ctx.report.totals = BatchTotals{};
-    ctx.report.batchResults.clear();
     ctx.report.lastRow.reset();
     std::optional<TradeRecorder> recorder;
     if (request_.collectTrades && !live) ctx.trades = &recorder.emplace(ctx.stock.series.stockSymbol);
@@ -257,7 +259,7 @@ class SweepWalk {
       if (last) stock.collectedLast = ctx.results.buySignalOn;
       return;
     }
-    if (ctx.report.lastRow) keepRow(ctx, i, s);
+    if (ctx.report.lastRow) keepRow(*ctx.report.lastRow, i, s);
     if (last) stock.collectedLast = ctx.results.tradeCount > 0;
   }
 
