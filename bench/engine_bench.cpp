@@ -13,10 +13,10 @@
 #include <stdexcept>
 #include <vector>
 
-#include "analysis/analysis_context.h"
 #include "analysis/price_file.h"
 #include "bench/bench_library.h"
 #include "chart/chart.h"
+#include "chart/stock_run.h"
 #include "platform/file_system.h"
 #include "settings/config.h"
 
@@ -45,7 +45,7 @@ Setup& setup() {
 enum Part { kBoxes = 1, kBackTest = 2 };
 
 // One pass over every stock; returns the seconds spent in the timed parts.
-double runAll(AnalysisContext& ctx, int parts, bool batch, double* copySeconds = nullptr) {
+double runAll(StockRun& ctx, int parts, bool batch, double* copySeconds = nullptr) {
   double timed = 0, copying = 0;
   for (const PriceSeries& stock : setup().stocks) {
     auto c0 = Clock::now();
@@ -68,7 +68,7 @@ double runAll(AnalysisContext& ctx, int parts, bool batch, double* copySeconds =
 void measure(benchmark::State& state, int parts, bool batch) {
   Setup& s = setup();
   Config config = s.config;
-  auto ctx = std::make_unique<AnalysisContext>(config, s.index);
+  auto ctx = std::make_unique<StockRun>(config, s.index);
   runAll(*ctx, parts, batch);  // warm up
   double total = 0, copy = 0;
   for (auto _ : state) {

@@ -11,10 +11,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "analysis/analysis_context.h"
 #include "app/scans.h"
 #include "bench/bench_library.h"
 #include "chart/chart.h"
+#include "chart/stock_run.h"
 #include "desktop/run_controller_qt.h"
 
 namespace zv::bench {
@@ -31,7 +31,7 @@ constexpr int kWidth = 1200, kHeight = 700;
 
 // The layout of the main window's chart at that size.
 ChartState windowLayout() {
-  AnalysisContext window(setup().config, setup().index);
+  StockRun window(setup().config, setup().index);
   StockChart chart(window);
   initChart(chart);
   layoutChart(chart, kWidth, kHeight);

@@ -9,11 +9,11 @@
 #include <stdexcept>
 #include <vector>
 
-#include "analysis/analysis_context.h"
-#include "analysis/stock_view.h"
+#include "analysis/stock_data.h"
 #include "app/startup.h"
 #include "bench/bench_library.h"
 #include "chart/chart.h"
+#include "chart/stock_run.h"
 #include "desktop/qpainter_surface_qt.h"
 #include "platform/file_system.h"
 
@@ -72,7 +72,7 @@ void BM_ReadFileOnly(benchmark::State& state) {
 
 void BM_ShowStockWithoutSurface(benchmark::State& state) {
   Setup& s = setup();
-  AnalysisContext ctx(s.config, s.index);
+  StockRun ctx(s.config, s.index);
   timePerStock(state, [&](const std::string& symbol) {
     if (!openSymbol(ctx, symbol)) state.SkipWithError("price file not read");
     showStock(ctx, nullptr, true);
@@ -86,7 +86,7 @@ void showStockPainted(benchmark::State& state, bool fitted) {
   Config config = s.config;
   config.fitChartToView = fitted;
   QPainterSurface surface(kWidth, kHeight);
-  AnalysisContext ctx(config, s.index);
+  StockRun ctx(config, s.index);
   StockChart chart(ctx, &surface);
   ctx.overlays = &chart;
   initChart(chart);

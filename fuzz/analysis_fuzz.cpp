@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "analysis/analysis_context.h"
 #include "analysis/price_file.h"
 #include "chart/chart.h"
+#include "chart/stock_run.h"
 #include "common/text_forms.h"
 #include "fuzz_check.h"
 
@@ -40,7 +40,7 @@ const zv::IndexSeries& index() {
   return series;
 }
 
-void checkLists(const zv::AnalysisContext& ctx) {
+void checkLists(const zv::StockRun& ctx) {
   const int n = ctx.stock.series.rowCount;
   const zv::BoxList& bl = ctx.found.boxes;
   check(countOf(bl) >= 0 && countOf(bl) <= zv::kMaxBoxes);
@@ -71,12 +71,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   config.showRS = b & 0x80;
   const bool live = b & 0x40, rs = c & 0x01, batch = c & 0x02, zorvane = c & 0x04, pyramiding = c & 0x08;
 
-  static zv::AnalysisContext plain(config, index());
-  static zv::AnalysisContext drawn(config, index());
+  static zv::StockRun plain(config, index());
+  static zv::StockRun drawn(config, index());
   static NullSurface surface;
   static zv::StockChart chart(drawn, &surface);
   drawn.overlays = &chart;
-  for (zv::AnalysisContext* ctx : {&plain, &drawn}) {
+  for (zv::StockRun* ctx : {&plain, &drawn}) {
     zv::parseStockText(ctx->stock.series, text);
     if (config.showRS) zv::computeRelativeStrength(ctx->stock.rs, ctx->stock.series, *ctx->index);
     ctx->log.clear();

@@ -1,5 +1,7 @@
 // A stock's data as read: its price series and its relative strength against the index.
 #pragma once
+#include <string>
+
 #include "analysis/price_series.h"
 #include "analysis/relative_strength.h"
 #include "settings/config.h"
@@ -16,5 +18,10 @@ struct StockData {
 inline void ensureRelativeStrength(StockData& stock, const IndexSeries& index, const Config& config) {
   ensureRelativeStrength(stock.rs, stock.series, index, rsPairingOf(config));
 }
+
+// Reads <stockFilePath>/<symbol>.txt into stock (through readBuffer) and, when showRS is on, its
+// relative strength. False for a missing or unreadable file or an unsafe symbol.
+bool openSymbol(StockData& stock, const Config& config, const IndexSeries& index, const std::string& symbol,
+                std::string& readBuffer);
 
 }  // namespace zv

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "analysis/analysis_context.h"
 #include "analysis/boxes.h"
 #include "analysis/price_series.h"
+#include "chart/stock_run.h"
 #include "platform/file_system.h"
 #include "settings/config.h"
 
@@ -93,14 +93,14 @@ namespace {
 
 // The walk: hits[i] times the stock's symbol, in list order.
 ScanResult walkScan(const std::vector<std::string>& symbols, const Config& config, const IndexSeries& index,
-                    const RunOptions& options, const std::function<int(AnalysisContext& ctx)>& test) {
+                    const RunOptions& options, const std::function<int(StockRun& ctx)>& test) {
   RunOptions walk = options;
   if (!config.enableGraphUpdate) walk.surface = nullptr;
   std::vector<int> hits(symbols.size(), 0);
   std::vector<std::string> names(symbols.size());
   std::vector<char> unread(symbols.size(), 0);
   ScanResult result;
-  result.status = walkList(symbols, config, index, walk, [&](AnalysisContext& ctx, int i, bool read) {
+  result.status = walkList(symbols, config, index, walk, [&](StockRun& ctx, int i, bool read) {
     if (!read) {
       unread[static_cast<size_t>(i)] = 1;
       return;
@@ -120,12 +120,12 @@ ScanResult walkScan(const std::vector<std::string>& symbols, const Config& confi
 ScanResult scanWeekHigh(const std::vector<std::string>& symbols, const Config& config, const IndexSeries& index,
                         int weeks, int maxDaysAgo, const RunOptions& options) {
   return walkScan(symbols, config, index, options,
-                  [&](AnalysisContext& ctx) { return weekHighPasses(ctx.stock.series, weeks, maxDaysAgo) ? 1 : 0; });
+                  [&](StockRun& ctx) { return weekHighPasses(ctx.stock.series, weeks, maxDaysAgo) ? 1 : 0; });
 }
 
 ScanResult scanUnusualVolume(const std::vector<std::string>& symbols, const Config& config, const IndexSeries& index,
                              int period, const RunOptions& options) {
-  return walkScan(symbols, config, index, options, [&](AnalysisContext& ctx) {
+  return walkScan(symbols, config, index, options, [&](StockRun& ctx) {
     return unusualVolumePasses(ctx.view.dayCount, period,
                                [&](int& lookBack) {
                                  return findUnusualVolume(ctx.stock.series, ctx.config->unusualVolumePercentage,
@@ -139,20 +139,19 @@ ScanResult scanUnusualVolume(const std::vector<std::string>& symbols, const Conf
 ScanResult scanZorvane(const std::vector<std::string>& symbols, const Config& config, const IndexSeries& index,
                        int period, const RunOptions& options) {
   return walkScan(symbols, config, index, options,
-                  [&](AnalysisContext& ctx) { return zorvaneHits(ctx.found.zorvanes, period); });
+                  [&](StockRun& ctx) { return zorvaneHits(ctx.found.zorvanes, period); });
 }
 
 ScanResult scanInBox(const std::vector<std::string>& symbols, const Config& config, const IndexSeries& index,
                      const RunOptions& options) {
-  return walkScan(symbols, config, index, options,
-                  [](AnalysisContext& ctx) { return inBoxPasses(ctx.found.boxes) ? 1 : 0; });
+  return walkScan(symbols, config, index, options, [](StockRun& ctx) { return inBoxPasses(ctx.found.boxes) ? 1 : 0; });
 }
 
 namespace {
 
 ScanResult signalScan(const std::vector<std::string>& symbols, const Config& config, const IndexSeries& index,
                       const RunOptions& options, bool belowStopLoss) {
-  return walkScan(symbols, config, index, options, [&](AnalysisContext& ctx) {
+  return walkScan(symbols, config, index, options, [&](StockRun& ctx) {
     runBackTest(options, ctx,
                 {.batch = true,
                  .live = true,

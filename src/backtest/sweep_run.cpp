@@ -7,10 +7,10 @@
 #include <optional>
 #include <stdexcept>
 
-#include "analysis/analysis_context.h"
 #include "analysis/boxes.h"
 #include "backtest/batch_test.h"
 #include "backtest/live_trading.h"
+#include "chart/stock_run.h"
 #include "common/text_forms.h"
 #include "settings/config.h"
 
@@ -85,7 +85,7 @@ class SweepWalk {
 
   RunStatus run(const Config& config, const IndexSeries& index) {
     const RunStatus status =
-        walkList(request_.symbols, config, index, options_, [this](AnalysisContext& ctx, int i, bool read) {
+        walkList(request_.symbols, config, index, options_, [this](StockRun& ctx, int i, bool read) {
           StockResult& stock = stocks_[static_cast<size_t>(i)];
           stock = StockResult{};
           if (!read) {
@@ -178,7 +178,7 @@ class SweepWalk {
   // answers, and its rows as data only (keepRow makes the text of the rows it keeps).
   class StepsOn {
    public:
-    StepsOn(AnalysisContext& ctx, UnusualVolumeMemo* memo) : ctx_(ctx) {
+    StepsOn(StockRun& ctx, UnusualVolumeMemo* memo) : ctx_(ctx) {
       ctx.unusualVolumeMemo = memo;
       ctx.report.withText = false;
     }
@@ -190,7 +190,7 @@ class SweepWalk {
     StepsOn& operator=(const StepsOn&) = delete;
 
    private:
-    AnalysisContext& ctx_;
+    StockRun& ctx_;
   };
 
   static const BuySignal* signalAt(const StockResult& stock, size_t s) {
@@ -232,7 +232,7 @@ class SweepWalk {
   }
 
   // A stock that was read, at step s.
-  void runStep(AnalysisContext& ctx, size_t i, size_t s) {
+  void runStep(StockRun& ctx, size_t i, size_t s) {
     StockResult& stock = stocks_[i];
     const BatchFlags& f = request_.flags;
     const bool live = request_.kind == SweepReportKind::Live;

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <limits>
 
-#include "analysis/analysis_context.h"
 #include "analysis/trade_sink.h"
+#include "chart/stock_run.h"
 #include "common/rounding.h"
 #include "common/text.h"
 #include "common/text_forms.h"
@@ -556,7 +556,7 @@ void StockChart::tradeMark(int day, TradeMark kind, PassMode pass) {
 }
 
 void drawView(StockChart& chart) {
-  const AnalysisContext& ctx = chart.ctx;
+  const StockRun& ctx = chart.ctx;
   const PriceSeries& s = ctx.stock.series;
   drawChartBase(chart, ctx.config->currentView);
   for (int d = shownDays(chart) - 1; d >= 0; --d) {
@@ -571,7 +571,7 @@ void drawView(StockChart& chart) {
   drawScaleLabels(chart);
 }
 
-std::string dayValuesText(const AnalysisContext& ctx, int day) {
+std::string dayValuesText(const StockRun& ctx, int day) {
   const PriceSeries& s = ctx.stock.series;
   if (day < 0 || day >= s.rowCount || day >= static_cast<int>(s.dates.size())) return {};
   const auto at = static_cast<size_t>(day);
@@ -583,12 +583,12 @@ std::string dayValuesText(const AnalysisContext& ctx, int day) {
   return text;
 }
 
-void ShowView(AnalysisContext& ctx, StockChart* chart) {
+void ShowView(StockRun& ctx, StockChart* chart) {
   setViewWindow(ctx.view, ctx.stock.series, ctx.config->currentView);
   if (chart && chart->surface) drawView(*chart);
 }
 
-void showStock(AnalysisContext& ctx, StockChart* chart, bool draw) {
+void showStock(StockRun& ctx, StockChart* chart, bool draw) {
   ShowView(ctx, chart);
   analyseBoxes(ctx, draw);
   ctx.view.bottomText += ctx.found.lastBoxText;
@@ -607,7 +607,7 @@ int dayOfDate(const PriceSeries& s, Date date) {
 }  // namespace
 
 void markTrade(StockChart& chart, const Trade& trade) {
-  const AnalysisContext& ctx = chart.ctx;
+  const StockRun& ctx = chart.ctx;
   if (!chart.surface || !equalsIgnoringCase(ctx.stock.series.stockSymbol, trade.symbol)) return;
   const int shown = std::min(ctx.view.dayCount, ctx.stock.series.rowCount);
   const int bought = dayOfDate(ctx.stock.series, trade.buyDate);

@@ -10,7 +10,7 @@
 
 namespace zv {
 
-struct AnalysisContext;
+struct StockRun;
 struct Trade;
 
 struct Frame {
@@ -58,9 +58,9 @@ inline constexpr Colour kGreen = rgb(0, 255, 0);
 // analysis reports its overlays to. It reads the context and never changes it.
 class StockChart final : public OverlaySink {
  public:
-  explicit StockChart(const AnalysisContext& ctx, Surface* surface = nullptr) : ctx(ctx), surface(surface) {}
+  explicit StockChart(const StockRun& ctx, Surface* surface = nullptr) : ctx(ctx), surface(surface) {}
 
-  const AnalysisContext& ctx;
+  const StockRun& ctx;
   Surface* surface;  // null: nothing is drawn
   ChartState state;
   bool showOpen = true;  // draw the opening ticks
@@ -122,16 +122,16 @@ int priceY(const StockChart& chart, double v);
 
 // The prices, volume and RS of a day as the status bar shows them under the mouse: prices to
 // the cent, RS to 4 significant digits. Empty for a day outside the series.
-std::string dayValuesText(const AnalysisContext& ctx, int day);
+std::string dayValuesText(const StockRun& ctx, int day);
 
 // The drawing half of ShowView: the chart base, one bar per shown day, the average-volume line
 // and (showRS) the RS line.
 void drawView(StockChart& chart);
 // setViewWindow, then, with a chart on a surface, drawView.
-void ShowView(AnalysisContext& ctx, StockChart* chart);
+void ShowView(StockRun& ctx, StockChart* chart);
 // ShowView, then analyseBoxes(draw) (its overlays go to ctx.overlays, which a caller drawing
 // the stock points at chart), then appends lastBoxText to bottomText.
-void showStock(AnalysisContext& ctx, StockChart* chart, bool draw);
+void showStock(StockRun& ctx, StockChart* chart, bool draw);
 // A trade of a run on the stock drawn: its buy and (when sold) its sell marked as the back-test
 // marks them, joined by a line at the buy price; a day not in the view is left out.
 void markTrade(StockChart& chart, const Trade& trade);

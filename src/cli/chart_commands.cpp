@@ -5,7 +5,7 @@
 #include <string>
 
 #include "analysis/price_file.h"
-#include "analysis/stock_view.h"
+#include "analysis/stock_data.h"
 #include "chart/chart.h"
 #include "cli/cli_app.h"
 #include "cli/pictures.h"

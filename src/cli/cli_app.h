@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "analysis/analysis_context.h"
 #include "app/first_start.h"
 #include "app/session.h"
+#include "chart/stock_run.h"
 #include "platform/debug_log.h"
 #include "platform/http_client.h"
 #include "platform/settings_store.h"
@@ -50,7 +50,7 @@ struct CliSession : Session {
   }
 
   // A context over this session's settings and index, with no surface.
-  std::unique_ptr<AnalysisContext> makeContext() { return std::make_unique<AnalysisContext>(config, index); }
+  std::unique_ptr<StockRun> makeContext() { return std::make_unique<StockRun>(config, index); }
 };
 
 // A command: its CLI11 subcommand, what runs once start-up is done, and whether this run of it

@@ -3,12 +3,12 @@
 #include <iostream>
 #include <memory>
 
-#include "analysis/analysis_context.h"
 #include "analysis/price_file.h"
-#include "analysis/stock_view.h"
+#include "analysis/stock_data.h"
 #include "backtest/backtest_stats.h"
 #include "backtest/trade_tables.h"
 #include "chart/chart.h"
+#include "chart/stock_run.h"
 #include "cli/cli_app.h"
 #include "cli/output_format.h"
 #include "common/symbol.h"
@@ -20,7 +20,7 @@ namespace {
 
 // Reads the stock and puts it through the same chain as the main window (view window, box
 // pass). Returns null after printing why when the stock cannot be shown.
-std::unique_ptr<AnalysisContext> loadStock(CliSession& session, const std::string& symbol) {
+std::unique_ptr<StockRun> loadStock(CliSession& session, const std::string& symbol) {
   if (!isSafeSymbol(symbol)) {
     std::cerr << unsafeSymbolMessage(symbol) << "\n";
     return nullptr;
@@ -36,7 +36,7 @@ std::unique_ptr<AnalysisContext> loadStock(CliSession& session, const std::strin
 }
 
 // Days are counted back from the newest (0); with dates, each day's date follows the offsets.
-void printBoxes(const AnalysisContext& ctx, bool withDates) {
+void printBoxes(const StockRun& ctx, bool withDates) {
   const auto dates = [&](std::initializer_list<int> days) {
     std::string text;
     if (!withDates) return text;
@@ -61,7 +61,7 @@ void printBoxes(const AnalysisContext& ctx, bool withDates) {
 }
 
 // The newest day and box of the status line, as data.
-Json showJson(const AnalysisContext& ctx) {
+Json showJson(const StockRun& ctx) {
   const PriceSeries& s = ctx.stock.series;
   const BoxList& bl = ctx.found.boxes;
   Json lastBox;  // null: no box
@@ -75,7 +75,7 @@ Json showJson(const AnalysisContext& ctx) {
 
 // The boxes and Zorvanes as one table; a box fills the top, bottom and end columns, a Zorvane
 // the start, low and breakout ones (days counted back from the newest, 0).
-OutputTable boxesTable(const AnalysisContext& ctx) {
+OutputTable boxesTable(const StockRun& ctx) {
   const auto day = [&](int d) { return Json(d); };
   const auto date = [&](int d) {
     return d >= 0 && d < ctx.stock.series.rowCount ? jsonDate(ctx.stock.series.dates[d]) : Json();

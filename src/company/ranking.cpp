@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "analysis/analysis_context.h"
 #include "analysis/price_file.h"
+#include "chart/stock_run.h"
 #include "company/company_download.h"
 #include "run/list_run.h"
 
@@ -21,7 +21,7 @@ std::vector<RSAverages> readRSAverages(const std::filesystem::path& stockFolder,
   run.rsMisalignments = options.rsMisalignments;
   if (options.progress)
     run.progress = [&](int i, int n) { options.progress(i, n, files[static_cast<size_t>(i)].symbol); };
-  const RunStatus done = runList(count, config, index, run, [&](AnalysisContext& ctx, int i) {
+  const RunStatus done = runList(count, config, index, run, [&](StockRun& ctx, int i) {
     const StockFileEntry& file = files[static_cast<size_t>(i)];
     if (!parseStockFile(ctx.stock.series, (stockFolder / file.fileName).string(), ctx.readBuffer)) return;
     ensureRelativeStrength(ctx);

@@ -5,13 +5,13 @@
 #include <QResizeEvent>
 #include <algorithm>
 
-#include "analysis/analysis_context.h"
 #include "analysis/price_file.h"
-#include "analysis/stock_view.h"
+#include "chart/stock_run.h"
+#include "chart/view_window.h"
 
 namespace zv {
 
-ChartWidget::ChartWidget(AnalysisContext& ctx, QWidget* parent)
+ChartWidget::ChartWidget(StockRun& ctx, QWidget* parent)
     : QWidget(parent), ctx_(ctx), surface_(std::max(1, width()), std::max(1, height())), chart_(ctx, &surface_) {
   setObjectName("StockGraph");
   setAttribute(Qt::WA_OpaquePaintEvent);

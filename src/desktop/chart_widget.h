@@ -10,13 +10,13 @@
 
 namespace zv {
 
-struct AnalysisContext;
+struct StockRun;
 
 class ChartWidget : public QWidget {
   Q_OBJECT
  public:
   // Makes this widget's chart the overlays of ctx for the widget's lifetime.
-  explicit ChartWidget(AnalysisContext& ctx, QWidget* parent = nullptr);
+  explicit ChartWidget(StockRun& ctx, QWidget* parent = nullptr);
   ~ChartWidget() override;
 
   QPainterSurface& surface() { return surface_; }
@@ -46,7 +46,7 @@ class ChartWidget : public QWidget {
   void leaveEvent(QEvent* event) override;
 
  private:
-  AnalysisContext& ctx_;
+  StockRun& ctx_;
   QPainterSurface surface_;
   StockChart chart_;
   QLabel* notice_;

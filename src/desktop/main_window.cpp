@@ -19,7 +19,6 @@
 #include <algorithm>
 
 #include "analysis/backtest.h"
-#include "analysis/stock_view.h"
 #include "app/first_start.h"
 #include "app/key_settings.h"
 #include "app/rank_scans.h"
@@ -27,6 +26,7 @@
 #include "app/window_size.h"
 #include "backtest/backtest_stats.h"
 #include "chart/chart.h"
+#include "chart/view_window.h"
 #include "common/symbol.h"
 #include "common/text.h"
 #include "common/text_forms.h"

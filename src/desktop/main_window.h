@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "analysis/analysis_context.h"
 #include "analysis/trade_sink.h"
 #include "app/navigation.h"
 #include "app/prompter.h"
 #include "app/scans.h"
 #include "app/session.h"
+#include "chart/stock_run.h"
 #include "desktop/backtest_window.h"
 #include "desktop/list_run_host.h"
 #include "desktop/progress_window.h"
@@ -119,7 +119,7 @@ class MainFrm : public QMainWindow, public ListRunHost {
 
   Prompter& prompter() override { return *prompter_; }
 
-  AnalysisContext& context() { return ctx_; }
+  StockRun& context() { return ctx_; }
   BackTestWindow* backTestForm() const { return backTestForm_; }  // null until first used
   ProgressWindow* progressWindow() const;
   BatchTestWindow* batchTestForm() const;
@@ -201,7 +201,7 @@ class MainFrm : public QMainWindow, public ListRunHost {
                        std::function<void(int i, int count)> progress, std::function<void()> finished);
 
   Session session_;
-  AnalysisContext ctx_;  // the stock on screen, over the session's settings and index
+  StockRun ctx_;  // the stock on screen, over the session's settings and index
   MainFrmOptions options_;
   std::unique_ptr<Prompter> ownPrompter_;
   Prompter* prompter_ = nullptr;

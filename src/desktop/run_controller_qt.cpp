@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <exception>
 
-#include "analysis/analysis_context.h"
+#include "chart/stock_run.h"
 #include "desktop/qpainter_surface_qt.h"
 
 namespace zv {
@@ -60,7 +60,7 @@ bool ListRunController::start(ListRunSetup setup, std::function<void(const RunOp
     options.chart = chart.get();
     auto shown = std::make_shared<std::function<void(const QImage&, const std::string&)>>(std::move(setup.shown));
     QPainterSurface* surface = surface_.get();
-    options.onStockShown = [self, run, shown, surface](AnalysisContext& ctx, StockChart* chart) {
+    options.onStockShown = [self, run, shown, surface](StockRun& ctx, StockChart* chart) {
       if (chart) printAt(*chart, ctx.view.bottomText, 100, surface->scaleHeight() - 20);
       // A shared copy: the run's next drawing detaches from it. Taking it ends the painting, so
       // the next stock may be drawn from another of the run's threads.

@@ -10,9 +10,9 @@
 #include <optional>
 #include <thread>
 
-#include "analysis/analysis_context.h"
 #include "analysis/backtest.h"
 #include "chart/chart.h"
+#include "chart/stock_run.h"
 #include "platform/cpu_count.h"
 
 namespace zv {
@@ -36,7 +36,7 @@ struct RunWorker {
     if (options.chart) chart->state = *options.chart;
   }
   Config config;
-  AnalysisContext ctx;
+  StockRun ctx;
   std::optional<StockChart> chart;
 };
 
@@ -124,19 +124,19 @@ RunStatus runWorkers(int count, const Config& config, const IndexSeries& index, 
 // The context's overlays go to sink while this lives, whatever is thrown.
 class OverlaysOn {
  public:
-  OverlaysOn(AnalysisContext& ctx, OverlaySink* sink) : ctx_(ctx), old_(ctx.overlays) { ctx.overlays = sink; }
+  OverlaysOn(StockRun& ctx, OverlaySink* sink) : ctx_(ctx), old_(ctx.overlays) { ctx.overlays = sink; }
   ~OverlaysOn() { ctx_.overlays = old_; }
   OverlaysOn(const OverlaysOn&) = delete;
   OverlaysOn& operator=(const OverlaysOn&) = delete;
 
  private:
-  AnalysisContext& ctx_;
+  StockRun& ctx_;
   OverlaySink* old_;
 };
 
 // The drawing ShowView and analyseBoxes do, for a stock prepareStock has read: the chart base and
 // bars, then the box pass again with the chart as its sink (it finds the same boxes).
-void drawPreparedStock(AnalysisContext& ctx, StockChart& chart) {
+void drawPreparedStock(StockRun& ctx, StockChart& chart) {
   drawView(chart);
   OverlaysOn overlays(ctx, &chart);
   analyseBoxes(ctx, ctx.config->enableGraphUpdate);
@@ -221,11 +221,11 @@ class StockShow {
 }  // namespace
 
 RunStatus runList(int count, const Config& config, const IndexSeries& index, const RunOptions& options,
-                  const std::function<void(AnalysisContext& ctx, int i)>& job) {
+                  const std::function<void(StockRun& ctx, int i)>& job) {
   return runWorkers(count, config, index, options, [&](RunWorker& worker, int i) { job(worker.ctx, i); });
 }
 
-bool prepareStock(AnalysisContext& ctx, const std::string& symbol, StockChart* chart) {
+bool prepareStock(StockRun& ctx, const std::string& symbol, StockChart* chart) {
   if (!openSymbol(ctx, symbol)) return false;
   ShowView(ctx, chart);
   analyseBoxes(ctx, ctx.config->enableGraphUpdate);
@@ -234,7 +234,7 @@ bool prepareStock(AnalysisContext& ctx, const std::string& symbol, StockChart* c
 }
 
 RunStatus walkList(const std::vector<std::string>& symbols, const Config& config, const IndexSeries& index,
-                   const RunOptions& options, const std::function<void(AnalysisContext& ctx, int i, bool read)>& job) {
+                   const RunOptions& options, const std::function<void(StockRun& ctx, int i, bool read)>& job) {
   StockShow show(options);
   const RunStatus status =
       runWorkers(static_cast<int>(symbols.size()), config, index, options, [&](RunWorker& worker, int i) {
@@ -351,7 +351,7 @@ void makeInOrder(int count, int threads, const std::function<void(int i, std::st
   if (failure) std::rethrow_exception(failure);
 }
 
-void runBackTest(const RunOptions& options, AnalysisContext& ctx, const BackTestOptions& backTestOptions) {
+void runBackTest(const RunOptions& options, StockRun& ctx, const BackTestOptions& backTestOptions) {
   if (options.backTestFn)
     options.backTestFn(ctx, backTestOptions);
   else

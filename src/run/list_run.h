@@ -12,7 +12,7 @@
 
 namespace zv {
 
-struct AnalysisContext;
+struct StockRun;
 struct ChartState;
 struct Config;
 struct IndexSeries;
@@ -21,7 +21,7 @@ class StockChart;
 class Surface;
 
 // The back-test entry a run calls (the signature of backTest); tests may put a stand-in here.
-using BackTestFn = std::function<void(AnalysisContext& ctx, const BackTestOptions& options)>;
+using BackTestFn = std::function<void(StockRun& ctx, const BackTestOptions& options)>;
 
 // What a run reads the time from; tests put a clock of their own here.
 using RunClock = std::function<std::chrono::steady_clock::time_point()>;
@@ -52,7 +52,7 @@ struct RunOptions {
   // (100, inner height - 20)), one call at a time, on one of the run's threads: with a surface,
   // each stock drawn on it, just after the drawing (chart is the one that drew it); without,
   // every stock read (chart null).
-  std::function<void(AnalysisContext& ctx, StockChart* chart)> onStockShown;
+  std::function<void(StockRun& ctx, StockChart* chart)> onStockShown;
   // Null: backTest.
   BackTestFn backTestFn;
   // Where each stock's relative strength goes once its job is done, when computed for it. Null: nowhere.
@@ -72,19 +72,19 @@ int runThreadCount(const RunOptions& options, int count);
 // a prefix of the list.
 // An exception thrown by a job stops the run and is rethrown here once every thread has ended.
 RunStatus runList(int count, const Config& config, const IndexSeries& index, const RunOptions& options,
-                  const std::function<void(AnalysisContext& ctx, int i)>& job);
+                  const std::function<void(StockRun& ctx, int i)>& job);
 
 // Reads symbol into ctx the way every list walk does: openSymbol; then the view window
 // (ShowView: drawn only on a chart with a surface), the box pass (reported to ctx.overlays when
 // the setting enableGraphUpdate is on) and bottomText with lastBoxText appended.
 // False when the file could not be read (nothing else was done).
-bool prepareStock(AnalysisContext& ctx, const std::string& symbol, StockChart* chart = nullptr);
+bool prepareStock(StockRun& ctx, const std::string& symbol, StockChart* chart = nullptr);
 
 // runList over symbols: prepareStock for each (without a chart), the stock shown when it was read
 // (see RunOptions::surface), then job(ctx, i, read). A stock whose reading or job throws is run
 // again as unread (its error row). What the jobs give does not depend on the drawing.
 RunStatus walkList(const std::vector<std::string>& symbols, const Config& config, const IndexSeries& index,
-                   const RunOptions& options, const std::function<void(AnalysisContext& ctx, int i, bool read)>& job);
+                   const RunOptions& options, const std::function<void(StockRun& ctx, int i, bool read)>& job);
 
 // Makes pieces 0 .. count - 1 on up to threads threads (0 or less: one per CPU), never more than
 // a few ahead of the one taken, and hands each to take in order on the calling thread, which may
@@ -93,6 +93,6 @@ void makeInOrder(int count, int threads, const std::function<void(int i, std::st
                  const std::function<void(int i, std::string& piece)>& take);
 
 // The back-test entry of the options.
-void runBackTest(const RunOptions& options, AnalysisContext& ctx, const BackTestOptions& backTestOptions);
+void runBackTest(const RunOptions& options, StockRun& ctx, const BackTestOptions& backTestOptions);
 
 }  // namespace zv

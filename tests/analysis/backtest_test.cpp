@@ -42,7 +42,7 @@ TEST_F(EngineTest, PyramidingLogOfABreakoutStock) {
 // Boxes (top, bottom, end): (95, 92, 88), (85, 82, 78), (60, 55, 40) left downward, (35, 30) open.
 // The first pass buys on day 78 and is stopped out on day 40, the day box 2 is left; only a
 // search from day 40 on sees box 2 as closed and trades the pair (2, 3).
-void pyramidScenario(AnalysisContext& ctx) {
+void pyramidScenario(StockRun& ctx) {
   loadFlat(ctx, 100, {22, 23, 21, 22}, "PYR");
   for (int d = 77; d >= 61; --d) setBar(ctx, d, {25, 25.5, 24, 25});
   for (int d = 59; d >= 41; --d) setBar(ctx, d, {25, 26.5, 24, 25});

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/analysis_context.h"
+#include "chart/stock_run.h"
 #include "common/text_forms.h"
 
 namespace zv::test {
@@ -36,7 +36,7 @@ inline void finishSeries(PriceSeries& s) {
 }
 
 // rowCount days of the same bar; change single days with setBar, then finishSeries.
-inline void loadFlat(AnalysisContext& ctx, int rowCount, Bar bar, const std::string& symbol = "TEST") {
+inline void loadFlat(StockRun& ctx, int rowCount, Bar bar, const std::string& symbol = "TEST") {
   PriceSeries& s = ctx.stock.series;
   s.resize(rowCount);
   s.stockSymbol = symbol;
@@ -51,7 +51,7 @@ inline void loadFlat(AnalysisContext& ctx, int rowCount, Bar bar, const std::str
   finishSeries(s);
 }
 
-inline void setBar(AnalysisContext& ctx, int day, Bar bar) {
+inline void setBar(StockRun& ctx, int day, Bar bar) {
   PriceSeries& s = ctx.stock.series;
   s.markChanged();
   s.opens[day] = bar.open;
@@ -62,14 +62,14 @@ inline void setBar(AnalysisContext& ctx, int day, Bar bar) {
 }
 
 // Days given oldest first, as a chart reads from left to right.
-inline void loadOldestFirst(AnalysisContext& ctx, const std::vector<Bar>& bars, const std::string& symbol = "TEST") {
+inline void loadOldestFirst(StockRun& ctx, const std::vector<Bar>& bars, const std::string& symbol = "TEST") {
   const int n = static_cast<int>(bars.size());
   loadFlat(ctx, n, Bar{0, 0, 0, 0, 0}, symbol);
   for (int p = 0; p < n; ++p) setBar(ctx, n - 1 - p, bars[p]);
   finishSeries(ctx.stock.series);
 }
 
-inline void addBox(AnalysisContext& ctx, int top, int bottom, int end, int brokenUp) {
+inline void addBox(StockRun& ctx, int top, int bottom, int end, int brokenUp) {
   ctx.found.boxes.push_back({top, bottom, end, brokenUp});
 }
 
@@ -102,7 +102,7 @@ class EngineTest : public ::testing::Test {
 
   Config config;
   IndexSeries index;
-  std::unique_ptr<AnalysisContext> ctx = std::make_unique<AnalysisContext>(config, index);
+  std::unique_ptr<StockRun> ctx = std::make_unique<StockRun>(config, index);
 };
 
 }  // namespace zv::test

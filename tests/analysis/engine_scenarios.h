@@ -26,7 +26,7 @@ inline const std::vector<std::string> kBreakoutPass = {
 // Pair (0, 1) is traded: stop-buy 25.125 and stop-loss 19.5. Breakouts on days 38 (high 26),
 // 28 (high 29) and 18 (high 32); the stop-loss rises to 23 (day 35) and 26 (day 25); day 10
 // gaps down to an open of 25.
-inline void breakoutScenario(AnalysisContext& ctx) {
+inline void breakoutScenario(StockRun& ctx) {
   loadFlat(ctx, 60, {22, 23, 21, 22});
   for (int d = 37; d >= 29; --d) setBar(ctx, d, {26, 27, 25, 26});
   for (int d = 27; d >= 11; --d) setBar(ctx, d, {28.5, 30, 27, 28.5});
@@ -58,7 +58,7 @@ inline void breakoutScenario(AnalysisContext& ctx) {
 //   box 0: 18, 16 (low 10), 14     box 1: 12 (high 13), 10 (low 10.5), 7     box 2: 6 (high 12.8), 3 (low 10.2), open
 // Pair (0, 1) is traded from day 9: stop-buy 13.125, stop-loss 9.5; box 2 moves the stop-buy
 // to 12.925 on day 6 and leaves the stop-loss.
-inline void quietScenario(AnalysisContext& ctx) {
+inline void quietScenario(StockRun& ctx) {
   loadFlat(ctx, 20, {11, 12.5, 10, 11});
   setBar(ctx, 12, {12, 13, 11, 12});
   setBar(ctx, 10, {11, 12, 10.5, 11});

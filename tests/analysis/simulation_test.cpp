@@ -263,7 +263,7 @@ TEST_F(EngineTest, NoBounceOnADayWithoutAPositiveClose) {
 
 // A Zorvane stock of 8 days whose traded box tops on the oldest day: the bounce test of the
 // first day would need day 8, which the stock does not have.
-void shortBounceStock(AnalysisContext& ctx) {
+void shortBounceStock(StockRun& ctx) {
   loadOldestFirst(ctx,
                   {{10, 12, 10, 10},
                    {10, 11, 9, 10},
@@ -284,7 +284,7 @@ void shortBounceStock(AnalysisContext& ctx) {
 TEST_F(EngineTest, BounceTestNeverReadsPastTheLoadedDays) {
   config.buyMode = 2;
   Config freshConfig = config;
-  AnalysisContext fresh(freshConfig, index);
+  StockRun fresh(freshConfig, index);
   shortBounceStock(fresh);
   simulateTrades(backTestInput(fresh), 0, PassMode::Zorvane, {}, fresh.results, fresh.log);
 

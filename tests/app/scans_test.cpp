@@ -5,10 +5,10 @@
 #include <atomic>
 #include <cstdio>
 
-#include "analysis/analysis_context.h"
 #include "backtest/sweep_run.h"
 #include "chart/chart.h"
 #include "chart/recording_surface.h"
+#include "chart/stock_run.h"
 #include "settings/config.h"
 #include "support/test_library.h"
 #include "support/test_support.h"
@@ -22,7 +22,7 @@ namespace {
 struct Fixture {
   Config config = defaultConfig();
   IndexSeries index;
-  AnalysisContext ctx{config, index};
+  StockRun ctx{config, index};
   explicit Fixture(int rowCount) {
     ctx.stock.series.resize(rowCount);
     for (int d = 0; d < rowCount; ++d) ctx.stock.series.highs[static_cast<size_t>(d)] = 10;
@@ -237,7 +237,7 @@ TEST(ScanWalk, ViewWindowIsComputedWithoutGraphUpdate) {
   std::vector<std::string> shown;
   RunOptions options;
   options.threads = 1;
-  options.onStockShown = [&](AnalysisContext& ctx, StockChart*) {
+  options.onStockShown = [&](StockRun& ctx, StockChart*) {
     dayCounts.push_back(ctx.view.dayCount);
     shown.push_back(ctx.view.bottomText);
   };
@@ -271,7 +271,7 @@ TEST(ScanWalk, DrawsInTheLayoutOfTheWindowsChart) {
   lib.stock("AAA", flatWithHigh(300, 4, 20));
   RecordingSurface surface(640, 400);
   Config config = lib.config;
-  AnalysisContext window(config, lib.index);
+  StockRun window(config, lib.index);
   StockChart windowChart(window);
   layoutChart(windowChart, 640, 400);
   RunOptions options;

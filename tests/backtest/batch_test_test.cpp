@@ -10,9 +10,9 @@
 #include <stdexcept>
 #include <tuple>
 
-#include "analysis/analysis_context.h"
 #include "backtest/live_trading.h"
 #include "backtest/sweep_run.h"
+#include "chart/stock_run.h"
 #include "settings/config.h"
 #include "support/test_library.h"
 #include "support/test_support.h"
@@ -38,7 +38,7 @@ struct StandIn {
   bool expectLive = false;
 
   BackTestFn fn() {
-    return [this](AnalysisContext& ctx, const BackTestOptions& options) {
+    return [this](StockRun& ctx, const BackTestOptions& options) {
       const bool live = options.live;
       EXPECT_TRUE(options.batch);
       EXPECT_EQ(live, expectLive);
@@ -148,7 +148,7 @@ TEST(BatchReport, SweepFindsTheFirstBestCombinationAndReadsEachFileOnce) {
   int reads = 0;
   RunOptions options;
   options.backTestFn = standIn.fn();
-  options.onStockShown = [&](AnalysisContext&, StockChart*) { ++reads; };
+  options.onStockShown = [&](StockRun&, StockChart*) { ++reads; };
   lib.config.buyMode = 2;
 
   SweepReport r =
@@ -211,7 +211,7 @@ TEST(BatchReport, RowsOfLikeStepsKeepTheirOwnTotals) {
   RunOptions options;
   options.threads = 2;
   BackTestFn rows = standIn.fn();
-  options.backTestFn = [&](AnalysisContext& ctx, const BackTestOptions& step) {
+  options.backTestFn = [&](StockRun& ctx, const BackTestOptions& step) {
     if (ctx.stock.series.stockSymbol == "BBB" && step.stopLossLimit == 3.0) throw std::runtime_error("fails");
     rows(ctx, step);
   };
@@ -336,7 +336,7 @@ TEST(BatchReport, SweepMemoryDoesNotGrowWithStepsTimesStocks) {
   std::atomic<long long> grown{0};
   RunOptions options;
   options.threads = 2;
-  options.backTestFn = [&](AnalysisContext& ctx, const BackTestOptions& step) {
+  options.backTestFn = [&](StockRun& ctx, const BackTestOptions& step) {
     if (ctx.stock.series.stockSymbol == "S150" && step.stopLossLimit == 0.0 && step.rsDays == 1)
       grown = bytesInUse() - before;
   };
@@ -392,7 +392,7 @@ TEST(LiveReport, BuyAndSkipLinesUnderTheHeadings) {
 
   // Two steps: two passes under the one run heading, each file read once.
   int reads = 0;
-  options.onStockShown = [&](AnalysisContext&, StockChart*) { ++reads; };
+  options.onStockShown = [&](StockRun&, StockChart*) { ++reads; };
   SweepRequest twoSteps = request(SweepReportKind::Live, {"AAA", "BBB"}, SweepRanges{0.125, 0.125, 1, 10, 20, 10});
   twoSteps.incFile = "mylist";
   twoSteps.now = now;

@@ -75,7 +75,7 @@ TEST(DrawingIdentity, ARunGivesTheSameWithDrawingOnAsOff) {
       options.surface = &surface;
       options.frameInterval = interval;
       int shown = 0;
-      options.onStockShown = [&](AnalysisContext&, StockChart*) { ++shown; };
+      options.onStockShown = [&](StockRun&, StockChart*) { ++shown; };
       EXPECT_EQ(outputs(lib, on, options), expected) << threads << " threads, interval " << interval.count();
       EXPECT_GT(shown, 0);
       EXPECT_FALSE(surface.calls().empty());

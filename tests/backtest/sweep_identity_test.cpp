@@ -2,11 +2,11 @@
 // the plain way: every step over the whole list, one stock after another, on one context.
 #include <gtest/gtest.h>
 
-#include "analysis/analysis_context.h"
 #include "backtest/batch_test.h"
 #include "backtest/live_trading.h"
 #include "backtest/sweep_run.h"
 #include "chart/chart.h"
+#include "chart/stock_run.h"
 #include "common/text_forms.h"
 #include "settings/config.h"
 #include "support/test_library.h"
@@ -37,7 +37,7 @@ void plainSweep(Config& config, const SweepRanges& r, PerStep perStep) {
     }
 }
 
-bool readPlain(AnalysisContext& ctx, const std::string& symbol) {
+bool readPlain(StockRun& ctx, const std::string& symbol) {
   if (!openSymbol(ctx, symbol)) return false;
   ShowView(ctx, nullptr);
   analyseBoxes(ctx, false);
@@ -47,7 +47,7 @@ bool readPlain(AnalysisContext& ctx, const std::string& symbol) {
 
 std::string plainBatch(const Library& lib, Config config, const SweepRanges& ranges, const BatchFlags& f,
                        std::string& collected, Config& after) {
-  AnalysisContext ctx(config, lib.index);
+  StockRun ctx(config, lib.index);
   std::string text = batchHeading(config, ranges, "L");
   double best = 0, bestStopLoss = 0;
   int bestDays = 0, k = 0;
@@ -81,7 +81,7 @@ std::string plainBatch(const Library& lib, Config config, const SweepRanges& ran
 }
 
 std::string plainLive(const Library& lib, Config config, const SweepRanges& ranges, const BatchFlags& f, DateTime now) {
-  AnalysisContext ctx(config, lib.index);
+  StockRun ctx(config, lib.index);
   std::string text = liveHeading(ranges, "L");
   plainSweep(config, ranges, [&] {
     text += livePassHeading(config, f.bPositiveRSEnabled, "L", now);

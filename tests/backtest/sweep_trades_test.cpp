@@ -6,10 +6,10 @@
 #include <set>
 #include <sstream>
 
-#include "analysis/analysis_context.h"
 #include "backtest/batch_test.h"
 #include "backtest/sweep_run.h"
 #include "backtest/trade_tables.h"
+#include "chart/stock_run.h"
 #include "common/text_forms.h"
 #include "settings/config.h"
 #include "support/test_library.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "analysis/analysis_context.h"
 #include "chart/chart.h"
 #include "chart/recording_surface.h"
+#include "chart/stock_run.h"
 #include "common/rounding.h"
 #include "common/text_forms.h"
 
@@ -74,7 +74,7 @@ class ChartTest : public ::testing::Test {
 
   Config config;
   IndexSeries index;
-  AnalysisContext ctx;
+  StockRun ctx;
   RecordingSurface surface;
   StockChart chart;
 };

@@ -5,8 +5,8 @@
 #include <climits>
 #include <string>
 
-#include "analysis/analysis_context.h"
 #include "chart/chart.h"
+#include "chart/stock_run.h"
 #include "desktop/qpainter_surface_qt.h"
 #include "support/test_support.h"
 
@@ -57,7 +57,7 @@ class ChartRenderTest : public ::testing::Test {
 
   Config config;
   IndexSeries index;
-  AnalysisContext ctx;
+  StockRun ctx;
   QPainterSurface surface;
   StockChart chart;
 };

@@ -18,7 +18,7 @@
 #include <cstdio>
 #include <functional>
 
-#include "analysis/stock_view.h"
+#include "chart/view_window.h"
 #include "common/text_forms.h"
 #include "desktop/chart_widget.h"
 #include "desktop/main_window.h"

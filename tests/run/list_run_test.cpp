@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "analysis/analysis_context.h"
 #include "chart/chart.h"
 #include "chart/recording_surface.h"
+#include "chart/stock_run.h"
 #include "settings/config.h"
 #include "support/test_library.h"
 #include "support/test_support.h"
@@ -30,7 +30,7 @@ TEST(WalkList, AStockThatFailsInAnyWayIsUnreadAndTheRunGoesOn) {
     std::vector<int> read(4, -1);
     RunOptions options;
     options.threads = threads;
-    walkList({"AAA", "BBB", "NONE", "CCC"}, config, index, options, [&](AnalysisContext& ctx, int i, bool ok) {
+    walkList({"AAA", "BBB", "NONE", "CCC"}, config, index, options, [&](StockRun& ctx, int i, bool ok) {
       if (ok && ctx.stock.series.stockSymbol == "BBB") throw std::bad_alloc();  // e.g. out of memory in its analysis
       read[static_cast<size_t>(i)] = ok ? 1 : 0;
     });
@@ -58,12 +58,12 @@ std::vector<int> shownStocks(
   options.surface = &surface;
   std::vector<int> shown;
   std::mutex lock;
-  options.onStockShown = [&](AnalysisContext& ctx, StockChart* chart) {
+  options.onStockShown = [&](StockRun& ctx, StockChart* chart) {
     EXPECT_NE(chart, nullptr);
     std::lock_guard<std::mutex> hold(lock);
     shown.push_back(std::stoi(ctx.stock.series.stockSymbol.substr(1)));
   };
-  walkList(lib.symbols, lib.config, lib.index, options, [&](AnalysisContext&, int i, bool) { job(i); });
+  walkList(lib.symbols, lib.config, lib.index, options, [&](StockRun&, int i, bool) { job(i); });
   EXPECT_FALSE(surface.calls().empty());
   return shown;
 }
@@ -97,7 +97,7 @@ TEST(WalkList, TheJobOfAStockDrawnHasTheChartAsItsOverlays) {
   options.surface = &surface;
   options.clock = [&] { return now; };
   std::vector<int> drawing;
-  walkList(lib.symbols, lib.config, lib.index, options, [&](AnalysisContext& ctx, int i, bool) {
+  walkList(lib.symbols, lib.config, lib.index, options, [&](StockRun& ctx, int i, bool) {
     now += std::chrono::milliseconds(10);
     if (!ctx.overlays) return;
     const auto* chart = dynamic_cast<const StockChart*>(ctx.overlays);
@@ -131,7 +131,7 @@ TEST(WalkList, ADrawnStockIsThePictureOfShowingItWhileReading) {
   RecordingSurface old(640, 400);
   std::vector<std::vector<std::string>> expected;
   {
-    AnalysisContext ctx(lib.config, lib.index);
+    StockRun ctx(lib.config, lib.index);
     StockChart chart(ctx, &old);
     ctx.overlays = &chart;
     for (const std::string& symbol : symbols) {
@@ -147,11 +147,11 @@ TEST(WalkList, ADrawnStockIsThePictureOfShowingItWhileReading) {
   options.frameInterval = {};
   options.surface = &surface;
   std::vector<std::vector<std::string>> drawn;
-  options.onStockShown = [&](AnalysisContext&, StockChart*) {
+  options.onStockShown = [&](StockRun&, StockChart*) {
     drawn.push_back(surface.lines());
     surface.reset();
   };
-  walkList(symbols, lib.config, lib.index, options, [](AnalysisContext&, int, bool) {});
+  walkList(symbols, lib.config, lib.index, options, [](StockRun&, int, bool) {});
   EXPECT_EQ(drawn, expected);
 }
 
@@ -165,7 +165,7 @@ TEST(WalkList, StocksDoneRisesToTheCountOnAnyNumberOfThreads) {
       EXPECT_EQ(count, 41);
       done.push_back(d);  // one call at a time
     };
-    walkList(lib.symbols, lib.config, lib.index, options, [](AnalysisContext&, int, bool) {});
+    walkList(lib.symbols, lib.config, lib.index, options, [](StockRun&, int, bool) {});
     ASSERT_FALSE(done.empty());
     for (size_t k = 1; k < done.size(); ++k) EXPECT_LT(done[k - 1], done[k]) << threads;
     EXPECT_EQ(done.back(), 41) << threads;

@@ -1,24 +1,24 @@
-// Handing a context's parts to the algorithms.
-#include "analysis/analysis_context.h"
+// Handing a run's parts to the algorithms.
+#include "chart/stock_run.h"
 
 namespace zv {
 
-void analyseBoxes(AnalysisContext& ctx, bool draw) {
+void analyseBoxes(StockRun& ctx, bool draw) {
   const PriceSeries& s = ctx.stock.series;
   analyseBoxes(s, searchSpan(ctx.view.viewLength, s), ctx.found, draw ? ctx.overlays : nullptr);
 }
 
-BackTestInput backTestInput(const AnalysisContext& ctx) {
+BackTestInput backTestInput(const StockRun& ctx) {
   return {*ctx.config,       *ctx.index,   ctx.stock,  ctx.found,
           ctx.view.dayCount, ctx.overlays, ctx.trades, ctx.unusualVolumeMemo};
 }
 
-void backTest(AnalysisContext& ctx, const BackTestOptions& options) {
+void backTest(StockRun& ctx, const BackTestOptions& options) {
   if (options.positiveRS) ensureRelativeStrength(ctx);
   backTest(backTestInput(ctx), options, ctx.results, ctx.log, ctx.report);
 }
 
-void writeResultRow(AnalysisContext& ctx, Catalyst catalyst) {
+void writeResultRow(StockRun& ctx, Catalyst catalyst) {
   writeResultRow(ctx.report, ctx.stock.series.stockSymbol, resultRowOf(ctx.results, catalyst));
 }
 

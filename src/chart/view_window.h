@@ -1,13 +1,11 @@
-// Reading a stock into a context and the view window over it: the days the chart shows, where
-// it puts them, their labels and the status text.
+// The view window over a stock: the days the chart shows, where it puts them, their labels and
+// the status text.
 #pragma once
 #include <array>
 #include <string>
 
 namespace zv {
 
-struct Config;
-struct IndexSeries;
 struct PriceSeries;
 struct StockData;
 
@@ -29,11 +27,6 @@ void computeViewWindow(ViewWindow& view, const PriceSeries& series, int currentV
 // What ShowView computes before drawing: computeViewWindow, viewLength, centringOffset and dayCount
 // for short series, bottomText up to " Last Box : ".
 void setViewWindow(ViewWindow& view, const PriceSeries& series, int currentView);
-
-// Reads <stockFilePath>/<symbol>.txt into stock (through readBuffer) and, when showRS is on, its
-// relative strength. False for a missing or unreadable file or an unsafe symbol.
-bool openSymbol(StockData& stock, const Config& config, const IndexSeries& index, const std::string& symbol,
-                std::string& readBuffer);
 
 // What the status bar says of the stock read when its RS (shown: showRS) paired days with index
 // rows of other dates; empty when it did not.

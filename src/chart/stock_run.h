@@ -1,7 +1,7 @@
-// One stock's values for a run: its series and relative strength, what the box pass and the
-// back-test found, the view window the chart shows it in, and the report's rows. The main window
-// owns one; every scan, batch and live run works on contexts of its own. The algorithms take the
-// parts they read; the functions here hand them over.
+// One stock's run: its series and relative strength, what the box pass and the back-test found,
+// the view window the chart shows it in, the report's rows, the log and the read buffer. The main
+// window owns one; every scan, batch and live run works on runs of its own. The algorithms take
+// the parts they read; the functions here hand them over.
 #pragma once
 #include <optional>
 #include <string>
@@ -13,14 +13,15 @@
 #include "analysis/relative_strength.h"
 #include "analysis/simulation.h"
 #include "analysis/stock_data.h"
-#include "analysis/stock_view.h"
 #include "analysis/trade_sink.h"
+#include "chart/view_window.h"
 #include "settings/config.h"
 
 namespace zv {
 
-struct AnalysisContext {
-  AnalysisContext(const Config& config, const IndexSeries& index) : config(&config), index(&index) {}
+// (Was AnalysisContext.)
+struct StockRun {
+  StockRun(const Config& config, const IndexSeries& index) : config(&config), index(&index) {}
 
   const Config* config;             // the settings this context reads
   const IndexSeries* index;         // read once at start-up, shared read-only
@@ -43,24 +44,24 @@ struct AnalysisContext {
 
 // The context's relative strength for its series, paired as its settings say; computed again
 // only when the series, the index or the pairing changed.
-inline void ensureRelativeStrength(AnalysisContext& ctx) { ensureRelativeStrength(ctx.stock, *ctx.index, *ctx.config); }
+inline void ensureRelativeStrength(StockRun& ctx) { ensureRelativeStrength(ctx.stock, *ctx.index, *ctx.config); }
 
 // openSymbol into the context's stock, with its read buffer.
-inline bool openSymbol(AnalysisContext& ctx, const std::string& symbol) {
+inline bool openSymbol(StockRun& ctx, const std::string& symbol) {
   return openSymbol(ctx.stock, *ctx.config, *ctx.index, symbol, ctx.readBuffer);
 }
 
 // The box pass over the days the view shows; when draw, reported to the context's overlays.
-void analyseBoxes(AnalysisContext& ctx, bool draw);
+void analyseBoxes(StockRun& ctx, bool draw);
 
 // What a back-test of the stock in ctx reads: the days its view shows.
-BackTestInput backTestInput(const AnalysisContext& ctx);
+BackTestInput backTestInput(const StockRun& ctx);
 
 // backTest of the stock in ctx (read, view set, analyseBoxes run) into its results and log, its
 // relative strength computed first when options.positiveRS; a result row goes to its report.
-void backTest(AnalysisContext& ctx, const BackTestOptions& options);
+void backTest(StockRun& ctx, const BackTestOptions& options);
 
 // writeResultRow of the row of the context's results into its report.
-void writeResultRow(AnalysisContext& ctx, Catalyst catalyst);
+void writeResultRow(StockRun& ctx, Catalyst catalyst);
 
 }  // namespace zv

@@ -1,10 +1,8 @@
-// Reading a stock, its view window and its status text.
-#include "analysis/stock_view.h"
+// The view window and the status text.
+#include "chart/view_window.h"
 
 #include <algorithm>
-#include <filesystem>
 
-#include "analysis/price_file.h"
 #include "analysis/stock_data.h"
 #include "common/rounding.h"
 #include "common/text_forms.h"
@@ -71,18 +69,6 @@ void setViewWindow(ViewWindow& view, const PriceSeries& s, int currentView) {
     text += ": ,,,,,";  // nothing loaded: the fields stay empty
   }
   text += " Last Box : ";
-}
-
-bool openSymbol(StockData& stock, const Config& config, const IndexSeries& index, const std::string& symbol,
-                std::string& readBuffer) {
-  const auto path = findPriceFile(config.stockFilePath, symbol);
-  if (!path) {
-    stock.series.resize(0);  // as a failed read leaves it
-    return false;
-  }
-  if (!parseStockFile(stock.series, path->string(), readBuffer)) return false;
-  if (config.showRS) ensureRelativeStrength(stock, index, config);
-  return true;
 }
 
 std::string rsPairingStatusText(const StockData& stock, bool showRS) {

@@ -1,4 +1,4 @@
-#include "analysis/stock_view.h"
+#include "chart/view_window.h"
 
 #include <gtest/gtest.h>
 
@@ -159,7 +159,7 @@ TEST_F(EngineTest, OpenSymbolReadsTheStockFolder) {
 }
 
 // Everything a context shows or decides, to compare two runs.
-std::string outcome(const AnalysisContext& c) {
+std::string outcome(const StockRun& c) {
   std::string s =
       c.view.bottomText + "|" + std::to_string(c.view.dayCount) + "," + std::to_string(c.view.centringOffset) + "|";
   for (const auto& l : c.view.dateLabels) s += l + ";";
@@ -178,7 +178,7 @@ std::string outcome(const AnalysisContext& c) {
 }
 
 // A stock with boxes, a Zorvane and a surge, so that every strategy trades.
-void tradingStock(AnalysisContext& ctx, int rowCount) {
+void tradingStock(StockRun& ctx, int rowCount) {
   loadFlat(ctx, rowCount, {20, 21, 19, 20});
   for (int d = 0; d < rowCount; ++d) {
     const double wave = 20 + 4 * std::sin(d * 0.45) + 3 * std::sin(d * 0.05) + (d % 7) * 0.2;
@@ -190,11 +190,11 @@ void tradingStock(AnalysisContext& ctx, int rowCount) {
 TEST_F(EngineTest, OverlaysReachTheSurfaceOnlyWhenDrawingAndChangeNoResult) {
   CountingSurface surface;
   Config drawnConfig = config;
-  AnalysisContext drawn(drawnConfig, index);
+  StockRun drawn(drawnConfig, index);
   StockChart chart(drawn, &surface);
   drawn.overlays = &chart;
   layoutChart(chart, 800, 600);
-  for (AnalysisContext* c : {ctx.get(), &drawn}) tradingStock(*c, 300);
+  for (StockRun* c : {ctx.get(), &drawn}) tradingStock(*c, 300);
   config.currentView = drawnConfig.currentView = 4;
 
   ShowView(drawn, &chart);
@@ -225,7 +225,7 @@ struct BadCase {
 };
 void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 
-void fillShape(AnalysisContext& ctx, const BadCase& c, double poison) {
+void fillShape(StockRun& ctx, const BadCase& c, double poison) {
   PriceSeries& s = ctx.stock.series;
   s.resize(kMaxDays);  // the capacity beyond the days loaded below then holds poison
   for (int i = 0; i < kMaxDays; ++i) {
@@ -266,7 +266,7 @@ TEST_P(BadSeries, EveryOperationStaysInsideTheSeries) {
   index.indexAvailable = true;
   CountingSurface surface;
   Config otherConfig = config;
-  AnalysisContext other(otherConfig, index);
+  StockRun other(otherConfig, index);
   StockChart chart(other, &surface);
   other.overlays = &chart;
   layoutChart(chart, 800, 600);
@@ -277,7 +277,7 @@ TEST_P(BadSeries, EveryOperationStaysInsideTheSeries) {
           for (bool surge : {false, true}) {
             SCOPED_TRACE(::testing::Message() << "view " << view << ", buy mode " << buyMode << ", live " << live
                                               << ", RS " << rs << ", surge step " << surge);
-            for (AnalysisContext* x : {ctx.get(), &other}) {
+            for (StockRun* x : {ctx.get(), &other}) {
               fillShape(*x, c, x == ctx.get() ? 1e9 : -1e9);
               Config& settings = x == ctx.get() ? config : otherConfig;
               settings.currentView = view;
