@@ -19,11 +19,11 @@
 
 namespace zv {
 
-// (Was AnalysisContext.)
+// One stock's run (was AnalysisContext).
 struct StockRun {
   StockRun(const Config& config, const IndexSeries& index) : config(&config), index(&index) {}
 
-  const Config* config;             // the settings this context reads
+  const Config* config;             // the settings this run reads
   const IndexSeries* index;         // read once at start-up, shared read-only
   OverlaySink* overlays = nullptr;  // where the overlays go (a chart); null: nothing is shown
   TradeSink* trades = nullptr;      // where the trades go as they happen; null: none are recorded
@@ -39,19 +39,19 @@ struct StockRun {
   // findUnusualVolume's answers for this series, kept while a sweep runs its steps on it. Null: none kept.
   UnusualVolumeMemo* unusualVolumeMemo = nullptr;
 
-  std::string readBuffer;  // reused by every file read of this context
+  std::string readBuffer;  // reused by every file read of this run
 };
 
-// The context's relative strength for its series, paired as its settings say; computed again
+// The run's relative strength for its series, paired as its settings say; computed again
 // only when the series, the index or the pairing changed.
 inline void ensureRelativeStrength(StockRun& ctx) { ensureRelativeStrength(ctx.stock, *ctx.index, *ctx.config); }
 
-// openSymbol into the context's stock, with its read buffer.
+// openSymbol into the run's stock, with its read buffer.
 inline bool openSymbol(StockRun& ctx, const std::string& symbol) {
   return openSymbol(ctx.stock, *ctx.config, *ctx.index, symbol, ctx.readBuffer);
 }
 
-// The box pass over the days the view shows; when draw, reported to the context's overlays.
+// The box pass over the days the view shows; when draw, reported to the run's overlays.
 void analyseBoxes(StockRun& ctx, bool draw);
 
 // What a back-test of the stock in ctx reads: the days its view shows.
@@ -61,7 +61,7 @@ BackTestInput backTestInput(const StockRun& ctx);
 // relative strength computed first when options.positiveRS; a result row goes to its report.
 void backTest(StockRun& ctx, const BackTestOptions& options);
 
-// writeResultRow of the row of the context's results into its report.
+// writeResultRow of the row of the run's results into its report.
 void writeResultRow(StockRun& ctx, Catalyst catalyst);
 
 }  // namespace zv
