@@ -12,9 +12,10 @@ TEST(CompanyActions, TheStatusAfterARun) {
   const struct {
     CompanyWalkStatus status;
     const char* text;
-  } downloads[] = {{{.downloaded = 3}, "3 stocks downloaded, 0 failed"},
-                   {{.downloaded = 12, .failed = 1}, "12 stocks downloaded, 1 failed; the reasons are in the debug log"},
-                   {{.downloaded = 2, .cancelled = true}, "2 stocks downloaded, 0 failed (cancelled)"}};
+  } downloads[] = {
+      {{.downloaded = 3}, "3 stocks downloaded, 0 failed"},
+      {{.downloaded = 12, .failed = 1}, "12 stocks downloaded, 1 failed; the reasons are in the debug log"},
+      {{.downloaded = 2, .cancelled = true}, "2 stocks downloaded, 0 failed (cancelled)"}};
   for (const auto& d : downloads) EXPECT_EQ(companyDownloadText(d.status), d.text);
 
   EXPECT_EQ(epsRankText(true, "busy"), "EPS ranks computed");
