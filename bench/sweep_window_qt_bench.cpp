@@ -75,8 +75,11 @@ void BM_BatchWindowBigSweep(benchmark::State& state) {
     turn.start();
     form->runButton()->click();
     while (w->runInProgress()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    // Then until the view holds the whole report (its CR LF shown as line ends).
-    const std::string& text = form->resultsText();
+    // Then until the view holds the whole report (its CR LF shown as line ends). Joining the
+    // report's pieces here is the bench's own work, not a turn of the window.
+    const qint64 joining = clock.nsecsElapsed();
+    const std::string text = form->resultsText();
+    last += clock.nsecsElapsed() - joining;
     qsizetype expected = static_cast<qsizetype>(text.size());
     for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) --expected;
     while (form->results()->document()->characterCount() - 1 < expected)

@@ -2,6 +2,7 @@
 
 #include "app/first_start.h"
 #include "app/prompter.h"
+#include "app/rank_scans.h"
 #include "app/startup.h"
 #include "common/symbol.h"
 #include "common/version.h"
@@ -167,6 +168,14 @@ ScanOffer Session::offerScanResult(const std::string& name, Prompter& prompter) 
   if (!config.incFilePath.empty() && std::filesystem::equivalent(saved.parent_path(), config.incFilePath, ec))
     offer.listToShow = saved.filename().string();
   return offer;
+}
+
+std::optional<std::string> Session::runRankScan(ScanKind kind) {
+  if (!stockData.available()) return companyDataMessage;
+  scanResults.clear();
+  if (!zv::runRankScan(kind, stockData, config, scanResults))
+    return "The company database could not be read: " + stockData.lastError();
+  return std::nullopt;
 }
 
 }  // namespace zv

@@ -87,6 +87,9 @@ class Session {
   EPSStore epsData;
   StockDataStore stockData;        // may be absent
   std::string companyDataMessage;  // why there is no company database; empty when there is one
+  // The rank scan into scanResults (emptied first): what the status bar says instead when there
+  // is no database or it cannot be read.
+  std::optional<std::string> runRankScan(ScanKind kind);
 
   // ---- the current list and stock ----
   // The watch list of file into hotList and hotListName; false (nothing changed) when it cannot
@@ -104,6 +107,9 @@ class Session {
   std::string failedSymbol;          // the symbol whose price file could not be read; empty after a read
   std::optional<Trade> markedTrade;  // the trade of a run drawn on the stock shown
   std::string infoSymbol;            // the symbol the information panel shows
+  // The stock on screen, of whose price series loaded is the symbol (empty when none): the one
+  // that failed to read, when one did.
+  std::string shownSymbol(const std::string& loaded) const { return failedSymbol.empty() ? loaded : failedSymbol; }
 
   // ---- what the runs share ----
   // Of the batch back-test and the live scan; the key R sets the RS days, the test windows the ranges.

@@ -18,19 +18,51 @@ namespace zv {
 
 namespace {
 
-// The report as it is written: to the sink, or all of it into the text.
+// CR LF to LF in place; a CR alone stays.
+void dropCarriageReturns(std::string& text) {
+  char* const begin = text.data();
+  char* const end = begin + text.size();
+  char* cr = static_cast<char*>(std::memchr(begin, '\r', text.size()));
+  if (!cr) return;
+  char* out = cr;
+  for (char* in = cr; in < end;) {
+    char* next = static_cast<char*>(std::memchr(in + 1, '\r', static_cast<size_t>(end - in - 1)));
+    if (!next) next = end;
+    const bool pair = in + 1 < end && in[1] == '\n';
+    const char* from = pair ? in + 1 : in;  // the CR of CR LF is left out
+    const size_t size = static_cast<size_t>(next - from);
+    std::memmove(out, from, size);
+    out += size;
+    in = next;
+  }
+  text.resize(static_cast<size_t>(out - begin));
+}
+
+// The report as it is written: to the sink, or all of it into the text. A piece made on a run's
+// thread is prepared there (its line ends changed when the sink takes LF) and written as it is.
 class ReportWriter {
  public:
-  ReportWriter(const ReportSink& sink, std::string& text) : sink_(sink), text_(text) {}
-  void write(std::string_view piece) {
+  ReportWriter(const ReportSink& sink, bool sinkTakesLf, std::string& text)
+      : sink_(sink), lf_(sink && sinkTakesLf), text_(text) {}
+  void prepare(std::string& piece) const {
+    if (lf_) dropCarriageReturns(piece);
+  }
+  void writePrepared(std::string_view piece) {
     if (sink_)
       sink_(piece);
     else
       text_ += piece;
   }
+  void write(std::string_view piece) {
+    if (!lf_) return writePrepared(piece);
+    std::string copy(piece);
+    prepare(copy);
+    sink_(copy);
+  }
 
  private:
   const ReportSink& sink_;
+  const bool lf_;
   std::string& text_;
 };
 
@@ -310,9 +342,10 @@ void writeBatchSteps(const SweepRequest& request, const Config& config, const st
           piece += batchSummary(stepConfig(config, steps[s]), request.flags.bPositiveRSEnabled, request.incFile,
                                 result.totals);
           if (request.collectTrades) result.trades = walk->takeTrades(s, done);
+          w.prepare(piece);
         },
         [&](int k, std::string& piece) {
-          w.write(piece);
+          w.writePrepared(piece);
           SweepStepResult& result = results[static_cast<size_t>(k)];
           report.stepsRun += 1;
           report.totals = result.totals;
@@ -345,9 +378,10 @@ void writeLivePasses(const SweepRequest& request, const Config& config, const st
         piece += livePassHeading(stepConfig(config, steps[s]), request.flags.bPositiveRSEnabled, request.incFile,
                                  request.now);
         walk->writeLiveLines(s, done, piece);
+        w.prepare(piece);
       },
       [&](int k, std::string& piece) {
-        w.write(piece);
+        w.writePrepared(piece);
         report.stepsRun += 1;
         const size_t s = static_cast<size_t>(k);
         if (request.collectTrades) report.steps.push_back({steps[s], {}, {}, walk->signalsOf(s, done)});
@@ -360,7 +394,7 @@ SweepReport runSweep(const SweepRequest& request, const Config& config, const In
                      const RunOptions& options, const ReportSink& sink) {
   const bool batch = request.kind == SweepReportKind::Batch;
   SweepReport report;
-  ReportWriter w(sink, report.text);
+  ReportWriter w(sink, request.sinkTakesLf, report.text);
   w.write(batch ? batchHeading(config, request.ranges, request.incFile) : liveHeading(request.ranges, request.incFile));
   report.stepCount = sweepStepCount(request.ranges);
   const std::vector<SweepStep> steps = sweepSteps(request.ranges);

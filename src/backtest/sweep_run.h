@@ -45,6 +45,9 @@ struct SweepRequest {
   DateTime now = 0;     // the time a live pass heading shows
   // Every step keeps its trades (a batch) or its buy signals (a live run); otherwise none are recorded.
   bool collectTrades = false;
+  // The sink takes LF line ends: the steps' blocks are changed on the run's threads, so that the
+  // one thread that writes them in order only copies.
+  bool sinkTakesLf = false;
 };
 
 // One step as data: its values, its totals and, when asked for, its trades or buy signals in list
@@ -56,7 +59,8 @@ struct SweepStepResult {
   std::vector<BuySignal> buySignals;
 };
 
-// Where a sweep's report goes as it is written: whole lines (CR LF line ends), in report order.
+// Where a sweep's report goes as it is written: whole lines (CR LF line ends, or LF when the
+// request says sinkTakesLf), in report order.
 using ReportSink = std::function<void(std::string_view piece)>;
 
 struct SweepReport {

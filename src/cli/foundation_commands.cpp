@@ -6,6 +6,7 @@
 #include "analysis/price_file.h"
 #include "analysis/relative_strength.h"
 #include "app/first_start.h"
+#include "app/list_actions.h"
 #include "app/startup.h"
 #include "cli/cli_app.h"
 #include "cli/output_format.h"
@@ -185,9 +186,9 @@ std::filesystem::path listFileOrFail(const CliSession& s, const std::string& nam
 }
 
 void printWatchListChange(const std::filesystem::path& file, const WatchListChange& change) {
-  const WatchListChangeResult result = changeWatchList(file, change);
-  if (!result.ok) throw UserError(result.error);
-  std::cout << watchListChangeText(watchListName(file.filename().string()), change, result) << '\n';
+  const ListChangeOutcome outcome = applyListChange(file, change);
+  if (!outcome.ok) throw UserError(outcome.text);
+  std::cout << outcome.text << '\n';
 }
 
 std::vector<std::string> readListOrFail(const CliSession& s, const std::string& name) {

@@ -1,5 +1,6 @@
 // The scans, the batch back-test and the live scan on the command line.
 #include <cctype>
+#include <cstdio>
 #include <ctime>
 #include <iostream>
 #include <map>
@@ -234,7 +235,12 @@ struct TestOptions {
     r.collectTrades = (files && files->needTrades()) || form != OutputFormat::Text;
     // The text report is printed as it is written; it is kept whole only to be saved.
     std::string text;
+    r.sinkTakesLf = form == OutputFormat::Text && saveReport.empty();
     SweepReport report = runSweep(r, s.config, s.index, s.runOptions(), [&](std::string_view piece) {
+      if (r.sinkTakesLf) {
+        std::fwrite(piece.data(), 1, piece.size(), stdout);
+        return;
+      }
       if (form == OutputFormat::Text) printReport(piece);
       if (!saveReport.empty()) text += piece;
     });

@@ -1,36 +1,13 @@
 // The main window's company-database commands: start-up steps of the EPS cache and the
 // database, the Tools entries, the rank scans and the information panel.
 
-#include "app/first_start.h"
-#include "app/rank_scans.h"
-#include "company/company_csv.h"
-#include "company/company_download.h"
-#include "company/ranking.h"
+#include "app/company_actions.h"
 #include "desktop/info_panel_widget.h"
 #include "desktop/main_window.h"
 #include "desktop/status_panels.h"
-#include "platform/file_system.h"
 #include "platform/http_client.h"
 
 namespace zv {
-
-namespace {
-
-std::shared_ptr<const std::vector<std::string>> stockFileSymbols(const Config& config) {
-  auto symbols = std::make_shared<std::vector<std::string>>();
-  if (!config.stockFilePath.empty())
-    for (StockFileEntry& entry : stockFiles(config.stockFilePath)) symbols->push_back(std::move(entry.symbol));
-  return symbols;
-}
-
-std::string withLineFeeds(const std::string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i)
-    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out.push_back(text[i]);
-  return out;
-}
-
-}  // namespace
 
 void MainFrm::openCompanyData() {
   const std::string before = session_.companyDataMessage;
@@ -68,7 +45,7 @@ bool MainFrm::startCompanyRun(const std::string& firstCaption, std::function<voi
 }
 
 void MainFrm::downloadCompanyData() {
-  auto symbols = stockFileSymbols(session_.config);
+  auto symbols = std::make_shared<const std::vector<std::string>>(stockFileSymbols(session_.config));
   auto config = std::make_shared<const Config>(session_.config);
   auto status = std::make_shared<CompanyWalkStatus>();
   startCompanyRun(
@@ -87,33 +64,23 @@ void MainFrm::downloadCompanyData() {
         if (i < static_cast<int>(symbols->size()))
           showMessage((*symbols)[static_cast<size_t>(i)], "Downloading Company Data for ", "");
       },
-      [this, status] {
-        std::string text =
-            std::to_string(status->downloaded) + " stocks downloaded, " + std::to_string(status->failed) + " failed";
-        if (status->cancelled) text += " (cancelled)";
-        if (status->failed > 0) text += "; the reasons are in the debug log";
-        setStatusMessage(text);
-      });
+      [this, status] { setStatusMessage(companyDownloadText(*status)); });
 }
 
 void MainFrm::computeEPSRank() {
   auto done = std::make_shared<bool>(false);
   startCompanyRun(
       "Computing EPS Rank", [this, done](const RunOptions&) { *done = session_.stockData.ComputeEPSRank(); }, {},
-      [this, done] {
-        setStatusMessage(*done ? "EPS ranks computed"
-                               : "The EPS ranks could not be computed: " + session_.stockData.lastError());
-      });
+      [this, done] { setStatusMessage(epsRankText(*done, session_.stockData.lastError())); });
 }
 
 void MainFrm::computeRSRank() {
-  auto symbols = stockFileSymbols(session_.config);
+  auto symbols = std::make_shared<const std::vector<std::string>>(stockFileSymbols(session_.config));
   auto config = std::make_shared<const Config>(session_.config);
   auto status = std::make_shared<RSAverageStatus>();
-  auto ranked = std::make_shared<bool>(false);
   startCompanyRun(
       "Computing RS Average for ",
-      [this, config, status, ranked](const RunOptions& options) {
+      [this, config, status](const RunOptions& options) {
         RSAverageOptions phase;
         phase.threads = options.threads;
         phase.cancel = options.cancel;
@@ -121,19 +88,12 @@ void MainFrm::computeRSRank() {
           if (options.progress) options.progress(i, count);
         };
         *status = computeRSRanks(session_.stockData, *config, session_.index, phase);
-        *ranked = status->ranked;
       },
       [this, symbols](int i, int) {
         if (i < static_cast<int>(symbols->size()))
           showMessage((*symbols)[static_cast<size_t>(i)], "Computing RS Average for ", "");
       },
-      [this, status, ranked] {
-        if (status->cancelled)
-          setStatusMessage("RS ranks not computed: cancelled");
-        else
-          setStatusMessage(*ranked ? "RS ranks computed"
-                                   : "The RS ranks could not be computed: " + session_.stockData.lastError());
-      });
+      [this, status] { setStatusMessage(rsRankText(*status, session_.stockData.lastError())); });
 }
 
 void MainFrm::importCompanyData() {
@@ -144,26 +104,20 @@ void MainFrm::importCompanyData() {
   }
   const auto file = prompter_->openFile("Import Company Data", "CSV Files (*.csv);;All Files (*)");
   if (!file || file->empty()) return;
-  std::string text;
-  if (!readWholeFile(*file, text)) {
-    prompter_->error("Error", "The file " + *file + " could not be read");
+  const CompanyFileImport done = importCompanyFile(session_.stockData, *file);
+  if (!done.ok) {
+    prompter_->error("Error", done.text);
     return;
   }
-  const CompanyImportReport report = importCompanyCsv(session_.stockData, text);
-  prompter_->inform("Import Company Data", withLineFeeds(report.text()));
+  prompter_->inform("Import Company Data", done.text);
   showCompanyInfo();
 }
 
 void MainFrm::runRankScan(ScanKind kind) {
   setStatusMessage({});
   if (runInProgress()) return;
-  if (!session_.stockData.available()) {
-    setStatusMessage(session_.companyDataMessage);
-    return;
-  }
-  session_.scanResults.clear();
-  if (!zv::runRankScan(kind, session_.stockData, session_.config, session_.scanResults)) {
-    setStatusMessage("The company database could not be read: " + session_.stockData.lastError());
+  if (const auto why = session_.runRankScan(kind)) {
+    setStatusMessage(*why);
     return;
   }
   offerScanResult(scanResultName(kind, session_.config));

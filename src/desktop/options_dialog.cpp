@@ -239,6 +239,9 @@ void frmOptions::buildScanTab() {
   enableGraphShowing_ = new QCheckBox("Update Graphs During Scans", frame);
   enableGraphShowing_->setObjectName("enableGraphShowing");
   form->addRow(enableGraphShowing_);
+  signalsAfterDownload_ = new QCheckBox("Scan for Signals After Daily Download", frame);
+  signalsAfterDownload_->setObjectName("signalsAfterDownload");
+  form->addRow(signalsAfterDownload_);
   // Takes effect at the click, also when the dialog is cancelled afterwards.
   connect(enableGraphShowing_, &QCheckBox::clicked, this,
           [this](bool checked) { config_.enableGraphUpdate = checked; });
@@ -313,6 +316,7 @@ void frmOptions::loadControls() {
   uvEnabled_->setChecked(c.useUnusualVolume);
   enableGraphShowing_->setChecked(c.enableGraphUpdate);
   rsCheckEnabled_->setChecked(c.rsCheckEnabled);
+  signalsAfterDownload_->setChecked(c.signalsAfterDownload);
   buyModeCombo_->setCurrentIndex(c.buyMode - 1);  // a mode out of range selects nothing
   selectChoice(priceSource_, c.priceSource);
   selectChoice(rsPairing_, c.rsPairing);
@@ -423,6 +427,7 @@ void frmOptions::copyToConfig() {
   c.incFilePath = incPath_->text().toStdString();
   c.useUnusualVolume = uvEnabled_->isChecked();
   c.rsCheckEnabled = rsCheckEnabled_->isChecked();
+  c.signalsAfterDownload = signalsAfterDownload_->isChecked();
   if (buyModeCombo_->currentIndex() >= 0) c.buyMode = buyModeCombo_->currentIndex() + 1;
   for (const SettingBox& e : entries_) {
     std::string reason;

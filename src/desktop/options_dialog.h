@@ -73,6 +73,7 @@ class frmOptions : public QDialog {
   QCheckBox* rsCheckEnabled_ = nullptr;
   QCheckBox* uvEnabled_ = nullptr;
   QCheckBox* enableGraphShowing_ = nullptr;
+  QCheckBox* signalsAfterDownload_ = nullptr;
   QComboBox* priceSource_ = nullptr;
   QComboBox* rsPairing_ = nullptr;
 };

@@ -4,6 +4,9 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
+#include <numeric>
+#include <optional>
 
 #include "backtest/trade_tables.h"
 #include "common/text_forms.h"
@@ -19,21 +22,119 @@ ResultsColours paletteColours(const QPalette& p) {
   return {colourOf(p.color(QPalette::Base)), colourOf(p.color(QPalette::Text)), colourOf(p.color(QPalette::Mid))};
 }
 
-// A cell that sorts by its number, not its text.
-class NumberItem : public QTableWidgetItem {
- public:
-  NumberItem(const QString& text, double value) : QTableWidgetItem(text) { setData(Qt::UserRole, value); }
-  bool operator<(const QTableWidgetItem& other) const override {
-    return data(Qt::UserRole).toDouble() < other.data(Qt::UserRole).toDouble();
-  }
-};
-
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 const QStringList kTradeColumns{"Symbol",    "Catalyst",   "Buy date",    "Buy price", "Shares",
                                 "Sell date", "Sell price", "Profit/Loss", "End"};
+constexpr int kProfitColumn = 7;
+
+QString tradeText(const Trade& t, int column) {
+  switch (column) {
+    case 0:
+      return qs(t.symbol);
+    case 1:
+      return catalystText(t.pass);
+    case 2:
+      return qs(isoDate(t.buyDate));
+    case 3:
+      return qs(formatGeneral(t.buyPrice));
+    case 4:
+      return QString::number(t.shares);
+    case 5:
+      return t.open() ? QString() : qs(isoDate(t.sellDate));
+    case 6:
+      return qs(formatGeneral(t.sellPrice));
+    case kProfitColumn:
+      return qs(formatMoney(t.profitLoss()));
+    case 8:
+      return tradeEndText(t.end);
+    default:
+      return {};
+  }
+}
+
+// The value a numeric column sorts by; nullopt for the columns that sort by their text.
+std::optional<double> tradeNumber(const Trade& t, int column) {
+  switch (column) {
+    case 2:
+      return t.buyDate.serial;
+    case 3:
+      return t.buyPrice;
+    case 4:
+      return static_cast<double>(t.shares);
+    case 5:
+      return t.sellDate.serial;
+    case 6:
+      return t.sellPrice;
+    case kProfitColumn:
+      return t.profitLoss();
+    default:
+      return std::nullopt;
+  }
+}
 
 }  // namespace
+
+void TradesModel::setTrades(const std::vector<Trade>* trades) {
+  beginResetModel();
+  trades_ = trades;
+  order_.resize(trades ? trades->size() : 0);
+  std::iota(order_.begin(), order_.end(), size_t{0});
+  if (sortColumn_ >= 0) applySort();
+  endResetModel();
+}
+
+const Trade* TradesModel::tradeAt(int row) const {
+  if (!trades_ || row < 0 || row >= rowCount()) return nullptr;
+  return &(*trades_)[order_[static_cast<size_t>(row)]];
+}
+
+int TradesModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(order_.size());
+}
+
+int TradesModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(kTradeColumns.size());
+}
+
+QVariant TradesModel::data(const QModelIndex& index, int role) const {
+  const Trade* t = tradeAt(index.row());
+  if (!t) return {};
+  if (role == Qt::DisplayRole) return tradeText(*t, index.column());
+  if (role == Qt::TextAlignmentRole && index.column() == kProfitColumn)
+    return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+  return {};
+}
+
+QVariant TradesModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 || section >= kTradeColumns.size())
+    return QAbstractTableModel::headerData(section, orientation, role);
+  return kTradeColumns[section];
+}
+
+void TradesModel::sort(int column, Qt::SortOrder order) {
+  if (column < 0 || column >= columnCount()) return;
+  emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+  sortColumn_ = column;
+  sortOrder_ = order;
+  applySort();
+  emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void TradesModel::applySort() {
+  if (!trades_) return;
+  const std::vector<Trade>& trades = *trades_;
+  const int column = sortColumn_;
+  auto less = [&](size_t a, size_t b) {
+    const std::optional<double> x = tradeNumber(trades[a], column);
+    if (x) return *x < *tradeNumber(trades[b], column);
+    return tradeText(trades[a], column) < tradeText(trades[b], column);
+  };
+  if (sortOrder_ == Qt::AscendingOrder)
+    std::stable_sort(order_.begin(), order_.end(), less);
+  else
+    std::stable_sort(order_.begin(), order_.end(), [&](size_t a, size_t b) { return less(b, a); });
+}
 
 void ResultsPicture::paintEvent(QPaintEvent*) {
   if (!draw || width() < 2 || height() < 2) return;
@@ -49,13 +150,17 @@ void ResultsPicture::mousePressEvent(QMouseEvent* event) {
 ResultsTabs::ResultsTabs(QWidget* report, QWidget* parent) : QTabWidget(parent) {
   setObjectName("ResultsTabs");
   addTab(report, "Report");
-  trades_ = new QTableWidget(0, static_cast<int>(kTradeColumns.size()), this);
+  trades_ = new QTableView(this);
   trades_->setObjectName("Trades");
-  trades_->setHorizontalHeaderLabels(kTradeColumns);
+  tradesModel_ = new TradesModel(trades_);
+  trades_->setModel(tradesModel_);
   trades_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   trades_->setSelectionBehavior(QAbstractItemView::SelectRows);
   trades_->setSortingEnabled(true);
   trades_->verticalHeader()->hide();
+  // Column widths from the first few hundred rows: measuring every trade of a big sweep's step
+  // would hold the window up.
+  trades_->horizontalHeader()->setResizeContentsPrecision(300);
   addTab(trades_, "Trades");
   heatMap_ = new ResultsPicture(this);
   heatMap_->setObjectName("SweepMap");
@@ -84,12 +189,9 @@ ResultsTabs::ResultsTabs(QWidget* report, QWidget* parent) : QTabWidget(parent) 
     if (step >= 0) selectStep(step);
   };
   equity_->draw = [this](Surface& s, const ResultsColours& c) { drawEquityCurve(s, equityOf(stepTrades()), c); };
-  connect(trades_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
-    const QTableWidgetItem* item = trades_->item(row, 0);
-    if (!item || !tradeOpened) return;
-    const auto& trades = stepTrades();
-    const auto at = static_cast<size_t>(item->data(Qt::UserRole).toInt());
-    if (at < trades.size()) tradeOpened(trades[at]);
+  connect(trades_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+    const Trade* trade = tradesModel_->tradeAt(index.row());
+    if (trade && tradeOpened) tradeOpened(*trade);
   });
 }
 
@@ -132,26 +234,7 @@ void ResultsTabs::fillStatistics() {
 }
 
 void ResultsTabs::fillTrades() {
-  const auto& trades = stepTrades();
-  trades_->setSortingEnabled(false);
-  trades_->setRowCount(static_cast<int>(trades.size()));
-  for (int r = 0; r < static_cast<int>(trades.size()); ++r) {
-    const Trade& t = trades[static_cast<size_t>(r)];
-    auto* symbol = new QTableWidgetItem(qs(t.symbol));
-    symbol->setData(Qt::UserRole, r);  // the trade, whatever the sorting
-    trades_->setItem(r, 0, symbol);
-    trades_->setItem(r, 1, new QTableWidgetItem(catalystText(t.pass)));
-    trades_->setItem(r, 2, new NumberItem(qs(isoDate(t.buyDate)), t.buyDate.serial));
-    trades_->setItem(r, 3, new NumberItem(qs(formatGeneral(t.buyPrice)), t.buyPrice));
-    trades_->setItem(r, 4, new NumberItem(QString::number(t.shares), t.shares));
-    trades_->setItem(r, 5, new NumberItem(t.open() ? QString() : qs(isoDate(t.sellDate)), t.sellDate.serial));
-    trades_->setItem(r, 6, new NumberItem(qs(formatGeneral(t.sellPrice)), t.sellPrice));
-    auto* profit = new NumberItem(qs(formatMoney(t.profitLoss())), t.profitLoss());
-    profit->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    trades_->setItem(r, 7, profit);
-    trades_->setItem(r, 8, new QTableWidgetItem(tradeEndText(t.end)));
-  }
-  trades_->setSortingEnabled(true);
+  tradesModel_->setTrades(&stepTrades());
   trades_->resizeColumnsToContents();
 }
 

@@ -1,7 +1,9 @@
 // The batch window's results beside its report: the trades of a step, the sweep's heat map and
 // the equity curve and the statistics; a click on a heat-map cell selects that step for the other two.
 #pragma once
+#include <QAbstractTableModel>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QWidget>
 #include <functional>
@@ -26,6 +28,31 @@ class ResultsPicture : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
 };
 
+// A step's trades as a table, read from the report where they are kept: a row's texts are made
+// when the view shows it, so a step of many thousand trades costs nothing to show. Sorted by a
+// column's value (numbers and dates as numbers), equal values keeping their order.
+class TradesModel : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  using QAbstractTableModel::QAbstractTableModel;
+  void setTrades(const std::vector<Trade>* trades);
+  // The trade of a row, whatever the sorting; null outside the table.
+  const Trade* tradeAt(int row) const;
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  void sort(int column, Qt::SortOrder order) override;
+
+ private:
+  void applySort();
+
+  const std::vector<Trade>* trades_ = nullptr;
+  std::vector<size_t> order_;  // row -> trade
+  int sortColumn_ = -1;
+  Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+};
+
 class ResultsTabs : public QTabWidget {
   Q_OBJECT
  public:
@@ -36,7 +63,8 @@ class ResultsTabs : public QTabWidget {
   void selectStep(int step);
   int selectedStep() const { return step_; }
   const SweepReport* report() const { return report_.get(); }
-  QTableWidget* trades() const { return trades_; }
+  QTableView* trades() const { return trades_; }
+  const TradesModel* tradesModel() const { return tradesModel_; }
   ResultsPicture* heatMap() const { return heatMap_; }
   ResultsPicture* equity() const { return equity_; }
   QTableWidget* statistics() const { return statistics_; }
@@ -50,7 +78,8 @@ class ResultsTabs : public QTabWidget {
 
   std::shared_ptr<const SweepReport> report_;
   int step_ = -1;
-  QTableWidget* trades_;
+  QTableView* trades_;
+  TradesModel* tradesModel_;
   ResultsPicture* heatMap_;
   ResultsPicture* equity_;
   QTableWidget* statistics_;

@@ -159,18 +159,27 @@ void SweepWindow::closeEvent(QCloseEvent* event) {
   QWidget::closeEvent(event);
 }
 
+std::string SweepWindow::resultsText() const {
+  size_t size = 0;
+  for (const std::string& piece : text_) size += piece.size();
+  std::string text;
+  text.reserve(size);
+  for (const std::string& piece : text_) text += piece;
+  return text;
+}
+
 void SweepWindow::clearText() {
   feed_.reset();
   toShow_.clear();
   feedTimer_->stop();
-  std::string().swap(text_);
+  std::vector<std::string>().swap(text_);
   results_->clear();
 }
 
 void SweepWindow::takeFeed() {
   if (!feed_) return;
   for (ReportFeed::Piece& piece : feed_->take()) {
-    text_ += piece.text;
+    text_.push_back(std::move(piece.text));
     toShow_.push_back(std::move(piece.shown));
   }
 }
@@ -245,7 +254,7 @@ void SweepWindow::SaveResults() {
     return;
   }
   std::string error;
-  if (saveReportFile(*file, csv ? resultsCsv(*lastReport_) : saveResultsText(text_), &error))
+  if (saveReportFile(*file, csv ? resultsCsv(*lastReport_) : saveResultsText(resultsText()), &error))
     setStatus((csv ? "Saved the last run as CSV " : "Saved the report ") + *file);
   else
     host_.prompter().error("Error", error.empty() ? "The report could not be written: " + *file : error);

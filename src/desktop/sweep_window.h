@@ -41,7 +41,7 @@ class SweepWindow : public QWidget {
   Q_OBJECT
  public:
   QPlainTextEdit* results() const { return results_; }
-  const std::string& resultsText() const { return text_; }  // as the core wrote it (CR LF)
+  std::string resultsText() const;  // as the core wrote it (CR LF)
   const std::string& collectedSymbols() const { return collectedSymbols_; }
   QLabel* stepCount() const { return stepCount_; }
   QLabel* stockCount() const { return stockCount_; }
@@ -94,7 +94,7 @@ class SweepWindow : public QWidget {
   void showProgress(int done, int count);
 
   QPlainTextEdit* results_;
-  std::string text_;
+  std::vector<std::string> text_;     // the report's pieces as they came: no copy of the whole while it grows
   std::shared_ptr<ReportFeed> feed_;  // the running report's, while this window's run goes
   std::deque<QString> toShow_;        // text taken but not yet in the view
   QTimer* feedTimer_;

@@ -162,6 +162,16 @@ TEST(SweepIdentity, StockMajorOnAnyThreadsEqualsThePlainStepByStepRun) {
           EXPECT_EQ(pieces, kind == SweepReportKind::Batch ? plain : plainLiveText);
           EXPECT_TRUE(sunk.text.empty());
           EXPECT_TRUE(headingFirst);
+
+          // A sink that takes LF: every CR LF becomes LF, nothing else changes.
+          request.sinkTakesLf = true;
+          std::string lf;
+          runSweep(request, config, lib.index, options, [&](std::string_view piece) { lf += piece; });
+          request.sinkTakesLf = false;
+          std::string expected = kind == SweepReportKind::Batch ? plain : plainLiveText;
+          for (size_t at = expected.find("\r\n"); at != std::string::npos; at = expected.find("\r\n", at))
+            expected.erase(at, 1);
+          EXPECT_EQ(lf, expected);
         }
         options.progress = nullptr;
       }

@@ -555,7 +555,7 @@ TEST_F(ListRunTest, BatchWindowTabsShowTheTradesAndHeatMapOfTheStepClicked) {
     const auto& s = report->steps[static_cast<size_t>(step)];
     EXPECT_EQ(tabs->tabText(1).toStdString(), "Trades (stop loss " + formatGeneral(s.step.stopLossLimit) +
                                                   ", RS days " + std::to_string(s.step.rsDayCurr) + ")");
-    EXPECT_EQ(tabs->trades()->rowCount(), static_cast<int>(s.trades.size()));
+    EXPECT_EQ(tabs->trades()->model()->rowCount(), static_cast<int>(s.trades.size()));
     // The statistics follow the step too.
     ASSERT_GT(tabs->statistics()->rowCount(), 2);
     EXPECT_EQ(tabs->statistics()->item(2, 0)->text(), "Trades");
@@ -566,13 +566,24 @@ TEST_F(ListRunTest, BatchWindowTabsShowTheTradesAndHeatMapOfTheStepClicked) {
 
   // Sorted by profit, a double-click opens the row's stock, not the one first in the list.
   int row = 0;
-  while (tabs->trades()->rowCount() == 0) {
+  while (tabs->trades()->model()->rowCount() == 0) {
     QTest::mouseClick(tabs->heatMap(), Qt::LeftButton, {}, QPoint(l.left + 5, l.top + 5 + row++ * l.cellHeight));
     ASSERT_LT(row, 3);
   }
-  tabs->trades()->sortItems(7, Qt::DescendingOrder);
-  const std::string symbol = tabs->trades()->item(0, 0)->text().toStdString();
-  emit tabs->trades()->cellDoubleClicked(0, 3);
+  tabs->trades()->sortByColumn(7, Qt::DescendingOrder);
+  const QAbstractItemModel& model = *tabs->trades()->model();
+  const std::string symbol = model.index(0, 0).data().toString().toStdString();
+  {
+    // The first row is the best trade of the step, in the words of the table.
+    const auto& stepped = report->steps[static_cast<size_t>(tabs->selectedStep())].trades;
+    const auto best = std::max_element(stepped.begin(), stepped.end(),
+                                       [](const Trade& a, const Trade& b) { return a.profitLoss() < b.profitLoss(); });
+    EXPECT_EQ(tabs->tradesModel()->tradeAt(0)->profitLoss(), best->profitLoss());
+    EXPECT_EQ(model.index(0, 7).data().toString().toStdString(), formatMoney(best->profitLoss()));
+    for (int r = 1; r < model.rowCount(); ++r)
+      EXPECT_GE(tabs->tradesModel()->tradeAt(r - 1)->profitLoss(), tabs->tradesModel()->tradeAt(r)->profitLoss());
+  }
+  emit tabs->trades()->doubleClicked(model.index(0, 3));
   EXPECT_TRUE(w->session().dataLoaded);
   EXPECT_EQ(w->context().stock.series.stockSymbol, symbol);
   const auto rows = child<QListWidget>(*w, "HotList")->findItems(QString::fromStdString(symbol), Qt::MatchFixedString);

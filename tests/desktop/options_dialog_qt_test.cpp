@@ -102,6 +102,9 @@ TEST_F(OptionsDialogTest, TabsAndTheLoadMapping) {
   EXPECT_FALSE(child<QCheckBox>(*d, "uvEnabled")->isChecked());
   EXPECT_TRUE(child<QCheckBox>(*d, "rsCheckEnabled")->isChecked());
   EXPECT_TRUE(child<QCheckBox>(*d, "enableGraphShowing")->isChecked());
+  auto* signalsBox = child<QCheckBox>(*d, "signalsAfterDownload");
+  EXPECT_TRUE(signalsBox->isChecked());
+  EXPECT_TRUE(child<QWidget>(*d, "Frame3")->isAncestorOf(signalsBox));  // with the other scan settings
   const std::pair<const char*, const char*> boxes[] = {{"slLimit", "0.375"},
                                                        {"rsLimit", "15"},
                                                        {"uvLimit", "0.25"},
@@ -143,6 +146,7 @@ TEST_F(OptionsDialogTest, OkCopiesTheEdits) {
   setText(*d, "XQuantity", "6");
   setText(*d, "userAgent", "agent/2");
   child<QComboBox>(*d, "rsPairing")->setCurrentIndex(1);
+  child<QCheckBox>(*d, "signalsAfterDownload")->setChecked(false);
   click(*d, "cmdOK");
   EXPECT_EQ(config.buyMode, 1);
   EXPECT_TRUE(config.useUnusualVolume);
@@ -150,6 +154,7 @@ TEST_F(OptionsDialogTest, OkCopiesTheEdits) {
   EXPECT_EQ(config.periodXQuantity, 6);
   EXPECT_EQ(config.userAgent, "agent/2");
   EXPECT_EQ(config.rsPairing, "Date");
+  EXPECT_FALSE(config.signalsAfterDownload);
   EXPECT_EQ(writes, 1);
 }
 

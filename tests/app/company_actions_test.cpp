@@ -1,0 +1,57 @@
+#include "app/company_actions.h"
+
+#include <gtest/gtest.h>
+
+#include "company/company_fixture.h"
+#include "support/test_support.h"
+
+namespace zv {
+namespace {
+
+TEST(CompanyActions, TheStatusAfterARun) {
+  const struct {
+    CompanyWalkStatus status;
+    const char* text;
+  } downloads[] = {
+      {{.downloaded = 3}, "3 stocks downloaded, 0 failed"},
+      {{.downloaded = 12, .failed = 1}, "12 stocks downloaded, 1 failed; the reasons are in the debug log"},
+      {{.downloaded = 2, .cancelled = true}, "2 stocks downloaded, 0 failed (cancelled)"}};
+  for (const auto& d : downloads) EXPECT_EQ(companyDownloadText(d.status), d.text);
+
+  EXPECT_EQ(epsRankText(true, "busy"), "EPS ranks computed");
+  EXPECT_EQ(epsRankText(false, "busy"), "The EPS ranks could not be computed: busy");
+  EXPECT_EQ(rsRankText({.ranked = true}, "busy"), "RS ranks computed");
+  EXPECT_EQ(rsRankText({}, "busy"), "The RS ranks could not be computed: busy");
+  // A cancelled run says so whatever it got to.
+  EXPECT_EQ(rsRankText({.cancelled = true, .ranked = true}, "busy"), "RS ranks not computed: cancelled");
+}
+
+TEST(CompanyActions, AFileImportedOrWhyNot) {
+  test::TempDir dir;
+  test::CompanyDb db;
+  const CompanyFileImport missing = importCompanyFile(db.store, (dir / "none.csv").string());
+  EXPECT_FALSE(missing.ok);
+  EXPECT_EQ(missing.text, "The file " + (dir / "none.csv").string() + " could not be read");
+
+  test::writeFile(dir / "in.csv", "Symbol,Name\r\nQZAR,Qazar Works\r\nBZXU,Bazu\r\n");
+  const CompanyFileImport done = importCompanyFile(db.store, (dir / "in.csv").string());
+  EXPECT_TRUE(done.ok);
+  EXPECT_EQ(done.text.find('\r'), std::string::npos) << done.text;  // for a message box
+  EXPECT_NE(done.text.find('\n'), std::string::npos) << done.text;
+  ASSERT_TRUE(db.store.record("BZXU"));
+  EXPECT_EQ(db.store.record("BZXU")->name, std::optional<std::string>("Bazu"));
+}
+
+TEST(CompanyActions, TheStockFilesSymbols) {
+  test::TempDir dir;
+  Config config = defaultConfig();
+  config.stockFilePath = {};
+  EXPECT_TRUE(stockFileSymbols(config).empty());  // no folder: no walk over the working folder
+  config.stockFilePath = dir.path().string();
+  test::writeFile(dir / "BBB.txt", "");
+  test::writeFile(dir / "AAA.txt", "");
+  EXPECT_EQ(stockFileSymbols(config), (std::vector<std::string>{"AAA", "BBB"}));
+}
+
+}  // namespace
+}  // namespace zv
