@@ -89,7 +89,7 @@ class MainFrm : public QMainWindow, public ListRunHost {
   void showBatchTest();
   void showLiveTrading();
 
-  // The company-database commands of the Tools menu (company_actions_qt.cpp); the long ones run
+  // The company-database commands of the Tools menu (company_actions.cpp); the long ones run
   // on the run controller.
   void downloadCompanyData();
   void computeEPSRank();
