@@ -67,13 +67,14 @@ class ReportWriter {
 };
 
 // A hint that the bytes from p on are read soon: p's cache line and, as a row may lie across
-// two, the one of p + 63.
-inline void prefetchRow(const char* p) {
+// two, the one of p + 63 when the buffer (ending at end) reaches that far.
+inline void prefetchRow(const char* p, const char* end) {
 #if defined(__GNUC__)
   __builtin_prefetch(p);
-  __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(p) + 63));
+  if (end - p > 63) __builtin_prefetch(p + 63);
 #else
   (void)p;
+  (void)end;
 #endif
 }
 
@@ -158,7 +159,8 @@ class SweepWalk {
     const uint32_t* cells = rowOf_.data() + s * stocks_.size();  // step s's
     for (size_t i = 0; i < count; ++i) {
       if (i + kAhead < count && cells[i + kAhead] != 0)
-        prefetchRow(rowsOf_[i + kAhead].records + cells[i + kAhead] - 1);
+        prefetchRow(rowsOf_[i + kAhead].records + cells[i + kAhead] - 1,
+                    rowsOf_[i + kAhead].records + rowsOf_[i + kAhead].size);
       const StockRows& stock = rowsOf_[i];
       if (!stock.read) {
         out.append(stock.records, stock.size);
