@@ -1,5 +1,6 @@
 #include "app/company_actions.h"
 
+#include "common/text.h"
 #include "company/stock_data_store.h"
 #include "platform/file_system.h"
 
@@ -30,9 +31,8 @@ std::string rsRankText(const RSAverageStatus& status, const std::string& lastErr
 }
 
 std::string withLineFeeds(const std::string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i)
-    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out.push_back(text[i]);
+  std::string out = text;
+  dropCarriageReturns(out);
   return out;
 }
 

@@ -11,32 +11,13 @@
 #include "backtest/batch_test.h"
 #include "backtest/live_trading.h"
 #include "chart/stock_run.h"
+#include "common/text.h"
 #include "common/text_forms.h"
 #include "settings/config.h"
 
 namespace zv {
 
 namespace {
-
-// CR LF to LF in place; a CR alone stays.
-void dropCarriageReturns(std::string& text) {
-  char* const begin = text.data();
-  char* const end = begin + text.size();
-  char* cr = static_cast<char*>(std::memchr(begin, '\r', text.size()));
-  if (!cr) return;
-  char* out = cr;
-  for (char* in = cr; in < end;) {
-    char* next = static_cast<char*>(std::memchr(in + 1, '\r', static_cast<size_t>(end - in - 1)));
-    if (!next) next = end;
-    const bool pair = in + 1 < end && in[1] == '\n';
-    const char* from = pair ? in + 1 : in;  // the CR of CR LF is left out
-    const size_t size = static_cast<size_t>(next - from);
-    std::memmove(out, from, size);
-    out += size;
-    in = next;
-  }
-  text.resize(static_cast<size_t>(out - begin));
-}
 
 // The report as it is written: to the sink, or all of it into the text. A piece made on a run's
 // thread is prepared there (its line ends changed when the sink takes LF) and written as it is.

@@ -1,6 +1,8 @@
-// Small text helpers shared by every layer: case-blind comparison, trimming, UTF-8 cuts.
+// Small text helpers shared by every layer: case-blind comparison, trimming, UTF-8 cuts, line ends.
 #pragma once
 #include <cctype>
+#include <cstring>
+#include <string>
 #include <string_view>
 
 namespace zv {
@@ -29,6 +31,26 @@ inline std::string_view utf8Prefix(std::string_view text, size_t maxBytes) {
   size_t end = maxBytes;
   while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
   return text.substr(0, end);
+}
+
+// CR LF to LF in place; a CR alone stays.
+inline void dropCarriageReturns(std::string& text) {
+  char* const begin = text.data();
+  char* const end = begin + text.size();
+  char* cr = static_cast<char*>(std::memchr(begin, '\r', text.size()));
+  if (!cr) return;
+  char* out = cr;
+  for (char* in = cr; in < end;) {
+    char* next = static_cast<char*>(std::memchr(in + 1, '\r', static_cast<size_t>(end - in - 1)));
+    if (!next) next = end;
+    const bool pair = in + 1 < end && in[1] == '\n';
+    const char* from = pair ? in + 1 : in;  // the CR of CR LF is left out
+    const size_t size = static_cast<size_t>(next - from);
+    std::memmove(out, from, size);
+    out += size;
+    in = next;
+  }
+  text.resize(static_cast<size_t>(out - begin));
 }
 
 }  // namespace zv

@@ -21,5 +21,23 @@ TEST(Text, EqualsIgnoringCaseNeedsTheSameLength) {
   EXPECT_FALSE(equalsIgnoringCase("\xC4", "\xE4"));  // bytes beyond ASCII are not folded
 }
 
+TEST(Text, DropCarriageReturnsTakesTheCrOfEachCrLfOnly) {
+  const struct {
+    std::string in, out;
+  } cases[] = {{"", ""},
+               {"no line end", "no line end"},
+               {"a\r\nb\r\n", "a\nb\n"},
+               {"\r\n\r\n", "\n\n"},
+               {"lone\rCR", "lone\rCR"},
+               {"end\r", "end\r"},
+               {"\r\r\n", "\r\n"},
+               {"\n\r", "\n\r"}};
+  for (const auto& c : cases) {
+    std::string text = c.in;
+    dropCarriageReturns(text);
+    EXPECT_EQ(text, c.out) << testing::PrintToString(c.in);
+  }
+}
+
 }  // namespace
 }  // namespace zv
