@@ -111,17 +111,27 @@ ResultRow resultRowOf(const BackTestResults& r, Catalyst catalyst) {
   return row;
 }
 
-void appendResultRow(std::string& text, const std::string& symbol, const ResultRow& row) {
-  static constexpr const char* kStatus[] = {"No Trades", "Completed", "Burnt", "Open"};
+void appendResultRowStart(std::string& text, std::string_view symbol, Catalyst catalyst) {
   text += symbol;
-  text += '\t';
-  text += row.catalyst == Catalyst::Zorvane ? "Zorvane\t\t" : "Pyramiding Boxes\t";
+  text += catalyst == Catalyst::Zorvane ? "\tZorvane\t\t" : "\tPyramiding Boxes\t";
+}
+
+void appendResultFigures(std::string& text, const ResultRow& row) {
   text += formatGeneral(static_cast<long long>(row.tradeCount));
   text += '\t';
   text += formatMoney(row.profitLoss);
-  text += "\t\t";
-  text += kStatus[static_cast<int>(row.status)];
-  text += "\t\r\n";
+}
+
+void appendResultRowEnd(std::string& text, RowStatus status) {
+  static constexpr std::string_view kEnd[] = {"\t\tNo Trades\t\r\n", "\t\tCompleted\t\r\n", "\t\tBurnt\t\r\n",
+                                              "\t\tOpen\t\r\n"};
+  text += kEnd[static_cast<int>(status)];
+}
+
+void appendResultRow(std::string& text, const std::string& symbol, const ResultRow& row) {
+  appendResultRowStart(text, symbol, row.catalyst);
+  appendResultFigures(text, row);
+  appendResultRowEnd(text, row.status);
 }
 
 void addResultRow(BatchTotals& t, const ResultRow& row) {

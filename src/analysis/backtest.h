@@ -2,6 +2,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace zv {
 
@@ -44,6 +45,12 @@ struct ResultRow {
 ResultRow resultRowOf(const BackTestResults& results, Catalyst catalyst);
 // symbol TAB catalyst TAB trades TAB profit/loss TAB TAB status TAB CR LF.
 void appendResultRow(std::string& text, const std::string& symbol, const ResultRow& row);
+// The row in its three parts, for a sweep that keeps only the figures of a row, the one part that
+// is neither the stock's nor one of a few constants: symbol TAB catalyst TAB; trades TAB
+// profit/loss; TAB TAB status TAB CR LF.
+void appendResultRowStart(std::string& text, std::string_view symbol, Catalyst catalyst);
+void appendResultFigures(std::string& text, const ResultRow& row);
+void appendResultRowEnd(std::string& text, RowStatus status);
 // What the row adds to the batch totals.
 void addResultRow(BatchTotals& totals, const ResultRow& row);
 

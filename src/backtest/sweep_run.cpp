@@ -1,11 +1,16 @@
 #include "backtest/sweep_run.h"
 
 #include <algorithm>
+#include <array>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <iterator>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 
 #include "analysis/boxes.h"
 #include "backtest/batch_test.h"
@@ -47,80 +52,141 @@ class ReportWriter {
   std::string& text_;
 };
 
-// A hint that the bytes from p on are read soon: p's cache line and, as a row may lie across
-// two, the one of p + 63 when the buffer (ending at end) reaches that far.
-inline void prefetchRow(const char* p, const char* end) {
+// A hint that the bytes from p on are read soon.
+inline void prefetchRow(const char* p) {
 #if defined(__GNUC__)
   __builtin_prefetch(p);
-  if (end - p > 63) __builtin_prefetch(p + 63);
 #else
   (void)p;
-  (void)end;
 #endif
 }
 
-// A batch row a stock keeps, in its records: the row, then its text.
-struct RowHead {
+// A run of steps in which a stock gives the same batch row (or none), as its records keep it:
+// this head, then the row's figures (appendResultFigures), the one part of its text that is
+// neither the stock's nor a constant.
+struct RunHead {
   double profitLoss = 0;
-  int tradeCount = 0;
-  uint16_t size = 0;  // of the text
-  unsigned char catalyst = 0;
-  RowStatus status = RowStatus::NoTrades;
+  int32_t tradeCount = 0;
+  uint16_t firstStep = 0;  // the run's first step; it lasts until the next run's
+  uint8_t size = 0;        // of the figures
+  uint8_t kind = 0;        // the catalyst and the status (kindOf), or kNoRow
 };
-static_assert(sizeof(RowHead) == 16, "every row a stock keeps costs its text and two words");
+static_assert(sizeof(RunHead) == 16, "every run a stock keeps costs its figures and two words");
+constexpr uint8_t kNoRow = 0x80;
+constexpr uint8_t kindOf(const ResultRow& row) {
+  return static_cast<uint8_t>(static_cast<unsigned>(row.catalyst) | static_cast<unsigned>(row.status) << 2);
+}
+constexpr Catalyst catalystOf(uint8_t kind) { return static_cast<Catalyst>(kind & 3); }
+constexpr RowStatus statusOf(uint8_t kind) { return static_cast<RowStatus>(kind >> 2 & 3); }
+
+RunHead headAt(const char* record) {
+  RunHead head;
+  std::memcpy(&head, record, sizeof head);
+  return head;
+}
+
+// The runs of a stock's records, read in step order from one of them.
+class RunCursor {
+ public:
+  RunCursor(const char* at, const char* end) : at_(at), end_(end), head_(headAt(at)) {}
+  // The run of step s, at or after the one the cursor is on.
+  const RunHead& to(size_t s) {
+    for (const char* next = figures() + head_.size; next != end_; next += sizeof(RunHead) + head_.size) {
+      const RunHead later = headAt(next);
+      if (later.firstStep > s) break;
+      at_ = next;
+      head_ = later;
+    }
+    return head_;
+  }
+  const char* figures() const { return at_ + sizeof(RunHead); }
+
+ private:
+  const char* at_;
+  const char* end_;
+  RunHead head_;
+};
+
+// Steps are joined kStepsPerTile at a time, and a stock's run of every kStepsPerTile-th step is
+// marked, so that the joining reads each stock's runs once for all steps of a tile.
+constexpr size_t kStepsPerTile = 8;
+// The stocks whose rows one thread writes into all steps of a tile at once.
+constexpr size_t kStocksPerChunk = 128;
 
 // What a sweep keeps of one stock until every stock is done.
 struct StockResult {
   bool read = false;
   bool collectedLast = false;  // it traded (batch) or signals (live) in the last step
   std::string symbol;          // as read (the rows name it so)
-  // Batch: its rows in step order, each a RowHead and the text, a step's row like the last one
-  // kept shared; unread: its error row.
+  // Batch: its runs in step order; unread: its error row.
   std::string records;
-  uint32_t lastRow = 0;                    // where the last row kept begins in records, + 1 (0: none)
+  uint32_t lastRun = 0;  // where the last run begins in records
+  // Batch: the start of its rows (appendResultRowStart) for "Pyramiding Boxes", then "Zorvane".
+  std::string rowStarts;
+  uint8_t pyramidingStartSize = 0;
   std::vector<BuySignal> signals;          // live: the steps with a buy signal, in step order
   std::vector<std::vector<Trade>> trades;  // batch, when trades are collected: per step
+
+  std::string_view rowStart(Catalyst catalyst) const {
+    const std::string_view starts = rowStarts;
+    return catalyst == Catalyst::Zorvane ? starts.substr(pyramidingStartSize) : starts.substr(0, pyramidingStartSize);
+  }
 };
 
 // The walk of a sweep: each stock is read once and run at every step. Every stock's results go
 // into places of its own (written by the one thread that ran it, so no lock is taken): a batch
-// row's text as the back-test wrote it, kept once for a run of steps that give the same row, so
-// that joining a step's block in list order, once every stock is done, is copying.
+// row's figures, kept once for a run of steps that give the same row. As the stocks are
+// finished, those finished in list order are added up by step (totals, and the size of the rows
+// before each chunk of stocks), so that once every stock is done each thread joining a tile of
+// steps knows where its chunk's rows go, and only copies.
 class SweepWalk {
  public:
-  SweepWalk(const SweepRequest& request, const std::vector<SweepStep>& steps, const RunOptions& options)
+  // lf: the rows are joined with LF line ends.
+  SweepWalk(const SweepRequest& request, const std::vector<SweepStep>& steps, const RunOptions& options, bool lf)
       : request_(request),
         steps_(steps),
         options_(options),
+        lf_(lf),
         stocks_(request.symbols.size()),
         spans_(request.symbols.size()) {
-    if (request.kind == SweepReportKind::Batch) rowOf_.assign(stocks_.size() * steps.size(), 0);
+    if (request.kind != SweepReportKind::Batch) return;
+    if (steps.size() > UINT16_MAX) throw std::length_error("too many steps to keep each stock's runs");
+    for (size_t status = 0; status < rowEnds_.size(); ++status) {
+      appendResultRowEnd(rowEnds_[status], static_cast<RowStatus>(status));
+      if (lf_) dropCarriageReturns(rowEnds_[status]);
+    }
+    const size_t n = stocks_.size();
+    marks_.assign(n * tileCount(), 0);
+    finished_.assign(n, 0);
+    stepTotals_.resize(steps.size());
+    stepBytes_.assign(steps.size(), 0);
+    chunkBytes_.assign((n + kStocksPerChunk - 1) / kStocksPerChunk * steps.size(), 0);
   }
 
   RunStatus run(const Config& config, const IndexSeries& index) {
-    const RunStatus status =
-        walkList(request_.symbols, config, index, options_, [this](StockRun& ctx, int i, bool read) {
-          StockResult& stock = stocks_[static_cast<size_t>(i)];
-          stock = StockResult{};
-          if (!read) {
-            stock.records = errorRow(request_.symbols[static_cast<size_t>(i)]);
-            return;
-          }
-          stock.read = true;
-          stock.symbol = ctx.stock.series.stockSymbol;
-          UnusualVolumeMemo memo;
-          StepsOn stepsOn(ctx, &memo);
-          for (size_t s = 0; s < steps_.size(); ++s) runStep(ctx, static_cast<size_t>(i), s);
-          stock.records.shrink_to_fit();  // kept until the end: no room to grow
-          // Each stock writes only its own element.
-          if (request_.collectTrades)
-            spans_[static_cast<size_t>(i)] = testedSpanOf(ctx.stock.series, ctx.view.dayCount);
-        });
-    rowsOf_.resize(stocks_.size());
-    for (size_t i = 0; i < stocks_.size(); ++i) {
-      const StockResult& stock = stocks_[i];
-      rowsOf_[i] = {stock.read, stock.records.data(), stock.records.size()};
-    }
+    const bool batch = request_.kind == SweepReportKind::Batch;
+    const RunStatus status = walkList(request_.symbols, config, index, options_, [&](StockRun& ctx, int i, bool read) {
+      StockResult& stock = stocks_[static_cast<size_t>(i)];
+      stock = StockResult{};
+      if (!read) {
+        stock.records = errorRow(request_.symbols[static_cast<size_t>(i)]);
+        if (lf_) dropCarriageReturns(stock.records);
+      } else {
+        stock.read = true;
+        stock.symbol = ctx.stock.series.stockSymbol;
+        UnusualVolumeMemo memo;
+        StepsOn stepsOn(ctx, &memo);
+        for (size_t s = 0; s < steps_.size(); ++s) runStep(ctx, static_cast<size_t>(i), s);
+        if (batch) keepRowStarts(stock);
+        stock.records.shrink_to_fit();  // kept until the end: no room to grow
+        // Each stock writes only its own element.
+        if (request_.collectTrades) spans_[static_cast<size_t>(i)] = testedSpanOf(ctx.stock.series, ctx.view.dayCount);
+      }
+      if (batch) finished(static_cast<size_t>(i));
+    });
+    // Every stock handed out was finished, and each was added when it was: this is for certain.
+    if (batch)
+      while (added_ < static_cast<size_t>(status.stocksDone)) addInOrder(added_++);
     return status;
   }
 
@@ -131,24 +197,39 @@ class SweepWalk {
     return read;
   }
 
-  // Step s of the stocks 0 .. done - 1 in list order, onto out; their totals added to totals.
-  void writeBatchRows(size_t s, int done, std::string& out, BatchTotals& totals) const {
-    // A row is one read far from the others: those of the stocks a little ahead are asked for
-    // before they are needed.
+  size_t tileCount() const { return (steps_.size() + kStepsPerTile - 1) / kStepsPerTile; }
+  size_t chunkCount(int done) const { return (static_cast<size_t>(done) + kStocksPerChunk - 1) / kStocksPerChunk; }
+  // Of the stocks done (when every stock was added): step s's totals, and the size of its rows.
+  const BatchTotals& stepTotals(size_t s) const { return stepTotals_[s]; }
+  size_t stepRowsSize(size_t s) const { return stepBytes_[s]; }
+
+  // The rows of chunk c of the stocks 0 .. done - 1 at steps first .. first + n - 1 (first the
+  // first step of a tile), step first + k's written from rows[k] + where the chunk's rows begin.
+  void writeChunkRows(size_t first, size_t n, size_t c, int done, char* const* rows) const {
+    // A stock's runs are one read far from the others: those of the stocks a little ahead are
+    // asked for before they are needed.
     constexpr size_t kAhead = 16;
-    const size_t count = static_cast<size_t>(done);
-    const uint32_t* cells = rowOf_.data() + s * stocks_.size();  // step s's
-    for (size_t i = 0; i < count; ++i) {
-      if (i + kAhead < count && cells[i + kAhead] != 0)
-        prefetchRow(rowsOf_[i + kAhead].records + cells[i + kAhead] - 1,
-                    rowsOf_[i + kAhead].records + rowsOf_[i + kAhead].size);
-      const StockRows& stock = rowsOf_[i];
+    const size_t count = stocks_.size();
+    const size_t begin = c * kStocksPerChunk;
+    const size_t end = std::min(static_cast<size_t>(done), begin + kStocksPerChunk);
+    const uint32_t* marks = marks_.data() + first / kStepsPerTile * count;  // first's, by stock
+    std::array<char*, kStepsPerTile> to{};
+    for (size_t k = 0; k < n; ++k) to[k] = rows[k] + chunkBytes_[c * steps_.size() + first + k];
+    for (size_t i = begin; i < end; ++i) {
+      if (i + kAhead < end && stocks_[i + kAhead].read)
+        prefetchRow(stocks_[i + kAhead].records.data() + marks[i + kAhead]);
+      const StockResult& stock = stocks_[i];
       if (!stock.read) {
-        out.append(stock.records, stock.size);
-      } else if (const uint32_t at = cells[i]) {
-        const RowHead head = headAt(stock.records + at - 1);
-        out.append(stock.records + at - 1 + sizeof(RowHead), head.size);
-        addResultRow(totals, ResultRow{.tradeCount = head.tradeCount, .profitLoss = head.profitLoss});
+        for (size_t k = 0; k < n; ++k) to[k] = put(to[k], stock.records);
+        continue;
+      }
+      RunCursor runs(stock.records.data() + marks[i], stock.records.data() + stock.records.size());
+      for (size_t k = 0; k < n; ++k) {
+        const RunHead& head = runs.to(first + k);
+        if (head.kind == kNoRow) continue;
+        to[k] = put(to[k], stock.rowStart(catalystOf(head.kind)));
+        to[k] = put(to[k], {runs.figures(), head.size});
+        to[k] = put(to[k], rowEnds_[static_cast<size_t>(statusOf(head.kind))]);
       }
     }
   }
@@ -208,42 +289,51 @@ class SweepWalk {
     StockRun& ctx_;
   };
 
+  static char* put(char* to, std::string_view part) {
+    std::memcpy(to, part.data(), part.size());
+    return to + part.size();
+  }
+
   static const BuySignal* signalAt(const StockResult& stock, size_t s) {
     auto it = std::lower_bound(stock.signals.begin(), stock.signals.end(), static_cast<int>(s),
                                [](const BuySignal& b, int step) { return b.step < step; });
     return it != stock.signals.end() && it->step == static_cast<int>(s) ? &*it : nullptr;
   }
 
-  static RowHead headAt(const char* record) {
-    RowHead head;
-    std::memcpy(&head, record, sizeof head);
-    return head;
+  static bool sameRun(const RunHead& head, const std::optional<ResultRow>& row) {
+    if (!row) return head.kind == kNoRow;
+    return head.kind == kindOf(*row) && head.tradeCount == row->tradeCount && head.profitLoss == row->profitLoss;
   }
 
-  static bool sameRow(const RowHead& head, const ResultRow& row) {
-    return head.tradeCount == row.tradeCount && head.profitLoss == row.profitLoss &&
-           head.catalyst == static_cast<unsigned char>(row.catalyst) && head.status == row.status;
+  static void keepRowStarts(StockResult& stock) {
+    appendResultRowStart(stock.rowStarts, stock.symbol, Catalyst::PyramidingBoxes);
+    if (stock.rowStarts.size() > UINT8_MAX) throw std::length_error("a stock's symbol is too long to keep");
+    stock.pyramidingStartSize = static_cast<uint8_t>(stock.rowStarts.size());
+    appendResultRowStart(stock.rowStarts, stock.symbol, Catalyst::Zorvane);
   }
 
-  // Keeps the row of stock i at step s, with its text; a row like the last one kept (the same
-  // row, so the same text) is not kept again.
-  void keepRow(const ResultRow& row, size_t i, size_t s) {
+  // Keeps the row of stock i at step s (none: the stock gave no row) as a new run, with its
+  // figures, unless it is the row of the step before.
+  void keepRow(const std::optional<ResultRow>& row, size_t i, size_t s) {
     StockResult& stock = stocks_[i];
-    if (stock.lastRow == 0 || !sameRow(headAt(stock.records.data() + stock.lastRow - 1), row)) {
+    if (s == 0 || !sameRun(headAt(stock.records.data() + stock.lastRun), row)) {
       const size_t at = stock.records.size();
-      stock.records.append(sizeof(RowHead), '\0');
-      appendResultRow(stock.records, stock.symbol, row);
-      const size_t size = stock.records.size() - at - sizeof(RowHead);
-      if (size > UINT16_MAX || stock.records.size() >= UINT32_MAX) {
-        stock.records.resize(at);
-        throw std::length_error("a stock's rows are too long to keep");
+      stock.records.append(sizeof(RunHead), '\0');
+      RunHead head{.firstStep = static_cast<uint16_t>(s), .kind = kNoRow};
+      if (row) {
+        appendResultFigures(stock.records, *row);
+        const size_t size = stock.records.size() - at - sizeof(RunHead);
+        if (size > UINT8_MAX) {
+          stock.records.resize(at);
+          throw std::length_error("a stock's row is too long to keep");
+        }
+        head = {row->profitLoss, row->tradeCount, head.firstStep, static_cast<uint8_t>(size), kindOf(*row)};
       }
-      const RowHead head{row.profitLoss, row.tradeCount, static_cast<uint16_t>(size),
-                         static_cast<unsigned char>(row.catalyst), row.status};
+      if (stock.records.size() > UINT32_MAX) throw std::length_error("a stock's rows are too long to keep");
       std::memcpy(stock.records.data() + at, &head, sizeof head);
-      stock.lastRow = static_cast<uint32_t>(at) + 1;
+      stock.lastRun = static_cast<uint32_t>(at);
     }
-    rowOf_[s * stocks_.size() + i] = stock.lastRow;
+    if (s % kStepsPerTile == 0) marks_[s / kStepsPerTile * stocks_.size() + i] = stock.lastRun;
   }
 
   // A stock that was read, at step s.
@@ -274,25 +364,68 @@ class SweepWalk {
       if (last) stock.collectedLast = ctx.results.buySignalOn;
       return;
     }
-    if (ctx.report.lastRow) keepRow(*ctx.report.lastRow, i, s);
+    keepRow(ctx.report.lastRow, i, s);
     if (last) stock.collectedLast = ctx.results.tradeCount > 0;
+  }
+
+  // Stock i is finished: it and the stocks after it that are finished too are added in list
+  // order, by one thread at a time, outside the lock (only that thread moves added_).
+  void finished(size_t i) {
+    std::unique_lock<std::mutex> hold(orderLock_);
+    finished_[i] = 1;
+    if (adding_) return;
+    adding_ = true;
+    while (added_ < finished_.size() && finished_[added_]) {
+      size_t end = added_;
+      while (end < finished_.size() && finished_[end]) ++end;
+      hold.unlock();
+      for (size_t k = added_; k < end; ++k) addInOrder(k);
+      hold.lock();
+      added_ = end;
+    }
+    adding_ = false;
+  }
+
+  // Adds stock i's rows to every step's totals and rows' size; the first of a chunk first keeps
+  // where the chunk's rows begin.
+  void addInOrder(size_t i) {
+    const size_t steps = steps_.size();
+    if (i % kStocksPerChunk == 0)
+      std::copy(stepBytes_.begin(), stepBytes_.end(), chunkBytes_.begin() + i / kStocksPerChunk * steps);
+    const StockResult& stock = stocks_[i];
+    if (!stock.read) {
+      for (size_t& bytes : stepBytes_) bytes += stock.records.size();
+      return;
+    }
+    RunCursor runs(stock.records.data(), stock.records.data() + stock.records.size());
+    for (size_t s = 0; s < steps; ++s) {
+      const RunHead& head = runs.to(s);
+      if (head.kind == kNoRow) continue;
+      addResultRow(stepTotals_[s], ResultRow{.tradeCount = head.tradeCount, .profitLoss = head.profitLoss});
+      stepBytes_[s] += stock.rowStart(catalystOf(head.kind)).size() + head.size +
+                       rowEnds_[static_cast<size_t>(statusOf(head.kind))].size();
+    }
   }
 
   const SweepRequest& request_;
   const std::vector<SweepStep>& steps_;
   const RunOptions& options_;
+  const bool lf_;
   std::vector<StockResult> stocks_;
-  // A batch's rows by step and stock (step s's stocks side by side): where the stock's row
-  // begins in its records, + 1 (0: no row).
-  std::vector<uint32_t> rowOf_;
-  // Each stock's records where the joining finds them, a few bytes a stock side by side.
-  struct StockRows {
-    bool read = false;
-    const char* records = nullptr;
-    size_t size = 0;
-  };
-  std::vector<StockRows> rowsOf_;
+  // Where each stock's run of every tile's first step begins in its records, by tile and stock
+  // (one tile's stocks side by side).
+  std::vector<uint32_t> marks_;
+  // The ends of the rows by status (appendResultRowEnd), with the line end the join writes.
+  std::array<std::string, 4> rowEnds_;
   std::vector<std::optional<TestedSpan>> spans_;
+  // The stocks added in list order (batch): 0 .. added_ - 1.
+  std::mutex orderLock_;
+  std::vector<char> finished_;
+  bool adding_ = false;
+  size_t added_ = 0;
+  std::vector<BatchTotals> stepTotals_;  // by step
+  std::vector<size_t> stepBytes_;        // by step: the size of its rows
+  std::vector<size_t> chunkBytes_;       // by chunk and step: the size of the rows before the chunk's
 };
 
 Config stepConfig(const Config& config, const SweepStep& step) {
@@ -302,46 +435,198 @@ Config stepConfig(const Config& config, const SweepStep& step) {
   return c;
 }
 
-// The batch's blocks, one per step (made on the run's threads, written in order), and the best
-// combination when there was more than one step.
+// The batch's blocks, a tile of steps at a time. Every thread writes the rows of a chunk of
+// stocks into all blocks of a tile, in the places the walk's sums give, while the calling thread
+// writes the tiles before, in order: each stock's runs are read once a tile, and only a few
+// tiles' blocks are made at a time.
+class TileJoin {
+ public:
+  TileJoin(const SweepRequest& request, const Config& config, const std::vector<SweepStep>& steps, SweepWalk& walk,
+           ReportWriter& w, int done)
+      : request_(request),
+        config_(config),
+        steps_(steps),
+        walk_(walk),
+        w_(w),
+        done_(done),
+        tiles_(walk.tileCount()),
+        chunks_(walk.chunkCount(done)),
+        results_(steps.size()) {
+    header_ = std::string(kBatchColumnHeader) + separatorLine();
+    w.prepare(header_);
+  }
+
+  // Joins every tile, handing each step's result to take in order.
+  void run(int threads, const std::function<void(size_t s, SweepStepResult& result)>& take) {
+    RunOptions counting;
+    counting.threads = threads;
+    const size_t units = tiles_ * chunks_;
+    const int workers = runThreadCount(counting, static_cast<int>(std::min<size_t>(units, INT32_MAX)));
+    // Enough tiles ahead that every thread finds a chunk to write.
+    const size_t ahead = std::clamp<size_t>(2 * static_cast<size_t>(workers) / std::max<size_t>(chunks_, 1) + 2, 2,
+                                            std::max<size_t>(tiles_, 1));
+    slots_.resize(ahead);
+    if (workers <= 1 || chunks_ == 0) {
+      for (size_t t = 0; t < tiles_; ++t) {
+        Slot& slot = slots_[0];
+        prepare(slot, t);
+        for (size_t c = 0; c < chunks_; ++c) writeChunk(slot, t, c);
+        finish(slot, t, take);
+      }
+      return;
+    }
+    for (size_t t = 0; t < ahead; ++t) prepare(slots_[t], t);
+    auto work = [&] {
+      for (;;) {
+        size_t u;
+        {
+          std::unique_lock<std::mutex> hold(lock_);
+          tileReady_.wait(hold,
+                          [&] { return stop_ || next_ >= units || slotOf(next_ / chunks_).tile == next_ / chunks_; });
+          if (stop_ || next_ >= units) return;
+          u = next_++;
+        }
+        Slot& slot = slotOf(u / chunks_);
+        try {
+          writeChunk(slot, u / chunks_, u % chunks_);
+        } catch (...) {
+          fail();
+          return;
+        }
+        std::lock_guard<std::mutex> hold(lock_);
+        if (--slot.chunksLeft == 0) tileDone_.notify_one();
+      }
+    };
+    std::vector<std::thread> pool;
+    pool.reserve(static_cast<size_t>(workers));
+    for (int k = 0; k < workers; ++k) pool.emplace_back(work);
+    for (size_t t = 0; t < tiles_; ++t) {
+      Slot& slot = slotOf(t);
+      {
+        std::unique_lock<std::mutex> hold(lock_);
+        tileDone_.wait(hold, [&] { return stop_ || slot.chunksLeft == 0; });
+        if (stop_) break;
+      }
+      try {
+        finish(slot, t, take);
+        // No thread touches the slot until it names its next tile.
+        if (t + ahead < tiles_) prepare(slot, t + ahead, /*name=*/false);
+      } catch (...) {
+        fail();
+        break;
+      }
+      if (t + ahead < tiles_) {
+        std::lock_guard<std::mutex> hold(lock_);
+        slot.tile = t + ahead;
+        slot.chunksLeft = chunks_;
+        tileReady_.notify_all();
+      }
+    }
+    for (auto& th : pool) th.join();
+    if (failure_) std::rethrow_exception(failure_);
+  }
+
+ private:
+  struct Slot {
+    size_t tile = SIZE_MAX;  // the tile whose blocks these are
+    size_t chunksLeft = 0;
+    // By step of the tile: the column header and the rows (their size known before they are
+    // written), and the summary.
+    std::array<std::string, kStepsPerTile> blocks, summaries;
+  };
+
+  Slot& slotOf(size_t t) { return slots_[t % slots_.size()]; }
+  size_t stepsOf(size_t t) const { return std::min(kStepsPerTile, steps_.size() - t * kStepsPerTile); }
+
+  // Sizes the blocks of tile t (growing a block writes zeros only over what it adds) and names
+  // the tile unless the caller does so under the lock.
+  void prepare(Slot& slot, size_t t, bool name = true) {
+    for (size_t k = 0; k < stepsOf(t); ++k) {
+      std::string& block = slot.blocks[k];
+      block.resize(header_.size() + walk_.stepRowsSize(t * kStepsPerTile + k));
+      std::memcpy(block.data(), header_.data(), header_.size());
+    }
+    if (!name) return;
+    slot.tile = t;
+    slot.chunksLeft = chunks_;
+  }
+
+  // Chunk c of tile t; the first chunk also makes the tile's summaries and takes its trades.
+  void writeChunk(Slot& slot, size_t t, size_t c) {
+    const size_t first = t * kStepsPerTile, n = stepsOf(t);
+    std::array<char*, kStepsPerTile> rows{};
+    for (size_t k = 0; k < n; ++k) rows[k] = slot.blocks[k].data() + header_.size();
+    walk_.writeChunkRows(first, n, c, done_, rows.data());
+    if (c != 0) return;
+    for (size_t k = 0; k < n; ++k) {
+      const size_t s = first + k;
+      SweepStepResult& result = results_[s];
+      result.step = steps_[s];
+      result.totals = walk_.stepTotals(s);
+      slot.summaries[k] = batchSummary(stepConfig(config_, steps_[s]), request_.flags.bPositiveRSEnabled,
+                                       request_.incFile, result.totals);
+      w_.prepare(slot.summaries[k]);
+      if (request_.collectTrades) result.trades = walk_.takeTrades(s, done_);
+    }
+  }
+
+  // Writes tile t's blocks in order.
+  void finish(Slot& slot, size_t t, const std::function<void(size_t s, SweepStepResult& result)>& take) {
+    if (chunks_ == 0) writeChunk(slot, t, 0);  // no stock: the summaries still
+    for (size_t k = 0; k < stepsOf(t); ++k) {
+      w_.writePrepared(slot.blocks[k]);
+      w_.writePrepared(slot.summaries[k]);
+      take(t * kStepsPerTile + k, results_[t * kStepsPerTile + k]);
+    }
+  }
+
+  void fail() {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (!failure_) failure_ = std::current_exception();
+    stop_ = true;
+    tileReady_.notify_all();
+    tileDone_.notify_all();
+  }
+
+  const SweepRequest& request_;
+  const Config& config_;
+  const std::vector<SweepStep>& steps_;
+  SweepWalk& walk_;
+  ReportWriter& w_;
+  const int done_;
+  const size_t tiles_, chunks_;
+  std::string header_;
+  std::vector<SweepStepResult> results_;
+  std::vector<Slot> slots_;
+  std::mutex lock_;
+  std::condition_variable tileReady_, tileDone_;
+  size_t next_ = 0;  // the next chunk to write, counted over the tiles
+  bool stop_ = false;
+  std::exception_ptr failure_;
+};
+
+// The batch's blocks, one per step, and the best combination when there was more than one step.
 void writeBatchSteps(const SweepRequest& request, const Config& config, const std::vector<SweepStep>& steps,
                      SweepWalk* walk, const RunOptions& options, ReportWriter& w, SweepReport& report) {
   double best = 0, bestStopLoss = 0;
   int bestDays = 0, bestStep = -1;
-  const int done = report.status.stocksDone;
   if (!walk) {
     report.stepsRun = static_cast<int>(steps.size());
   } else {
-    std::vector<SweepStepResult> results(steps.size());
-    makeInOrder(
-        static_cast<int>(steps.size()), options.threads,
-        [&](int k, std::string& piece) {
-          const size_t s = static_cast<size_t>(k);
-          SweepStepResult& result = results[s];
-          result.step = steps[s];
-          piece += kBatchColumnHeader;
-          piece += separatorLine();
-          walk->writeBatchRows(s, done, piece, result.totals);
-          piece += batchSummary(stepConfig(config, steps[s]), request.flags.bPositiveRSEnabled, request.incFile,
-                                result.totals);
-          if (request.collectTrades) result.trades = walk->takeTrades(s, done);
-          w.prepare(piece);
-        },
-        [&](int k, std::string& piece) {
-          w.writePrepared(piece);
-          SweepStepResult& result = results[static_cast<size_t>(k)];
-          report.stepsRun += 1;
-          report.totals = result.totals;
-          const double sum = result.totals.totalGains + result.totals.totalLosses;
-          // The highest total, even when every step loses; a later tie keeps the earlier combination.
-          if (bestStep < 0 || sum > best) {
-            best = sum;
-            bestStopLoss = result.step.stopLossLimit;
-            bestDays = result.step.rsDayCurr;
-            bestStep = k;
-          }
-          report.steps.push_back(std::move(result));
-        });
+    TileJoin join(request, config, steps, *walk, w, report.status.stocksDone);
+    join.run(options.threads, [&](size_t s, SweepStepResult& result) {
+      report.stepsRun += 1;
+      report.totals = result.totals;
+      const double sum = result.totals.totalGains + result.totals.totalLosses;
+      // The highest total, even when every step loses; a later tie keeps the earlier combination.
+      if (bestStep < 0 || sum > best) {
+        best = sum;
+        bestStopLoss = result.step.stopLossLimit;
+        bestDays = result.step.rsDayCurr;
+        bestStep = static_cast<int>(s);
+      }
+      report.steps.push_back(std::move(result));
+    });
   }
   if (!report.status.cancelled && report.stepsRun > 1) {
     w.write(maximumProfitBlock(best, bestStopLoss, bestDays));
@@ -384,7 +669,7 @@ SweepReport runSweep(const SweepRequest& request, const Config& config, const In
 
   std::optional<SweepWalk> walk;
   if (!request.symbols.empty() && !steps.empty()) {
-    walk.emplace(request, steps, options);
+    walk.emplace(request, steps, options, sink && request.sinkTakesLf);
     report.status = walk->run(config, index);
     report.collectedSymbols = walk->collected(report.status.stocksDone);
     if (batch) report.spans = walk->spans();
