@@ -9,6 +9,7 @@
 //   speedup_15       - time on 1 thread / time on 15 threads (same iteration)
 // Other work on the machine bends the thread figures; the load average is reported as `load`.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <chrono>
 #include <cstdio>
@@ -35,8 +36,11 @@ long long statusField(const char* name) {
   return 0;
 }
 
-// Sets the peak back to the present size so that the next peak is the run's own.
+// Sets the peak back to the present size so that the next peak is the run's own. What earlier
+// runs freed goes back to the system first: kept by the allocator, it would let this run grow
+// without the resident size showing it.
 void resetPeak() {
+  malloc_trim(0);
   std::ofstream out("/proc/self/clear_refs");
   out << "5";
 }
@@ -86,8 +90,8 @@ void BM_SweepPeakMemory(benchmark::State& state) {
   size_t bytes = 0;
   double tail = 0, total = 0;
   for (auto _ : state) {
-    const long long before = statusField("VmRSS");
     resetPeak();
+    const long long before = statusField("VmRSS");
     const Run run = sweep(r, static_cast<int>(state.range(1)));
     bytes = run.reportBytes;
     tail += run.tailSeconds;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <exception>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -107,6 +108,11 @@ class RunCursor {
   RunHead head_;
 };
 
+// Rows are joined by copying their parts, a short one with a copy of a fixed size: every part
+// has kSlack bytes readable after it, and a copy that may write that far stays inside the
+// thread's own place.
+constexpr size_t kSlack = 32;
+
 // Steps are joined kStepsPerTile at a time, and a stock's run of every kStepsPerTile-th step is
 // marked, so that the joining reads each stock's runs once for all steps of a tile.
 constexpr size_t kStepsPerTile = 8;
@@ -118,10 +124,11 @@ struct StockResult {
   bool read = false;
   bool collectedLast = false;  // it traded (batch) or signals (live) in the last step
   std::string symbol;          // as read (the rows name it so)
-  // Batch: its runs in step order; unread: its error row.
+  // Batch: its runs in step order, then kSlack bytes; unread: its error row.
   std::string records;
   uint32_t lastRun = 0;  // where the last run begins in records
-  // Batch: the start of its rows (appendResultRowStart) for "Pyramiding Boxes", then "Zorvane".
+  // Batch: the start of its rows (appendResultRowStart) for "Pyramiding Boxes", then "Zorvane",
+  // then kSlack bytes.
   std::string rowStarts;
   uint8_t pyramidingStartSize = 0;
   std::vector<BuySignal> signals;          // live: the steps with a buy signal, in step order
@@ -129,8 +136,12 @@ struct StockResult {
 
   std::string_view rowStart(Catalyst catalyst) const {
     const std::string_view starts = rowStarts;
-    return catalyst == Catalyst::Zorvane ? starts.substr(pyramidingStartSize) : starts.substr(0, pyramidingStartSize);
+    return catalyst == Catalyst::Zorvane
+               ? starts.substr(pyramidingStartSize, starts.size() - kSlack - pyramidingStartSize)
+               : starts.substr(0, pyramidingStartSize);
   }
+  // A batch stock's runs, from the one at offset at.
+  RunCursor runs(uint32_t at = 0) const { return {records.data() + at, records.data() + records.size() - kSlack}; }
 };
 
 // The walk of a sweep: each stock is read once and run at every step. Every stock's results go
@@ -154,6 +165,7 @@ class SweepWalk {
     for (size_t status = 0; status < rowEnds_.size(); ++status) {
       appendResultRowEnd(rowEnds_[status], static_cast<RowStatus>(status));
       if (lf_) dropCarriageReturns(rowEnds_[status]);
+      rowEnds_[status].append(kSlack, '\0');
     }
     const size_t n = stocks_.size();
     marks_.assign(n * tileCount(), 0);
@@ -177,7 +189,7 @@ class SweepWalk {
         UnusualVolumeMemo memo;
         StepsOn stepsOn(ctx, &memo);
         for (size_t s = 0; s < steps_.size(); ++s) runStep(ctx, static_cast<size_t>(i), s);
-        if (batch) keepRowStarts(stock);
+        if (batch) finishRuns(stock);
         stock.records.shrink_to_fit();  // kept until the end: no room to grow
         // Each stock writes only its own element.
         if (request_.collectTrades) spans_[static_cast<size_t>(i)] = testedSpanOf(ctx.stock.series, ctx.view.dayCount);
@@ -213,23 +225,32 @@ class SweepWalk {
     const size_t begin = c * kStocksPerChunk;
     const size_t end = std::min(static_cast<size_t>(done), begin + kStocksPerChunk);
     const uint32_t* marks = marks_.data() + first / kStepsPerTile * count;  // first's, by stock
-    std::array<char*, kStepsPerTile> to{};
-    for (size_t k = 0; k < n; ++k) to[k] = rows[k] + chunkBytes_[c * steps_.size() + first + k];
+    // Step first + k's rows of the chunk go to to[k] .. limit[k].
+    std::array<char*, kStepsPerTile> to{}, limit{};
+    const bool lastChunk = end == static_cast<size_t>(done);
+    for (size_t k = 0; k < n; ++k) {
+      const size_t s = first + k;
+      to[k] = rows[k] + chunkBytes_[c * steps_.size() + s];
+      limit[k] = rows[k] + (lastChunk ? stepBytes_[s] : chunkBytes_[(c + 1) * steps_.size() + s]);
+    }
     for (size_t i = begin; i < end; ++i) {
       if (i + kAhead < end && stocks_[i + kAhead].read)
         prefetchRow(stocks_[i + kAhead].records.data() + marks[i + kAhead]);
       const StockResult& stock = stocks_[i];
       if (!stock.read) {
-        for (size_t k = 0; k < n; ++k) to[k] = put(to[k], stock.records);
+        for (size_t k = 0; k < n; ++k) {
+          std::memcpy(to[k], stock.records.data(), stock.records.size());
+          to[k] += stock.records.size();
+        }
         continue;
       }
-      RunCursor runs(stock.records.data() + marks[i], stock.records.data() + stock.records.size());
+      RunCursor runs = stock.runs(marks[i]);
       for (size_t k = 0; k < n; ++k) {
         const RunHead& head = runs.to(first + k);
         if (head.kind == kNoRow) continue;
-        to[k] = put(to[k], stock.rowStart(catalystOf(head.kind)));
-        to[k] = put(to[k], {runs.figures(), head.size});
-        to[k] = put(to[k], rowEnds_[static_cast<size_t>(statusOf(head.kind))]);
+        to[k] = put(to[k], stock.rowStart(catalystOf(head.kind)), limit[k]);
+        to[k] = put(to[k], {runs.figures(), head.size}, limit[k]);
+        to[k] = put(to[k], rowEnd(statusOf(head.kind)), limit[k]);
       }
     }
   }
@@ -289,9 +310,18 @@ class SweepWalk {
     StockRun& ctx_;
   };
 
-  static char* put(char* to, std::string_view part) {
-    std::memcpy(to, part.data(), part.size());
+  // part (kSlack bytes readable after it) at to, no byte written at or after limit.
+  static char* put(char* to, std::string_view part, const char* limit) {
+    if (part.size() <= kSlack && limit - to >= static_cast<ptrdiff_t>(kSlack))
+      std::memcpy(to, part.data(), kSlack);
+    else
+      std::memcpy(to, part.data(), part.size());
     return to + part.size();
+  }
+
+  std::string_view rowEnd(RowStatus status) const {
+    const std::string& end = rowEnds_[static_cast<size_t>(status)];
+    return {end.data(), end.size() - kSlack};
   }
 
   static const BuySignal* signalAt(const StockResult& stock, size_t s) {
@@ -305,11 +335,14 @@ class SweepWalk {
     return head.kind == kindOf(*row) && head.tradeCount == row->tradeCount && head.profitLoss == row->profitLoss;
   }
 
-  static void keepRowStarts(StockResult& stock) {
+  // A batch stock whose runs are all kept: the slack after them, and the starts of its rows.
+  static void finishRuns(StockResult& stock) {
+    stock.records.append(kSlack, '\0');
     appendResultRowStart(stock.rowStarts, stock.symbol, Catalyst::PyramidingBoxes);
     if (stock.rowStarts.size() > UINT8_MAX) throw std::length_error("a stock's symbol is too long to keep");
     stock.pyramidingStartSize = static_cast<uint8_t>(stock.rowStarts.size());
     appendResultRowStart(stock.rowStarts, stock.symbol, Catalyst::Zorvane);
+    stock.rowStarts.append(kSlack, '\0');
   }
 
   // Keeps the row of stock i at step s (none: the stock gave no row) as a new run, with its
@@ -397,13 +430,12 @@ class SweepWalk {
       for (size_t& bytes : stepBytes_) bytes += stock.records.size();
       return;
     }
-    RunCursor runs(stock.records.data(), stock.records.data() + stock.records.size());
+    RunCursor runs = stock.runs();
     for (size_t s = 0; s < steps; ++s) {
       const RunHead& head = runs.to(s);
       if (head.kind == kNoRow) continue;
       addResultRow(stepTotals_[s], ResultRow{.tradeCount = head.tradeCount, .profitLoss = head.profitLoss});
-      stepBytes_[s] += stock.rowStart(catalystOf(head.kind)).size() + head.size +
-                       rowEnds_[static_cast<size_t>(statusOf(head.kind))].size();
+      stepBytes_[s] += stock.rowStart(catalystOf(head.kind)).size() + head.size + rowEnd(statusOf(head.kind)).size();
     }
   }
 
@@ -415,7 +447,8 @@ class SweepWalk {
   // Where each stock's run of every tile's first step begins in its records, by tile and stock
   // (one tile's stocks side by side).
   std::vector<uint32_t> marks_;
-  // The ends of the rows by status (appendResultRowEnd), with the line end the join writes.
+  // The ends of the rows by status (appendResultRowEnd), with the line end the join writes, then
+  // kSlack bytes.
   std::array<std::string, 4> rowEnds_;
   std::vector<std::optional<TestedSpan>> spans_;
   // The stocks added in list order (batch): 0 .. added_ - 1.
@@ -462,8 +495,9 @@ class TileJoin {
     counting.threads = threads;
     const size_t units = tiles_ * chunks_;
     const int workers = runThreadCount(counting, static_cast<int>(std::min<size_t>(units, INT32_MAX)));
-    // Enough tiles ahead that every thread finds a chunk to write.
-    const size_t ahead = std::clamp<size_t>(2 * static_cast<size_t>(workers) / std::max<size_t>(chunks_, 1) + 2, 2,
+    // Enough tiles ahead that every thread finds a chunk to write, and that the calling thread's
+    // turn between two tiles (waking, writing one, naming the next) holds none of them up.
+    const size_t ahead = std::clamp<size_t>(2 * static_cast<size_t>(workers) / std::max<size_t>(chunks_, 1) + 4, 1,
                                             std::max<size_t>(tiles_, 1));
     slots_.resize(ahead);
     if (workers <= 1 || chunks_ == 0) {
@@ -527,22 +561,38 @@ class TileJoin {
   }
 
  private:
+  // A block's bytes, written in place by several threads: made without zeros (each byte is
+  // written once, by the thread whose chunk it holds) and kept for the tiles after.
+  struct Block {
+    std::unique_ptr<char[]> bytes;
+    size_t capacity = 0, size = 0;
+    char* data() { return bytes.get(); }
+    operator std::string_view() const { return {bytes.get(), size}; }
+    void resize(size_t n) {
+      if (n > capacity) {
+        capacity = n + n / 8;  // the next steps' blocks are a little larger, as often as not
+        bytes.reset(new char[capacity]);
+      }
+      size = n;
+    }
+  };
   struct Slot {
     size_t tile = SIZE_MAX;  // the tile whose blocks these are
     size_t chunksLeft = 0;
     // By step of the tile: the column header and the rows (their size known before they are
     // written), and the summary.
-    std::array<std::string, kStepsPerTile> blocks, summaries;
+    std::array<Block, kStepsPerTile> blocks;
+    std::array<std::string, kStepsPerTile> summaries;
   };
 
   Slot& slotOf(size_t t) { return slots_[t % slots_.size()]; }
   size_t stepsOf(size_t t) const { return std::min(kStepsPerTile, steps_.size() - t * kStepsPerTile); }
 
-  // Sizes the blocks of tile t (growing a block writes zeros only over what it adds) and names
-  // the tile unless the caller does so under the lock.
+  // Sizes the blocks of tile t, each with the column header, and names the tile unless the caller
+  // does so under the lock.
   void prepare(Slot& slot, size_t t, bool name = true) {
     for (size_t k = 0; k < stepsOf(t); ++k) {
-      std::string& block = slot.blocks[k];
+      Block& block = slot.blocks[k];
       block.resize(header_.size() + walk_.stepRowsSize(t * kStepsPerTile + k));
       std::memcpy(block.data(), header_.data(), header_.size());
     }

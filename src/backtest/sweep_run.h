@@ -88,8 +88,8 @@ BackTestStats stepStatistics(const SweepReport& report, size_t s);
 // The window's "&Run": the heading, then one block (batch) or pass (live) per step when the list
 // is not empty; a batch of more than one step ends with the "Maximum profit" block. Each file is
 // read once for all steps. The heading goes to sink at once, each step's block once every stock
-// is done, in pieces; without a sink the report is kept in report.text. What is kept per stock
-// and step until then is a few bytes (the row as data, not its text).
+// is done, in pieces; without a sink the report is kept in report.text. What is kept of a stock
+// until then is its row's figures once for each run of steps that give it the same row.
 SweepReport runSweep(const SweepRequest& request, const Config& config, const IndexSeries& index,
                      const RunOptions& options = {}, const ReportSink& sink = {});
 

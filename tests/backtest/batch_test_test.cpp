@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <tuple>
 
@@ -29,6 +30,9 @@ struct Result {
   double profitLoss = 0;
   int trades = 0;
   bool buy = false;
+  bool row = true;  // false: the stock gives no result row
+  Catalyst catalyst = Catalyst::PyramidingBoxes;
+  bool open = false;  // a holding is still open
 };
 
 // Results by symbol, stop loss and RS days; what the stand-in back-test reports.
@@ -55,7 +59,8 @@ struct StandIn {
       if (live) return;
       ctx.results.profitLoss = r.profitLoss;
       ctx.results.totalSold = r.profitLoss;
-      writeResultRow(ctx, Catalyst::PyramidingBoxes);
+      ctx.results.sharesHeld = r.open ? 100 : 0;
+      if (r.row) writeResultRow(ctx, r.catalyst);
     };
   }
 };
@@ -227,6 +232,100 @@ TEST(BatchReport, RowsOfLikeStepsKeepTheirOwnTotals) {
     EXPECT_EQ(r.steps[s].totals.totalGains, profits[s]) << s;
     EXPECT_EQ(r.steps[s].totals.totalLosses, -3) << s;
     EXPECT_EQ(r.steps[s].totals.totalTrades, 3) << s;
+  }
+}
+
+// A list long enough for several chunks of stocks and a sweep of several tiles of steps, the
+// last of each partly filled: rows that change at some steps and not at others, steps without a
+// row, both catalysts, every status and unread files at the chunks' edges. Whatever the threads
+// and the sink's line ends, the report is the one of the rows written step by step in list order.
+TEST(BatchReport, ManyStocksAndStepsJoinInListOrder) {
+  Library lib{};
+  std::vector<std::string> symbols;
+  const std::set<int> unread = {0, 127, 128, 255, 300};
+  StandIn standIn;
+  const SweepRanges ranges{0.5, 5.5, 0.5, 10, 10, 1};  // 11 steps
+  const std::vector<SweepStep> steps = sweepSteps(ranges);
+  for (int i = 0; i <= 300; ++i) {
+    symbols.push_back("S" + std::to_string(i));
+    if (unread.count(i)) continue;
+    test::writeFile(lib.dir / "data" / (symbols.back() + ".txt"),
+                    "Date,Open,High,Low,Close,Volume\r\n2024-06-28,10,11,9,10.5,1000\r\n");
+    for (size_t s = 0; s < steps.size(); ++s) {
+      Result r;
+      r.profitLoss = i % 3 == 0 ? 12.5 : (i % 7) * 100.25 - 300 + static_cast<double>(s / (i % 4 + 1));
+      r.trades = i % 5;
+      r.row = (i + static_cast<int>(s)) % 9 != 0;
+      r.catalyst = i % 2 ? Catalyst::Zorvane : Catalyst::PyramidingBoxes;
+      r.open = i % 11 == 0;
+      standIn.results[{symbols.back(), steps[s].stopLossLimit, steps[s].rsDayCurr}] = r;
+    }
+  }
+  // The report of the first `done` stocks, row by row.
+  auto expected = [&](size_t done, bool best) {
+    std::string text = batchHeading(lib.config, ranges, "L");
+    double most = 0, mostStopLoss = 0;
+    int mostDays = 0;
+    for (size_t s = 0; s < steps.size(); ++s) {
+      std::string rows;
+      BatchTotals totals;
+      for (size_t i = 0; i < done; ++i) {
+        if (unread.count(static_cast<int>(i))) {
+          rows += errorRow(symbols[i]);
+          continue;
+        }
+        const Result& r = standIn.results[{symbols[i], steps[s].stopLossLimit, steps[s].rsDayCurr}];
+        if (!r.row) continue;
+        BackTestResults results;
+        results.tradeCount = r.trades;
+        results.profitLoss = r.profitLoss;
+        results.totalSold = r.profitLoss;
+        results.sharesHeld = r.open ? 100 : 0;
+        const ResultRow row = resultRowOf(results, r.catalyst);
+        appendResultRow(rows, symbols[i], row);
+        addResultRow(totals, row);
+      }
+      Config config = lib.config;
+      config.stopLossLimit = steps[s].stopLossLimit;
+      config.rsDayCurr = steps[s].rsDayCurr;
+      text += kBatchColumnHeader + separatorLine() + rows + batchSummary(config, false, "L", totals);
+      if (s == 0 || totals.totalGains + totals.totalLosses > most) {
+        most = totals.totalGains + totals.totalLosses;
+        mostStopLoss = steps[s].stopLossLimit;
+        mostDays = steps[s].rsDayCurr;
+      }
+    }
+    if (best) text += maximumProfitBlock(most, mostStopLoss, mostDays);
+    return text;
+  };
+  const std::string whole = expected(symbols.size(), true);
+  std::string wholeLf = whole;
+  std::erase(wholeLf, '\r');
+  ASSERT_NE(whole.find("Zorvane\t\t4\t"), std::string::npos);
+  ASSERT_NE(whole.find("\tOpen\t"), std::string::npos);
+
+  for (int threads : {1, 3, 8}) {
+    RunOptions options;
+    options.threads = threads;
+    options.backTestFn = standIn.fn();
+    const SweepRequest request = batchRequest(symbols, ranges);
+    EXPECT_EQ(runSweep(request, lib.config, lib.index, options).text, whole) << threads << " threads";
+    for (bool lf : {false, true}) {
+      SweepRequest sunk = request;
+      sunk.sinkTakesLf = lf;
+      std::string pieces;
+      runSweep(sunk, lib.config, lib.index, options, [&](std::string_view piece) { pieces += piece; });
+      EXPECT_EQ(pieces, lf ? wholeLf : whole) << threads << " threads, LF " << lf;
+    }
+    // Cancelled after 200 stocks: a chunk and a half.
+    std::atomic<bool> cancel{false};
+    options.cancel = &cancel;
+    options.progress = [&](int i, int) {
+      if (i == 199) cancel = true;
+    };
+    const SweepReport cancelled = runSweep(request, lib.config, lib.index, options);
+    EXPECT_EQ(cancelled.status.stocksDone, 200);
+    EXPECT_EQ(cancelled.text, expected(200, false)) << threads << " threads, cancelled";
   }
 }
 
