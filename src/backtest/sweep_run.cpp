@@ -64,15 +64,18 @@ inline void prefetchRow(const char* p) {
 
 // A run of steps in which a stock gives the same batch row (or none), as its records keep it:
 // this head, then the row's figures (appendResultFigures), the one part of its text that is
-// neither the stock's nor a constant.
+// neither the stock's nor a constant. The row's values are kept apart (RunValues) until the
+// stock is added up: the joining, which reads the runs, needs only their text.
 struct RunHead {
-  double profitLoss = 0;
-  int32_t tradeCount = 0;
   uint16_t firstStep = 0;  // the run's first step; it lasts until the next run's
   uint8_t size = 0;        // of the figures
   uint8_t kind = 0;        // the catalyst and the status (kindOf), or kNoRow
 };
-static_assert(sizeof(RunHead) == 16, "every run a stock keeps costs its figures and two words");
+static_assert(sizeof(RunHead) == 4, "every run a stock keeps costs its figures and a word");
+struct RunValues {
+  double profitLoss = 0;
+  int tradeCount = 0;
+};
 constexpr uint8_t kNoRow = 0x80;
 constexpr uint8_t kindOf(const ResultRow& row) {
   return static_cast<uint8_t>(static_cast<unsigned>(row.catalyst) | static_cast<unsigned>(row.status) << 2);
@@ -97,15 +100,18 @@ class RunCursor {
       if (later.firstStep > s) break;
       at_ = next;
       head_ = later;
+      ++index_;
     }
     return head_;
   }
   const char* figures() const { return at_ + sizeof(RunHead); }
+  size_t index() const { return index_; }  // of the run, counted from the one the cursor began on
 
  private:
   const char* at_;
   const char* end_;
   RunHead head_;
+  size_t index_ = 0;
 };
 
 // Rows are joined by copying their parts, a short one with a copy of a fixed size: every part
@@ -126,7 +132,8 @@ struct StockResult {
   std::string symbol;          // as read (the rows name it so)
   // Batch: its runs in step order, then kSlack bytes; unread: its error row.
   std::string records;
-  uint32_t lastRun = 0;  // where the last run begins in records
+  uint32_t lastRun = 0;           // where the last run begins in records
+  std::vector<RunValues> values;  // batch: of each run (none for no row), until it is added
   // Batch: the start of its rows (appendResultRowStart) for "Pyramiding Boxes", then "Zorvane",
   // then kSlack bytes.
   std::string rowStarts;
@@ -330,9 +337,11 @@ class SweepWalk {
     return it != stock.signals.end() && it->step == static_cast<int>(s) ? &*it : nullptr;
   }
 
-  static bool sameRun(const RunHead& head, const std::optional<ResultRow>& row) {
+  static bool sameRun(const StockResult& stock, const std::optional<ResultRow>& row) {
+    const RunHead head = headAt(stock.records.data() + stock.lastRun);
     if (!row) return head.kind == kNoRow;
-    return head.kind == kindOf(*row) && head.tradeCount == row->tradeCount && head.profitLoss == row->profitLoss;
+    const RunValues& values = stock.values.back();
+    return head.kind == kindOf(*row) && values.tradeCount == row->tradeCount && values.profitLoss == row->profitLoss;
   }
 
   // A batch stock whose runs are all kept: the slack after them, and the starts of its rows.
@@ -349,7 +358,7 @@ class SweepWalk {
   // figures, unless it is the row of the step before.
   void keepRow(const std::optional<ResultRow>& row, size_t i, size_t s) {
     StockResult& stock = stocks_[i];
-    if (s == 0 || !sameRun(headAt(stock.records.data() + stock.lastRun), row)) {
+    if (s == 0 || !sameRun(stock, row)) {
       const size_t at = stock.records.size();
       stock.records.append(sizeof(RunHead), '\0');
       RunHead head{.firstStep = static_cast<uint16_t>(s), .kind = kNoRow};
@@ -360,11 +369,12 @@ class SweepWalk {
           stock.records.resize(at);
           throw std::length_error("a stock's row is too long to keep");
         }
-        head = {row->profitLoss, row->tradeCount, head.firstStep, static_cast<uint8_t>(size), kindOf(*row)};
+        head = {head.firstStep, static_cast<uint8_t>(size), kindOf(*row)};
       }
       if (stock.records.size() > UINT32_MAX) throw std::length_error("a stock's rows are too long to keep");
       std::memcpy(stock.records.data() + at, &head, sizeof head);
       stock.lastRun = static_cast<uint32_t>(at);
+      stock.values.push_back(row ? RunValues{row->profitLoss, row->tradeCount} : RunValues{});
     }
     if (s % kStepsPerTile == 0) marks_[s / kStepsPerTile * stocks_.size() + i] = stock.lastRun;
   }
@@ -425,7 +435,7 @@ class SweepWalk {
     const size_t steps = steps_.size();
     if (i % kStocksPerChunk == 0)
       std::copy(stepBytes_.begin(), stepBytes_.end(), chunkBytes_.begin() + i / kStocksPerChunk * steps);
-    const StockResult& stock = stocks_[i];
+    StockResult& stock = stocks_[i];
     if (!stock.read) {
       for (size_t& bytes : stepBytes_) bytes += stock.records.size();
       return;
@@ -434,9 +444,11 @@ class SweepWalk {
     for (size_t s = 0; s < steps; ++s) {
       const RunHead& head = runs.to(s);
       if (head.kind == kNoRow) continue;
-      addResultRow(stepTotals_[s], ResultRow{.tradeCount = head.tradeCount, .profitLoss = head.profitLoss});
+      const RunValues& values = stock.values[runs.index()];
+      addResultRow(stepTotals_[s], ResultRow{.tradeCount = values.tradeCount, .profitLoss = values.profitLoss});
       stepBytes_[s] += stock.rowStart(catalystOf(head.kind)).size() + head.size + rowEnd(statusOf(head.kind)).size();
     }
+    std::vector<RunValues>().swap(stock.values);  // the totals have them
   }
 
   const SweepRequest& request_;
