@@ -134,21 +134,12 @@ struct StockResult {
   std::string records;
   uint32_t lastRun = 0;           // where the last run begins in records
   std::vector<RunValues> values;  // batch: of each run (none for no row), until it is added
-  // Batch: the start of its rows (appendResultRowStart) for "Pyramiding Boxes", then "Zorvane",
-  // then kSlack bytes.
-  std::string rowStarts;
-  uint8_t pyramidingStartSize = 0;
+
   std::vector<BuySignal> signals;          // live: the steps with a buy signal, in step order
   std::vector<std::vector<Trade>> trades;  // batch, when trades are collected: per step
 
-  std::string_view rowStart(Catalyst catalyst) const {
-    const std::string_view starts = rowStarts;
-    return catalyst == Catalyst::Zorvane
-               ? starts.substr(pyramidingStartSize, starts.size() - kSlack - pyramidingStartSize)
-               : starts.substr(0, pyramidingStartSize);
-  }
-  // A batch stock's runs, from the one at offset at.
-  RunCursor runs(uint32_t at = 0) const { return {records.data() + at, records.data() + records.size() - kSlack}; }
+  // A batch stock's runs.
+  RunCursor runs() const { return {records.data(), records.data() + records.size() - kSlack}; }
 };
 
 // The walk of a sweep: each stock is read once and run at every step. Every stock's results go
@@ -177,6 +168,7 @@ class SweepWalk {
     const size_t n = stocks_.size();
     marks_.assign(n * tileCount(), 0);
     finished_.assign(n, 0);
+    joinStocks_.resize(n);
     stepTotals_.resize(steps.size());
     stepBytes_.assign(steps.size(), 0);
     chunkBytes_.assign((n + kStocksPerChunk - 1) / kStocksPerChunk * steps.size(), 0);
@@ -204,8 +196,10 @@ class SweepWalk {
       if (batch) finished(static_cast<size_t>(i));
     });
     // Every stock handed out was finished, and each was added when it was: this is for certain.
-    if (batch)
+    if (batch) {
       while (added_ < static_cast<size_t>(status.stocksDone)) addInOrder(added_++);
+      starts_.append(kSlack, '\0');
+    }
     return status;
   }
 
@@ -241,21 +235,18 @@ class SweepWalk {
       limit[k] = rows[k] + (lastChunk ? stepBytes_[s] : chunkBytes_[(c + 1) * steps_.size() + s]);
     }
     for (size_t i = begin; i < end; ++i) {
-      if (i + kAhead < end && stocks_[i + kAhead].read)
-        prefetchRow(stocks_[i + kAhead].records.data() + marks[i + kAhead]);
-      const StockResult& stock = stocks_[i];
-      if (!stock.read) {
-        for (size_t k = 0; k < n; ++k) {
-          std::memcpy(to[k], stock.records.data(), stock.records.size());
-          to[k] += stock.records.size();
-        }
+      if (i + kAhead < end && joinStocks_[i + kAhead].runs)
+        prefetchRow(joinStocks_[i + kAhead].runs + marks[i + kAhead]);
+      const JoinStock& stock = joinStocks_[i];
+      if (!stock.runs) {
+        for (size_t k = 0; k < n; ++k) to[k] = put(to[k], startOf(stock, Catalyst::PyramidingBoxes), limit[k]);
         continue;
       }
-      RunCursor runs = stock.runs(marks[i]);
+      RunCursor runs(stock.runs + marks[i], stock.runs + stock.runsSize);
       for (size_t k = 0; k < n; ++k) {
         const RunHead& head = runs.to(first + k);
         if (head.kind == kNoRow) continue;
-        to[k] = put(to[k], stock.rowStart(catalystOf(head.kind)), limit[k]);
+        to[k] = put(to[k], startOf(stock, catalystOf(head.kind)), limit[k]);
         to[k] = put(to[k], {runs.figures(), head.size}, limit[k]);
         to[k] = put(to[k], rowEnd(statusOf(head.kind)), limit[k]);
       }
@@ -344,14 +335,21 @@ class SweepWalk {
     return head.kind == kindOf(*row) && values.tradeCount == row->tradeCount && values.profitLoss == row->profitLoss;
   }
 
-  // A batch stock whose runs are all kept: the slack after them, and the starts of its rows.
-  static void finishRuns(StockResult& stock) {
-    stock.records.append(kSlack, '\0');
-    appendResultRowStart(stock.rowStarts, stock.symbol, Catalyst::PyramidingBoxes);
-    if (stock.rowStarts.size() > UINT8_MAX) throw std::length_error("a stock's symbol is too long to keep");
-    stock.pyramidingStartSize = static_cast<uint8_t>(stock.rowStarts.size());
-    appendResultRowStart(stock.rowStarts, stock.symbol, Catalyst::Zorvane);
-    stock.rowStarts.append(kSlack, '\0');
+  // A batch stock whose runs are all kept: the slack after them.
+  static void finishRuns(StockResult& stock) { stock.records.append(kSlack, '\0'); }
+
+  // Where the joining finds a stock: its runs (none: unread), and its row starts (for
+  // "Pyramiding Boxes", then "Zorvane") or error row in starts_.
+  struct JoinStock {
+    const char* runs = nullptr;
+    size_t runsSize = 0;
+    size_t startsAt = 0;
+    uint32_t pyramiding = 0, zorvane = 0;  // the starts' sizes; an unread stock's error row is the first
+  };
+  std::string_view startOf(const JoinStock& stock, Catalyst catalyst) const {
+    const char* at = starts_.data() + stock.startsAt;
+    return catalyst == Catalyst::Zorvane ? std::string_view(at + stock.pyramiding, stock.zorvane)
+                                         : std::string_view(at, stock.pyramiding);
   }
 
   // Keeps the row of stock i at step s (none: the stock gave no row) as a new run, with its
@@ -436,17 +434,29 @@ class SweepWalk {
     if (i % kStocksPerChunk == 0)
       std::copy(stepBytes_.begin(), stepBytes_.end(), chunkBytes_.begin() + i / kStocksPerChunk * steps);
     StockResult& stock = stocks_[i];
+    JoinStock& join = joinStocks_[i];
+    join.startsAt = starts_.size();
     if (!stock.read) {
+      starts_ += stock.records;
+      join.pyramiding = static_cast<uint32_t>(stock.records.size());
       for (size_t& bytes : stepBytes_) bytes += stock.records.size();
+      std::string().swap(stock.records);
       return;
     }
+    appendResultRowStart(starts_, stock.symbol, Catalyst::PyramidingBoxes);
+    join.pyramiding = static_cast<uint32_t>(starts_.size() - join.startsAt);
+    appendResultRowStart(starts_, stock.symbol, Catalyst::Zorvane);
+    join.zorvane = static_cast<uint32_t>(starts_.size() - join.startsAt - join.pyramiding);
+    join.runs = stock.records.data();
+    join.runsSize = stock.records.size() - kSlack;
     RunCursor runs = stock.runs();
     for (size_t s = 0; s < steps; ++s) {
       const RunHead& head = runs.to(s);
       if (head.kind == kNoRow) continue;
       const RunValues& values = stock.values[runs.index()];
       addResultRow(stepTotals_[s], ResultRow{.tradeCount = values.tradeCount, .profitLoss = values.profitLoss});
-      stepBytes_[s] += stock.rowStart(catalystOf(head.kind)).size() + head.size + rowEnd(statusOf(head.kind)).size();
+      stepBytes_[s] += (catalystOf(head.kind) == Catalyst::Zorvane ? join.zorvane : join.pyramiding) + head.size +
+                       rowEnd(statusOf(head.kind)).size();
     }
     std::vector<RunValues>().swap(stock.values);  // the totals have them
   }
@@ -471,6 +481,10 @@ class SweepWalk {
   std::vector<BatchTotals> stepTotals_;  // by step
   std::vector<size_t> stepBytes_;        // by step: the size of its rows
   std::vector<size_t> chunkBytes_;       // by chunk and step: the size of the rows before the chunk's
+  // Of the stocks added: where the joining finds each, side by side, and their row starts or
+  // error rows one after the other (kSlack bytes after the last once every stock is added).
+  std::vector<JoinStock> joinStocks_;
+  std::string starts_;
 };
 
 Config stepConfig(const Config& config, const SweepStep& step) {
