@@ -121,7 +121,7 @@ constexpr size_t kSlack = 32;
 
 // Steps are joined kStepsPerTile at a time, and a stock's run of every kStepsPerTile-th step is
 // marked, so that the joining reads each stock's runs once for all steps of a tile.
-constexpr size_t kStepsPerTile = 8;
+constexpr size_t kStepsPerTile = 16;
 // The stocks whose rows one thread writes into all steps of a tile at once.
 constexpr size_t kStocksPerChunk = 128;
 
@@ -523,7 +523,7 @@ class TileJoin {
     const int workers = runThreadCount(counting, static_cast<int>(std::min<size_t>(units, INT32_MAX)));
     // Enough tiles ahead that every thread finds a chunk to write, and that the calling thread's
     // turn between two tiles (waking, writing one, naming the next) holds none of them up.
-    const size_t ahead = std::clamp<size_t>(2 * static_cast<size_t>(workers) / std::max<size_t>(chunks_, 1) + 4, 1,
+    const size_t ahead = std::clamp<size_t>(2 * static_cast<size_t>(workers) / std::max<size_t>(chunks_, 1) + 2, 1,
                                             std::max<size_t>(tiles_, 1));
     slots_.resize(ahead);
     if (workers <= 1 || chunks_ == 0) {

@@ -244,7 +244,7 @@ TEST(BatchReport, ManyStocksAndStepsJoinInListOrder) {
   std::vector<std::string> symbols;
   const std::set<int> unread = {0, 127, 128, 255, 300};
   StandIn standIn;
-  const SweepRanges ranges{0.5, 5.5, 0.5, 10, 10, 1};  // 11 steps
+  const SweepRanges ranges{0.5, 9.5, 0.5, 10, 10, 1};  // 19 steps
   const std::vector<SweepStep> steps = sweepSteps(ranges);
   for (int i = 0; i <= 300; ++i) {
     symbols.push_back("S" + std::to_string(i));
