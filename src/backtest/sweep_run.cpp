@@ -432,7 +432,7 @@ class SweepWalk {
   void addInOrder(size_t i) {
     const size_t steps = steps_.size();
     if (i % kStocksPerChunk == 0)
-      std::copy(stepBytes_.begin(), stepBytes_.end(), chunkBytes_.begin() + i / kStocksPerChunk * steps);
+      std::copy(stepBytes_.begin(), stepBytes_.end(), &chunkBytes_[i / kStocksPerChunk * steps]);
     StockResult& stock = stocks_[i];
     JoinStock& join = joinStocks_[i];
     join.startsAt = starts_.size();
