@@ -68,10 +68,10 @@ inline void prefetchRow(const char* p) {
 // stock is added up: the joining, which reads the runs, needs only their text.
 struct RunHead {
   uint16_t firstStep = 0;  // the run's first step; it lasts until the next run's
-  uint8_t size = 0;        // of the figures
+  uint16_t size = 0;       // of the figures (a sum near the largest double is over 400 bytes)
   uint8_t kind = 0;        // the catalyst and the status (kindOf), or kNoRow
 };
-static_assert(sizeof(RunHead) == 4, "every run a stock keeps costs its figures and a word");
+static_assert(sizeof(RunHead) == 6, "every run a stock keeps costs its figures and six bytes");
 struct RunValues {
   double profitLoss = 0;
   int tradeCount = 0;
@@ -363,11 +363,11 @@ class SweepWalk {
       if (row) {
         appendResultFigures(stock.records, *row);
         const size_t size = stock.records.size() - at - sizeof(RunHead);
-        if (size > UINT8_MAX) {
+        if (size > UINT16_MAX) {
           stock.records.resize(at);
           throw std::length_error("a stock's row is too long to keep");
         }
-        head = {head.firstStep, static_cast<uint8_t>(size), kindOf(*row)};
+        head = {head.firstStep, static_cast<uint16_t>(size), kindOf(*row)};
       }
       if (stock.records.size() > UINT32_MAX) throw std::length_error("a stock's rows are too long to keep");
       std::memcpy(stock.records.data() + at, &head, sizeof head);

@@ -254,6 +254,7 @@ TEST(BatchReport, ManyStocksAndStepsJoinInListOrder) {
     for (size_t s = 0; s < steps.size(); ++s) {
       Result r;
       r.profitLoss = i % 3 == 0 ? 12.5 : (i % 7) * 100.25 - 300 + static_cast<double>(s / (i % 4 + 1));
+      if (i == 200) r.profitLoss = 1e200 * static_cast<double>(s + 1);  // a row of over 260 bytes
       r.trades = i % 5;
       r.row = (i + static_cast<int>(s)) % 9 != 0;
       r.catalyst = i % 2 ? Catalyst::Zorvane : Catalyst::PyramidingBoxes;
