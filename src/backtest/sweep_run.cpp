@@ -68,7 +68,7 @@ inline void prefetchRow(const char* p) {
 // stock is added up: the joining, which reads the runs, needs only their text.
 struct RunHead {
   uint16_t firstStep = 0;  // the run's first step; it lasts until the next run's
-  uint16_t size = 0;       // of the figures (a sum near the largest double is over 400 bytes)
+  uint16_t size = 0;       // of the figures (a profit near the largest double takes over 400)
   uint8_t kind = 0;        // the catalyst and the status (kindOf), or kNoRow
 };
 static_assert(sizeof(RunHead) == 6, "every run a stock keeps costs its figures and six bytes");
