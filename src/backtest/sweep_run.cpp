@@ -67,21 +67,22 @@ inline void prefetchRow(const char* p) {
 // neither the stock's nor a constant. The row's values are kept apart (RunValues) until the
 // stock is added up: the joining, which reads the runs, needs only their text.
 struct RunHead {
-  uint16_t firstStep = 0;  // the run's first step; it lasts until the next run's
-  uint16_t size = 0;       // of the figures (a profit near the largest double takes over 400)
-  uint8_t kind = 0;        // the catalyst and the status (kindOf), or kNoRow
+  uint32_t firstStep : 14 = 0;  // the run's first step; it lasts until the next run's
+  uint32_t size : 13 = 0;       // of the figures (a profit near the largest double takes over 400)
+  uint32_t kind : 5 = 0;        // the catalyst and the status (kindOf), or kNoRow
 };
-static_assert(sizeof(RunHead) == 6, "every run a stock keeps costs its figures and six bytes");
+static_assert(sizeof(RunHead) == 4, "every run a stock keeps costs its figures and a word");
+constexpr size_t kMostSteps = 1 << 14, kLongestFigures = (1 << 13) - 1;
 struct RunValues {
   double profitLoss = 0;
   int tradeCount = 0;
 };
-constexpr uint8_t kNoRow = 0x80;
-constexpr uint8_t kindOf(const ResultRow& row) {
-  return static_cast<uint8_t>(static_cast<unsigned>(row.catalyst) | static_cast<unsigned>(row.status) << 2);
+constexpr unsigned kNoRow = 0x10;
+constexpr unsigned kindOf(const ResultRow& row) {
+  return static_cast<unsigned>(row.catalyst) | static_cast<unsigned>(row.status) << 2;
 }
-constexpr Catalyst catalystOf(uint8_t kind) { return static_cast<Catalyst>(kind & 3); }
-constexpr RowStatus statusOf(uint8_t kind) { return static_cast<RowStatus>(kind >> 2 & 3); }
+constexpr Catalyst catalystOf(unsigned kind) { return static_cast<Catalyst>(kind & 3); }
+constexpr RowStatus statusOf(unsigned kind) { return static_cast<RowStatus>(kind >> 2 & 3); }
 
 RunHead headAt(const char* record) {
   RunHead head;
@@ -159,7 +160,7 @@ class SweepWalk {
         stocks_(request.symbols.size()),
         spans_(request.symbols.size()) {
     if (request.kind != SweepReportKind::Batch) return;
-    if (steps.size() > UINT16_MAX) throw std::length_error("too many steps to keep each stock's runs");
+    if (steps.size() > kMostSteps) throw std::length_error("too many steps to keep each stock's runs");
     for (size_t status = 0; status < rowEnds_.size(); ++status) {
       appendResultRowEnd(rowEnds_[status], static_cast<RowStatus>(status));
       if (lf_) dropCarriageReturns(rowEnds_[status]);
@@ -359,15 +360,15 @@ class SweepWalk {
     if (s == 0 || !sameRun(stock, row)) {
       const size_t at = stock.records.size();
       stock.records.append(sizeof(RunHead), '\0');
-      RunHead head{.firstStep = static_cast<uint16_t>(s), .kind = kNoRow};
+      RunHead head{.firstStep = static_cast<uint32_t>(s), .kind = kNoRow};
       if (row) {
         appendResultFigures(stock.records, *row);
         const size_t size = stock.records.size() - at - sizeof(RunHead);
-        if (size > UINT16_MAX) {
+        if (size > kLongestFigures) {
           stock.records.resize(at);
           throw std::length_error("a stock's row is too long to keep");
         }
-        head = {head.firstStep, static_cast<uint16_t>(size), kindOf(*row)};
+        head = {head.firstStep, static_cast<uint32_t>(size), kindOf(*row)};
       }
       if (stock.records.size() > UINT32_MAX) throw std::length_error("a stock's rows are too long to keep");
       std::memcpy(stock.records.data() + at, &head, sizeof head);
