@@ -133,9 +133,8 @@ struct StockResult {
   std::string symbol;          // as read (the rows name it so)
   // Batch: its runs in step order, then kSlack bytes; unread: its error row.
   std::string records;
-  uint32_t lastRun = 0;           // where the last run begins in records
-  std::vector<RunValues> values;  // batch: of each run (none for no row), until it is added
-
+  uint32_t lastRun = 0;                    // where the last run begins in records
+  std::vector<RunValues> values;           // batch: of each run (none for no row), until it is added
   std::vector<BuySignal> signals;          // live: the steps with a buy signal, in step order
   std::vector<std::vector<Trade>> trades;  // batch, when trades are collected: per step
 
@@ -172,7 +171,7 @@ class SweepWalk {
     joinStocks_.resize(n);
     stepTotals_.resize(steps.size());
     stepBytes_.assign(steps.size(), 0);
-    chunkBytes_.assign((n + kStocksPerChunk - 1) / kStocksPerChunk * steps.size(), 0);
+    chunkBytes_.assign(chunkCount(static_cast<int>(n)) * steps.size(), 0);
   }
 
   RunStatus run(const Config& config, const IndexSeries& index) {
@@ -239,7 +238,7 @@ class SweepWalk {
       if (i + kAhead < end && joinStocks_[i + kAhead].runs)
         prefetchRow(joinStocks_[i + kAhead].runs + marks[i + kAhead]);
       const JoinStock& stock = joinStocks_[i];
-      if (!stock.runs) {
+      if (!stock.runs) {  // unread: its error row, where a row's first start would be
         for (size_t k = 0; k < n; ++k) to[k] = put(to[k], startOf(stock, Catalyst::PyramidingBoxes), limit[k]);
         continue;
       }
@@ -291,7 +290,7 @@ class SweepWalk {
 
  private:
   // While a stock runs its steps, whatever is thrown: the context keeps its unusual-volume
-  // answers, and its rows as data only (keepRow makes the text of the rows it keeps).
+  // answers, and its rows as data only (keepRow keeps the figures of the runs it keeps).
   class StepsOn {
    public:
     StepsOn(StockRun& ctx, UnusualVolumeMemo* memo) : ctx_(ctx) {
