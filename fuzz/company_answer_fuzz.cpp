@@ -65,12 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(!failure.empty() && name == "old" && e == -7 && yest == -7 && nyest == -7);
   }
 
+  // A page that came is an answer; one without the markers (a fund's, an index's) gives nothing.
   std::string summary = "old", industry = "old";
   failure.clear();
-  if (zv::getSummaryInfo(services, "QZAR", summary, industry, failure)) {
-    check(zv::isProfilePage(answer));
-  } else {
-    check(!failure.empty() && summary == "old" && industry == "old");
-  }
+  check(zv::getSummaryInfo(services, "QZAR", summary, industry, failure) && failure.empty());
+  if (!zv::isProfilePage(answer)) check(summary.empty() && industry.empty());
   return 0;
 }

@@ -27,7 +27,34 @@ std::string epsRankText(bool ranked, const std::string& lastError) {
 
 std::string rsRankText(const RSAverageStatus& status, const std::string& lastError) {
   if (status.cancelled) return "RS ranks not computed: cancelled";
-  return status.ranked ? "RS ranks computed" : "The RS ranks could not be computed: " + lastError;
+  if (!status.ranked) return "The RS ranks could not be computed: " + lastError;
+  if (noStockFileHasARow(status))
+    return "No stock was ranked: none of the " + std::to_string(status.filesRead) +
+           " stock files has a row in the company database; Tools > Download Company Data (or Import Company "
+           "Data...) makes the rows";
+  return "RS ranks computed";
+}
+
+bool noStockFileHasARow(const RSAverageStatus& status) { return status.filesRead > 0 && status.withRow == 0; }
+
+namespace {
+
+// The first of the texts fit to be stored as a name, cut to its length; empty when none is.
+std::string firstPlainName(std::initializer_list<std::string_view> texts) {
+  for (std::string_view text : texts) {
+    text = trimmed(text);
+    if (!text.empty() && isPlainText(text)) return std::string(utf8Prefix(text, kMaxNameLength));
+  }
+  return {};
+}
+
+}  // namespace
+
+bool storeInstrumentNames(StockDataStore& store, const std::string& symbol, const ChartInstrument& instrument) {
+  const std::string name = firstPlainName({instrument.longName, instrument.shortName});
+  const std::string exchange = firstPlainName({instrument.fullExchangeName, instrument.exchangeName});
+  if (name.empty() && exchange.empty()) return true;
+  return store.FillNames(symbol, name, exchange);
 }
 
 std::string withLineFeeds(const std::string& text) {

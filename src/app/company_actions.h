@@ -7,6 +7,7 @@
 #include "company/company_csv.h"
 #include "company/company_download.h"
 #include "company/ranking.h"
+#include "download/price_download.h"
 #include "settings/config.h"
 
 namespace zv {
@@ -20,8 +21,16 @@ std::vector<std::string> stockFileSymbols(const Config& config);
 std::string companyDownloadText(const CompanyWalkStatus& status);
 // After the EPS ranks: done or why not, with the database's reason.
 std::string epsRankText(bool ranked, const std::string& lastError);
-// After the RS averages and ranks.
+// After the RS averages and ranks; when no stock file had a row, how to make the rows.
 std::string rsRankText(const RSAverageStatus& status, const std::string& lastError);
+// Stock files were read but none has a row, so the RS ranking ranked nothing.
+bool noStockFileHasARow(const RSAverageStatus& status);
+
+// What a price download's chart answer names symbol's instrument, stored where its rows have no
+// name or no exchange (a row made when there is none): the long name, else the short one, and the
+// full exchange name, else the short one, each only when it is plain text, cut to its length. A
+// stored name or exchange is never replaced. False when the database refused.
+bool storeInstrumentNames(StockDataStore& store, const std::string& symbol, const ChartInstrument& instrument);
 
 // text without the CR of its CR LF pairs, for a message box.
 std::string withLineFeeds(const std::string& text);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/company_actions.h"
 #include "settings/config.h"
 #include "watchlists/watch_list.h"
 
@@ -29,6 +30,10 @@ ListDownloadResult downloadLists(const Config& config, const ListDownloadRequest
     done = r.index + 1;
     if (r.outcome == StockOutcome::Failed && request.symbolFailed) request.symbolFailed(symbolReportLine(r));
   };
+  if (request.companyNames)
+    options.onInstrument = [&request](const std::string& symbol, const ChartInstrument& instrument) {
+      storeInstrumentNames(*request.companyNames, symbol, instrument);
+    };
   Downloader downloader(config, *http, request.log, options);
   for (const std::string& name : request.lists) {
     if (&name != &request.lists.front() && cancel && cancel->load()) {

@@ -15,6 +15,7 @@
 namespace zv {
 
 struct Config;
+class StockDataStore;
 
 struct ListDownloadRequest {
   std::vector<std::string> lists;  // names of watch lists in the list folder
@@ -22,7 +23,9 @@ struct ListDownloadRequest {
   bool skipExisting = false;
   EventLog* log = nullptr;                                      // the debug log
   std::function<std::unique_ptr<HttpClient>()> makeHttpClient;  // null: libcurl
-  // The downloader's pacing (pause, now); its onSymbol, onDone and cancel are the run's own.
+  // Where the names of the chart answers go (storeInstrumentNames); null: nowhere.
+  StockDataStore* companyNames = nullptr;
+  // The downloader's pacing (pause, now); its onSymbol, onDone, onInstrument and cancel are the run's own.
   DownloaderOptions pacing;
   // Each on the run's thread; null: nothing is told.
   std::function<void(const std::string& list)> listStarted;

@@ -2,6 +2,7 @@
 #include <iostream>
 #include <memory>
 
+#include "app/company_actions.h"
 #include "app/rank_scans.h"
 #include "cli/cli_app.h"
 #include "cli/output_format.h"
@@ -146,6 +147,10 @@ int computeRank(CliSession& s, const std::string& which) {
   options.rsMisalignments = &s.rsMisalignments;
   const RSAverageStatus status = computeRSRanks(*store, s.config, s.index, options);
   if (!status.ranked) throw databaseError(*store, "the RS ranks could not be computed");
+  if (noStockFileHasARow(status))
+    throw UserError("none of the " + std::to_string(status.filesRead) +
+                    " stock files has a row in the company database, so no stock was ranked: make the rows with "
+                    "company-data (or company-import FILE.csv), then run rank rs again");
   std::cout << "RS averages of " << status.filesRead << " stock files; RS ranks computed\n";
   return kExitOk;
 }

@@ -2,6 +2,7 @@
 // price files the user already has.
 #include <iostream>
 
+#include "app/company_actions.h"
 #include "cli/cli_app.h"
 #include "cli/progress.h"
 #include "common/date.h"
@@ -52,9 +53,25 @@ int runDownload(CliSession& s, const DownloadArgs& a) {
   options.onDone = [&progress](const SymbolReport& r) {
     progress.finished(symbolReportLine(r), r.index + 1, r.count, r.outcome == StockOutcome::Failed);
   };
+  // The names the chart answers give go to the company database, opened when the first arrives.
+  bool opened = false;
+  std::string namesRefused;
+  options.onInstrument = [&](const std::string& symbol, const ChartInstrument& instrument) {
+    if (!opened) {
+      opened = true;
+      s.openCompanyData();
+    }
+    if (!s.stockData.available()) {
+      namesRefused = s.companyDataMessage;
+    } else if (!storeInstrumentNames(s.stockData, symbol, instrument)) {
+      namesRefused = s.stockData.lastError();
+    }
+  };
   Downloader downloader(s.config, *http, &s.log, options);
   const bool ok = downloader.DownloadWatchList(list, from, to, a.skipExisting);
   progress.clear();
+  if (!namesRefused.empty())
+    std::cerr << "zorvanes-cli: the names of the stocks were not stored: " << namesRefused << "\n";
   printReport(downloader.downloadLog);
   std::cout << downloadSummary(downloader.counts) << "\n";
   // 0 only when every symbol was fetched or skipped.

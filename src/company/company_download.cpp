@@ -79,6 +79,11 @@ std::string profileRequestUrl(const CompanyServices& services, std::string_view 
   return services.profilePageAddress + "q/pr?s=" + percentEncode(symbol);
 }
 
+bool isPlainText(std::string_view text) {
+  return std::none_of(text.begin(), text.end(),
+                      [](char c) { return c == '<' || c == '>' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+}
+
 std::vector<std::string> quoteFields(std::string_view answer) {
   // Line 0; a line feed alone ends it too, a carriage return before it is dropped.
   std::string_view line = answer.substr(0, answer.find('\n'));
@@ -94,10 +99,8 @@ std::string quoteLineProblem(std::string_view answer, std::string_view layout) {
   for (size_t k = 0; k < layout.size(); ++k) {
     const std::string_view field = trimmed(fields[k]);
     if (layout[k] == 't') {
-      const bool plain = std::none_of(field.begin(), field.end(), [](char c) {
-        return c == '<' || c == '>' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
-      });
-      if (!plain) return "not a quote line: markup or control characters in field " + std::to_string(k + 1);
+      if (!isPlainText(field))
+        return "not a quote line: markup or control characters in field " + std::to_string(k + 1);
     } else {
       double value = 0;
       if (field != "N/A" && !parseDecimal(field, value))
@@ -183,8 +186,10 @@ std::optional<std::string> downloadExchange(const CompanyServices& services, std
   if (!exchange) {
     failure = "quote: " + why;
     logFailure(services, "the quote line", symbol, why + ": " + answerExcerpt(response.body));
-  } else if (!why.empty()) {
-    logFailure(services, "the quote line", symbol, why);
+  } else if (!why.empty() && services.log) {
+    // A fund's or an index's answer: taken, with what came before the "N/A".
+    services.log->logEvent(LogKind::Information, "Company data for " + std::string(symbol) + ": the quote line: " +
+                                                     why + "; the exchange stays empty, the numbers from there on 0");
   }
   return exchange;
 }
@@ -197,11 +202,10 @@ bool getSummaryInfo(const CompanyServices& services, std::string_view symbol, st
     logFailure(services, "the profile page", symbol, response.failureText());
     return false;
   }
-  if (!isProfilePage(response.body)) {
-    failure = "not a profile page";
-    logFailure(services, "the profile page", symbol, failure + ": " + answerExcerpt(response.body));
-    return false;
-  }
+  // A fund's or an index's page has no business summary: the answer stands, with nothing to cut out.
+  if (!isProfilePage(response.body) && services.log)
+    services.log->logEvent(LogKind::Information, "Company data for " + std::string(symbol) +
+                                                     ": no business summary or industry on the profile page");
   parseProfilePage(response.body, summary, industry);
   return true;
 }
@@ -211,11 +215,19 @@ StockFetch getDataForStock(StockDataStore& store, const CompanyServices& service
   std::string name, summary, industry;
   double eps = 0, yest = 0, nyest = 0;
   const std::optional<std::string> quoted = downloadExchange(services, symbol, name, eps, yest, nyest, result.failure);
-  if (!quoted || !getSummaryInfo(services, symbol, summary, industry, result.failure)) return result;
-  const std::string exchange(utf8Prefix(withoutQuotes(*quoted), kMaxNameLength));
+  // (A quote that failed leaves nothing the profile page could be stored with.)
+  const bool answered = quoted && getSummaryInfo(services, symbol, summary, industry, result.failure);
+  const std::string exchange(utf8Prefix(withoutQuotes(quoted.value_or("")), kMaxNameLength));
   name = utf8Prefix(replaceAmpersandEntities(withoutQuotes(name)), kMaxNameLength);
   summary = utf8Prefix(summary, kMaxDescriptionLength);
   industry = utf8Prefix(industry, kMaxIndustryLength);
+  if (!answered) {
+    // A stock without a row gets one all the same, so the RS ranks reach it; a row there keeps
+    // every column. The fetch stays a failure.
+    if (!store.AddStockData(symbol, summary, 0, 0, industry, exchange, name, eps, yest, nyest, &result.rowAdded))
+      result.failure += "; the company database: " + store.lastError();
+    return result;
+  }
   result.stored = store.SetStockData(symbol, summary, 0, 0, industry, exchange, name, eps, yest, nyest);
   if (!result.stored) result.failure = "the company database: " + store.lastError();
   return result;

@@ -39,6 +39,9 @@ inline constexpr size_t kMaxNameLength = 200;  // the name and the exchange
 inline constexpr size_t kMaxIndustryLength = 200;
 inline constexpr size_t kMaxDescriptionLength = 8000;
 
+// No markup ('<', '>') and no control characters: a text fit to be stored as a name.
+bool isPlainText(std::string_view text);
+
 // The CSV fields of line 0 of a quote answer (a comma between double quotes does not split).
 std::vector<std::string> quoteFields(std::string_view answer);
 
@@ -69,19 +72,22 @@ std::string replaceAmpersandEntities(std::string_view text);
 // 2xx, too large) or the answer is not a quote line.
 std::optional<std::string> downloadExchange(const CompanyServices& services, std::string_view symbol, std::string& name,
                                             double& eps, double& yest, double& nyest, std::string& failure);
-// Fetches the profile page of symbol and cuts out summary and industry; false (both as they were,
-// failure set and logged) when the fetch failed or the answer is not a profile page.
+// Fetches the profile page of symbol and cuts out summary and industry (both empty on a page
+// without their markers, as a fund's or an index's is); false (both as they were, failure set and
+// logged) when the fetch failed.
 bool getSummaryInfo(const CompanyServices& services, std::string_view symbol, std::string& summary,
                     std::string& industry, std::string& failure);
 
 // What became of one symbol.
 struct StockFetch {
-  bool stored = false;
-  std::string failure;  // why not: "quote: HTTP status 500", "profile page: answer too large", ...
+  bool stored = false;    // both answers came and the row was written
+  bool rowAdded = false;  // a fetch failed and a row was made for a symbol that had none
+  std::string failure;    // why not stored: "quote: HTTP status 500", "profile page: answer too large", ...
 };
 // Both fetches, then the row: the quotes taken out of exchange and name, "&amp;" of the name
 // made "&", the texts cut to their lengths, both ranks reset to 0. Unless both answers are what
-// was asked for, nothing is stored: the old row keeps every column.
+// was asked for, a symbol with a row keeps every column, and one without gets a row with what the
+// answers gave (empty texts and zeros elsewhere).
 StockFetch getDataForStock(StockDataStore& store, const CompanyServices& services, std::string_view symbol);
 
 // The price files of folder in name order ignoring case, each as its symbol (the name up to its

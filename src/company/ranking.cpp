@@ -41,7 +41,7 @@ RSAverageStatus computeRSAverages(StockDataStore& store, const Config& config, c
                                   const RSAverageOptions& options) {
   RSAverageStatus status;
   const std::vector<RSAverages> averages = readRSAverages(config.stockFilePath, config, index, options, status);
-  if (!status.cancelled) status.stored = store.SetRSAverages(averages);
+  if (!status.cancelled) status.stored = store.SetRSAverages(averages, &status.withRow);
   return status;
 }
 
@@ -50,7 +50,8 @@ RSAverageStatus computeRSRanks(StockDataStore& store, const Config& config, cons
   RSAverageStatus status;
   const std::vector<RSAverages> averages = readRSAverages(config.stockFilePath, config, index, options, status);
   if (status.cancelled) return status;
-  status.ranked = store.inTransaction([&] { return store.SetRSAverages(averages) && store.ComputeRSRank(); });
+  status.ranked =
+      store.inTransaction([&] { return store.SetRSAverages(averages, &status.withRow) && store.ComputeRSRank(); });
   status.stored = status.ranked;
   return status;
 }

@@ -26,6 +26,7 @@ struct RSAverageOptions {
 struct RSAverageStatus {
   int filesDone = 0;  // files 0 .. filesDone - 1 were read
   int filesRead = 0;  // of those, the ones that could be read
+  int withRow = 0;    // of those, the ones with a row in the company database (the others are not ranked)
   bool cancelled = false;
   bool stored = false;  // the averages were written
   bool ranked = false;  // (computeRSRanks) and the ranks computed from them

@@ -204,6 +204,53 @@ bool StockDataStore::SetStockData(std::string_view symbol, std::string_view summ
   return transaction.commit() || fail("storing " + std::string(symbol));
 }
 
+bool StockDataStore::AddStockData(std::string_view symbol, std::string_view summary, double RSRank, double EPSRank,
+                                  std::string_view industry, std::string_view Exchange, std::string_view name,
+                                  double eps, double yeps, double nyeps, bool* inserted) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (inserted) *inserted = false;
+  if (!available()) return false;
+  // One statement, so a row another run adds meanwhile is never joined by a second.
+  SqliteStatement& insert = cached(addRow_,
+                                   "INSERT INTO Stocks (Symbol, Description, EPSRank, RSRank, Exchange, Industry, "
+                                   "Name, EPS, YearEPSEstimate, NextYearEPSEstimate) "
+                                   "SELECT ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10 WHERE NOT EXISTS "
+                                   "(SELECT 1 FROM Stocks WHERE Symbol = ?1 COLLATE NOCASE)");
+  insert.bind(1, symbol).bind(2, summary).bind(3, EPSRank).bind(4, RSRank).bind(5, Exchange);
+  insert.bind(6, industry).bind(7, name).bind(8, eps).bind(9, yeps).bind(10, nyeps);
+  if (!insert.run()) return fail("storing " + std::string(symbol));
+  if (inserted) *inserted = db_.changes() == 1;
+  return true;
+}
+
+bool StockDataStore::FillNames(std::string_view symbol, std::string_view name, std::string_view Exchange) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (!available()) return false;
+  if (name.empty() && Exchange.empty()) return true;
+  SqliteTransaction transaction(db_);
+  SqliteStatement& update = cached(fillNames_,
+                                   "UPDATE Stocks SET "
+                                   "Name = CASE WHEN coalesce(Name, '') = '' AND ?1 <> '' THEN ?1 ELSE Name END, "
+                                   "Exchange = CASE WHEN coalesce(Exchange, '') = '' AND ?2 <> '' THEN ?2 "
+                                   "ELSE Exchange END WHERE Symbol = ?3 COLLATE NOCASE");
+  update.bind(1, name).bind(2, Exchange).bind(3, symbol);
+  if (!update.run()) return fail("storing the name of " + std::string(symbol));
+  if (db_.changes() == 0) {
+    SqliteStatement& insert = cached(insertNames_, "INSERT INTO Stocks (Symbol, Name, Exchange) VALUES (?, ?, ?)");
+    insert.bind(1, symbol);
+    if (name.empty())
+      insert.bindNull(2);
+    else
+      insert.bind(2, name);
+    if (Exchange.empty())
+      insert.bindNull(3);
+    else
+      insert.bind(3, Exchange);
+    if (!insert.run()) return fail("storing the name of " + std::string(symbol));
+  }
+  return transaction.commit() || fail("storing the name of " + std::string(symbol));
+}
+
 bool StockDataStore::updateBySymbol(SqliteStatement& slot, std::string_view sql, std::string_view symbol,
                                     double value) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
@@ -228,12 +275,17 @@ bool StockDataStore::SetRSAvg(std::string_view symbol, double avg, double prevAv
          updateBySymbol(updateAvg_, "UPDATE Stocks SET AvgRS = ? WHERE Symbol = ? COLLATE NOCASE", symbol, avg);
 }
 
-bool StockDataStore::SetRSAverages(const std::vector<RSAverages>& averages) {
-  return inTransaction([&] {
-    for (const RSAverages& a : averages)
+bool StockDataStore::SetRSAverages(const std::vector<RSAverages>& averages, int* withRow) {
+  int found = 0;
+  const bool stored = inTransaction([&] {
+    for (const RSAverages& a : averages) {
       if (!SetRSAvg(a.symbol, a.avg, a.prevAvg)) return false;
+      if (db_.changes() > 0) ++found;
+    }
     return true;
   });
+  if (withRow) *withRow = found;
+  return stored;
 }
 
 // The walk of the group rows (count per value, ascending) against the symbols in the same

@@ -81,12 +81,21 @@ class StockDataStore {
   bool SetStockData(std::string_view symbol, std::string_view summary, double RSRank, double EPSRank,
                     std::string_view industry, std::string_view Exchange, std::string_view name, double eps,
                     double yeps, double nyeps);
+  // The same row inserted only when symbol has none; inserted says whether it was. A symbol with
+  // a row keeps every column.
+  bool AddStockData(std::string_view symbol, std::string_view summary, double RSRank, double EPSRank,
+                    std::string_view industry, std::string_view Exchange, std::string_view name, double eps,
+                    double yeps, double nyeps, bool* inserted = nullptr);
+  // The name and the exchange where the rows of symbol have none (NULL or empty), an empty value
+  // changing nothing; a symbol without a row gets one with just these. Nothing else is touched.
+  bool FillNames(std::string_view symbol, std::string_view name, std::string_view Exchange);
   bool SetEPSRank(std::string_view symbol, double EPSRank);
   bool SetRSRank(std::string_view symbol, double RSRank);
   // Never inserts: a symbol without a row changes nothing.
   bool SetRSAvg(std::string_view symbol, double avg, double prevAvg);
-  // SetRSAvg for each, in order, inside one transaction.
-  bool SetRSAverages(const std::vector<RSAverages>& averages);
+  // SetRSAvg for each, in order, inside one transaction; withRow (may be null) gets how many of
+  // them had a row.
+  bool SetRSAverages(const std::vector<RSAverages>& averages, int* withRow = nullptr);
 
   // Rank = the percentage of ranked rows whose value is at or below the row's own, cut down to a
   // whole number. EPS ranks rows with EPS > 0; RS ranks rows that have an AvgRS. Rows not ranked
@@ -126,7 +135,8 @@ class StockDataStore {
   EventLog* log_ = nullptr;
   std::string lastError_;
   std::recursive_mutex lock_;
-  SqliteStatement selectRow_, updateRow_, insertRow_, updateEPSRank_, updateRSRank_, updatePrevAvg_, updateAvg_;
+  SqliteStatement selectRow_, updateRow_, insertRow_, addRow_, fillNames_, insertNames_, updateEPSRank_, updateRSRank_,
+      updatePrevAvg_, updateAvg_;
 };
 
 }  // namespace zv

@@ -301,6 +301,7 @@ std::function<void(const RunOptions&)> downloadWork(RunWidgets ui, const Downloa
                                                     const std::shared_ptr<ListDownloadResult>& result) {
   request.log = hooks.log;
   request.makeHttpClient = hooks.makeHttpClient;
+  request.companyNames = hooks.stockData;
   request.symbolStarted = [ui](const std::string& symbol, int i, int count) {
     const QString text = qs(symbol + " (" + std::to_string(i + 1) + " of " + std::to_string(count) + ")");
     showLater(ui.window, [panel2 = ui.panel2, text] { panel2->setText(text); });
@@ -351,6 +352,7 @@ void DownloadWindow::downloadBtnClick() {
                                            existingFileCheck_->isChecked()),
                               false, result),
                  [this, name, day, result](const std::string& error) {
+                   if (hooks_.runDone) hooks_.runDone();
                    if (!error.empty()) {
                      hooks_.prompter->error(kTitle, error);
                    } else if (result->cancelled) {
@@ -392,6 +394,7 @@ void DownloadWindow::AutoDownload() {
                  downloadWork({this, panel1_, panel2_, downloadReport_}, hooks_, config,
                               listsRequest(lists, monthsBefore(day, 12), day, false), true, result),
                  [this, day, result, lists](const std::string& error) {
+                   if (hooks_.runDone) hooks_.runDone();
                    if (!error.empty()) logTo(hooks_.log, LogKind::Error, error);
                    // The day is recorded whatever the run fetched, so a day offline does not start
                    // a run every minute; the further tries are few and spaced.

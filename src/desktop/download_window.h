@@ -28,6 +28,7 @@ namespace zv {
 struct Config;
 class ListRunController;
 class Prompter;
+class StockDataStore;
 
 // What outlives one opening of the window; the schedule keeps it for the whole run.
 struct DownloadMemory {
@@ -44,6 +45,10 @@ struct DownloadHooks {
   std::function<DateTime()> now;                                // null: the local clock
   std::function<std::unique_ptr<HttpClient>()> makeHttpClient;  // null: libcurl
   std::shared_ptr<DownloadMemory> memory;                       // null: the window keeps its own
+  // Where the names the chart answers give are stored; null: nowhere.
+  StockDataStore* stockData = nullptr;
+  // After every run, which may have stored names; null: nothing follows.
+  std::function<void()> runDone;
   // After a daily download that fetched something, with its lists; null: nothing follows.
   std::function<void(const std::vector<std::string>& lists)> dailyDownloadDone;
 };

@@ -187,6 +187,8 @@ void MainFrm::startUp() {
   downloadHooks.writeConfig = [this] { return saveSettings(); };
   downloadHooks.log = &session_.log;
   downloadHooks.prompter = prompter_;
+  downloadHooks.stockData = &session_.stockData;
+  downloadHooks.runDone = [this] { showCompanyInfo(); };
   downloadHooks.dailyDownloadDone = [this](const std::vector<std::string>& lists) { scanTodaysSignals(lists); };
   downloads_ = new DownloadSchedule(std::move(downloadHooks), this);
   initChart(chart_->stockChart());

@@ -185,6 +185,11 @@ ChartConversion chartAnswerToHistory(std::string_view text, const ChartAsk& aske
       return out;
     }
   }
+  const auto named = [meta](const char* name) {
+    const json* v = member(*meta, name);
+    return v && v->is_string() ? v->get<std::string>() : std::string();
+  };
+  out.instrument = {named("longName"), named("shortName"), named("fullExchangeName"), named("exchangeName")};
   const json* timestamps = member(*result, "timestamp");
   const json* indicators = member(*result, "indicators");
   const json* quote = indicators ? firstOf(member(*indicators, "quote")) : nullptr;
@@ -361,7 +366,9 @@ StockOutcome Downloader::downloadStockOutcome(const std::string& symbol, Date st
     return writeHistory(target, response.body) ? StockOutcome::Fetched : StockOutcome::Failed;
   const ChartConversion converted = chartAnswerToHistory(response.body, asked);
   if (!converted.ok) return fail(converted.error, LogKind::Error, symbol + ": " + converted.error);
-  return writeHistory(target, converted.text) ? StockOutcome::Fetched : StockOutcome::Failed;
+  if (!writeHistory(target, converted.text)) return StockOutcome::Failed;
+  if (options_.onInstrument) options_.onInstrument(symbol, converted.instrument);
+  return StockOutcome::Fetched;
 }
 
 bool Downloader::DownloadStock(const std::string& symbol, Date start, Date end, bool skipExisting) {

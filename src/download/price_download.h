@@ -51,6 +51,13 @@ inline constexpr const char* kNotAPriceHistory = "not a price history";
 inline constexpr const char* kAnotherSymbol = "an answer for another symbol";
 inline constexpr const char* kOutsideTheRange = "days outside the range asked for";
 
+// The names a chart answer's meta gives the instrument, as they came (strings only); empty where
+// it gives none. Whoever stores them checks them.
+struct ChartInstrument {
+  std::string longName, shortName;
+  std::string fullExchangeName, exchangeName;
+};
+
 // The chart service's JSON answer in the classic layout: the header
 // "Date,Open,High,Low,Close,Volume,Adj Close", then one LF-ended row per day in the exchange's
 // own date, newest first; days with a null field, and days of the margin around the range, are
@@ -58,8 +65,9 @@ inline constexpr const char* kOutsideTheRange = "days outside the range asked fo
 // (ASCII case ignored), an offset from UTC beyond 18 hours, and a day beyond the margin.
 struct ChartConversion {
   bool ok = false;
-  std::string text;   // the rows, when ok
-  std::string error;  // why not: the service's own reason, or one of the texts above
+  std::string text;            // the rows, when ok
+  std::string error;           // why not: the service's own reason, or one of the texts above
+  ChartInstrument instrument;  // from the meta, when ok
 };
 ChartConversion chartAnswerToHistory(std::string_view json, const ChartAsk& asked);
 
@@ -91,6 +99,8 @@ struct DownloaderOptions {
   std::function<void(const std::string& symbol, int i, int count)> onSymbol;
   // After each symbol of a watch list.
   std::function<void(const SymbolReport&)> onDone;
+  // When a chart answer's prices were written: what its meta names the symbol's instrument.
+  std::function<void(const std::string& symbol, const ChartInstrument&)> onInstrument;
   // Read before each symbol; once true the run ends before the next one.
   const std::atomic<bool>* cancel = nullptr;
 };

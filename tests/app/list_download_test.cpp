@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "company/company_fixture.h"
 #include "settings/config.h"
+#include "support/sqlite_rows.h"
 #include "support/test_http_server.h"
 #include "support/test_support.h"
 
@@ -106,6 +108,28 @@ TEST_F(ListDownloadTest, SkippedFilesCountAndAreNotAskedFor) {
   EXPECT_EQ(r.summary, "Fetched 0, skipped 1, failed 0");
   EXPECT_EQ(server.requests(), 0);
   EXPECT_EQ(test::readFile(dir / "data" / "BBB.txt"), "kept");
+}
+
+// The names the chart answers give reach the company database: a row made for a stock without
+// one, a stored name left as it is.
+TEST_F(ListDownloadTest, ChartAnswersNameTheirStocksInTheCompanyDatabase) {
+  server.stop();
+  TestHttpServer chart(20, std::chrono::seconds(30));
+  chart.server().Get(R"(/chart/([^/?]+))", [](const httplib::Request& req, httplib::Response& res) {
+    res.set_content(test::chartAnswer(req.matches[1].str(), 15), "application/json");
+  });
+  config.priceSource = "chart";
+  config.chartAddress = chart.start() + "chart/";
+  test::CompanyDb db;
+  db.store.SetStockData("BBB", "Kept summary", 0, 0, "", "", "Bravo Stored", 1, 0, 0);
+  writeFile(dir / "lists" / "both.inc", "AAA\r\nBBB\r\n");
+  request.lists = {"both"};
+  request.from = dateFromYmd(2024, 1, 1);
+  request.to = dateFromYmd(2024, 1, 31);
+  request.companyNames = &db.store;
+  EXPECT_TRUE(downloadLists(config, request, &cancel).ok);
+  EXPECT_EQ(test::sqliteRows(db.file, "SELECT Symbol, Name, Exchange, Description FROM Stocks ORDER BY Symbol"),
+            (std::vector<std::string>{"AAA|Qazar Tools Inc.|NasdaqGS|NULL", "BBB|Bravo Stored|NasdaqGS|Kept summary"}));
 }
 
 // Once a day, after the set time, only while the daily download is on.

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "company/stock_data_store.h"
+#include "support/sqlite_rows.h"
 #include "support/test_http_server.h"
 #include "support/test_library.h"
 #include "support/test_support.h"
@@ -98,6 +99,38 @@ TEST_F(CompanyCommands, DownloadsThroughTheServicesSettings) {
   EXPECT_EQ(r.out, "QZAR 1.5\nFetched 1, failed 0\n");
   EXPECT_EQ(readFile(dir / "data" / "eps.dat"), "\"QZAR\",1.5,1.75,2\r\n");
   EXPECT_EQ(cli("eps qzar").out, "1.5\n");
+}
+
+// Services that answer 500 to everything: company-data fails every stock but gives each a row,
+// so rank rs ranks every stock file; before that, rank rs says how to make the rows.
+TEST_F(CompanyCommands, RankRsRanksEveryStockFileAfterACompanyDataRunOffline) {
+  writePrices("QZAR", "2026-12-17,1,1,1,25,0\r\n");
+  writePrices("BRVO", "2026-12-17,1,1,1,50,0\r\n");
+  writePrices("CLMN", "2026-12-17,1,1,1,75,0\r\n");
+  TestHttpServer server(20, std::chrono::seconds(30));
+  server.server().Get(".*", [](const httplib::Request&, httplib::Response& res) { res.status = 500; });
+  const std::string base = server.start();
+  const std::string services = "--set quoteServiceAddress=" + base + " --set profilePageAddress=" + base + " ";
+  const std::filesystem::path db = dir / "lists" / "stockdata.mdb";
+
+  CliRun r = cli("rank rs");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("none of the 4 stock files has a row in the company database, so no stock was ranked: make "
+                       "the rows with company-data (or company-import FILE.csv)"),
+            std::string::npos)
+      << r.err;
+
+  r = cli(services + "company-data");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out, "4 stocks, 0 downloaded, 4 failed, 0 with a stored name\n");
+  EXPECT_NE(r.err.find("QZAR (4 of 4) failed: quote: HTTP status 500\n"), std::string::npos) << r.err;
+  r = cli("rank rs");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "RS averages of 4 stock files; RS ranks computed\n");
+  EXPECT_EQ(sqliteRows(db, "SELECT Symbol, Name, AvgRS, RSRank FROM Stocks ORDER BY Symbol"),
+            (std::vector<std::string>{"^ixic||1.0|100.0", "BRVO||0.5|50.0", "CLMN||0.75|75.0", "QZAR||0.25|25.0"}));
+  EXPECT_EQ(cli("--set rsRankScanPercentage=50 scan toprs").out, "^ixic\nBRVO\nCLMN\n");
 }
 
 // A service that fails some symbols, answers others with a web page, and one that is fine.

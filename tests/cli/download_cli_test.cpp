@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include "support/sqlite_rows.h"
 #include "support/test_http_server.h"
 #include "support/test_library.h"
 #include "support/test_support.h"
@@ -63,6 +64,32 @@ TEST_F(DownloadCliTest, DownloadPrintsFailuresAndASummary) {
 
 // The HTTP library is loaded by the commands that make requests only: without it they say why
 // and send nothing; every other command runs as before.
+// The chart answer's meta names the stock: the company database gets the name where it has none.
+TEST_F(DownloadCliTest, TheChartServiceNamesTheStocksItSendsPricesFor) {
+  TestHttpServer chart(20, std::chrono::seconds(30));
+  chart.server().Get(R"(/chart/([^/?]+))", [](const httplib::Request& req, httplib::Response& res) {
+    const std::string symbol = req.matches[1].str();
+    res.set_content(chartAnswer(symbol, 15, symbol == "CCC" ? "" : kChartMetaNames), "application/json");
+  });
+  writeList("two", "AAA\r\nCCC\r\n");
+  writeSettings("[Services]\nPrice Source=chart\nChart Address=" + chart.start() + "chart/\n");
+  CliRun r = cli("download --list two --from 2024-01-01 --to 2024-01-31");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "Fetched 2, skipped 0, failed 0\n");
+  // A meta without names makes no row.
+  EXPECT_EQ(sqliteRows(dir / "lists" / "stockdata.mdb", "SELECT Symbol, Name, Exchange, EPS FROM Stocks"),
+            std::vector<std::string>{"AAA|Qazar Tools Inc.|NasdaqGS|NULL"});
+  EXPECT_NE(cli("company AAA").out.find("Company : Qazar Tools Inc.\nExchange : NasdaqGS\n"), std::string::npos);
+
+  // A database that cannot take the names: the prices are fetched all the same, and it is said.
+  const std::string foreign("\x00\x01\x00\x00Another Engine!", 19);
+  writeFile(dir / "lists" / "stockdata.mdb", foreign);
+  r = cli("download --list two --from 2024-01-01 --to 2024-01-31");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.err.find("the names of the stocks were not stored: "), std::string::npos) << r.err;
+  EXPECT_EQ(readFile(dir / "lists" / "stockdata.mdb"), foreign);
+}
+
 TEST_F(DownloadCliTest, WithoutTheHttpLibraryOnlyTheNetworkCommandsFail) {
   writeFile(dir / "nolib" / "libcurl.so.4", "");  // found first by the loader, and not a library
   EnvScope loader{"LD_LIBRARY_PATH", (dir / "nolib").c_str()};

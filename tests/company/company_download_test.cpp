@@ -7,6 +7,7 @@
 
 #include "company/company_fixture.h"
 #include "platform/http_client.h"
+#include "support/sqlite_rows.h"
 #include "support/test_http_server.h"
 
 namespace zv {
@@ -196,16 +197,28 @@ TEST(CompanyDownloadTest, StoresTheRowWithoutQuotesAndEntities) {
   EXPECT_EQ(f.db.store.record("LONG")->description, "A long page");
 }
 
-TEST(CompanyDownloadTest, NotAvailableNumbersStoreTheNameWithoutExchange) {
+// A fund or an index: "N/A" for its earnings, a profile page without a business summary.
+TEST(CompanyDownloadTest, NotAvailableNumbersAndAPageWithoutMarkersStoreTheName) {
   DownloadFixture f;
-  ASSERT_TRUE(getDataForStock(f.db.store, f.services, "NAEPS").stored);
-  const auto r = *f.db.store.record("NAEPS");
-  EXPECT_EQ(r.name, "No Earnings Ltd");
-  EXPECT_EQ(r.exchange, "");
-  EXPECT_EQ(r.eps, 0);
-  EXPECT_EQ(r.yearEPSEstimate, 0);
-  EXPECT_EQ(r.description, "A summary");
-  EXPECT_TRUE(f.db.log.has("NAEPS"));
+  f.server.quotes["FUND"] = "\"Broad Market Index Fund\",\"NasdaqGM\",N/A,N/A,N/A\r\n";
+  const struct {
+    const char* symbol;
+    const char* row;  // Name, Exchange, EPS, the estimates, Industry, Description, the ranks
+  } cases[] = {
+      {"NAEPS", "No Earnings Ltd||0.0|0.0|0.0|An Industry|A summary|0.0|0.0"},
+      {"FUND", "Broad Market Index Fund||0.0|0.0|0.0|||0.0|0.0"},
+  };
+  for (const auto& c : cases) {
+    const StockFetch fetched = getDataForStock(f.db.store, f.services, c.symbol);
+    EXPECT_TRUE(fetched.stored) << c.symbol << ": " << fetched.failure;
+    EXPECT_EQ(test::sqliteRows(f.db.file, std::string("SELECT Name, Exchange, EPS, YearEPSEstimate, "
+                                                      "NextYearEPSEstimate, Industry, Description, EPSRank, RSRank "
+                                                      "FROM Stocks WHERE Symbol = '") +
+                                              c.symbol + "'"),
+              std::vector<std::string>{c.row})
+        << c.symbol;
+    EXPECT_TRUE(f.db.log.has(c.symbol));
+  }
 }
 
 TEST(CompanyDownloadTest, AFailedOrRefusedAnswerChangesNothingStored) {
@@ -219,7 +232,6 @@ TEST(CompanyDownloadTest, AFailedOrRefusedAnswerChangesNothingStored) {
       {"HTML", "quote: not a quote line: markup or control characters in field 1"},
       {"BADLINE", "quote: not a quote line: \"abc\" where a number belongs"},
       {"HUGE", "quote: answer too large"},
-      {"NOPAGE", "not a profile page"},
   };
   for (const auto& c : cases) {
     // A row without a name (so the Tools command would fetch it) and every other column set.
@@ -232,9 +244,36 @@ TEST(CompanyDownloadTest, AFailedOrRefusedAnswerChangesNothingStored) {
     EXPECT_EQ(rowText(*f.db.store.record(c.symbol)), before) << c.symbol;
     EXPECT_TRUE(f.db.log.has(std::string("Company data for ") + c.symbol)) << c.symbol;
   }
-  // No row is made for a symbol that had none.
-  EXPECT_FALSE(getDataForStock(f.db.store, f.services, "NOPAGE-2").stored);
-  EXPECT_FALSE(f.db.store.record("NOPAGE-2"));
+}
+
+// The row holds what the answers gave, empty texts and zeros elsewhere; the fetch still failed.
+TEST(CompanyDownloadTest, ASymbolWithoutARowGetsOneWhateverItsFetchGave) {
+  DownloadFixture f;
+  const struct {
+    const char* symbol;
+    const char* failure;
+    const char* row;  // Name, Exchange, EPS, Description, EPSRank, RSRank, AvgRS
+  } cases[] = {
+      {"FAIL", "quote: HTTP status 500", "||0.0||0.0|0.0|NULL"},
+      {"PFAIL", "profile page: HTTP status 500", "Long Page Corp|AMEX|0.5||0.0|0.0|NULL"},
+      {"HTML", "quote: not a quote line: markup or control characters in field 1", "||0.0||0.0|0.0|NULL"},
+      {"HUGE", "quote: answer too large", "||0.0||0.0|0.0|NULL"},
+  };
+  for (const auto& c : cases) {
+    const StockFetch fetched = getDataForStock(f.db.store, f.services, c.symbol);
+    EXPECT_FALSE(fetched.stored) << c.symbol;
+    EXPECT_TRUE(fetched.rowAdded) << c.symbol;
+    EXPECT_EQ(fetched.failure, c.failure) << c.symbol;
+    EXPECT_EQ(test::sqliteRows(f.db.file, std::string("SELECT Name, Exchange, EPS, Description, EPSRank, RSRank, "
+                                                      "AvgRS FROM Stocks WHERE Symbol = '") +
+                                              c.symbol + "'"),
+              std::vector<std::string>{c.row})
+        << c.symbol;
+    // A second failure leaves the row as it is and makes no other.
+    EXPECT_FALSE(getDataForStock(f.db.store, f.services, c.symbol).rowAdded);
+    EXPECT_EQ(test::sqliteRows(f.db.file, std::string("SELECT count(*) FROM Stocks WHERE Symbol = '") + c.symbol + "'"),
+              std::vector<std::string>{"1"});
+  }
 }
 
 TEST(CompanyDownloadTest, LongTextsAreCutBeforeTheyAreStored) {
@@ -256,7 +295,7 @@ TEST(CompanyDownloadTest, ServerThatNeverAnswersTimesOut) {
   EXPECT_EQ(quick.asked, std::chrono::seconds(1));
   EXPECT_FALSE(fetched.stored);
   EXPECT_NE(fetched.failure.find("quote: "), std::string::npos);
-  EXPECT_FALSE(f.db.store.record("SLOW"));
+  EXPECT_EQ(f.db.store.record("SLOW")->name, "");
   EXPECT_TRUE(f.db.log.has("the quote request failed"));
 }
 
@@ -270,7 +309,7 @@ TEST(CompanyDownloadTest, RefusedConnectionIsLogged) {
   services.log = &db.log;
   EXPECT_FALSE(getDataForStock(db.store, services, "QZAR").stored);
   EXPECT_TRUE(db.log.has("the quote request failed"));
-  EXPECT_FALSE(db.store.record("QZAR"));
+  EXPECT_EQ(db.store.record("QZAR")->name, "");
 }
 
 TEST(CompanyDownloadTest, ToolsCommandSkipsStoredNamesAndCountsEachOutcome) {
@@ -291,15 +330,50 @@ TEST(CompanyDownloadTest, ToolsCommandSkipsStoredNamesAndCountsEachOutcome) {
   };
   const CompanyWalkStatus status = downloadCompanyData(f.db.store, f.services, stocks.path(), options);
   EXPECT_EQ(captions, (std::vector<std::string>{"^ixic", "FAIL", "Known", "naeps", "QZAR"}));
-  EXPECT_EQ(outcomes, (std::vector<std::string>{"1/5 ^ixic not a profile page", "2/5 FAIL quote: HTTP status 500",
+  EXPECT_EQ(outcomes, (std::vector<std::string>{"1/5 ^ixic fetched", "2/5 FAIL quote: HTTP status 500",
                                                 "3/5 Known skipped", "4/5 naeps fetched", "5/5 QZAR fetched"}));
   EXPECT_EQ(status.stocksDone, 5);
-  EXPECT_EQ(status.downloaded, 2);
-  EXPECT_EQ(status.failed, 2);
+  EXPECT_EQ(status.downloaded, 3);
+  EXPECT_EQ(status.failed, 1);
   EXPECT_EQ(status.skipped, 1);
   EXPECT_EQ(f.server.symbolsAsked, (std::vector<std::string>{"^ixic", "FAIL", "naeps", "QZAR"}));
   EXPECT_EQ(f.db.store.record("Known")->name, "Known Already");
   EXPECT_EQ(f.db.store.record("QZAR")->exchange, "NasdaqNM");
+  EXPECT_EQ(f.db.store.record("^ixic")->name, "Unknown");
+
+  // The index has its name now and is not asked for again; the failed stock is.
+  f.server.symbolsAsked.clear();
+  const CompanyWalkStatus again = downloadCompanyData(f.db.store, f.services, stocks.path());
+  EXPECT_EQ(f.server.symbolsAsked, std::vector<std::string>{"FAIL"});
+  EXPECT_EQ(again.skipped, 4);
+}
+
+// Services that answer 500 to everything (as retired ones do): every stock file gets a row, a
+// row that was there keeps every column, and every stock counts as failed.
+TEST(CompanyDownloadTest, AServiceThatFailsEveryStockStillGivesEachARow) {
+  test::TestHttpServer server(100, std::chrono::seconds(30));
+  server.server().Get(".*", [](const httplib::Request&, httplib::Response& res) { res.status = 500; });
+  const std::string base = server.start();
+  test::CompanyDb db;
+  auto http = makeCurlHttpClient();
+  CompanyServices services;
+  services.http = http.get();
+  services.quoteServiceAddress = services.profilePageAddress = base;
+  services.timeoutSeconds = 10;
+  test::TempDir stocks;
+  const std::vector<std::string> symbols = {"A1", "A2", "A3", "A4", "A5", "A6", "A7", "A8", "A9", "^ixic"};
+  for (const std::string& symbol : symbols) test::writeFile(stocks / (symbol + ".txt"), "Date,Open\r\n");
+  db.store.SetStockData("A3", "Old summary", 40, 50, "Old Industry", "NYSE", "", 1, 2, 3);
+  const std::vector<std::string> before = test::sqliteRows(db.file, "SELECT * FROM Stocks");
+
+  const CompanyWalkStatus status = downloadCompanyData(db.store, services, stocks.path());
+  EXPECT_EQ(status.failed, 10);
+  EXPECT_EQ(status.downloaded, 0);
+  EXPECT_EQ(test::sqliteRows(db.file, "SELECT count(*), count(DISTINCT Symbol) FROM Stocks"),
+            std::vector<std::string>{"10|10"});
+  EXPECT_EQ(test::sqliteRows(db.file, "SELECT * FROM Stocks WHERE Symbol = 'A3'"), before);
+  EXPECT_EQ(test::sqliteRows(db.file, "SELECT Name, Exchange, EPS, RSRank FROM Stocks WHERE Symbol = 'A7'"),
+            std::vector<std::string>{"||0.0|0.0"});
 }
 
 TEST(CompanyDownloadTest, SymbolsArePercentEncoded) {

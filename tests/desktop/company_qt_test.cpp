@@ -105,7 +105,7 @@ TEST_F(CompanyWindowTest, DownloadCompanyDataFillsThePanelFromTheServices) {
     res.set_content("\"" + req.get_param_value("s") + " &amp; Partners\",\"NYSE\",1.5,2,2.5\r\n", "text/plain");
   });
   server.server().Get("/q/pr", [](const httplib::Request& req, httplib::Response& res) {
-    // The index has no profile: its page is refused and nothing is stored for it.
+    // The index has no business summary: its row is stored with the name and no summary.
     if (req.get_param_value("s") == "^ixic")
       res.set_content("<html>no markers</html>", "text/html");
     else
@@ -125,9 +125,11 @@ TEST_F(CompanyWindowTest, DownloadCompanyDataFillsThePanelFromTheServices) {
   EXPECT_EQ(w->findChild<QLabel*>("companyName")->text().toStdString(), sampleSymbol(0) + " & Partners");
   EXPECT_EQ(field(*w, "Exchange"), "NYSE");
   EXPECT_EQ(w->findChild<QPlainTextEdit*>("stockSummary")->toPlainText(), "Makes things.");
-  EXPECT_EQ(w->findChild<QLabel*>("statusMessage")->text(),
-            "12 stocks downloaded, 1 failed; the reasons are in the debug log");
-  EXPECT_FALSE(w->session().stockData.record("^ixic"));
+  EXPECT_EQ(w->findChild<QLabel*>("statusMessage")->text(), "13 stocks downloaded, 0 failed");
+  const auto index = w->session().stockData.record("^ixic");
+  ASSERT_TRUE(index);
+  EXPECT_EQ(index->name, "^ixic & Partners");
+  EXPECT_EQ(index->description, "");
 }
 
 }  // namespace

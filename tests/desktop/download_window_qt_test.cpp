@@ -23,6 +23,7 @@
 #include <set>
 
 #include "app/todays_signals.h"
+#include "company/stock_data_store.h"
 #include "settings/config.h"
 #include "support/qt_test_support.h"
 #include "support/scripted_prompter.h"
@@ -173,6 +174,40 @@ TEST_F(DownloadWindowTest, ManualDownloadReportsTheFailedSymbols) {
   EXPECT_EQ(prompter.informs[0].second, "Inc List Successfully download");
   EXPECT_EQ(log.count("Done Downloading WatchList : alpha.inc"), 1);
   EXPECT_NE(readFile(dir / "data" / "BBB.txt"), "old BBB");
+}
+
+// The chart answer names the stock: the company database gets the name, and the main window is
+// told when the run is done.
+TEST_F(DownloadWindowTest, ChartAnswersNameTheStocksInTheCompanyDatabase) {
+  TestHttpServer chart(10, std::chrono::seconds(30));
+  chart.server().Get(R"(/chart/([^/?]+))", [](const httplib::Request& req, httplib::Response& res) {
+    res.set_content(test::chartAnswer(req.matches[1].str(), 15), "application/json");
+  });
+  config.priceSource = "chart";
+  config.chartAddress = chart.start() + "chart/";
+  StockDataStore store;
+  const std::filesystem::path db = dir / "lists" / kStockDataFileName;
+  ASSERT_EQ(store.Init(db), StockDataInit::Created);
+  int runsDone = 0;
+  DownloadHooks h = hooks();
+  h.stockData = &store;
+  h.runDone = [&] { ++runsDone; };
+  DownloadWindow w(std::move(h));
+  w.show();
+  w.fromDate()->setDate(QDate(2024, 1, 1));
+  w.toDate()->setDate(QDate(2024, 1, 31));
+  w.incList()->setCurrentRow(1);  // beta.inc: AAA
+  w.downloadBtn()->click();
+  ASSERT_TRUE(test::waitUntil([&] { return !w.running(); }));
+  EXPECT_EQ(w.downloadReport()->toPlainText(), "beta.inc: Fetched 1, skipped 0, failed 0");
+  EXPECT_EQ(runsDone, 1);
+  StockDataStore file;  // the file as another run sees it
+  file.Init(db);
+  const auto row = file.record("AAA");
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->name, "Qazar Tools Inc.");
+  EXPECT_EQ(row->exchange, "NasdaqGS");
+  EXPECT_FALSE(row->description);
 }
 
 TEST_F(DownloadWindowTest, TheDailyDownloadRunsOnceAtTheFirstTickAfterTheSetTime) {

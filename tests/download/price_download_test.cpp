@@ -441,9 +441,13 @@ std::string chartJson(int days, const std::string& symbol = "SPY") {
     o += sep + std::to_string(20 + i) + ".5";
     v += sep + std::to_string(100 * (i + 1));
   }
-  return R"({"chart":{"result":[{"meta":{"symbol":")" + symbol + R"(","gmtoffset":-18000},"timestamp":[)" + ts +
-         R"(],"indicators":{"quote":[{"open":[)" + o + "],\"high\":[" + o + "],\"low\":[" + o + "],\"close\":[" + o +
-         "],\"volume\":[" + v + "]}],\"adjclose\":[{\"adjclose\":[" + o + "]}]}}],\"error\":null}}";
+  // The meta names the instrument as the service does.
+  return R"({"chart":{"result":[{"meta":{"symbol":")" + symbol + R"(","longName":")" + symbol +
+         R"( Holdings Inc.","shortName":")" + symbol +
+         R"( Hldgs","fullExchangeName":"NasdaqGS","exchangeName":"NMS","instrumentType":"EQUITY","currency":"USD",)"
+         R"("gmtoffset":-18000},"timestamp":[)" +
+         ts + R"(],"indicators":{"quote":[{"open":[)" + o + "],\"high\":[" + o + "],\"low\":[" + o + "],\"close\":[" +
+         o + "],\"volume\":[" + v + "]}],\"adjclose\":[{\"adjclose\":[" + o + "]}]}}],\"error\":null}}";
 }
 
 TEST_F(DownloadTest, ChartSourceWritesTheClassicLayoutAndRetriesWhenBusy) {
@@ -496,6 +500,32 @@ TEST_F(DownloadTest, ChartRequestsAreSpacedHalfASecondApart) {
   Downloader d = downloader();
   EXPECT_TRUE(d.DownloadWatchList(lists / "two.inc", kEarly2024, kEnd2024, false));
   EXPECT_EQ(pauses, std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(500)});
+}
+
+TEST_F(DownloadTest, TheMetaNamesTheInstrumentOnceItsPricesAreWritten) {
+  config.priceSource = "chart";
+  serve("AAA", chartJson(12, "AAA"));
+  serve("BBB", chartJson(12, "CCC"));  // another symbol's answer: no prices, no names
+  serve("DDD", chartJson(12, "DDD"), 503);
+  writeFile(lists / "three.inc", "AAA\r\nBBB\r\nDDD\r\n");
+  std::vector<std::string> named;
+  DownloaderOptions options;
+  options.pause = [](std::chrono::milliseconds) {};
+  options.onInstrument = [&](const std::string& symbol, const ChartInstrument& i) {
+    named.push_back(symbol + ": " + i.longName + "|" + i.shortName + "|" + i.fullExchangeName + "|" + i.exchangeName);
+  };
+  Downloader d(config, *http, &log, options);
+  EXPECT_FALSE(d.DownloadWatchList(lists / "three.inc", kEarly2024, kEnd2024, false));
+  EXPECT_EQ(named, std::vector<std::string>{"AAA: AAA Holdings Inc.|AAA Hldgs|NasdaqGS|NMS"});
+
+  // Only strings are names; a meta without them names nothing.
+  const ChartAsk asked{"SPY", kEarly2024, kEnd2024};
+  const ChartConversion odd = chartAnswerToHistory(
+      R"({"chart":{"result":[{"meta":{"symbol":"SPY","longName":7,"shortName":null,"exchangeName":"PCX"},
+        "timestamp":[]}],"error":null}})",
+      asked);
+  ASSERT_TRUE(odd.ok) << odd.error;
+  EXPECT_EQ(odd.instrument.longName + "|" + odd.instrument.shortName + "|" + odd.instrument.exchangeName, "||PCX");
 }
 
 TEST_F(DownloadTest, ChartAnswersNotForTheRequestFailTheirSymbolAndKeepTheFile) {

@@ -36,6 +36,21 @@ void writeFile(const std::filesystem::path& file, std::string_view content) {
   out.write(content.data(), static_cast<std::streamsize>(content.size()));
 }
 
+std::string chartAnswer(const std::string& symbol, int days, std::string_view names) {
+  std::string ts, prices, volumes;
+  for (int i = 0; i < days; ++i) {
+    const std::string sep = i ? "," : "";
+    ts += sep + std::to_string(1704119400 + i * 86400);
+    prices += sep + std::to_string(20 + i) + ".5";
+    volumes += sep + std::to_string(100 * (i + 1));
+  }
+  const std::string meta =
+      R"({"symbol":")" + symbol + "\"," + std::string(names) + (names.empty() ? "" : ",") + R"("gmtoffset":-18000})";
+  return R"({"chart":{"result":[{"meta":)" + meta + R"(,"timestamp":[)" + ts + R"(],"indicators":{"quote":[{"open":[)" +
+         prices + R"(],"high":[)" + prices + R"(],"low":[)" + prices + R"(],"close":[)" + prices + R"(],"volume":[)" +
+         volumes + R"(]}],"adjclose":[{"adjclose":[)" + prices + "]}]}}],\"error\":null}}";
+}
+
 bool pngSize(const std::string& bytes, int& width, int& height) {
   if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0) return false;
   auto be = [&](size_t at) {

@@ -25,6 +25,13 @@ class TempDir {
 
 void writeFile(const std::filesystem::path& file, std::string_view content);
 std::string readFile(const std::filesystem::path& file);
+// The members a chart answer's meta names an instrument with, as the service sends them.
+inline constexpr std::string_view kChartMetaNames =
+    R"("longName":"Qazar Tools Inc.","shortName":"Qazar Tools","fullExchangeName":"NasdaqGS",)"
+    R"("exchangeName":"NMS","instrumentType":"EQUITY","currency":"USD")";
+// A chart service's answer for symbol: days daily bars from 1 January 2024 on (14:30 UTC, New
+// York's offset), its meta holding names (JSON members, none when empty) beside the symbol.
+std::string chartAnswer(const std::string& symbol, int days, std::string_view names = kChartMetaNames);
 // Width and height from a PNG header (big-endian at offsets 16 and 20); false when it is none.
 bool pngSize(const std::string& bytes, int& width, int& height);
 
