@@ -92,19 +92,19 @@ int runScreen(CliSession& s, const ScreenArgs& a) {
   }
 
   const auto folder = stockFolderOrFail(s);
-  const std::vector<std::string> symbols = a.watchList.empty() ? libraryStockSymbols(folder)
-                                                               : readListOrFail(s, a.watchList);
+  const std::vector<std::string> symbols =
+      a.watchList.empty() ? libraryStockSymbols(folder) : readListOrFail(s, a.watchList);
   std::optional<CompanyTable> company;
   std::string whyNot;
   if (criteria.usesCompany()) company = readScreenCompanyData(s.config, whyNot);
-  const ScreenResult result = runLibraryScreen(symbols, criteria, company ? &*company : nullptr, s.config, s.index,
-                                               s.runOptions(), whyNot);
+  const ScreenResult result =
+      runLibraryScreen(symbols, criteria, company ? &*company : nullptr, s.config, s.index, s.runOptions(), whyNot);
   if (!result.companyNotice.empty()) std::cerr << result.companyNotice << "\n";
   if (!result.unreadSymbols.empty()) {
     std::string names;
     for (const std::string& symbol : result.unreadSymbols) names += (names.empty() ? "" : ", ") + symbol;
-    std::cerr << "Could not read " << result.unreadSymbols.size() << " of " << symbols.size()
-              << " stocks: " << names << "\n";
+    std::cerr << "Could not read " << result.unreadSymbols.size() << " of " << symbols.size() << " stocks: " << names
+              << "\n";
   }
   if (!a.output.empty()) {
     std::string error;

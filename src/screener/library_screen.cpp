@@ -59,8 +59,7 @@ constexpr std::array<ScreenCriterion, kScreenCriterionCount> kCriteria = {{
     {ScreenId::EstimateRising, "estimate-rising", "Next year's EPS estimate above this year's", K::Flag, 0, 0,
      "eps_estimate_rising", true},
     {ScreenId::InBox, "in-box", "In a box now", K::Flag, 0, 0, "in_box"},
-    {ScreenId::BreakoutDays, "breakout-days", "Broke out of a box within days", K::Whole, 1, kMaxDays,
-     "breakout_day"},
+    {ScreenId::BreakoutDays, "breakout-days", "Broke out of a box within days", K::Whole, 1, kMaxDays, "breakout_day"},
     {ScreenId::Zorvane, "zorvane", "Zorvane breakout (as the Zorvanes scan)", K::Flag, 0, 0, "zorvane"},
     {ScreenId::UnusualVolume, "unusual-volume", "Unusual volume (as the Unusual Volume scan)", K::Flag, 0, 0,
      "unusual_volume"},
@@ -113,7 +112,9 @@ std::string acceptedValues(const ScreenCriterion& c) {
     case K::MovingAverage: {
       std::string days;
       for (size_t i = 0; i < kMovingAverageDays.size(); ++i)
-        days += (i == 0 ? "" : i + 1 == kMovingAverageDays.size() ? " or " : ", ") +
+        days += (i == 0                               ? ""
+                 : i + 1 == kMovingAverageDays.size() ? " or "
+                                                      : ", ") +
                 std::to_string(kMovingAverageDays[i]);
       return "one of " + days;
     }
@@ -157,9 +158,9 @@ std::optional<std::string> setScreenCriterion(ScreenCriteria& criteria, std::str
   }
   double number = 0;
   if (!parseDecimal(trimmed(value), number)) return refused();
-  const bool fits = c->kind == K::MovingAverage
-                        ? isMovingAverageDays(number)
-                        : number >= c->low && number <= c->high && (c->kind != K::Whole || number == std::floor(number));
+  const bool fits = c->kind == K::MovingAverage ? isMovingAverageDays(number)
+                                                : number >= c->low && number <= c->high &&
+                                                      (c->kind != K::Whole || number == std::floor(number));
   if (!fits) return refused();
   v = {.set = true, .number = number, .text = {}};
   return std::nullopt;
@@ -404,8 +405,7 @@ Verdict judge(const ScreenCriterion& c, double limit, const std::string& pattern
     }
     case ScreenId::UnusualVolume: {
       const bool found = unusualVolumePasses(ctx.view.dayCount, ctx.config->periodBoxScan, [&](int& lookBack) {
-        return findUnusualVolume(s, ctx.config->unusualVolumePercentage, lookBack, ctx.unusualVolumeMemo,
-                                 ctx.overlays);
+        return findUnusualVolume(s, ctx.config->unusualVolumePercentage, lookBack, ctx.unusualVolumeMemo, ctx.overlays);
       });
       return {found, found};
     }
@@ -444,9 +444,9 @@ ScreenResult runLibraryScreen(const std::vector<std::string>& symbols, const Scr
   if (!leftOut.empty()) {
     std::string names;
     for (const std::string& n : leftOut) names += (names.empty() ? "" : ", ") + n;
-    result.companyNotice = "The company criteria (" + names + ") were left out: " +
-                           (noCompanyReason.empty() ? std::string("there is no company database")
-                                                    : std::string(noCompanyReason));
+    result.companyNotice =
+        "The company criteria (" + names + ") were left out: " +
+        (noCompanyReason.empty() ? std::string("there is no company database") : std::string(noCompanyReason));
   }
 
   RunOptions walk = options;
@@ -506,9 +506,7 @@ bool isHeader(const CsvRecord& r) {
 }
 bool isBlank(const CsvRecord& r) { return r.fields.size() == 1 && trimmed(r.fields[0]).empty(); }
 
-std::string unterminatedText(int line) {
-  return "a quoted field from line " + std::to_string(line) + " never ends";
-}
+std::string unterminatedText(int line) { return "a quoted field from line " + std::to_string(line) + " never ends"; }
 
 }  // namespace
 
@@ -608,7 +606,8 @@ bool saveScreen(const std::filesystem::path& file, const SavedScreen& screen, st
         bool dropped = false;
         if (!rewriteWithout(content.text, screen.name, out, dropped, why)) return false;
         for (const ScreenCriterion& c : kCriteria)
-          if (screen.criteria[c.id].set) out.fields({screen.name, c.option, screenValueText(screen.criteria, c.id)}).endRow();
+          if (screen.criteria[c.id].set)
+            out.fields({screen.name, c.option, screenValueText(screen.criteria, c.id)}).endRow();
         content.text = out.take();
         return true;
       },

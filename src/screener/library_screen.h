@@ -93,6 +93,7 @@ struct ScreenCriteria {
     bool set = false;
     double number = 0;  // Number, Whole, MovingAverage
     std::string text;   // Text
+    bool operator==(const Value&) const = default;
   };
   std::array<Value, kScreenCriterionCount> values{};
 
@@ -177,7 +178,7 @@ struct SavedScreen {
 };
 
 struct SavedScreens {
-  std::vector<SavedScreen> screens;  // in the order of the file
+  std::vector<SavedScreen> screens;   // in the order of the file
   std::vector<std::string> problems;  // rows that could not be taken, with their line and why
 };
 
