@@ -210,8 +210,8 @@ TEST_F(LibraryScreen, PriceCriteriaMatchTheValuesOfTheFiles) {
 }
 
 TEST_F(LibraryScreen, ValuesOfTheCriteriaUsedComeWithTheMatches) {
-  const ScreenResult r = screen(criteriaOf({{"price-min", "0"}, {"price-max", "1000"}, {"above-ma", "20"},
-                                            {"change-12m-min", "-100"}}));
+  const ScreenResult r =
+      screen(criteriaOf({{"price-min", "0"}, {"price-max", "1000"}, {"above-ma", "20"}, {"change-12m-min", "-100"}}));
   EXPECT_EQ(r.columns, (std::vector<std::string>{"close", "change_12m", "ma_20"}));
   ASSERT_FALSE(r.matches.empty());
   for (const ScreenMatch& m : r.matches) {
@@ -222,7 +222,8 @@ TEST_F(LibraryScreen, ValuesOfTheCriteriaUsedComeWithTheMatches) {
     EXPECT_DOUBLE_EQ(std::get<double>(m.values[2]), *ma(s, 20));
   }
   // 12 months need 253 days: the shorter stocks fail that criterion whatever their change.
-  for (const ScreenMatch& m : r.matches) EXPECT_GE(stocks[static_cast<size_t>(std::stoi(m.symbol.substr(1)))].days(), 253);
+  for (const ScreenMatch& m : r.matches)
+    EXPECT_GE(stocks[static_cast<size_t>(std::stoi(m.symbol.substr(1)))].days(), 253);
 }
 
 TEST_F(LibraryScreen, CompanyCriteriaReadTheDatabaseAndARowWithoutValuesFails) {
@@ -379,9 +380,15 @@ TEST(ScreenCriteriaValues, WildcardsIgnoreCaseAndMatchTheWholeText) {
     bool matches;
   };
   const Case cases[] = {
-      {"software*", "Software & Programming", true}, {"*ware*", "Software", true}, {"soft", "Software", false},
-      {"*", "", true},           {"a*b*c", "aXXbYYc", true},          {"a*b*c", "aXXbYY", false},
-      {"NYSE", "nyse", true},    {"*s*s", "sass", true},             {"s*e", "Semiconductor", false},
+      {"software*", "Software & Programming", true},
+      {"*ware*", "Software", true},
+      {"soft", "Software", false},
+      {"*", "", true},
+      {"a*b*c", "aXXbYYc", true},
+      {"a*b*c", "aXXbYY", false},
+      {"NYSE", "nyse", true},
+      {"*s*s", "sass", true},
+      {"s*e", "Semiconductor", false},
   };
   for (const Case& c : cases) EXPECT_EQ(wildcardMatch(c.pattern, c.text), c.matches) << c.pattern << " " << c.text;
 }
@@ -416,8 +423,9 @@ TEST(SavedScreens, StoredReplacedAndDeletedByNameKeepingOtherRows) {
 TEST(SavedScreens, ABadRowStopsItsScreenAndADamagedFileIsNotRewritten) {
   test::TempDir dir;
   const auto file = savedScreensPath(dir.path());
-  test::writeFile(file, "Screen,Criterion,Value\r\nold,price-min,5\r\nold,volume-spike,2\r\nnew,price-min,abc\r\n"
-                        "good,above-ma,50\r\n");
+  test::writeFile(file,
+                  "Screen,Criterion,Value\r\nold,price-min,5\r\nold,volume-spike,2\r\nnew,price-min,abc\r\n"
+                  "good,above-ma,50\r\n");
   std::string error;
   const auto saved = readSavedScreens(file, &error);
   ASSERT_TRUE(saved) << error;
