@@ -73,7 +73,8 @@ TEST_F(LibraryScreenWindow, TheCountFollowsTheFieldsAfterAPause) {
   ScreenCriteria criteria;
   ASSERT_FALSE(setScreenCriterion(criteria, "price-min", "20"));
   EXPECT_EQ(p->matches(), expected(criteria));
-  EXPECT_TRUE(count(p).startsWith(QString::number(p->matches().size()) + " of 20 stocks match")) << count(p).toStdString();
+  EXPECT_TRUE(count(p).startsWith(QString::number(p->matches().size()) + " of 20 stocks match"))
+      << count(p).toStdString();
 
   child<QCheckBox>(p, "fieldInBox")->setChecked(true);
   child<QComboBox>(p, "fieldAboveMa")->setCurrentText("50");
