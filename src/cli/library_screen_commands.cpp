@@ -18,6 +18,7 @@ struct ScreenArgs {
   bool list = false;
   std::string save;
   std::string remove;
+  std::string afterDownload;
   std::string watchList;
   std::string output;
   std::string format;
@@ -61,14 +62,31 @@ int listScreens(const CliSession& s, OutputFormat form) {
   for (const std::string& problem : screens->problems) std::cerr << kSavedScreensFileName << " " << problem << "\n";
   if (form == OutputFormat::Text) {
     for (const SavedScreen& screen : screens->screens)
-      std::cout << screen.name << '\t' << screenCriteriaText(screen.criteria) << '\n';
+      std::cout << screen.name << '\t' << screenCriteriaText(screen.criteria)
+                << (screen.afterDownload ? "\t(after the daily download)" : "") << '\n';
   } else {
-    OutputTable table{{"name", "criteria"}, {}};
+    OutputTable table{{"name", "criteria", "after_download"}, {}};
     for (const SavedScreen& screen : screens->screens)
-      table.rows.push_back({screen.name, screenCriteriaText(screen.criteria)});
+      table.rows.push_back({screen.name, screenCriteriaText(screen.criteria), screen.afterDownload});
     printTable(table, form);
   }
   return screens->problems.empty() ? kExitOk : kExitUserMustAct;
+}
+
+// --saved NAME --after-download on|off: the screen stored again with the mark.
+int markSavedScreen(const CliSession& s, const ScreenArgs& a, bool after) {
+  for (const CLI::Option* option : a.given)
+    if (option && option->count() > 0)
+      throw UsageError("--after-download with --saved changes the mark only: give the criteria with --save");
+  SavedScreen screen{a.saved, criteriaOf(s, a), after, {}};
+  std::string error;
+  const auto file = savedScreensPath(listFolderOrFail(s, FolderUse::Write));
+  const auto screens = readSavedScreens(file, &error);
+  if (const SavedScreen* found = screens ? findSavedScreen(*screens, a.saved) : nullptr) screen.name = found->name;
+  if (!saveScreen(file, screen, &error)) throw UserError(error);
+  std::cout << "The screen \"" << screen.name << "\" runs " << (after ? "" : "no longer ")
+            << "after the daily download\n";
+  return kExitOk;
 }
 
 int runScreen(CliSession& s, const ScreenArgs& a) {
@@ -81,12 +99,18 @@ int runScreen(CliSession& s, const ScreenArgs& a) {
     std::cout << "Deleted the screen \"" << a.remove << "\"\n";
     return kExitOk;
   }
+  if (!a.afterDownload.empty()) {
+    const bool after = onOff(a.afterDownload, "--after-download");
+    if (a.save.empty() && a.saved.empty())
+      throw UsageError("--after-download marks a screen: use it with --save or --saved");
+    if (a.save.empty()) return markSavedScreen(s, a, after);
+  }
   const ScreenCriteria criteria = criteriaOf(s, a);
   if (criteria.empty()) throw UsageError("screen needs at least one criterion (see screen --help), or --saved NAME");
   if (!a.save.empty()) {
     std::string error;
-    if (!saveScreen(savedScreensPath(listFolderOrFail(s, FolderUse::Write)), {a.save, criteria, {}}, &error))
-      throw UserError(error);
+    const SavedScreen screen{a.save, criteria, a.afterDownload == "on", {}};
+    if (!saveScreen(savedScreensPath(listFolderOrFail(s, FolderUse::Write)), screen, &error)) throw UserError(error);
     std::cout << "Saved the screen \"" << a.save << "\": " << screenCriteriaText(criteria) << "\n";
     return kExitOk;
   }
@@ -145,6 +169,9 @@ void registerLibraryScreenCommands(CLI::App& app, std::vector<Command>& commands
   sub->add_flag("--list", a->list, "List the saved screens");
   sub->add_option("--save", a->save, "Save the criteria given as the screen NAME (replacing one of that name)");
   sub->add_option("--delete", a->remove, "Delete the saved screen NAME");
+  sub->add_option("--after-download", a->afterDownload,
+                  "on or off: with --save or --saved, whether the screen runs after the daily download (its list "
+                  "then written as screen-NAME.inc beside the day's signals)");
   outputFile(sub->add_option(
       "-o,--output", a->output,
       "Write the matches as a watch list instead of printing them (a name alone: into the watch-list folder)"));

@@ -143,7 +143,7 @@ void LibraryScreenPanel::buildPanel() {
   buttonSaveList_->setObjectName("buttonSaveScreenList");
   auto* saveScreenButton = new QPushButton("Save &screen...", this);
   saveScreenButton->setObjectName("buttonSaveScreen");
-  auto* deleteButton = new QPushButton("&Delete screen", this);
+  auto* deleteButton = new QPushButton("D&elete screen", this);
   deleteButton->setObjectName("buttonDeleteScreen");
   auto* clearButton = new QPushButton("C&lear", this);
   clearButton->setObjectName("buttonClearScreen");
@@ -151,6 +151,8 @@ void LibraryScreenPanel::buildPanel() {
   listSavedScreens_ = new QListWidget(this);
   listSavedScreens_->setObjectName("listSavedScreens");
   listSavedScreens_->setToolTip("Click a saved screen to run it");
+  checkAfterDownload_ = new QCheckBox("Run after the daily &download (its list: screen-NAME.inc)", this);
+  checkAfterDownload_->setObjectName("checkScreenAfterDownload");
 
   auto* columns = new QHBoxLayout;
   auto* left = new QVBoxLayout;
@@ -162,6 +164,7 @@ void LibraryScreenPanel::buildPanel() {
   right->addWidget(boxes[3]);
   right->addWidget(new QLabel("Saved screens:", this));
   right->addWidget(listSavedScreens_, 1);
+  right->addWidget(checkAfterDownload_);
   auto* screenButtons = new QHBoxLayout;
   screenButtons->addWidget(saveScreenButton);
   screenButtons->addWidget(deleteButton);
@@ -369,6 +372,7 @@ void LibraryScreenPanel::runSavedScreen(int row) {
     return;
   }
   setCriteria(screen->criteria);
+  checkAfterDownload_->setChecked(screen->afterDownload);
   countNow();  // one click runs it
 }
 
@@ -386,7 +390,8 @@ void LibraryScreenPanel::saveScreen() {
   const auto name = prompter_.ask(kTitle, "Name of the screen:");
   if (!name || name->empty()) return;
   std::string error;
-  if (!zv::saveScreen(savedScreensPath(config_.incFilePath), {*name, *c, {}}, &error)) {
+  if (!zv::saveScreen(savedScreensPath(config_.incFilePath), {*name, *c, checkAfterDownload_->isChecked(), {}},
+                      &error)) {
     prompter_.error(kTitle, error);
     return;
   }

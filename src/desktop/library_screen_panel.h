@@ -72,6 +72,7 @@ class LibraryScreenPanel : public QWidget {
   QLabel* labelCount_ = nullptr;
   QPushButton* buttonSaveList_ = nullptr;
   QListWidget* listSavedScreens_ = nullptr;
+  QCheckBox* checkAfterDownload_ = nullptr;  // a screen saved is run after the daily download
   QTimer* pause_ = nullptr;
   bool loading_ = false;  // setCriteria fills the fields: one count at the end
 

@@ -500,6 +500,7 @@ std::string screenListText(const ScreenResult& result) {
 namespace {
 
 constexpr std::string_view kHeader[] = {"Screen", "Criterion", "Value"};
+constexpr std::string_view kAfterDownloadRow = "after-daily-download";
 
 bool isHeader(const CsvRecord& r) {
   return r.line == 1 && !r.fields.empty() && equalsIgnoringCase(trimmed(r.fields[0]), kHeader[0]);
@@ -546,8 +547,12 @@ std::optional<SavedScreens> readSavedScreens(const std::filesystem::path& file, 
     SavedScreen* screen = nullptr;
     for (SavedScreen& s : saved.screens)
       if (equalsIgnoringCase(s.name, r.fields[0])) screen = &s;
-    if (!screen) screen = &saved.screens.emplace_back(SavedScreen{r.fields[0], {}, {}});
+    if (!screen) screen = &saved.screens.emplace_back(SavedScreen{r.fields[0], {}, false, {}});
     const std::string value = r.fields.size() > 2 ? r.fields[2] : std::string();
+    if (trimmed(r.fields[1]) == kAfterDownloadRow) {
+      screen->afterDownload = trimmed(value) == "on";
+      continue;
+    }
     if (auto why = setScreenCriterion(screen->criteria, trimmed(r.fields[1]), value)) {
       // A screen that lost a criterion would list more than it was saved to: it is not run.
       const std::string problem = where + "screen \"" + screen->name + "\": " + r.fields[1] + " " + *why;
@@ -608,6 +613,7 @@ bool saveScreen(const std::filesystem::path& file, const SavedScreen& screen, st
         for (const ScreenCriterion& c : kCriteria)
           if (screen.criteria[c.id].set)
             out.fields({screen.name, c.option, screenValueText(screen.criteria, c.id)}).endRow();
+        if (screen.afterDownload) out.fields({screen.name, kAfterDownloadRow, "on"}).endRow();
         content.text = out.take();
         return true;
       },
@@ -629,6 +635,54 @@ bool deleteSavedScreen(const std::filesystem::path& file, std::string_view name,
         return true;
       },
       error);
+}
+
+std::string screenListFileName(std::string_view screenName) {
+  std::string name = "screen-";
+  for (char ch : screenName) name += std::isalnum(static_cast<unsigned char>(ch)) || ch == '-' || ch == '_' ? ch : '_';
+  return name + ".inc";
+}
+
+ScreensAfterDownload runScreensAfterDownload(const Config& config, const IndexSeries& index,
+                                             const RunOptions& options) {
+  ScreensAfterDownload done;
+  if (config.incFilePath.empty()) return done;
+  const std::filesystem::path folder = config.incFilePath;
+  std::string error;
+  const auto saved = readSavedScreens(savedScreensPath(folder), &error);
+  if (!saved) {
+    done.failures.push_back("saved screens: " + error);
+    return done;
+  }
+  std::vector<std::string> symbols;
+  std::optional<CompanyTable> company;
+  std::string whyNot;
+  bool companyRead = false;
+  for (const SavedScreen& screen : saved->screens) {
+    if (!screen.afterDownload) continue;
+    const std::string what = "screen " + screen.name + ": ";
+    if (!screen.problem.empty()) {
+      done.failures.push_back(what + "not run (" + std::string(kSavedScreensFileName) + " " + screen.problem + ")");
+      continue;
+    }
+    if (symbols.empty()) symbols = libraryStockSymbols(config.stockFilePath);
+    if (screen.criteria.usesCompany() && !companyRead) {
+      company = readScreenCompanyData(config, whyNot);
+      companyRead = true;
+    }
+    const ScreenResult result =
+        runLibraryScreen(symbols, screen.criteria, company ? &*company : nullptr, config, index, options, whyNot);
+    if (result.status.cancelled) break;
+    const std::string file = screenListFileName(screen.name);
+    if (!writeFileAtomic(folder / file, screenListText(result), &error)) {
+      done.failures.push_back(what + error);
+      continue;
+    }
+    const size_t n = result.matches.size();
+    done.written.push_back(what + std::to_string(n) + (n == 1 ? " stock in " : " stocks in ") + file);
+    if (!result.companyNotice.empty()) done.failures.push_back(what + result.companyNotice);
+  }
+  return done;
 }
 
 }  // namespace zv

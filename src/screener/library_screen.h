@@ -166,13 +166,14 @@ std::string screenListText(const ScreenResult& result);
 // ---- saved screens ----
 
 // "screens.csv" of the list folder: one row per criterion of a screen (screen, criterion, value)
-// under a header row.
+// under a header row, and a row "after-daily-download" for a screen run after the daily download.
 inline constexpr const char* kSavedScreensFileName = "screens.csv";
 std::filesystem::path savedScreensPath(const std::filesystem::path& listFolder);
 
 struct SavedScreen {
   std::string name;
   ScreenCriteria criteria;
+  bool afterDownload = false;  // run after the daily download (its row "after-daily-download,on")
   // Why a row of it could not be taken (the first such row); such a screen is not to be run.
   std::string problem;
 };
@@ -191,6 +192,19 @@ const SavedScreen* findSavedScreen(const SavedScreens& screens, std::string_view
 bool saveScreen(const std::filesystem::path& file, const SavedScreen& screen, std::string* error = nullptr);
 // Removes the screen named name; false with error when there is none or the file cannot be written.
 bool deleteSavedScreen(const std::filesystem::path& file, std::string_view name, std::string* error = nullptr);
+// The screens marked to run after the daily download, each over every price file, their matches
+// written as the watch list screen-NAME.inc of the list folder (screenListFileName). What was
+// written, one line per screen ("screen cheap: 12 stocks in screen-cheap.inc"), and one line per
+// screen that could not be run or written.
+struct ScreensAfterDownload {
+  std::vector<std::string> written;
+  std::vector<std::string> failures;
+};
+ScreensAfterDownload runScreensAfterDownload(const Config& config, const IndexSeries& index,
+                                             const RunOptions& options = {});
+// "screen-NAME.inc", every character of the name but letters, digits, "-" and "_" made "_".
+std::string screenListFileName(std::string_view screenName);
+
 // A screen name: not empty, at most 100 bytes, no control characters; why not otherwise.
 std::optional<std::string> screenNameProblem(std::string_view name);
 

@@ -100,5 +100,23 @@ TEST_F(ScreenCommand, WithoutTheCompanyDatabaseRankCriteriaAreLeftOutAndSaid) {
   EXPECT_GT(matches, 0u);
 }
 
+TEST_F(ScreenCommand, AMarkedScreenRunsWithTheDaysSignals) {
+  ASSERT_EQ(cli("screen --above-ma 20 --save up --after-download on").exitCode, 0);
+  EXPECT_EQ(cli("screen --list").out, "up\t--above-ma 20\t(after the daily download)\n");
+  const CliRun direct = cli("screen --above-ma 20");
+  const CliRun signals = cli("signals --run --list all");
+  ASSERT_EQ(signals.exitCode, 0) << signals.err;
+  const size_t n = sortedLines(direct.out).size();
+  EXPECT_NE(signals.out.find("screen up: " + std::to_string(n) + " stocks in screen-up.inc"), std::string::npos)
+      << signals.out;
+  EXPECT_EQ(sortedLines(readFile(dir / "watchlists" / "screen-up.inc")), sortedLines(direct.out));
+
+  const CliRun off = cli("screen --saved UP --after-download off");
+  EXPECT_EQ(off.exitCode, 0) << off.err;
+  EXPECT_EQ(cli("screen --list").out, "up\t--above-ma 20\n");
+  EXPECT_EQ(cli("screen --after-download on").exitCode, 2);
+  EXPECT_EQ(cli("screen --saved up --price-min 3 --after-download on").exitCode, 2);
+}
+
 }  // namespace
 }  // namespace zv::test

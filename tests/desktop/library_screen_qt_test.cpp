@@ -127,7 +127,9 @@ TEST_F(LibraryScreenWindow, ASavedScreenRunsAgainInOneClick) {
   ASSERT_TRUE(counted(p));
   const std::vector<std::string> first = p->matches();
   prompter.answers.push_back("rising");
+  child<QCheckBox>(p, "checkScreenAfterDownload")->setChecked(true);
   QTest::mouseClick(child<QPushButton>(p, "buttonSaveScreen"), Qt::LeftButton);
+  child<QCheckBox>(p, "checkScreenAfterDownload")->setChecked(false);
   auto* saved = child<QListWidget>(p, "listSavedScreens");
   ASSERT_EQ(saved->count(), 1);
   EXPECT_EQ(saved->item(0)->text(), "rising");
@@ -138,6 +140,7 @@ TEST_F(LibraryScreenWindow, ASavedScreenRunsAgainInOneClick) {
   QTest::mouseClick(saved->viewport(), Qt::LeftButton, {}, row.center());
   EXPECT_EQ(child<QLineEdit>(p, "fieldChange1mMin")->text(), "0");
   EXPECT_EQ(child<QComboBox>(p, "fieldAboveMa")->currentText(), "20");
+  EXPECT_TRUE(child<QCheckBox>(p, "checkScreenAfterDownload")->isChecked());
   EXPECT_TRUE(p->counting());  // at once, without the pause
   ASSERT_TRUE(counted(p));
   EXPECT_EQ(p->matches(), first);

@@ -398,10 +398,10 @@ TEST(SavedScreens, StoredReplacedAndDeletedByNameKeepingOtherRows) {
   const auto file = savedScreensPath(dir.path());
   ScreenCriteria cheap = criteriaOf({{"price-max", "10"}, {"in-box", ""}, {"industry", "Soft, \"ware\"*"}});
   std::string error;
-  ASSERT_TRUE(saveScreen(file, {"cheap", cheap, {}}, &error)) << error;
-  ASSERT_TRUE(saveScreen(file, {"rising", criteriaOf({{"rs-rising", ""}}), {}}, &error)) << error;
+  ASSERT_TRUE(saveScreen(file, {"cheap", cheap, false, {}}, &error)) << error;
+  ASSERT_TRUE(saveScreen(file, {"rising", criteriaOf({{"rs-rising", ""}}), false, {}}, &error)) << error;
   ScreenCriteria cheaper = criteriaOf({{"price-max", "5"}});
-  ASSERT_TRUE(saveScreen(file, {"CHEAP", cheaper, {}}, &error)) << error;  // the same name, case ignored
+  ASSERT_TRUE(saveScreen(file, {"CHEAP", cheaper, false, {}}, &error)) << error;  // the same name, case ignored
   auto saved = readSavedScreens(file, &error);
   ASSERT_TRUE(saved) << error;
   ASSERT_EQ(saved->screens.size(), 2u);
@@ -409,7 +409,7 @@ TEST(SavedScreens, StoredReplacedAndDeletedByNameKeepingOtherRows) {
   EXPECT_EQ(saved->screens[1].name, "CHEAP");
   EXPECT_EQ(saved->screens[1].criteria, cheaper);
 
-  ASSERT_TRUE(saveScreen(file, {"cheap", cheap, {}}, &error));
+  ASSERT_TRUE(saveScreen(file, {"cheap", cheap, false, {}}, &error));
   saved = readSavedScreens(file, &error);
   EXPECT_EQ(findSavedScreen(*saved, "Cheap")->criteria, cheap) << "a text with a comma and quotes reads back";
   EXPECT_EQ(screenCriteriaText(cheap), "--price-max 10 --in-box --industry 'Soft, \"ware\"*'");
@@ -434,17 +434,47 @@ TEST(SavedScreens, ABadRowStopsItsScreenAndADamagedFileIsNotRewritten) {
   EXPECT_NE(findSavedScreen(*saved, "new")->problem.find("not \"abc\""), std::string::npos);
   EXPECT_TRUE(findSavedScreen(*saved, "good")->problem.empty());
   // Saving another screen keeps the rows it does not understand.
-  ASSERT_TRUE(saveScreen(file, {"x", criteriaOf({{"in-box", ""}}), {}}, &error)) << error;
+  ASSERT_TRUE(saveScreen(file, {"x", criteriaOf({{"in-box", ""}}), false, {}}, &error)) << error;
   EXPECT_NE(test::readFile(file).find("old,volume-spike,2"), std::string::npos);
 
   const std::string damaged = "Screen,Criterion,Value\r\nold,industry,\"never ends\r\n";
   test::writeFile(file, damaged);
   EXPECT_FALSE(readSavedScreens(file, &error));
   EXPECT_NE(error.find("never ends"), std::string::npos);
-  EXPECT_FALSE(saveScreen(file, {"x", criteriaOf({{"in-box", ""}}), {}}, &error));
+  EXPECT_FALSE(saveScreen(file, {"x", criteriaOf({{"in-box", ""}}), false, {}}, &error));
   EXPECT_EQ(test::readFile(file), damaged);
-  EXPECT_FALSE(saveScreen(file, {"empty", {}, {}}, &error));
+  EXPECT_FALSE(saveScreen(file, {"empty", {}, false, {}}, &error));
   EXPECT_NE(error.find("at least one criterion"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zv
+
+namespace zv {
+namespace {
+
+TEST_F(LibraryScreen, MarkedScreensRunAfterTheDailyDownloadIntoListsOfTheirOwn) {
+  const std::filesystem::path lists = lib.config.incFilePath;
+  std::filesystem::create_directories(lists);
+  const auto file = savedScreensPath(lists);
+  const ScreenCriteria trend = criteriaOf({{"above-ma", "20"}});
+  std::string error;
+  ASSERT_TRUE(saveScreen(file, {"up/trend", trend, true, {}}, &error)) << error;
+  ASSERT_TRUE(saveScreen(file, {"quiet", criteriaOf({{"price-min", "1"}}), false, {}}, &error)) << error;
+  EXPECT_TRUE(findSavedScreen(*readSavedScreens(file), "up/trend")->afterDownload);
+  EXPECT_FALSE(findSavedScreen(*readSavedScreens(file), "quiet")->afterDownload);
+  test::writeFile(file, test::readFile(file) + "broken,price-min,x\r\nbroken,after-daily-download,on\r\n");
+
+  const ScreensAfterDownload done = runScreensAfterDownload(lib.config, lib.index);
+  const ScreenResult expected = screen(trend);
+  ASSERT_FALSE(expected.matches.empty());
+  EXPECT_EQ(screenListFileName("up/trend"), "screen-up_trend.inc");
+  EXPECT_EQ(test::readFile(lists / "screen-up_trend.inc"), screenListText(expected));
+  EXPECT_EQ(done.written, std::vector<std::string>{"screen up/trend: " + std::to_string(expected.matches.size()) +
+                                                   " stocks in screen-up_trend.inc"});
+  EXPECT_FALSE(std::filesystem::exists(lists / "screen-quiet.inc"));
+  ASSERT_EQ(done.failures.size(), 1u);
+  EXPECT_NE(done.failures[0].find("screen broken: not run"), std::string::npos) << done.failures[0];
 }
 
 }  // namespace
