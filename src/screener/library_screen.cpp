@@ -173,8 +173,12 @@ std::string screenValueText(const ScreenCriteria& criteria, ScreenId id) {
       return "on";
     case K::Text:
       return v.text;
-    default:
-      return numberText(v.number);
+    default: {
+      // The shortest text that reads back as the very number, so a saved screen is the one saved.
+      std::string text;
+      appendPlainDecimal(text, v.number);
+      return text;
+    }
   }
 }
 
@@ -526,15 +530,21 @@ std::optional<std::string> screenNameProblem(std::string_view name) {
 std::optional<SavedScreens> readSavedScreens(const std::filesystem::path& file, std::string* error) {
   std::string text;
   const ReadResult read = readWholeFile(file, text);
-  SavedScreens saved;
-  if (read.problem == ReadProblem::Missing) return saved;
+  if (read.problem == ReadProblem::Missing) return SavedScreens{};
   if (!read) {
     if (error) *error = file.string() + " " + readProblemText(read);
     return std::nullopt;
   }
+  auto saved = parseSavedScreens(text, error);
+  if (!saved && error) *error = file.string() + ": " + *error;
+  return saved;
+}
+
+std::optional<SavedScreens> parseSavedScreens(std::string_view text, std::string* error) {
+  SavedScreens saved;
   const CsvText csv = parseCsv(text);
   if (csv.unterminatedQuoteLine) {
-    if (error) *error = file.string() + ": " + unterminatedText(*csv.unterminatedQuoteLine);
+    if (error) *error = unterminatedText(*csv.unterminatedQuoteLine);
     return std::nullopt;
   }
   for (const CsvRecord& r : csv.records) {
@@ -555,7 +565,8 @@ std::optional<SavedScreens> readSavedScreens(const std::filesystem::path& file, 
     }
     if (auto why = setScreenCriterion(screen->criteria, trimmed(r.fields[1]), value)) {
       // A screen that lost a criterion would list more than it was saved to: it is not run.
-      const std::string problem = where + "screen \"" + screen->name + "\": " + r.fields[1] + " " + *why;
+      const std::string problem =
+          where + "screen \"" + screen->name + "\": " + std::string(utf8Prefix(r.fields[1], 60)) + " " + *why;
       saved.problems.push_back(problem);
       if (screen->problem.empty()) screen->problem = problem;
     }
@@ -571,8 +582,8 @@ const SavedScreen* findSavedScreen(const SavedScreens& screens, std::string_view
 
 namespace {
 
-// The file's rows without those of the screen named name, the header first; false when found is
-// given and no row was dropped.
+// The file's rows without those of the screen named name (dropped: there were some), under the
+// header; false when the text is not CSV that ends.
 bool rewriteWithout(const std::string& text, std::string_view name, CsvWriter& out, bool& dropped, std::string* error) {
   const CsvText csv = parseCsv(text);
   if (csv.unterminatedQuoteLine) {

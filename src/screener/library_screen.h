@@ -183,6 +183,8 @@ struct SavedScreens {
   std::vector<std::string> problems;  // rows that could not be taken, with their line and why
 };
 
+// The saved screens of the text of such a file; nullopt with error when a quoted field never ends.
+std::optional<SavedScreens> parseSavedScreens(std::string_view text, std::string* error = nullptr);
 // The saved screens of file (none when it does not exist); nullopt with error when it cannot be read.
 std::optional<SavedScreens> readSavedScreens(const std::filesystem::path& file, std::string* error = nullptr);
 // The screen named name (case ignored) of screens; null when there is none.
