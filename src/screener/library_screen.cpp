@@ -255,7 +255,13 @@ std::optional<CompanyTable> readScreenCompanyData(const Config& config, std::str
     return std::nullopt;
   }
   auto table = readCompanyTable(store);
-  if (!table) whyNot = "the company database " + path.string() + " could not be read: " + store.lastError();
+  if (!table) {
+    whyNot = "the company database " + path.string() + " could not be read: " + store.lastError();
+  } else if (table->bySymbol.empty()) {
+    // A database made at start-up holds nothing until company data is downloaded or imported.
+    whyNot = "the company database " + path.string() + " holds no company data yet";
+    table.reset();
+  }
   return table;
 }
 

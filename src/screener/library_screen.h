@@ -127,7 +127,7 @@ struct CompanyTable {
 std::optional<CompanyTable> readCompanyTable(StockDataStore& store);
 
 // The company database of the settings' list folder read for a screen (a screen never makes
-// one); nullopt with whyNot when there is none or it cannot be read.
+// one); nullopt with whyNot when there is none, it holds no rows or it cannot be read.
 std::optional<CompanyTable> readScreenCompanyData(const Config& config, std::string& whyNot);
 
 // The value of a criterion for a stock, as the output gives it: none (not known), a number, a

@@ -91,11 +91,12 @@ TEST_F(LibraryScreenWindow, TheCountFollowsTheFieldsAfterAPause) {
   child<QLineEdit>(p, "fieldRsrankMin")->clear();
   ASSERT_TRUE(counted(p));
 
-  // A company criterion over a database without rows: no stock has an industry to match.
+  // A company criterion over the database start-up made, which holds no rows yet: left out, and said.
   child<QLineEdit>(p, "fieldIndustry")->setText("soft*");
   ASSERT_TRUE(counted(p));
-  EXPECT_TRUE(count(p).startsWith("0 of 20")) << count(p).toStdString();
-  // Without the database file: left out, and said.
+  EXPECT_TRUE(count(p).contains("holds no company data yet")) << count(p).toStdString();
+  EXPECT_EQ(p->matches(), expected(criteria));
+  // Without the database file: the same, and said so.
   ASSERT_TRUE(std::filesystem::remove(dir / "watchlists" / "stockdata.mdb"));
   child<QLineEdit>(p, "fieldIndustry")->setText("soft**");
   ASSERT_TRUE(counted(p));

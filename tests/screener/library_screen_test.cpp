@@ -268,6 +268,13 @@ TEST_F(LibraryScreen, WithoutACompanyDatabaseThePriceCriteriaStillRun) {
   EXPECT_NE(r.companyNotice.find("rsrank-min"), std::string::npos);
   EXPECT_NE(r.companyNotice.find(whyNot), std::string::npos);
   EXPECT_EQ(symbolsOf(r), symbolsOf(screen(criteriaOf({{"price-min", "30"}}))));
+
+  // A database without rows (as start-up makes one) gives nothing to screen by either.
+  std::filesystem::create_directories(lib.config.incFilePath);
+  StockDataStore store;
+  ASSERT_EQ(store.Init(std::filesystem::path(lib.config.incFilePath) / kStockDataFileName), StockDataInit::Created);
+  EXPECT_FALSE(readScreenCompanyData(lib.config, whyNot));
+  EXPECT_NE(whyNot.find("holds no company data yet"), std::string::npos) << whyNot;
 }
 
 TEST_F(LibraryScreen, UnreadStocksAreNamedAndTheRunIsTheSameOnAnyThreads) {
