@@ -1,7 +1,7 @@
 // Scans and sweeps over the generated 5,000-stock library against reading the same files.
 // Each figure is also given as a ratio to a baseline measured in this run:
 //   x_cat  - time / reading the bytes of every file (readWholeFile), the floor of any walk
-//   x_scan - time / the buy-signal scan on all cores
+//   x_scan - time / the buy-signal scan on all cores (the library screen's goal: at most 1.5)
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -15,6 +15,7 @@
 #include "bench/bench_library.h"
 #include "platform/cpu_count.h"
 #include "platform/file_system.h"
+#include "screener/library_screen.h"
 #include "settings/config.h"
 
 namespace zv::bench {
@@ -111,12 +112,49 @@ void BM_BatchOneStepAllCores(benchmark::State& state) {
       state, [&] { return runSweep(request, setup().config, setup().index).text.size(); }, true);
 }
 
+ScreenCriteria screenOf(std::initializer_list<std::pair<const char*, const char*>> given) {
+  ScreenCriteria criteria;
+  for (auto [option, value] : given)
+    if (auto why = setScreenCriterion(criteria, option, value)) throw std::runtime_error(*why);
+  return criteria;
+}
+
+size_t libraryScreen(const ScreenCriteria& criteria) {
+  return runLibraryScreen(setup().lib.symbols, criteria, nullptr, setup().config, setup().index).matches.size();
+}
+
+// An evening's screen: price and volume, trend, near the high, in a box.
+void BM_LibraryScreenAllCores(benchmark::State& state) {
+  const ScreenCriteria criteria =
+      screenOf({{"price-min", "5"}, {"avgvol-min", "100000"}, {"above-ma", "50"}, {"near-high", "25"}, {"in-box", ""}});
+  measure(
+      state, [&] { return libraryScreen(criteria); }, true);
+}
+// Every figure of the price file computed for every stock (limits that all stocks meet), then
+// the unusual-volume search.
+void BM_LibraryScreenEveryFigureAllCores(benchmark::State& state) {
+  const ScreenCriteria criteria = screenOf({{"price-min", "0"},
+                                            {"avgvol-min", "0"},
+                                            {"volume-ratio-min", "0"},
+                                            {"change-1d-min", "-100"},
+                                            {"change-1m-min", "-100"},
+                                            {"change-3m-min", "-100"},
+                                            {"change-6m-min", "-100"},
+                                            {"change-12m-min", "-100"},
+                                            {"near-high", "100"},
+                                            {"unusual-volume", ""}});
+  measure(
+      state, [&] { return libraryScreen(criteria); }, true);
+}
+
 BENCHMARK(BM_ReadFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CatPipe)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BuyScanOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BuyScanAllCores)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BatchOneStepAllCores)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Sweep3x2AllCores)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LibraryScreenAllCores)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LibraryScreenEveryFigureAllCores)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace zv::bench

@@ -12,7 +12,7 @@ set(ZV_USES_run chart)
 set(ZV_USES_backtest run)
 set(ZV_USES_company run watchlists)
 set(ZV_USES_download analysis watchlists)
-set(ZV_USES_screener watchlists)
+set(ZV_USES_screener company watchlists)
 set(ZV_USES_app backtest company download screener)
 # A link that must point upwards for a while is listed as ZV_UPWARD_<layer>; none may close a
 # cycle (the check fails on one), and today there is none.

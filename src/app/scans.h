@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/boxes.h"
+#include "analysis/scan_patterns.h"
 #include "run/list_run.h"
 
 namespace zv {
@@ -48,18 +49,8 @@ std::string scanResultFileText(const std::string& scanResults);
 // Writes the result as a watch list (atomically); false with a message, the old file kept.
 bool saveScanResult(const std::filesystem::path& file, const std::string& scanResults, std::string* error = nullptr);
 
-// The tests of the scans on a stock that was read and analysed (prepareStock).
-// A new high of the last weeks × 5 days (at most the days read) on one of days 0 .. maxDaysAgo;
-// of equal highs the most recent counts.
-bool weekHighPasses(const PriceSeries& series, int weeks, int maxDaysAgo);
-// How often the stock is listed: once for every Zorvane that broke out before day period.
-int zorvaneHits(const ZorvaneList& zorvanes, int period);
-// The newest box has not been left.
-bool inBoxPasses(const BoxList& boxes);
-// A three-day volume surge ends after day period: search (findUnusualVolume in the scan; a
-// test puts another in) walks every surge of the dayCount days of the view, oldest first.
-using UnusualVolumeSearch = std::function<int(int& lookBack)>;
-bool unusualVolumePasses(int dayCount, int period, const UnusualVolumeSearch& search);
+// The tests of the scans on a stock that was read and analysed (prepareStock) are those of
+// analysis/scan_patterns.h.
 
 // The scans. Each walks symbols (each stock read and analysed as prepareStock does), applies
 // its test and lists the passing symbols. The chart of options.surface is drawn on only when

@@ -7,6 +7,7 @@
 #include "common/csv.h"
 #include "common/number_parse.h"
 #include "platform/file_system.h"
+#include "screener/library_screen.h"
 #include "settings/config.h"
 #include "watchlists/watch_list.h"
 
@@ -128,6 +129,7 @@ std::vector<std::string> todaysSignalsNotices(const TodaysSignals& result) {
   notices.reserve(counts.size());
   for (const auto& [list, n] : counts)
     notices.push_back(std::to_string(n) + (n == 1 ? " buy signal in " : " buy signals in ") + list);
+  notices.insert(notices.end(), result.screens.begin(), result.screens.end());
   return notices;
 }
 
@@ -136,6 +138,10 @@ TodaysSignals scanAndKeepTodaysSignals(const std::vector<std::string>& lists, co
   TodaysSignals found = scanTodaysSignals(lists, config, index, day, options);
   std::string error;
   if (!saveTodaysSignals(config.incFilePath, found, &error)) found.failures.push_back(error);
+  if (options.cancel && options.cancel->load()) return found;
+  ScreensAfterDownload screens = runScreensAfterDownload(config, index, options);
+  found.screens = std::move(screens.written);
+  found.failures.insert(found.failures.end(), screens.failures.begin(), screens.failures.end());
   return found;
 }
 

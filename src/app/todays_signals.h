@@ -30,6 +30,8 @@ struct TodaysSignals {
   Date day{};
   std::vector<TodaysSignal> found;    // list by list, in list order
   std::vector<std::string> failures;  // one line per list that could not be scanned
+  // After the daily download: the saved screens run then, one line each (runScreensAfterDownload).
+  std::vector<std::string> screens;
 };
 
 // Scans each list of the list folder (names with or without ".inc") at the settings' stop loss
@@ -37,8 +39,9 @@ struct TodaysSignals {
 TodaysSignals scanTodaysSignals(const std::vector<std::string>& lists, const Config& config, const IndexSeries& index,
                                 Date day, const RunOptions& options = {});
 
-// The scan of the daily download's lists, kept in the list folder; a failure to keep them is one
-// more line of failures.
+// The scan of the daily download's lists, kept in the list folder, then the saved screens marked
+// to run after the daily download (their lists beside the signals); a failure to keep them is
+// one more line of failures.
 TodaysSignals scanAndKeepTodaysSignals(const std::vector<std::string>& lists, const Config& config,
                                        const IndexSeries& index, Date day, const RunOptions& options = {});
 
@@ -54,7 +57,8 @@ bool saveTodaysSignals(const std::filesystem::path& listFolder, const TodaysSign
 std::optional<TodaysSignals> readTodaysSignals(const std::filesystem::path& listFolder, Date day,
                                                std::string* error = nullptr);
 
-// The notices of a run: one per list with signals, "3 buy signals in growth.inc" ("1 buy signal ...").
+// The notices of a run: one per list with signals, "3 buy signals in growth.inc" ("1 buy signal ..."),
+// then one per screen run.
 std::vector<std::string> todaysSignalsNotices(const TodaysSignals& result);
 
 }  // namespace zv

@@ -68,6 +68,7 @@ void registerEngineCommands(CLI::App& app, std::vector<Command>& commands);
 void registerChartCommands(CLI::App& app, std::vector<Command>& commands);
 void registerScanCommands(CLI::App& app, std::vector<Command>& commands);
 void registerScreenerCommands(CLI::App& app, std::vector<Command>& commands);
+void registerLibraryScreenCommands(CLI::App& app, std::vector<Command>& commands);
 void registerBoolCommands(CLI::App& app, std::vector<Command>& commands);
 void registerCompanyCommands(CLI::App& app, std::vector<Command>& commands);
 // The rank scans of "scan" (topeps, toprs, inceps, incrs): nullopt when kind is none of them.

@@ -168,6 +168,7 @@ int main(int argc, char** argv) {
   registerChartCommands(app, commands);
   registerScanCommands(app, commands);
   registerScreenerCommands(app, commands);
+  registerLibraryScreenCommands(app, commands);
   registerBoolCommands(app, commands);
   registerCompanyCommands(app, commands);
   registerDownloadCommands(app, commands);

@@ -18,6 +18,7 @@
 #include "cli/pictures.h"
 #include "common/date.h"
 #include "common/text_forms.h"
+#include "screener/library_screen.h"
 #include "watchlists/watch_list.h"
 
 namespace zv::cli {
@@ -345,48 +346,53 @@ void registerScanCommands(CLI::App& app, std::vector<Command>& commands) {
     sub->add_flag("--run", a->run, "Scan the lists now and keep the signals in the list folder");
     sub->add_option("--list", a->lists, "With --run: the lists to scan (default the setting autoDownloadLists)");
     addFormatOption(sub, a->format, true);
-    commands.push_back({sub,
-                        [a](CliSession& s) {
-                          Date day = datePart(currentDateTime());
-                          if (!a->date.empty()) {
-                            const auto parsed = parseDate(a->date);
-                            if (!parsed) throw UsageError("--date: \"" + a->date + "\" is not a date (YYYY-MM-DD)");
-                            day = *parsed;
-                          }
-                          const auto folder = listFolderOrFail(s, a->run ? FolderUse::Write : FolderUse::Read);
-                          TodaysSignals today;
-                          if (a->run) {
-                            stockFolderOrFail(s);
-                            const auto lists = a->lists.empty() ? autoDownloadListNames(s.config) : a->lists;
-                            if (lists.empty())
-                              throw UserError("no watch lists: name them with --list or the setting autoDownloadLists");
-                            today = scanTodaysSignals(lists, s.config, s.index, day, s.runOptions());
-                            for (const std::string& failure : today.failures) std::cerr << failure << "\n";
-                            std::string error;
-                            if (!saveTodaysSignals(folder, today, &error)) throw UserError(error);
-                          } else {
-                            std::string error;
-                            auto read = readTodaysSignals(folder, day, &error);
-                            if (!read) throw UserError(error);
-                            today = std::move(*read);
-                          }
-                          const OutputFormat form = outputFormat(a->format);
-                          if (form == OutputFormat::Text) {
-                            for (const std::string& notice : todaysSignalsNotices(today)) std::cout << notice << "\n";
-                            for (const TodaysSignal& t : today.found)
-                              std::cout << t.list << '\t' << t.signal.symbol << '\t' << isoDate(t.signal.signalDate)
-                                        << '\t' << formatGeneral(t.signal.stopBuy) << '\t'
-                                        << formatGeneral(t.signal.stopLoss) << "\n";
-                          } else {
-                            OutputTable table{{"list", "symbol", "signal_date", "stop_buy", "stop_loss"}, {}};
-                            for (const TodaysSignal& t : today.found)
-                              table.rows.push_back({t.list, t.signal.symbol, jsonDate(t.signal.signalDate),
-                                                    t.signal.stopBuy, t.signal.stopLoss});
-                            printTable(table, form);
-                          }
-                          return today.failures.empty() ? kExitOk : kExitUserMustAct;
-                        },
-                        [a](const CliSession& s) { return a->run && s.config.rsCheckEnabled; }});
+    commands.push_back(
+        {sub,
+         [a](CliSession& s) {
+           Date day = datePart(currentDateTime());
+           if (!a->date.empty()) {
+             const auto parsed = parseDate(a->date);
+             if (!parsed) throw UsageError("--date: \"" + a->date + "\" is not a date (YYYY-MM-DD)");
+             day = *parsed;
+           }
+           const auto folder = listFolderOrFail(s, a->run ? FolderUse::Write : FolderUse::Read);
+           TodaysSignals today;
+           if (a->run) {
+             stockFolderOrFail(s);
+             const auto lists = a->lists.empty() ? autoDownloadListNames(s.config) : a->lists;
+             if (lists.empty())
+               throw UserError("no watch lists: name them with --list or the setting autoDownloadLists");
+             today = scanTodaysSignals(lists, s.config, s.index, day, s.runOptions());
+             for (const std::string& failure : today.failures) std::cerr << failure << "\n";
+             std::string error;
+             if (!saveTodaysSignals(folder, today, &error)) throw UserError(error);
+             // As after the daily download: the saved screens marked for it.
+             ScreensAfterDownload screens = runScreensAfterDownload(s.config, s.index, s.runOptions());
+             for (const std::string& failure : screens.failures) std::cerr << failure << "\n";
+             today.screens = std::move(screens.written);
+             today.failures.insert(today.failures.end(), screens.failures.begin(), screens.failures.end());
+           } else {
+             std::string error;
+             auto read = readTodaysSignals(folder, day, &error);
+             if (!read) throw UserError(error);
+             today = std::move(*read);
+           }
+           const OutputFormat form = outputFormat(a->format);
+           if (form == OutputFormat::Text) {
+             for (const std::string& notice : todaysSignalsNotices(today)) std::cout << notice << "\n";
+             for (const TodaysSignal& t : today.found)
+               std::cout << t.list << '\t' << t.signal.symbol << '\t' << isoDate(t.signal.signalDate) << '\t'
+                         << formatGeneral(t.signal.stopBuy) << '\t' << formatGeneral(t.signal.stopLoss) << "\n";
+           } else {
+             OutputTable table{{"list", "symbol", "signal_date", "stop_buy", "stop_loss"}, {}};
+             for (const TodaysSignal& t : today.found)
+               table.rows.push_back(
+                   {t.list, t.signal.symbol, jsonDate(t.signal.signalDate), t.signal.stopBuy, t.signal.stopLoss});
+             printTable(table, form);
+           }
+           return today.failures.empty() ? kExitOk : kExitUserMustAct;
+         },
+         [a](const CliSession& s) { return a->run && s.config.rsCheckEnabled; }});
   }
 }
 

@@ -758,7 +758,9 @@ bool MainFrm::runCommand(Command command) {
       endProgram();
       break;
     case Command::Screener:
-      showScreener(*this, session_.config, *prompter_, [this] { RefreshIncList(); });
+      showScreener(
+          *this, session_.config, *prompter_, [this] { RefreshIncList(); }, &session_.index,
+          [this](const std::string& name) { openWatchList(name, {}); });
       break;
     case Command::Downloader:
       showDownloader();

@@ -10,10 +10,13 @@
 #include <QListWidget>
 #include <QMetaObject>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 #include "app/prompter.h"
+#include "desktop/library_screen_panel.h"
 #include "platform/http_client.h"
 #include "screener/query.h"
 #include "settings/config.h"
@@ -88,16 +91,18 @@ class CriteriaFrame {
 }  // namespace
 
 ScreenerWindow::ScreenerWindow(QWidget& owner, const Config& config, Prompter& prompter,
-                               std::function<void()> listsMayHaveChanged)
+                               std::function<void()> listsMayHaveChanged, const IndexSeries* index,
+                               std::function<void(const std::string& name)> openList)
     : QWidget(&owner, Qt::Window),
       owner_(owner),
       config_(config),
       prompter_(prompter),
-      listsMayHaveChanged_(std::move(listsMayHaveChanged)) {
+      listsMayHaveChanged_(std::move(listsMayHaveChanged)),
+      openList_(std::move(openList)) {
   setObjectName("formYahooScreener");
   setWindowTitle(kCaption);
   setWindowModality(Qt::ApplicationModal);
-  buildWindow();
+  buildWindow(index ? *index : noIndex_);
   pageSize = 20;
   InitIndustry();
   InitIndexMem();
@@ -124,8 +129,23 @@ ScreenerWindow::~ScreenerWindow() {
   if (worker_.joinable()) worker_.join();
 }
 
-void ScreenerWindow::buildWindow() {
-  CriteriaFrame category("frameCategory", "Category", this);
+void ScreenerWindow::buildWindow(const IndexSeries& index) {
+  // The service's criteria on one page, the library screen on the other.
+  auto* servicePage = new QWidget(this);
+  servicePage->setObjectName("pageScreenerService");
+  buildServicePage(servicePage);
+  libraryScreen_ =
+      new LibraryScreenPanel(this, config_, index, prompter_, [this](const std::string& name) { listToOpen_ = name; });
+  tabSource_ = new QTabWidget(this);
+  tabSource_->setObjectName("tabSource");
+  tabSource_->addTab(servicePage, "Screener Service");
+  tabSource_->addTab(libraryScreen_, "This library");
+  auto* outer = new QVBoxLayout(this);
+  outer->addWidget(tabSource_);
+}
+
+void ScreenerWindow::buildServicePage(QWidget* page) {
+  CriteriaFrame category("frameCategory", "Category", page);
   category.grid()->addWidget(new QLabel(labelText("sc"), category.frame()), 0, 0, Qt::AlignTop);
   listIndustry_ = new QListWidget(category.frame());
   listIndustry_->setObjectName("listIndustry");
@@ -136,31 +156,31 @@ void ScreenerWindow::buildWindow() {
   category.row() = 1;
   category.add(controls_, "im");
 
-  CriteriaFrame shareData("frameShareData", "Share Data", this);
+  CriteriaFrame shareData("frameShareData", "Share Data", page);
   shareData.minMaxLabels();
   shareData.add(controls_, "prmin", "prmax");
   shareData.add(controls_, "avmin", "avmax");
   shareData.add(controls_, "mcmin", "mcmax");
   shareData.add(controls_, "dvymin", "dvymax");
 
-  CriteriaFrame performance("framePerformance", "Performance", this);
+  CriteriaFrame performance("framePerformance", "Performance", page);
   performance.add(controls_, "roy");
   performance.minMaxLabels();
   performance.add(controls_, "betamin", "betamax");
 
-  CriteriaFrame sales("frameSalesAndProfitability", "Sales and Profitability", this);
+  CriteriaFrame sales("frameSalesAndProfitability", "Sales and Profitability", page);
   sales.minMaxLabels();
   sales.add(controls_, "remin", "remax");
   sales.add(controls_, "pmmin", "pmmax");
 
-  CriteriaFrame valuation("frameValuationRatios", "Valuation Ratios", this);
+  CriteriaFrame valuation("frameValuationRatios", "Valuation Ratios", page);
   valuation.minMaxLabels();
   valuation.add(controls_, "pemin", "pemax");
   valuation.add(controls_, "pbmin", "pbmax");
   valuation.add(controls_, "psmin", "psmax");
   valuation.add(controls_, "pegmin", "pegmax");
 
-  CriteriaFrame analyst("frameAnalystEstimates", "Analyst Estimates", this);
+  CriteriaFrame analyst("frameAnalystEstimates", "Analyst Estimates", page);
   analyst.add(controls_, "gr");
   analyst.add(controls_, "grfy");
   analyst.add(controls_, "ar");
@@ -181,12 +201,12 @@ void ScreenerWindow::buildWindow() {
   columns->addLayout(right, 1);
 
   auto* fileRow = new QHBoxLayout;
-  auto* fileLabel = new QLabel("Save to file:", this);
-  textFileName_ = new QLineEdit(this);
+  auto* fileLabel = new QLabel("Save to file:", page);
+  textFileName_ = new QLineEdit(page);
   textFileName_->setObjectName("textFileName");
   fileLabel->setBuddy(textFileName_);
-  auto button = [this](const char* name, const char* caption) {
-    auto* b = new QPushButton(caption, this);
+  auto button = [page](const char* name, const char* caption) {
+    auto* b = new QPushButton(caption, page);
     b->setObjectName(name);
     b->setAutoDefault(false);
     return b;
@@ -205,7 +225,7 @@ void ScreenerWindow::buildWindow() {
   fileRow->addWidget(quit);
 
   // The bar: a blue run of "|" growing over a fixed light-blue row of 78.
-  auto* bar = new QWidget(this);
+  auto* bar = new QWidget(page);
   auto* barLayout = new QGridLayout(bar);
   barLayout->setContentsMargins(0, 0, 0, 0);
   QFont font("Arial Black");
@@ -222,7 +242,7 @@ void ScreenerWindow::buildWindow() {
   labelProgress_->setStyleSheet("color: #0000FF; background: transparent;");
   labelProgress_->raise();
 
-  auto* outer = new QVBoxLayout(this);
+  auto* outer = new QVBoxLayout(page);
   outer->addLayout(columns, 1);
   outer->addLayout(fileRow);
   outer->addWidget(bar);
@@ -352,7 +372,11 @@ void ScreenerWindow::closeEvent(QCloseEvent* event) {
   // The main window first, so that the program never runs without a window shown.
   owner_.show();
   event->accept();
-  if (listsMayHaveChanged_) listsMayHaveChanged_();
+  const std::string list = std::exchange(listToOpen_, {});
+  if (!list.empty() && openList_)
+    openList_(list);
+  else if (listsMayHaveChanged_)
+    listsMayHaveChanged_();
 }
 
 // ---- the request ----
@@ -422,9 +446,11 @@ void ScreenerWindow::cancelRequest() {
 }
 
 void showScreener(QWidget& owner, const Config& config, Prompter& prompter,
-                  const std::function<void()>& listsMayHaveChanged) {
+                  const std::function<void()>& listsMayHaveChanged, const IndexSeries* index,
+                  const std::function<void(const std::string& name)>& openList) {
   auto* window = owner.findChild<ScreenerWindow*>("formYahooScreener", Qt::FindDirectChildrenOnly);
-  if (!window) window = new ScreenerWindow(owner, config, prompter, listsMayHaveChanged);
+  if (!window) window = new ScreenerWindow(owner, config, prompter, listsMayHaveChanged, index, openList);
+  window->libraryScreen().refreshSavedScreens();
   owner.hide();
   window->show();
   window->raise();

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "analysis/relative_strength.h"
 #include "screener/choices.h"
 #include "screener/results.h"
 
@@ -17,18 +18,23 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QTabWidget;
 
 namespace zv {
 
 struct Config;
+class LibraryScreenPanel;
 class Prompter;
 
 class ScreenerWindow : public QWidget {
   Q_OBJECT
  public:
   // Over owner, which it hides while it is shown; config is read at each request, and
-  // listsMayHaveChanged runs when the window closes.
-  ScreenerWindow(QWidget& owner, const Config& config, Prompter& prompter, std::function<void()> listsMayHaveChanged);
+  // listsMayHaveChanged runs when the window closes, or openList with the watch list the library
+  // screen saved last in the list folder. The library screen reads its stocks with index (none:
+  // without relative strength).
+  ScreenerWindow(QWidget& owner, const Config& config, Prompter& prompter, std::function<void()> listsMayHaveChanged,
+                 const IndexSeries* index = nullptr, std::function<void(const std::string& name)> openList = {});
   ~ScreenerWindow() override;  // cancels a request and waits for its thread
 
   int pageSize = 20;  // results on one page of the screener
@@ -42,6 +48,8 @@ class ScreenerWindow : public QWidget {
   // Starts the request of the chosen criteria for the file in textFileName.
   void ProcessRequest();
   bool requestRunning() const { return running_; }
+  // The second source, "This library".
+  LibraryScreenPanel& libraryScreen() { return *libraryScreen_; }
 
   // The buttons.
   void buttonBrowse();
@@ -53,7 +61,8 @@ class ScreenerWindow : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void buildWindow();
+  void buildWindow(const IndexSeries& index);
+  void buildServicePage(QWidget* page);
   void InitIndustry();
   void InitIndexMem();
   void InitSharePrice();
@@ -80,6 +89,11 @@ class ScreenerWindow : public QWidget {
   const Config& config_;
   Prompter& prompter_;
   std::function<void()> listsMayHaveChanged_;
+  std::function<void(const std::string&)> openList_;
+  IndexSeries noIndex_;
+  QTabWidget* tabSource_ = nullptr;
+  LibraryScreenPanel* libraryScreen_ = nullptr;
+  std::string listToOpen_;                            // the library screen's last list saved in the list folder
   std::array<QWidget*, kCriterionCount> controls_{};  // in query order; the first is listIndustry
   QListWidget* listIndustry_ = nullptr;
   QLineEdit* textFileName_ = nullptr;
@@ -96,6 +110,7 @@ class ScreenerWindow : public QWidget {
 // The menu entry "Sc&reener": hides the main window and shows the screener, created on first use
 // and kept for the run so that its choices stay between openings.
 void showScreener(QWidget& owner, const Config& config, Prompter& prompter,
-                  const std::function<void()>& listsMayHaveChanged);
+                  const std::function<void()>& listsMayHaveChanged, const IndexSeries* index = nullptr,
+                  const std::function<void(const std::string& name)>& openList = {});
 
 }  // namespace zv

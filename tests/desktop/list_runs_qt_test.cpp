@@ -31,6 +31,7 @@
 #include "desktop/results_tabs.h"
 #include "desktop/sweep_window.h"
 #include "desktop/todays_signals_window.h"
+#include "screener/library_screen.h"
 #include "support/main_window_support.h"
 #include "support/qt_test_support.h"
 #include "support/scripted_prompter.h"
@@ -614,8 +615,12 @@ TEST_F(ListRunTest, TodaysSignalsAfterTheDailyDownloadAreKeptAndShown) {
   EXPECT_FALSE(std::filesystem::exists(file));
 
   w->session().config.signalsAfterDownload = true;
+  ScreenCriteria trend;  // a saved screen marked to run then, its list written beside the signals
+  ASSERT_FALSE(setScreenCriterion(trend, "price-min", "0"));
+  ASSERT_TRUE(saveScreen(savedScreensPath(lib.lists), {"all", trend, true, {}}));
   w->scanTodaysSignals({"alpha", "scan"});
   ASSERT_TRUE(waitForRun(*w));
+  EXPECT_FALSE(test::readFile(lib.lists / "screen-all.inc").empty());
   TodaysSignalsWindow* form = w->todaysSignalsForm();
   ASSERT_NE(form, nullptr);
   EXPECT_TRUE(form->isVisible());
