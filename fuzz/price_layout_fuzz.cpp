@@ -29,6 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(ohl == 0 || ohl == 3);
   // The conversion stands by the layout: every day it keeps is a day of a readable price.
   const zv::ConvertedPrices c = zv::convertPriceCsv(text);
-  if (c.ok) check(!c.days.empty() && c.rowsLeftOut * 2 <= c.rows);
+  if (c.ok) check(!c.lines.empty() && c.rowsLeftOut * 2 <= c.rows);
   return 0;
 }

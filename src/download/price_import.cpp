@@ -190,12 +190,26 @@ bool isNullText(std::string_view f) {
   return f.empty() || equalsIgnoringCase(f, "null");
 }
 
+// The text and what its header says. The records are read again for each pass over them, never
+// held all at once: a file of many rows costs its text and its days, no more.
 struct ReadCsv {
+  std::string_view text;
   PriceCsvLayout layout;
-  CsvText csv;
-  size_t firstRow = 0;             // the first data record
+  size_t firstRow = 0;             // the first data record, counted from 0
   std::vector<std::string> names;  // each column's header name as the file writes it
+  bool libraryHeader = false;      // the header the library's files have
 };
+
+// Calls f(record) for each data record while it returns true; the line of a quoted field that
+// never ends, if one does.
+template <class F>
+std::optional<int> forEachRow(const ReadCsv& r, F f) {
+  CsvReader reader(r.text, r.layout.separator);
+  CsvRecord record;
+  for (size_t k = 0; reader.next(record); ++k)
+    if (k >= r.firstRow && !f(record)) return std::nullopt;
+  return reader.unterminatedQuoteLine();
+}
 
 const std::string* fieldOf(const CsvRecord& record, int at) {
   return at >= 0 && static_cast<size_t>(at) < record.fields.size() ? &record.fields[static_cast<size_t>(at)] : nullptr;
@@ -235,15 +249,21 @@ bool takeHeaderlessLayout(ReadCsv& r, const CsvRecord& first) {
 
 void decideColumns(ReadCsv& r) {
   PriceCsvLayout& l = r.layout;
+  CsvReader reader(r.text, l.separator);
+  CsvRecord header;
   size_t h = 0;
-  while (h < r.csv.records.size() && (isBlankRecord(r.csv.records[h]) || isCommentRecord(r.csv.records[h]))) ++h;
-  if (h == r.csv.records.size()) {
-    l.error = r.csv.unterminatedQuoteLine
-                  ? "a quoted field on line " + std::to_string(*r.csv.unterminatedQuoteLine) + " never ends"
+  bool found = false;
+  for (; reader.next(header); ++h)
+    if (!isBlankRecord(header) && !isCommentRecord(header)) {
+      found = true;
+      break;
+    }
+  if (!found) {
+    l.error = reader.unterminatedQuoteLine()
+                  ? "a quoted field on line " + std::to_string(*reader.unterminatedQuoteLine()) + " never ends"
                   : "the file is empty";
     return;
   }
-  const CsvRecord& header = r.csv.records[h];
   l.headerLine = header.line;
   l.headerFields = static_cast<int>(header.fields.size());
   r.firstRow = h + 1;
@@ -263,6 +283,9 @@ void decideColumns(ReadCsv& r) {
   }
   if (l.column(PriceColumn::Date) < 0 && l.column(PriceColumn::Close) < 0 && takeHeaderlessLayout(r, header))
     r.firstRow = h;
+  const std::vector<std::string> library = csvFields(kPriceFileHeader);
+  r.libraryHeader = l.headerLine > 0 && header.fields.size() >= 6 &&
+                    std::equal(library.begin(), library.begin() + 6, header.fields.begin());
   for (size_t c = 0; c < kPriceColumns; ++c)
     if (r.names[c].empty()) r.names[c] = kColumnNames[c];
   for (PriceColumn c : {PriceColumn::Date, PriceColumn::Close}) {
@@ -311,8 +334,7 @@ void decideDecimalMark(ReadCsv& r, const ConvertOptions& options) {
   l.decimalMark = '.';
   if (l.separator == ',') return;  // a field of "12,5" would be two fields
   Sample shown[2], open;           // "." and ","
-  for (size_t k = r.firstRow; k < r.csv.records.size(); ++k) {
-    const CsvRecord& record = r.csv.records[k];
+  forEachRow(r, [&](const CsvRecord& record) {
     for (PriceColumn c : {PriceColumn::Open, PriceColumn::High, PriceColumn::Low, PriceColumn::Close,
                           PriceColumn::AdjClose, PriceColumn::Volume}) {
       const std::string* f = fieldOf(record, l.column(c));
@@ -325,8 +347,8 @@ void decideDecimalMark(ReadCsv& r, const ConvertOptions& options) {
         open = {record.line, std::string(trimmed(*f, " \t\""))};
       }
     }
-    if (shown[0].found() && shown[1].found()) break;
-  }
+    return !(shown[0].found() && shown[1].found());
+  });
   if (shown[0].found() && shown[1].found()) {
     l.decimalMarkProblem = "the numbers show both decimal marks (\"" + shown[0].text + "\" on line " +
                            std::to_string(shown[0].line) + ", \"" + shown[1].text + "\" on line " +
@@ -346,8 +368,8 @@ void decideDecimalMark(ReadCsv& r, const ConvertOptions& options) {
 void decideDayMonthOrder(ReadCsv& r) {
   PriceCsvLayout& l = r.layout;
   bool dayFirst = false, monthFirst = false, numericDates = false, dotted = false;
-  for (size_t k = r.firstRow; k < r.csv.records.size(); ++k)
-    if (const std::string* f = fieldOf(r.csv.records[k], l.column(PriceColumn::Date)))
+  forEachRow(r, [&](const CsvRecord& record) {
+    if (const std::string* f = fieldOf(record, l.column(PriceColumn::Date)))
       if (const auto n = leadingDateNumbers(*f)) {
         numericDates = true;
         dayFirst = dayFirst || n->first > 12;
@@ -355,26 +377,22 @@ void decideDayMonthOrder(ReadCsv& r) {
         // "04.01.2024": the locales that write dates with dots put the day first.
         dotted = dotted || trimmed(*f).find('.') != std::string_view::npos;
       }
+    return true;
+  });
   l.dayMonthOrder = dayFirst || (dotted && !monthFirst) ? DayMonthOrder::DayFirst : DayMonthOrder::MonthFirst;
   l.dayMonthOrderDecided = !numericDates || dayFirst || monthFirst || dotted;
 }
 
 ReadCsv readPriceCsv(std::string_view csv, const ConvertOptions& options) {
   ReadCsv r;
+  r.text = csv;
   r.layout.separator = separatorOf(csv);
-  r.csv = parseCsv(csv, r.layout.separator);
   decideColumns(r);
   if (!r.layout.error.empty()) return r;
   decideDecimalMark(r, options);
   decideDayMonthOrder(r);
   return r;
 }
-
-struct Row {
-  PriceDay day;
-  std::optional<double> adjClose;
-  int line = 0;
-};
 
 // Why a day cannot be: its High below its Low, or its Open or Close outside them.
 std::string impossibleDay(const ReadCsv& r, const CsvRecord& record, const PriceDay& d) {
@@ -391,7 +409,8 @@ std::string impossibleDay(const ReadCsv& r, const CsvRecord& record, const Price
 }
 
 // One data row, or why it is left out.
-std::optional<Row> readRow(const ReadCsv& r, const CsvRecord& record, const ConvertOptions& options, std::string& why) {
+std::optional<PriceLine> readRow(const ReadCsv& r, const CsvRecord& record, const ConvertOptions& options,
+                                 std::string& why) {
   const PriceCsvLayout& l = r.layout;
   for (size_t i = static_cast<size_t>(l.headerFields); i < record.fields.size(); ++i) {
     if (!trimmed(record.fields[i]).empty()) {
@@ -400,8 +419,7 @@ std::optional<Row> readRow(const ReadCsv& r, const CsvRecord& record, const Conv
     }
   }
   auto name = [&](PriceColumn c) -> const std::string& { return r.names[static_cast<size_t>(c)]; };
-  Row row;
-  row.line = record.line;
+  PriceLine row;
   const std::string* date = fieldOf(record, l.column(PriceColumn::Date));
   const auto parsed = date ? parseImportedDate(*date, l.dayMonthOrder) : std::nullopt;
   if (!parsed) {
@@ -452,46 +470,81 @@ void leaveOut(ConvertedPrices& out, int line, std::string reason) {
   out.leftOut.push_back({line, std::move(reason)});
 }
 
-// Whether the text is a price file as the library writes it: the library's header, plain
-// fields, ISO dates, newest first.
-bool isLibraryLayout(std::string_view csv, const ReadCsv& r, const std::vector<Row>& rowsInFileOrder) {
-  if (r.layout.headerLine == 0) return false;
-  const CsvRecord& header = r.csv.records[r.firstRow - 1];
-  const std::vector<std::string> library = csvFields(kPriceFileHeader);
-  if (r.layout.separator != ',' || csv.find('"') != std::string_view::npos || header.fields.size() < 6) return false;
-  for (size_t i = 0; i < 6; ++i)  // the Adj Close of the library's header may be missing
-    if (header.fields[i] != library[i]) return false;
-  for (size_t k = r.firstRow; k < r.csv.records.size(); ++k) {
-    const CsvRecord& record = r.csv.records[k];
-    if (isBlankRecord(record)) continue;
-    if (record.fields[0].size() != 10 || !parseDate(record.fields[0])) return false;
+// The days read, in file order, with the line of each: a price line and two numbers a row, so
+// that a long file costs little more than its text.
+struct Rows {
+  std::vector<PriceLine> lines;
+  std::vector<int> lineOf;
+  std::vector<int> tickerOf;  // with a Ticker column
+  bool isoDatesOnly = true;   // every data record's date written yyyy-mm-dd
+};
+
+// Puts the rows newest first, of two rows for one date the earlier line first, in place: a file
+// in either order needs no more than a turn; any other is sorted through an index.
+void putNewestFirst(std::vector<PriceLine>& lines, std::vector<int>& lineOf) {
+  const size_t n = lines.size();
+  auto newer = [&](size_t a, size_t b) {
+    return lines[a].day.date != lines[b].day.date ? lines[a].day.date > lines[b].day.date : lineOf[a] < lineOf[b];
+  };
+  bool falling = true, rising = true;
+  for (size_t i = 1; i < n && (falling || rising); ++i) {
+    falling = falling && lines[i - 1].day.date > lines[i].day.date;
+    rising = rising && lines[i - 1].day.date < lines[i].day.date;
   }
-  for (size_t k = 1; k < rowsInFileOrder.size(); ++k)
-    if (!(rowsInFileOrder[k].day.date < rowsInFileOrder[k - 1].day.date)) return false;
-  return true;
+  if (falling) return;
+  if (rising) {
+    std::reverse(lines.begin(), lines.end());
+    std::reverse(lineOf.begin(), lineOf.end());
+    return;
+  }
+  std::vector<uint32_t> order(n);
+  for (size_t i = 0; i < n; ++i) order[i] = static_cast<uint32_t>(i);
+  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return newer(a, b); });
+  // Follows each cycle of the permutation: slot i takes the row order[i] names.
+  constexpr uint32_t kDone = UINT32_MAX;
+  for (size_t i = 0; i < n; ++i) {
+    if (order[i] == kDone) continue;
+    const PriceLine line = lines[i];
+    const int at = lineOf[i];
+    size_t j = i;
+    while (order[j] != i) {
+      const size_t k = order[j];
+      lines[j] = lines[k];
+      lineOf[j] = lineOf[k];
+      order[j] = kDone;
+      j = k;
+    }
+    lines[j] = line;
+    lineOf[j] = at;
+    order[j] = kDone;
+  }
 }
 
-// The rows of one ticker (or of the whole file) turned into the library layout.
-void finishStock(ConvertedPrices& out, std::vector<Row>& rows, std::string_view csv, const ReadCsv& r,
-                 const std::vector<std::string>& notes, bool oneStock) {
-  out.notes = notes;
-  const bool library = oneStock && out.rowsLeftOut == 0 && out.notes.empty() && isLibraryLayout(csv, r, rows);
-  // Newest first, whatever order the file had; of two rows for one date the first one stays.
-  std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.day.date > b.day.date; });
-  std::vector<Row> kept;
-  kept.reserve(rows.size());
-  for (const Row& row : rows) {
-    if (!kept.empty() && kept.back().day.date == row.day.date) {
-      leaveOut(
-          out, row.line,
-          "a second row for " + isoDate(row.day.date) + " (line " + std::to_string(kept.back().line) + " is kept)");
+// The rows of one ticker (or of the whole file), newest first, turned into the library layout.
+void finishStock(ConvertedPrices& out, std::vector<PriceLine> lines, std::vector<int> lineOf, bool libraryLayout,
+                 const ConvertOptions& options) {
+  const bool fallingInFile = std::adjacent_find(lines.begin(), lines.end(), [](const PriceLine& a, const PriceLine& b) {
+                               return !(b.day.date < a.day.date);
+                             }) == lines.end();
+  putNewestFirst(lines, lineOf);
+  // Of two rows for one date the first one stays.
+  size_t kept = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (kept > 0 && lines[kept - 1].day.date == lines[i].day.date) {
+      leaveOut(out, lineOf[i],
+               "a second row for " + isoDate(lines[i].day.date) + " (line " + std::to_string(lineOf[kept - 1]) +
+                   " is kept)");
       continue;
     }
-    kept.push_back(row);
+    lines[kept] = lines[i];
+    lineOf[kept] = lineOf[i];
+    ++kept;
   }
+  lines.resize(kept);
+  std::vector<int>().swap(lineOf);
   std::sort(out.leftOut.begin(), out.leftOut.end(),
             [](const LeftOutRow& a, const LeftOutRow& b) { return a.line < b.line; });
-  if (kept.empty()) {
+  if (lines.empty()) {
     out.error = "no line reads as a day of prices";
     return;
   }
@@ -499,16 +552,14 @@ void finishStock(ConvertedPrices& out, std::vector<Row>& rows, std::string_view 
     out.error = std::to_string(out.rowsLeftOut) + " of " + std::to_string(out.rows) + " rows do not read as days";
     return;
   }
-  out.lines.reserve(kept.size());
-  out.days.reserve(kept.size());
-  for (const Row& row : kept) {
-    out.lines.push_back({row.day, row.adjClose});
-    out.days.push_back(row.day);
-  }
-  out.text = priceFileText(out.lines, {PriceDigits::Exact, CsvLineEnd::CrLf});
-  out.libraryLayout = library;
+  out.libraryLayout = libraryLayout && fallingInFile && out.rowsLeftOut == 0 && out.notes.empty();
+  if (options.text) out.text = priceFileText(lines, {PriceDigits::Exact, CsvLineEnd::CrLf});
+  out.lines = std::move(lines);
   out.ok = true;
 }
+
+// Lines of the text, for the room the rows need.
+size_t lineCount(std::string_view text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1; }
 
 }  // namespace
 
@@ -539,38 +590,58 @@ std::vector<ConvertedPrices> convertPriceCsvByTicker(std::string_view csv, const
     notes.push_back("dates read month first (M/D/YYYY): no date in the file has a day above 12 to tell");
   // One stock per ticker, in the order the tickers first occur.
   std::vector<ConvertedPrices> stocks(1);
-  std::vector<std::vector<Row>> rows(1);
-  std::unordered_map<std::string, size_t> tickerAt;
+  std::unordered_map<std::string, int> tickerAt;
   const int tickerColumn = r.layout.column(PriceColumn::Ticker);
-  for (size_t k = r.firstRow; k < r.csv.records.size(); ++k) {
-    const CsvRecord& record = r.csv.records[k];
-    if (isBlankRecord(record)) continue;
-    size_t at = 0;
+  Rows rows;
+  const size_t room = lineCount(csv);
+  rows.lines.reserve(room);
+  rows.lineOf.reserve(room);
+  const std::optional<int> unterminated = forEachRow(r, [&](const CsvRecord& record) {
+    if (isBlankRecord(record)) return true;
+    int at = 0;
     if (tickerColumn >= 0) {
       const std::string* t = fieldOf(record, tickerColumn);
       const std::string ticker(t ? trimmed(*t, " \t\"") : std::string_view());
-      const auto [it, added] = tickerAt.emplace(ticker, tickerAt.size());
-      if (added && it->second > 0) {
-        stocks.emplace_back();
-        rows.emplace_back();
-      }
+      const auto [it, added] = tickerAt.emplace(ticker, static_cast<int>(tickerAt.size()));
+      if (added && it->second > 0) stocks.emplace_back();
       at = it->second;
-      stocks[at].ticker = ticker;
+      stocks[static_cast<size_t>(at)].ticker = ticker;
     }
-    ConvertedPrices& out = stocks[at];
+    ConvertedPrices& out = stocks[static_cast<size_t>(at)];
     ++out.rows;
+    rows.isoDatesOnly = rows.isoDatesOnly && record.fields[0].size() == 10 && parseDate(record.fields[0]);
     std::string why;
-    if (auto row = readRow(r, record, options, why))
-      rows[at].push_back(*row);
-    else
+    if (auto row = readRow(r, record, options, why)) {
+      rows.lines.push_back(*row);
+      rows.lineOf.push_back(record.line);
+      if (tickerColumn >= 0) rows.tickerOf.push_back(at);
+    } else {
       leaveOut(out, record.line, std::move(why));
-  }
-  if (r.csv.unterminatedQuoteLine) {
+    }
+    return true;
+  });
+  if (unterminated) {
     ConvertedPrices& last = stocks.back();
     ++last.rows;
-    leaveOut(last, *r.csv.unterminatedQuoteLine, "a quoted field that never ends (the rest of the file)");
+    leaveOut(last, *unterminated, "a quoted field that never ends (the rest of the file)");
   }
-  for (size_t i = 0; i < stocks.size(); ++i) finishStock(stocks[i], rows[i], csv, r, notes, stocks.size() == 1);
+  const bool libraryLayout = stocks.size() == 1 && r.libraryHeader && r.layout.separator == ',' && rows.isoDatesOnly &&
+                             csv.find('"') == std::string_view::npos;
+  for (ConvertedPrices& stock : stocks) stock.notes = notes;
+  if (stocks.size() == 1) {
+    finishStock(stocks[0], std::move(rows.lines), std::move(rows.lineOf), libraryLayout, options);
+    return stocks;
+  }
+  for (size_t t = 0; t < stocks.size(); ++t) {
+    std::vector<PriceLine> lines;
+    std::vector<int> lineOf;
+    for (size_t i = 0; i < rows.lines.size(); ++i)
+      if (rows.tickerOf[i] == static_cast<int>(t)) {
+        lines.push_back(rows.lines[i]);
+        lineOf.push_back(rows.lineOf[i]);
+      }
+    finishStock(stocks[t], std::move(lines), std::move(lineOf), false, options);
+  }
   return stocks;
 }
 
@@ -648,6 +719,7 @@ bool readLibraryLines(const std::filesystem::path& target, std::vector<PriceLine
   ConvertOptions options;
   options.decimalMark = '.';
   options.possibleDaysOnly = false;  // the file's days are the user's, as they stand
+  options.text = false;
   ConvertedPrices library = convertPriceCsv(text, options);
   if (!library.ok || library.rowsLeftOut > 0) {
     why = library.leftOut.empty() ? library.error
@@ -771,12 +843,14 @@ std::vector<ImportResult> importPriceFile(const std::filesystem::path& file, con
   removeStaleStaging(stockFolder);
   ConvertOptions convert;
   convert.decimalMark = options.decimalMark;
+  convert.text = false;
   std::vector<ConvertedPrices> stocks = convertPriceCsvByTicker(text, convert);
   if (stocks.size() > 1 && !given.empty())
     return refused(given, "the file holds the prices of " + std::to_string(stocks.size()) +
                               " tickers, which name their files; a symbol is given only for a file of one stock");
   const bool asItIs =
       stocks.size() == 1 && stocks[0].libraryLayout && equalsIgnoringCase(file.extension().string(), ".txt");
+  if (!asItIs) std::string().swap(text);  // the days hold all that is needed now
   std::vector<ImportResult> results;
   for (ConvertedPrices& stock : stocks) {
     const std::string symbol = !given.empty()          ? given

@@ -52,6 +52,7 @@ struct ConvertOptions {
   std::optional<char> decimalMark;  // "." or ","; nothing: decided from the text
   // Rows of an impossible day (High below Low, Open or Close outside them) are left out.
   bool possibleDaysOnly = true;
+  bool text = true;  // the text in the library layout too (an import writes it from the lines)
 };
 PriceCsvLayout detectPriceCsvLayout(std::string_view csv, const ConvertOptions& options = {});
 
@@ -71,10 +72,9 @@ inline constexpr size_t kNamedLeftOutRows = 5;  // the rows left out that a mess
 // with its line and reason. More than half of the rows left out refuses the whole text.
 struct ConvertedPrices {
   bool ok = false;
-  std::string ticker;  // of a file with a Ticker column: the ticker of these rows
-  std::string text;
-  std::vector<PriceDay> days;    // newest first, as written
-  std::vector<PriceLine> lines;  // the same with their Adj Close
+  std::string ticker;            // of a file with a Ticker column: the ticker of these rows
+  std::string text;              // when asked for
+  std::vector<PriceLine> lines;  // newest first, as written
   int rows = 0;                  // data rows (blank lines aside)
   int rowsLeftOut = 0;
   std::vector<LeftOutRow> leftOut;  // every one of them, by line

@@ -31,8 +31,11 @@ const std::filesystem::path kLayouts = std::filesystem::path(ZORVANES_SOURCE_DIR
 
 enum class Kept { AllFields, CloseOnly, NoVolume };
 
-bool sameDays(const std::vector<PriceDay>& a, const std::vector<PriceDay>& b, Kept kept) {
-  if (a.size() != b.size()) return false;
+bool sameDays(const std::vector<PriceLine>& lines, const std::vector<PriceLine>& plainLines, Kept kept) {
+  if (lines.size() != plainLines.size()) return false;
+  std::vector<PriceDay> a, b;
+  for (const PriceLine& l : lines) a.push_back(l.day);
+  for (const PriceLine& l : plainLines) b.push_back(l.day);
   for (size_t i = 0; i < a.size(); ++i) {
     if (a[i].date != b[i].date || a[i].close != b[i].close) return false;
     if (kept == Kept::CloseOnly) {
@@ -51,7 +54,7 @@ bool sameDays(const std::vector<PriceDay>& a, const std::vector<PriceDay>& b, Ke
 TEST(ConvertPriceCsvTest, EveryLayoutReadsToTheDaysOfThePlainFile) {
   const ConvertedPrices plain = convertPriceCsv(readFile(kLayouts / "plain.csv"));
   ASSERT_TRUE(plain.ok) << plain.error;
-  ASSERT_EQ(plain.days.size(), 5u);
+  ASSERT_EQ(plain.lines.size(), 5u);
   EXPECT_EQ(plain.text.substr(0, plain.text.find("\r\n", 50)),
             "Date,Open,High,Low,Close,Volume,Adj Close\r\n2018-05-16,186.07,188.46,186,188.18,19180000,181.32");
   EXPECT_NE(plain.text.find("2018-05-15,186.78,187.07,185.1,186.44,3100000000,179.65\r\n"), std::string::npos);
@@ -98,7 +101,7 @@ TEST(ConvertPriceCsvTest, EveryLayoutReadsToTheDaysOfThePlainFile) {
       EXPECT_EQ(c.ticker, l.tickers[i]);
       EXPECT_EQ(c.rowsLeftOut, 0) << (c.leftOut.empty() ? "" : c.leftOut[0].reason);
       EXPECT_TRUE(c.notes.empty());
-      EXPECT_TRUE(sameDays(c.days, plain.days, l.kept));
+      EXPECT_TRUE(sameDays(c.lines, plain.lines, l.kept));
     }
   }
   // A null Adj Close keeps its day, with the field left empty.
@@ -146,7 +149,7 @@ TEST(ConvertPriceCsvTest, EveryLayoutReadsToTheDaysOfThePlainFile) {
       continue;
     }
     ASSERT_TRUE(c.ok) << c.error;
-    EXPECT_EQ(c.days.back().close, m.close);
+    EXPECT_EQ(c.lines.back().day.close, m.close);
   }
 }
 
@@ -207,12 +210,12 @@ TEST(ConvertPriceCsvTest, DayAndMonthAreDecidedFromTheWholeFile) {
   // 13/01 on the last row makes every row day-first.
   ConvertedPrices c = convertPriceCsv("Date,Close\n02/01/2024,1\n03/01/2024,2\n13/01/2024,3\n");
   ASSERT_TRUE(c.ok);
-  EXPECT_EQ(c.days.back().date, dateFromYmd(2024, 1, 2));
+  EXPECT_EQ(c.lines.back().day.date, dateFromYmd(2024, 1, 2));
   EXPECT_TRUE(c.notes.empty());
   // Nothing above 12: month first, and the import says so.
   c = convertPriceCsv("Date,Close\n02/01/2024,1\n03/01/2024,2\n");
   ASSERT_TRUE(c.ok);
-  EXPECT_EQ(c.days.back().date, dateFromYmd(2024, 2, 1));
+  EXPECT_EQ(c.lines.back().day.date, dateFromYmd(2024, 2, 1));
   ASSERT_EQ(c.notes.size(), 1u);
   EXPECT_NE(c.notes[0].find("month first"), std::string::npos);
 }
@@ -244,7 +247,7 @@ TEST(ConvertPriceCsvTest, NegativeVolumesAreRefusedAndNothingOfThemIsStored) {
   EXPECT_EQ(c.leftOut[0].reason, "Volume \"-1000\" is not a whole number of shares");
   EXPECT_EQ(c.leftOut[1].line, 4);
   EXPECT_EQ(c.leftOut[1].reason, "Volume \"-2K\" is not a whole number of shares");
-  EXPECT_EQ(c.days.size(), 3u);
+  EXPECT_EQ(c.lines.size(), 3u);
   EXPECT_EQ(c.text,
             "Date,Open,High,Low,Close,Volume,Adj Close\r\n2024-01-08,10,11,9,11,3000,\r\n"
             "2024-01-05,10,11,9,10.75,2000,\r\n2024-01-02,10,11,9,10.5,1000,\r\n");
@@ -287,7 +290,7 @@ TEST(ConvertPriceCsvTest, ImpossibleDaysAreLeftOutAndNamed) {
     EXPECT_EQ(c.leftOut[i].line, expected[i].first);
     EXPECT_EQ(c.leftOut[i].reason, expected[i].second);
   }
-  EXPECT_EQ(c.days.size(), 7u);
+  EXPECT_EQ(c.lines.size(), 7u);
   // A file made of them is refused by the half-the-rows rule.
   EXPECT_EQ(convertPriceCsv("Date,Open,High,Low,Close\n2024-01-02,10,9,11,10\n2024-01-03,10,11,9,10\n"
                             "2024-01-04,12,11,9,10\n")
