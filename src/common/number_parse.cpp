@@ -164,8 +164,10 @@ std::optional<WrittenNumber> writtenNumber(std::string_view s, char decimalMark,
     const size_t blank = blankGroupMark(s, p);
     const std::string_view mark = blank ? s.substr(p, blank) : s.substr(p, 1);
     if (!fraction && (c == groupMark || blank) && n.digits.size() > 0) {
-      // Groups of three after a first group of one to three digits, one mark throughout.
+      // Groups of three after a first group of one to three digits, one mark throughout; no
+      // first group starts with 0 ("0,182" is no 182).
       if ((grouped ? group != 3 : group > 3) || (grouped && mark != usedMark)) return std::nullopt;
+      if (!grouped && n.digits[n.digits.size() - group] == '0') return std::nullopt;
       if (p + mark.size() >= s.size() || !number_detail::isDigit(s[p + mark.size()])) {
         if (!blank) return std::nullopt;
         break;  // a blank before a multiplier

@@ -242,7 +242,8 @@ bool takeHeaderlessLayout(ReadCsv& r, const CsvRecord& first) {
   l.at[static_cast<size_t>(PriceColumn::Date)] = 0;
   for (PriceColumn c : {PriceColumn::Open, PriceColumn::High, PriceColumn::Low, PriceColumn::Close})
     l.at[static_cast<size_t>(c)] = open + static_cast<int>(c) - static_cast<int>(PriceColumn::Open);
-  if (static_cast<size_t>(open + 4) < n) l.at[static_cast<size_t>(PriceColumn::Volume)] = open + 4;
+  const int volume = open + 4;
+  if (static_cast<size_t>(volume) < n) l.at[static_cast<size_t>(PriceColumn::Volume)] = volume;
   l.headerLine = 0;
   return true;
 }

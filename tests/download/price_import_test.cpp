@@ -151,6 +151,10 @@ TEST(ConvertPriceCsvTest, EveryLayoutReadsToTheDaysOfThePlainFile) {
     ASSERT_TRUE(c.ok) << c.error;
     EXPECT_EQ(c.lines.back().day.close, m.close);
   }
+  // With a "," separator a quoted "0,182" is no grouped 182: the row is left out.
+  const ConvertedPrices zero = convertPriceCsv("Date,Close\n2024-01-02,\"0,182\"\n2024-01-03,1\n2024-01-04,2\n");
+  ASSERT_EQ(zero.leftOut.size(), 1u);
+  EXPECT_EQ(zero.leftOut[0].reason, "Close \"0,182\" is not a price");
 }
 
 TEST(ConvertPriceCsvTest, RowsLeftOutAreNamedWithTheirLineAndReason) {
