@@ -198,6 +198,7 @@ struct ReadCsv {
   size_t firstRow = 0;             // the first data record, counted from 0
   std::vector<std::string> names;  // each column's header name as the file writes it
   bool libraryHeader = false;      // the header the library's files have
+  size_t dataRecords = 0;          // counted by the pass over the dates
 };
 
 // Calls f(record) for each data record while it returns true; the line of a quoted field that
@@ -369,7 +370,9 @@ void decideDecimalMark(ReadCsv& r, const ConvertOptions& options) {
 void decideDayMonthOrder(ReadCsv& r) {
   PriceCsvLayout& l = r.layout;
   bool dayFirst = false, monthFirst = false, numericDates = false, dotted = false;
+  r.dataRecords = 0;
   forEachRow(r, [&](const CsvRecord& record) {
+    ++r.dataRecords;
     if (const std::string* f = fieldOf(record, l.column(PriceColumn::Date)))
       if (const auto n = leadingDateNumbers(*f)) {
         numericDates = true;
@@ -559,8 +562,9 @@ void finishStock(ConvertedPrices& out, std::vector<PriceLine> lines, std::vector
   out.ok = true;
 }
 
-// Lines of the text, for the room the rows need.
-size_t lineCount(std::string_view text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1; }
+// The room the rows need: one per record, though never more than a day line of 16 bytes each
+// would fill (a text of blank lines reserves little).
+size_t roomForRows(const ReadCsv& r) { return std::min(r.dataRecords, r.text.size() / 16 + 1); }
 
 }  // namespace
 
@@ -594,7 +598,7 @@ std::vector<ConvertedPrices> convertPriceCsvByTicker(std::string_view csv, const
   std::unordered_map<std::string, int> tickerAt;
   const int tickerColumn = r.layout.column(PriceColumn::Ticker);
   Rows rows;
-  const size_t room = lineCount(csv);
+  const size_t room = roomForRows(r);
   rows.lines.reserve(room);
   rows.lineOf.reserve(room);
   const std::optional<int> unterminated = forEachRow(r, [&](const CsvRecord& record) {
@@ -817,10 +821,6 @@ ImportResult importStock(ConvertedPrices converted, const std::string& file, con
   }
   result.daysInFile = static_cast<int>(lines.size());
   result.ok = true;
-  if (result.leftOut.size() > kNamedLeftOutRows && !options.reportFolder.empty()) {
-    const std::filesystem::path report = options.reportFolder / ("import-left-out-" + symbol + ".txt");
-    if (writeFileAtomic(report, leftOutReportText(result))) result.report = report;
-  }
   return result;
 }
 
@@ -857,7 +857,14 @@ std::vector<ImportResult> importPriceFile(const std::filesystem::path& file, con
     const std::string symbol = !given.empty()          ? given
                                : !stock.ticker.empty() ? upperCase(stock.ticker)
                                                        : upperCase(file.stem().string());
-    results.push_back(importStock(std::move(stock), name, symbol, stockFolder, options, asItIs, text));
+    ImportResult& r =
+        results.emplace_back(importStock(std::move(stock), name, symbol, stockFolder, options, asItIs, text));
+    // The message names a few of the rows left out, the report every one, whether the file was
+    // imported or refused.
+    if (r.leftOut.size() > kNamedLeftOutRows && !options.reportFolder.empty() && isSafeSymbol(r.symbol)) {
+      const std::filesystem::path report = options.reportFolder / ("import-left-out-" + r.symbol + ".txt");
+      if (writeFileAtomic(report, leftOutReportText(r))) r.report = report;
+    }
   }
   return results;
 }

@@ -434,6 +434,12 @@ TEST(ImportPriceFileTest, EveryRowLeftOutIsInTheReportWhenTheMessageCannotNameTh
   const std::string report = readFile(r.report);
   EXPECT_NE(report.find("line 30: Date"), std::string::npos);
   EXPECT_NE(report.find("line 36: Date \"2024-02-30\" is not a date\n"), std::string::npos) << report;
+  // A file refused for its rows gets the report too.
+  writeFile(dir / "QZAR.csv", "Date,Close\n2024-01-02,1\nx,1\nx,2\nx,3\nx,4\nx,5\nx,6\n");
+  const ImportResult refused = importOne(dir / "QZAR.csv", dir / "data", options);
+  EXPECT_FALSE(refused.ok);
+  EXPECT_NE(importReportText(refused).find("    and 1 more (every one in "), std::string::npos);
+  EXPECT_NE(readFile(r.report).find("line 8: Date \"x\" is not a date\n"), std::string::npos);
 }
 
 TEST(ImportPriceFileTest, AFileOfSeveralTickersBecomesAFileEach) {
