@@ -66,6 +66,7 @@ TEST(ConvertPriceCsvTest, EveryLayoutReadsToTheDaysOfThePlainFile) {
     DayMonthOrder order;
     Kept kept = Kept::AllFields;
     std::vector<std::string> tickers = {""};
+    const char* leftOut = "";  // the one row left out, when there is one
   } layouts[] = {
       {"close_last_dollars_newest_first.csv", ',', '.', M},
       {"semicolon_decimal_comma.csv", ';', ',', D},
@@ -84,6 +85,7 @@ TEST(ConvertPriceCsvTest, EveryLayoutReadsToTheDaysOfThePlainFile) {
       {"italian.csv", ';', ',', D},
       {"comments_before_header_scientific_volume.csv", ',', '.', M},
       {"dash_volume.csv", ',', '.', M, Kept::NoVolume},
+      {"impossible_day_left_out.csv", ',', '.', M, Kept::AllFields, {""}, "High 187.45 is below Low 190.06"},
   };
   for (const auto& l : layouts) {
     SCOPED_TRACE(l.file);
@@ -99,7 +101,10 @@ TEST(ConvertPriceCsvTest, EveryLayoutReadsToTheDaysOfThePlainFile) {
       const ConvertedPrices& c = stocks[i];
       ASSERT_TRUE(c.ok) << c.error;
       EXPECT_EQ(c.ticker, l.tickers[i]);
-      EXPECT_EQ(c.rowsLeftOut, 0) << (c.leftOut.empty() ? "" : c.leftOut[0].reason);
+      EXPECT_EQ(c.rowsLeftOut, *l.leftOut ? 1 : 0) << (c.leftOut.empty() ? "" : c.leftOut[0].reason);
+      if (*l.leftOut && !c.leftOut.empty()) {
+        EXPECT_EQ(c.leftOut[0].reason, l.leftOut);
+      }
       EXPECT_TRUE(c.notes.empty());
       EXPECT_TRUE(sameDays(c.lines, plain.lines, l.kept));
     }
