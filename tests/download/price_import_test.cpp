@@ -229,6 +229,16 @@ TEST(ConvertPriceCsvTest, DayAndMonthAreDecidedFromTheWholeFile) {
   EXPECT_NE(c.notes[0].find("month first"), std::string::npos);
 }
 
+TEST(ConvertPriceCsvTest, TheDateComesFromTheDateColumn) {
+  // A TIME column before the DATE column, and a column named twice: the first DATE holds the day.
+  for (const char* csv : {"TIME,DATE,CLOSE\n000000,20240102,1\n", "DTYYYYMMDD,TIME,CLOSE\n20240102,000000,1\n",
+                          "Date,Date,Close\n2024-01-02,2023-05-05,1\n"}) {
+    const ConvertedPrices c = convertPriceCsv(csv);
+    ASSERT_TRUE(c.ok) << c.error;
+    EXPECT_EQ(c.lines[0].day.date, dateFromYmd(2024, 1, 2)) << csv;
+  }
+}
+
 TEST(ConvertPriceCsvTest, VolumesBeyond32BitsAreWrittenToTheDigit) {
   // 2^53 - 1 is the largest volume a price file holds; the row above it is left out.
   const ConvertedPrices c = convertPriceCsv(
