@@ -2,18 +2,55 @@
 // library folder, against reading and writing the same bytes in the same run. Besides the time
 // each row reports:
 //   import/copy - how many times the cost of that bare read and atomic write an import takes
-//   peak_x_file - the most memory the import added to the process, as a multiple of the file's
-//                 size (the resident peak, reset before each import through /proc/self/clear_refs)
+//   peak_x_file - the most heap the import had in use at once beyond what was in use before it,
+//                 as a multiple of the file's size (every operator new of the process is counted)
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <string>
 
 #include "download/price_import.h"
 #include "platform/file_system.h"
+
+namespace {
+
+std::atomic<size_t> heapLive{0}, heapPeak{0};
+
+[[gnu::noinline]] void* counted(void* p) {
+  if (!p) throw std::bad_alloc();
+  const size_t live = heapLive += malloc_usable_size(p);
+  for (size_t peak = heapPeak.load(); live > peak && !heapPeak.compare_exchange_weak(peak, live);) {
+  }
+  return p;
+}
+
+[[gnu::noinline]] void uncounted(void* p) {
+  if (!p) return;
+  heapLive -= malloc_usable_size(p);
+  std::free(p);
+}
+
+}  // namespace
+
+// Every allocation of the process counted, so the heap an import needs is measured as it runs.
+void* operator new(size_t n) { return counted(std::malloc(n == 0 ? 1 : n)); }
+void* operator new[](size_t n) { return counted(std::malloc(n == 0 ? 1 : n)); }
+void* operator new(size_t n, std::align_val_t a) {
+  return counted(
+      std::aligned_alloc(static_cast<size_t>(a), (n + static_cast<size_t>(a) - 1) & ~(static_cast<size_t>(a) - 1)));
+}
+void operator delete(void* p) noexcept { uncounted(p); }
+void operator delete[](void* p) noexcept { uncounted(p); }
+void operator delete(void* p, size_t) noexcept { uncounted(p); }
+void operator delete[](void* p, size_t) noexcept { uncounted(p); }
+void operator delete(void* p, std::align_val_t) noexcept { uncounted(p); }
+void operator delete(void* p, size_t, std::align_val_t) noexcept { uncounted(p); }
 
 namespace {
 
@@ -50,14 +87,6 @@ const std::filesystem::path& exportFile() {
   return file;
 }
 
-long residentKb(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::string(field).size()));
-  return 0;
-}
-
 double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
 void BM_ImportLongExport(benchmark::State& state) {
@@ -67,7 +96,8 @@ void BM_ImportLongExport(benchmark::State& state) {
   zv::ImportOptions options;
   options.replace = true;
   const double fileBytes = static_cast<double>(std::filesystem::file_size(file));
-  double importTime = 0, copyTime = 0, peak = 0;
+  double importTime = 0, copyTime = 0;
+  size_t peakAdded = 0;
   std::string bytes;
   for (auto _ : state) {
     // The floor: the file's bytes read and written whole.
@@ -77,16 +107,16 @@ void BM_ImportLongExport(benchmark::State& state) {
     copyTime += seconds(start);
     std::string().swap(bytes);
 
-    std::ofstream("/proc/self/clear_refs") << "5";
-    const long before = residentKb("VmRSS:");
+    heapPeak = heapLive.load();
+    const size_t before = heapPeak;
     start = Clock::now();
     const auto results = zv::importPriceFile(file, folder, options);
     importTime += seconds(start);
-    peak = std::max(peak, static_cast<double>(residentKb("VmHWM:") - before) * 1024 / fileBytes);
+    peakAdded = std::max(peakAdded, heapPeak.load() - before);
     if (results.size() != 1 || !results[0].ok) state.SkipWithError("the import failed");
   }
   state.counters["import/copy"] = importTime / copyTime;
-  state.counters["peak_x_file"] = peak;
+  state.counters["peak_x_file"] = static_cast<double>(peakAdded) / fileBytes;
   state.counters["MB"] = fileBytes / 1e6;
 }
 BENCHMARK(BM_ImportLongExport)->Unit(benchmark::kMillisecond)->Iterations(5);
