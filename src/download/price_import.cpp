@@ -82,6 +82,7 @@ constexpr ColumnName kHeaderNames[] = {
     {"eröffnung", PriceColumn::Open, 0},
     {"eroeffnung", PriceColumn::Open, 0},
     {"eröffnungskurs", PriceColumn::Open, 0},
+    {"erster", PriceColumn::Open, 1},
     {"hoch", PriceColumn::High, 0},
     {"tageshoch", PriceColumn::High, 0},
     {"tief", PriceColumn::Low, 0},
@@ -89,7 +90,10 @@ constexpr ColumnName kHeaderNames[] = {
     {"schluss", PriceColumn::Close, 0},
     {"schluß", PriceColumn::Close, 0},
     {"schlusskurs", PriceColumn::Close, 0},
+    {"letzter", PriceColumn::Close, 2},
     {"volumen", PriceColumn::Volume, 0},
+    {"stücke", PriceColumn::Volume, 1},
+    {"stuecke", PriceColumn::Volume, 1},
     // French
     {"ouverture", PriceColumn::Open, 0},
     {"plushaut", PriceColumn::High, 0},

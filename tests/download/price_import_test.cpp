@@ -229,6 +229,26 @@ TEST(ConvertPriceCsvTest, DayAndMonthAreDecidedFromTheWholeFile) {
   EXPECT_NE(c.notes[0].find("month first"), std::string::npos);
 }
 
+// The header words of the locale exports, other words of the table than the fixtures use, and
+// capitals with umlauts.
+TEST(ConvertPriceCsvTest, HeaderWordsOfOtherLanguagesNameTheColumns) {
+  for (const char* header :
+       {"Datum;Erster;Tageshoch;Tagestief;Letzter;Stücke", "DATUM;ERÖFFNUNG;HOCH;TIEF;SCHLUSS;VOLUMEN",
+        "Date;Ouverture;Haut;Bas;Dernier;Volume", "Fecha;Apertura;Maximo;Minimo;Último;Volumen",
+        "Data;Apertura;Massimo;Minimo;Ultimo;Volume"}) {
+    const ConvertedPrices c =
+        convertPriceCsv(std::string(header) + "\n04.01.2024;185,22;186,86;183,92;184,25;1.234.567\n");
+    ASSERT_TRUE(c.ok) << header << ": " << c.error;
+    const PriceDay& d = c.lines[0].day;
+    EXPECT_EQ(d.date, dateFromYmd(2024, 1, 4)) << header;
+    EXPECT_EQ(d.open, 185.22) << header;
+    EXPECT_EQ(d.high, 186.86) << header;
+    EXPECT_EQ(d.low, 183.92) << header;
+    EXPECT_EQ(d.close, 184.25) << header;
+    EXPECT_EQ(d.volume, 1234567) << header;
+  }
+}
+
 TEST(ConvertPriceCsvTest, TheDateComesFromTheDateColumn) {
   // A TIME column before the DATE column, and a column named twice: the first DATE holds the day.
   for (const char* csv : {"TIME,DATE,CLOSE\n000000,20240102,1\n", "DTYYYYMMDD,TIME,CLOSE\n20240102,000000,1\n",
