@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(l.separator == ',' || l.separator == ';' || l.separator == '\t');
   check(l.decimalMark == '.' || l.decimalMark == ',');
   if (!l.error.empty()) return 0;
-  check(l.headerLine >= 1 && l.headerFields >= 1);
+  check(l.headerLine >= 0 && l.headerFields >= 1);  // 0: a file of day lines only
   std::set<int> used;
   for (int at : l.at) {
     if (at < 0) continue;
@@ -29,6 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(ohl == 0 || ohl == 3);
   // The conversion stands by the layout: every day it keeps is a day of a readable price.
   const zv::ConvertedPrices c = zv::convertPriceCsv(text);
-  if (c.ok) check(!c.days.empty() && c.rowsLeftOut * 2 <= c.rows);
+  if (c.ok) check(!c.lines.empty() && c.rowsLeftOut * 2 <= c.rows);
   return 0;
 }

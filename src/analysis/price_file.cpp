@@ -458,4 +458,36 @@ std::string priceFileText(std::span<const PriceLine> lines, const PriceFileForm&
   return text;
 }
 
+namespace {
+
+bool closesDisagree(double a, double b) {
+  return std::fabs(a - b) > std::max(0.011, 0.01 * std::max(std::fabs(a), std::fabs(b)));
+}
+
+}  // namespace
+
+PriceMerge mergePriceLines(std::span<const PriceLine> fileLines, std::span<const PriceLine> brought) {
+  PriceMerge m;
+  m.lines.reserve(fileLines.size() + brought.size());
+  size_t f = 0, b = 0;
+  while (f < fileLines.size() || b < brought.size()) {
+    if (b == brought.size() || (f < fileLines.size() && fileLines[f].day.date > brought[b].day.date)) {
+      m.lines.push_back(fileLines[f++]);
+      continue;
+    }
+    if (f < fileLines.size() && fileLines[f].day.date == brought[b].day.date) {
+      ++m.replaced;
+      if (closesDisagree(fileLines[f].day.close, brought[b].day.close) && m.disagreeing++ == 0) {
+        m.newestDisagreeing = brought[b];
+        m.newestDisagreeingWasClose = fileLines[f].day.close;
+      }
+      ++f;
+    } else {
+      ++m.added;
+    }
+    m.lines.push_back(brought[b++]);
+  }
+  return m;
+}
+
 }  // namespace zv

@@ -100,4 +100,20 @@ void appendPriceLine(std::string& out, const PriceLine& line, const PriceFileFor
 // The whole text: the header, then the lines in the order given (newest first).
 std::string priceFileText(std::span<const PriceLine> lines, const PriceFileForm& form);
 
+// Days brought in put into the days a price file holds: a day brought in replaces the file's
+// day of its date, the file's other days stay. Both newest first, one line per date; the result
+// is too. A replaced day whose close differs from the file's by more than a rounding (1%, and at
+// least a cent and a tenth) disagrees: one such day is a correction, many are another basis (a
+// split-adjusted history over an unadjusted one), which disagrees() tells.
+struct PriceMerge {
+  std::vector<PriceLine> lines;
+  int added = 0;     // days of a date the file did not hold
+  int replaced = 0;  // days of a date it held
+  int disagreeing = 0;
+  PriceLine newestDisagreeing;           // as brought in, when disagreeing > 0
+  double newestDisagreeingWasClose = 0;  // the file's close of that day
+  bool disagrees() const { return disagreeing >= 2 && disagreeing * 10 >= replaced; }
+};
+PriceMerge mergePriceLines(std::span<const PriceLine> fileLines, std::span<const PriceLine> brought);
+
 }  // namespace zv

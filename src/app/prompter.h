@@ -26,6 +26,13 @@ struct NewWatchListAnswer {
   std::string symbols;
 };
 
+// The choices of an import: whether the library's files are replaced rather than merged with,
+// and the decimal mark of the files' numbers (nothing: decided from each file).
+struct ImportChoices {
+  bool replace = false;
+  std::optional<char> decimalMark;
+};
+
 // The answers to a file that could not be written.
 enum class RetryAnswer { Retry, Discard, Cancel };
 
@@ -90,6 +97,14 @@ class Prompter {
     auto symbols = ask(title, kNewWatchListSymbolsPrompt);
     if (!symbols) return std::nullopt;
     return NewWatchListAnswer{std::move(*name), std::move(*symbols)};
+  }
+
+  // The box of an import's choices, for count files; nothing when it was cancelled. A prompter
+  // without such a box takes the defaults: merge, the decimal mark from each file.
+  virtual std::optional<ImportChoices> askImportChoices(const std::string& title, int count) {
+    (void)title;
+    (void)count;
+    return ImportChoices{};
   }
 
   static constexpr const char* kNewWatchListNamePrompt = "Name of the new watch list";

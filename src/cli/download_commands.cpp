@@ -82,6 +82,8 @@ struct ImportArgs {
   std::vector<std::string> inputs;
   std::string symbol;
   std::string list;
+  bool replace = false;
+  std::string decimal;
 };
 
 int runImport(CliSession& s, const ImportArgs& a) {
@@ -99,16 +101,27 @@ int runImport(CliSession& s, const ImportArgs& a) {
     }
   }
   if (!a.symbol.empty() && files.size() != 1) throw UsageError("--symbol names the stock of a single file");
+  if (!a.decimal.empty() && a.decimal != "." && a.decimal != ",")
+    throw UsageError("--decimal takes . or , not \"" + a.decimal + "\"");
+  ImportOptions options;
+  options.symbol = a.symbol;
+  options.replace = a.replace;
+  if (!a.decimal.empty()) options.decimalMark = a.decimal[0];
+  // The list of every row left out goes to the list folder, when there is one to write to.
+  if (!s.config.incFilePath.empty() && std::filesystem::is_directory(s.config.incFilePath, ec))
+    options.reportFolder = s.config.incFilePath;
   int failed = 0;
   WatchListChange imported{.kind = WatchListChangeKind::Add, .symbols = {}};
   for (const auto& file : files) {
-    const ImportResult r = importPriceFile(file, folder, a.symbol);
-    if (r.ok) {
-      std::cout << importReportText(r);
-      imported.symbols.push_back(r.symbol);
-    } else {
-      ++failed;
-      std::cerr << "zorvanes-cli: " << importReportText(r);
+    for (const ImportResult& r : importPriceFile(file, folder, options)) {
+      if (r.ok) {
+        std::cout << importReportText(r);
+        imported.symbols.push_back(r.symbol);
+      } else {
+        ++failed;
+        std::cerr << "zorvanes-cli: " << importReportText(r);
+        if (r.decimalMarkOpen) std::cerr << "  say which with --decimal . or --decimal ,\n";
+      }
     }
   }
   if (files.empty()) std::cerr << "zorvanes-cli: no .csv or .txt file to import\n";
@@ -152,6 +165,10 @@ void registerDownloadCommands(CLI::App& app, std::vector<Command>& commands) {
   import->add_option("--symbol", importArgs->symbol,
                      "Symbol of the single file (default: the file name in upper case)");
   import->add_option("--list", importArgs->list, "Add the imported symbols to this watch list (made when missing)");
+  import->add_flag("--replace", importArgs->replace,
+                   "Replace the library's price file instead of adding the imported days to it");
+  import->add_option("--decimal", importArgs->decimal,
+                     "The decimal mark of the file's numbers, . or , (default: decided from the file)");
   commands.push_back({import, [importArgs](CliSession& s) { return runImport(s, *importArgs); }});
 }
 

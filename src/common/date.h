@@ -38,7 +38,7 @@ std::optional<Date> parseIsoDate(std::string_view text);
 // Which of the first two numbers of a date such as "5/11/2018" is the month.
 enum class DayMonthOrder { MonthFirst, DayFirst };
 
-// Date text of the price files users bring: yyyy-mm-dd or yyyy/mm/dd (a time of day after a
+// Date text of the price files users bring: yyyy-mm-dd, yyyy/mm/dd or yyyy.mm.dd (a time of day after a
 // blank or "T" is allowed and left out), yyyymmdd, numbers with the year last ("/", "." or "-"
 // between) in the given order, "11-May-2018", "11 May 2018", "May 11, 2018" (month names of
 // three letters or more of the name, any case). Two-digit years as parseDate reads them.

@@ -109,8 +109,8 @@ bool isTimeOfDay(std::string_view s, size_t p) {
   return p == s.size();
 }
 
-// A date of numbers at the start of s: year first ("2018-05-11", and when wide "2018/5/11" and
-// "20180511") or the year last ("5/11/2018", and when wide "5.11.2018" and "5-11-2018"). end
+// A date of numbers at the start of s: year first ("2018-05-11", and when wide "2018/5/11",
+// "2018.05.11" and "20180511") or the year last ("5/11/2018", and when wide "5.11.2018" and "5-11-2018"). end
 // receives where the date ends.
 std::optional<Date> numericDate(std::string_view s, DayMonthOrder order, bool wide, size_t& end) {
   size_t p = 0;
@@ -122,7 +122,7 @@ std::optional<Date> numericDate(std::string_view s, DayMonthOrder order, bool wi
     return make(first / 10000, first / 100 % 100, first % 100);
   }
   if (p == 4) {
-    if (p >= s.size() || (s[p] != '-' && (!wide || s[p] != '/'))) return std::nullopt;
+    if (p >= s.size() || (s[p] != '-' && (!wide || (s[p] != '/' && s[p] != '.')))) return std::nullopt;
     const char sep = s[p++];
     int month = 0, day = 0;
     if (!readNumber(s, p, 1, 2, month) || !expect(s, p, sep) || !readNumber(s, p, 1, 2, day)) return std::nullopt;

@@ -1,5 +1,6 @@
 #include "common/number_parse.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -101,6 +102,7 @@ struct WrittenNumber {
   std::string digits;
   size_t wholeDigits = 0;
   char multiplier = 0;
+  int exponent = 0;  // of the scientific form ("7.92E+07")
 };
 
 // Blanks as some programs group digits: space, no-break space, narrow no-break space.
@@ -115,6 +117,21 @@ std::string_view unwrapped(std::string_view s) {
   s = trimmed(s, " \t");
   if (s.size() >= 2 && s.front() == '"' && s.back() == '"') s = trimmed(s.substr(1, s.size() - 2), " \t");
   return s;
+}
+
+// An exponent at p ("E+07", "e3"), of at most two digits; advances p.
+bool readExponent(std::string_view s, size_t& p, int& exponent) {
+  size_t q = p;
+  if (q >= s.size() || (s[q] != 'E' && s[q] != 'e')) return false;
+  ++q;
+  const bool negative = q < s.size() && s[q] == '-';
+  if (q < s.size() && (s[q] == '-' || s[q] == '+')) ++q;
+  int value = 0, digits = 0;
+  while (q < s.size() && number_detail::isDigit(s[q]) && digits < 3) value = value * 10 + (s[q++] - '0'), ++digits;
+  if (digits == 0 || digits > 2) return false;
+  exponent = negative ? -value : value;
+  p = q;
+  return true;
 }
 
 std::optional<WrittenNumber> writtenNumber(std::string_view s, char decimalMark, bool multiplier) {
@@ -147,8 +164,10 @@ std::optional<WrittenNumber> writtenNumber(std::string_view s, char decimalMark,
     const size_t blank = blankGroupMark(s, p);
     const std::string_view mark = blank ? s.substr(p, blank) : s.substr(p, 1);
     if (!fraction && (c == groupMark || blank) && n.digits.size() > 0) {
-      // Groups of three after a first group of one to three digits, one mark throughout.
+      // Groups of three after a first group of one to three digits, one mark throughout; no
+      // first group starts with 0 ("0,182" is no 182).
       if ((grouped ? group != 3 : group > 3) || (grouped && mark != usedMark)) return std::nullopt;
+      if (!grouped && n.digits[n.digits.size() - group] == '0') return std::nullopt;
       if (p + mark.size() >= s.size() || !number_detail::isDigit(s[p + mark.size()])) {
         if (!blank) return std::nullopt;
         break;  // a blank before a multiplier
@@ -171,6 +190,8 @@ std::optional<WrittenNumber> writtenNumber(std::string_view s, char decimalMark,
   if (grouped && !fraction && group != 3) return std::nullopt;
   if (!fraction) n.wholeDigits = n.digits.size();
   if (n.digits.empty()) return std::nullopt;
+  // Spreadsheets write large whole numbers so.
+  if (multiplier && !grouped && readExponent(s, p, n.exponent)) return p == s.size() ? std::optional(n) : std::nullopt;
   while (p < s.size() && s[p] == ' ') ++p;
   if (multiplier && p < s.size()) {
     const char m = static_cast<char>(s[p] & ~0x20);
@@ -200,9 +221,9 @@ std::optional<double> parseWrittenDecimal(std::string_view text, char decimalMar
 std::optional<int64_t> parseWrittenWholeNumber(std::string_view text, char decimalMark) {
   const auto n = writtenNumber(text, decimalMark, true);
   if (!n) return std::nullopt;
-  const size_t scale = n->multiplier == 'K' ? 3 : n->multiplier == 'M' ? 6 : n->multiplier == 'B' ? 9 : 0;
+  const int scale = (n->multiplier == 'K' ? 3 : n->multiplier == 'M' ? 6 : n->multiplier == 'B' ? 9 : 0) + n->exponent;
   // The digits that make the whole value; any further digit of the fraction must be 0.
-  const size_t wholeEnd = n->wholeDigits + scale;
+  const size_t wholeEnd = static_cast<size_t>(std::max(0, static_cast<int>(n->wholeDigits) + scale));
   for (size_t k = wholeEnd; k < n->digits.size(); ++k)
     if (n->digits[k] != '0') return std::nullopt;
   uint64_t v = 0;
@@ -223,6 +244,9 @@ std::optional<char> decimalMarkShown(std::string_view text) {
   const char mark = text[at], other = mark == '.' ? ',' : '.';
   // Twice the same mark: digit groups, so the decimal mark is the other one.
   if (text.find(mark) != at) return other;
+  // No digit group starts with a lone 0: "0.182" and "$0,5" show their decimal mark.
+  const std::string_view whole = trimmed(text.substr(0, at), "+-$ ");
+  if (whole == "0") return mark;
   size_t digits = 0;
   while (at + 1 + digits < text.size() && number_detail::isDigit(text[at + 1 + digits])) ++digits;
   return digits == 3 ? std::nullopt : std::optional<char>(mark);

@@ -25,10 +25,12 @@ bool parseInt64(std::string_view text, int64_t& value);
 // Nothing for any other text, and for a value out of range.
 std::optional<double> parseWrittenDecimal(std::string_view text, char decimalMark);
 // The same for a whole number, which may end in K, M or B (thousands, millions, billions:
-// "1.5M"); its value must be whole and fit in 64 bits, exactly.
+// "1.5M") or be written in scientific form ("7.92E+07"); its value must be whole and fit in 64
+// bits, exactly.
 std::optional<int64_t> parseWrittenWholeNumber(std::string_view text, char decimalMark);
 // The decimal mark a written number shows beyond doubt ("12,50" and "1.275.499" show ",",
-// "12.5" and "1,275,499" show "."); nothing when it could be either ("1,250") or none is used.
+// "12.5", "0.182" and "1,275,499" show "."); nothing when it could be either ("1,250") or none
+// is used.
 std::optional<char> decimalMarkShown(std::string_view text);
 
 // The same for a field of a delimited line: the field starts at first and ends at the first

@@ -29,6 +29,8 @@
 #include "desktop/run_controller_qt.h"
 #include "download/price_download.h"
 #include "download/price_import.h"
+#include "platform/file_system.h"
+#include "platform/text_editor.h"
 #include "settings/config.h"
 #include "watchlists/watch_list.h"
 
@@ -488,22 +490,42 @@ std::vector<std::string> importPriceFilesDialog(const Config& config, Prompter& 
     prompter.error("Import Price Files", "The price files cannot be imported: " + *why);
     return {};
   }
+  const auto choices = prompter.askImportChoices("Import Price Files", static_cast<int>(files.size()));
+  if (!choices) return {};
+  ImportOptions options;
+  options.replace = choices->replace;
+  options.decimalMark = choices->decimalMark;
+  if (!config.incFilePath.empty() && fileExists(config.incFilePath)) options.reportFolder = config.incFilePath;
   std::vector<std::string> symbols;
   std::string imported, refused;
+  std::vector<std::filesystem::path> reports;
   for (const std::string& file : files) {
-    const ImportResult r = importPriceFile(file, config.stockFilePath);
-    if (r.ok) {
-      symbols.push_back(r.symbol);
-      imported += importReportText(r);
-    } else {
-      refused += importReportText(r);
-      logTo(log, LogKind::Error, "Import refused: " + r.error);
+    for (const ImportResult& r : importPriceFile(file, config.stockFilePath, options)) {
+      if (r.ok) {
+        symbols.push_back(r.symbol);
+        imported += importReportText(r);
+      } else {
+        refused += importReportText(r);
+        if (r.decimalMarkOpen) refused += "  choose the decimal mark in the import's box\n";
+        logTo(log, LogKind::Error, "Import refused: " + r.error);
+      }
+      if (!r.report.empty()) reports.push_back(r.report);
     }
   }
-  if (refused.empty())
-    prompter.inform("Import Price Files", imported);
-  else
-    prompter.error("Import Price Files", (imported.empty() ? "" : imported + "\n") + "Refused\n" + refused);
+  const std::string text =
+      refused.empty() ? imported : (imported.empty() ? "" : imported + "\n") + "Refused\n" + refused;
+  if (!reports.empty()) {
+    // The message names a few rows; the rest are in the report, which the user may open.
+    if (prompter.confirm("Import Price Files", text + "\nOpen the list of every row left out?"))
+      for (const auto& report : reports) {
+        std::string why;
+        if (!openInTextEditor(report, &why)) prompter.error("Import Price Files", why);
+      }
+  } else if (refused.empty()) {
+    prompter.inform("Import Price Files", text);
+  } else {
+    prompter.error("Import Price Files", text);
+  }
   return symbols;
 }
 

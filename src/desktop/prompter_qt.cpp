@@ -3,7 +3,10 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QCompleter>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -173,6 +176,30 @@ std::optional<NewWatchListAnswer> QtPrompter::askNewWatchList(const std::string&
   dialog.resize(420, 320);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return NewWatchListAnswer{name->text().toStdString(), symbols->toPlainText().toStdString()};
+}
+
+std::optional<ImportChoices> QtPrompter::askImportChoices(const std::string& title, int count) {
+  QDialog dialog(dialogParent());
+  dialog.setObjectName("importChoicesDialog");
+  dialog.setWindowTitle(QString::fromStdString(title));
+  auto* replace = new QCheckBox("Replace the library's price files (else the days are added to them)", &dialog);
+  replace->setObjectName("importReplace");
+  auto* mark = new QComboBox(&dialog);
+  mark->setObjectName("importDecimalMark");
+  mark->addItems({"Decided from each file", ". (point)", ", (comma)"});
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  auto* form = new QFormLayout(&dialog);
+  form->addRow(new QLabel(QString("Import %1 %2").arg(count).arg(count == 1 ? "file" : "files"), &dialog));
+  form->addRow(replace);
+  form->addRow("Decimal mark:", mark);
+  form->addRow(buttons);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  ImportChoices choices;
+  choices.replace = replace->isChecked();
+  if (mark->currentIndex() > 0) choices.decimalMark = mark->currentIndex() == 1 ? '.' : ',';
+  return choices;
 }
 
 }  // namespace zv

@@ -20,6 +20,7 @@ class QtPrompter : public Prompter {
   std::optional<std::string> choose(const std::string& title, const std::string& prompt,
                                     const std::vector<std::string>& items, bool editable) override;
   std::optional<NewWatchListAnswer> askNewWatchList(const std::string& title) override;
+  std::optional<ImportChoices> askImportChoices(const std::string& title, int count) override;
   RetryAnswer askRetry(const std::string& title, const std::string& text) override;
   bool confirm(const std::string& title, const std::string& text) override;
   std::optional<std::string> askSymbol(const std::string& title, const std::string& prompt,

@@ -465,5 +465,37 @@ TEST(PriceFileWriterTest, LinesInEachFormOfPrices) {
   EXPECT_EQ(priceFileText({}, {PriceDigits::Exact, CsvLineEnd::Lf}), "Date,Open,High,Low,Close,Volume,Adj Close\n");
 }
 
+// Closes on days counted from 2 January 2024, newest first as the files hold them.
+std::vector<PriceLine> closesOn(std::initializer_list<std::pair<int, double>> days) {
+  std::vector<PriceLine> lines;
+  for (const auto& [day, close] : days)
+    lines.push_back({{Date{dateFromYmd(2024, 1, 2).serial + day}, close, close, close, close, 0}, {}});
+  return lines;
+}
+
+TEST(MergePriceLinesTest, BroughtDaysReplaceTheirDatesAndTheOthersStay) {
+  PriceMerge m = mergePriceLines(closesOn({{5, 15}, {3, 13}, {1, 11}}), closesOn({{6, 16}, {3, 13.05}, {2, 12}}));
+  std::vector<double> closes;
+  for (const PriceLine& l : m.lines) closes.push_back(l.day.close);
+  EXPECT_EQ(closes, (std::vector<double>{16, 15, 13.05, 12, 11}));
+  EXPECT_EQ(m.added, 2);
+  EXPECT_EQ(m.replaced, 1);
+  EXPECT_EQ(m.disagreeing, 0);  // 13 and 13.05 are a rounding apart
+
+  // One corrected day among many is a correction; two halved days of two are another basis.
+  std::vector<PriceLine> file, brought;
+  for (int d = 20; d > 0; --d) {
+    file.push_back(closesOn({{d, 10}})[0]);
+    brought.push_back(closesOn({{d, d == 7 ? 12.0 : 10.0}})[0]);
+  }
+  m = mergePriceLines(file, brought);
+  EXPECT_EQ(m.disagreeing, 1);
+  EXPECT_FALSE(m.disagrees());
+  m = mergePriceLines(closesOn({{2, 20}, {1, 10}}), closesOn({{2, 10}, {1, 5}}));
+  EXPECT_TRUE(m.disagrees());
+  EXPECT_EQ(m.newestDisagreeing.day.date, Date{dateFromYmd(2024, 1, 4)});
+  EXPECT_EQ(m.newestDisagreeingWasClose, 20);
+}
+
 }  // namespace
 }  // namespace zv

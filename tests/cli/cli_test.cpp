@@ -195,7 +195,7 @@ TEST(FreshInstall, ImportThenShowWorks) {
             "Date,Open,High,Low,Close,Volume\n2024-01-03,10,12,9,11,1000\n2024-01-02,9,10,8,9.5,900\n");
   r = cli("import " + shellQuote((dir / "QRST.csv").string()) + " --list mine");
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.out, "Imported QRST: 2 days\nAdded QRST to mine (1 symbol)\n");
+  EXPECT_EQ(r.out, "QRST: 2 days imported into a new file\nAdded QRST to mine (1 symbol)\n");
   r = cli("show qrst");
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out.rfind("Last Day - 1/3/2024: 10,12,9,11,1000,", 0), 0u) << r.out;

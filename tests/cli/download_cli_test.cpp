@@ -1,9 +1,11 @@
 // The download, download-url and import commands end to end, against a test server.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
+#include "common/date.h"
 #include "support/sqlite_rows.h"
 #include "support/test_http_server.h"
 #include "support/test_library.h"
@@ -135,7 +137,8 @@ TEST_F(DownloadCliTest, ImportTakesFilesAndFoldersAndRefusesFilesWithoutDays) {
   CliRun r = cli("import " + shellQuote((dir / "in").string()));
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.out,
-            "Imported IBM: 1 day\n  dates read month first (M/D/YYYY): no date in the file has a day above 12 to "
+            "IBM: 1 day imported into a new file\n  dates read month first (M/D/YYYY): no date in the file has a day "
+            "above 12 to "
             "tell\n");
   EXPECT_NE(r.err.find("bad.csv: no line reads as a day of prices"), std::string::npos) << r.err;
   EXPECT_EQ(readFile(dir / "data" / "bad.txt"), "old bad");
@@ -151,7 +154,8 @@ TEST_F(DownloadCliTest, ImportTakesFilesAndFoldersAndRefusesFilesWithoutDays) {
   writeFile(dir / "one" / "qzar.csv", "Date;Close\n13.05.2024;1,5\n14.05.2024;x\n15.05.2024;2\n");
   r = cli("import " + shellQuote((dir / "one" / "qzar.csv").string()));
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.out, "Imported QZAR: 2 days\n  1 of 3 rows left out:\n    line 3: Close \"x\" is not a price\n");
+  EXPECT_EQ(r.out,
+            "QZAR: 2 days imported into a new file\n  1 of 3 rows left out:\n    line 3: Close \"x\" is not a price\n");
   writeFile(dir / "one" / "qzar.csv", "Date;Close\n13.05.2024;1,5\n14.05.2024;x\n15.05.2024;y\n");
   r = cli("import " + shellQuote((dir / "one" / "qzar.csv").string()));
   EXPECT_EQ(r.exitCode, 1);
@@ -169,7 +173,7 @@ TEST_F(DownloadCliTest, ImportAddsWhatItImportedToAList) {
   writeFile(dir / "in" / "bad.csv", "Date,Open,High,Low,Close,Volume\n");
   CliRun r = cli("import " + shellQuote((dir / "in").string()) + " --list mix");
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.out, "Imported IBM: 1 day\nAdded IBM to mix (4 symbols)\n");
+  EXPECT_EQ(r.out, "IBM: 1 day imported into a new file\nAdded IBM to mix (4 symbols)\n");
   EXPECT_EQ(readFile(dir / "lists" / "mix.inc"), "AAA\r\nBBB\r\nCCC\r\nIBM\r\n");
   // A list folder that cannot be made is found before anything is imported.
   std::filesystem::remove(dir / "data" / "IBM.txt");
@@ -179,6 +183,54 @@ TEST_F(DownloadCliTest, ImportAddsWhatItImportedToAList) {
   EXPECT_EQ(r.out, "");
   EXPECT_NE(r.err.find("could not be created"), std::string::npos) << r.err;
   EXPECT_FALSE(std::filesystem::exists(dir / "data" / "IBM.txt"));
+}
+
+TEST_F(DownloadCliTest, ImportMergesOrReplacesAndAsksForAnOpenDecimalMark) {
+  writeFile(dir / "in" / "QZAR.csv", "Date;Open;High;Low;Close\n2024-01-02;181.990;182.000;181.500;181.750\n");
+  CliRun r = cli("import " + shellQuote((dir / "in" / "QZAR.csv").string()));
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err,
+            "zorvanes-cli: QZAR.csv: no number tells the decimal mark: \"181.990\" on line 2 reads as 181.99 with "
+            "\".\" and as 181990 with \",\"; nothing was written\n  say which with --decimal . or --decimal ,\n");
+  EXPECT_EQ(cli("import " + shellQuote((dir / "in" / "QZAR.csv").string()) + " --decimal x").exitCode, 2);
+  r = cli("import " + shellQuote((dir / "in" / "QZAR.csv").string()) + " --decimal .");
+  EXPECT_EQ(r.out, "QZAR: 1 day imported into a new file\n") << r.err;
+  writeFile(dir / "in" / "QZAR.csv", "Date;Close\n2024-01-02;181,75\n2024-01-03;182,5\n");
+  r = cli("import " + shellQuote((dir / "in" / "QZAR.csv").string()));
+  EXPECT_EQ(r.out, "QZAR: 2 days imported (1 new, 1 replaced), 2 days in the file\n") << r.err;
+  writeFile(dir / "in" / "QZAR.csv", "Date;Close\n2024-01-04;183\n");
+  r = cli("import " + shellQuote((dir / "in" / "QZAR.csv").string()) + " --replace");
+  EXPECT_EQ(r.out, "QZAR: 1 day imported, replacing the file\n") << r.err;
+  EXPECT_EQ(readFile(dir / "data" / "QZAR.txt"),
+            "Date,Open,High,Low,Close,Volume,Adj Close\r\n2024-01-04,183,183,183,183,0,\r\n");
+}
+
+// Two runs importing one symbol at once: one after the other, each whole, and nothing left beside
+// the library file.
+TEST_F(DownloadCliTest, TwoImportsOfOneSymbolAtOnceTakeTurns) {
+  std::string a = "Date,Close\n", b = "Date,Close\n";
+  for (int i = 0; i < 20000; ++i) {
+    const std::string date = isoDate(Date{dateFromYmd(1960, 1, 4).serial + i});
+    a += date + ",10\n";
+    b += date + ",20\n";
+  }
+  writeFile(dir / "a" / "X.csv", a);
+  writeFile(dir / "b" / "X.csv", b);
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    const std::vector<CliRun> runs = runCliAtOnce(dir / "s.ini",
+                                                  {"import --replace " + shellQuote((dir / "a" / "X.csv").string()),
+                                                   "import --replace " + shellQuote((dir / "b" / "X.csv").string())},
+                                                  dir / "scratch");
+    for (const CliRun& run : runs) EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::string stored = readFile(dir / "data" / "X.txt");
+    const bool fromA = stored.find(",10,10,10,10,0,") != std::string::npos;
+    const bool fromB = stored.find(",20,20,20,20,0,") != std::string::npos;
+    EXPECT_NE(fromA, fromB);
+    EXPECT_EQ(std::count(stored.begin(), stored.end(), '\n'), 20001);
+    for (const auto& e : std::filesystem::directory_iterator(dir / "data"))
+      EXPECT_EQ(e.path().filename().string().find(".import"), std::string::npos) << e.path();
+  }
 }
 
 }  // namespace

@@ -288,6 +288,8 @@ TEST(WrittenNumbers, ReadAsSpreadsheetsWriteThemOrNotAtAll) {
       {"$", '.', std::nullopt},
       {"1e5", '.', std::nullopt},
       {"12,5.5", '.', std::nullopt},
+      {"0,182", '.', std::nullopt},  // no digit group starts with 0
+      {"0,182", ',', 0.182},
   };
   for (const auto& c : decimals) EXPECT_EQ(parseWrittenDecimal(c.text, c.mark), c.value) << c.text;
 
@@ -310,14 +312,21 @@ TEST(WrittenNumbers, ReadAsSpreadsheetsWriteThemOrNotAtAll) {
       {"10B5", '.', std::nullopt},
       {"9300000000B", '.', std::nullopt},
       {"K", '.', std::nullopt},
+      {"7.92E+07", '.', 79200000},
+      {"7,92E+07", ',', 79200000},
+      {"1E5", '.', 100000},
+      {"2.5e-1", '.', std::nullopt},
+      {"7.925E+02", '.', std::nullopt},
+      {"1E+100", '.', std::nullopt},
+      {"1,000E+03", '.', std::nullopt},
   };
   for (const auto& c : wholes) EXPECT_EQ(parseWrittenWholeNumber(c.text, c.mark), c.value) << c.text;
 
   const struct {
     const char* text;
     std::optional<char> mark;
-  } shown[] = {{"12,50", ','},   {"1.275.499", ','},      {"12.5", '.'},          {"1,275,499", '.'},
-               {"1.275,5", ','}, {"1,250", std::nullopt}, {"1250", std::nullopt}, {"1.5M", '.'}};
+  } shown[] = {{"12,50", ','},          {"1.275.499", ','},     {"12.5", '.'}, {"1,275,499", '.'}, {"1.275,5", ','},
+               {"1,250", std::nullopt}, {"1250", std::nullopt}, {"1.5M", '.'}, {"0.182", '.'},     {"$0,125", ','}};
   for (const auto& c : shown) EXPECT_EQ(decimalMarkShown(c.text), c.mark) << c.text;
 }
 

@@ -59,6 +59,13 @@ class ScriptedPrompter : public Prompter {
     symbolChoices = symbols;
     return ask(title, prompt);
   }
+  std::deque<std::optional<ImportChoices>> importChoicesAnswers;  // empty: the defaults
+  std::optional<ImportChoices> askImportChoices(const std::string&, int) override {
+    if (importChoicesAnswers.empty()) return ImportChoices{};
+    auto answer = importChoicesAnswers.front();
+    importChoicesAnswers.pop_front();
+    return answer;
+  }
   std::deque<std::optional<std::string>> openAnswers;  // files chosen in the open dialogs
   std::optional<std::string> openFile(const std::string&, const std::string&) override { return next(openAnswers); }
   std::deque<std::vector<std::string>> openFilesAnswers;  // files chosen in the dialogs that take several
