@@ -48,22 +48,27 @@ std::string lowerCase(std::string text) {
 }
 
 struct UrlParts {
-  std::string scheme, host;
+  std::string scheme, host, port;
 };
 
-// Scheme and host of an absolute address, lower-cased; empty when it does not parse.
+// Scheme, host and port (the scheme's own when none is written) of an absolute address, the
+// names lower-cased; empty when it does not parse.
 UrlParts urlParts(std::string_view url) {
   UrlParts parts;
   const CurlLibrary* curl = curlLibrary();
   CURLU* u = curl ? curl->url() : nullptr;
   if (!u) return parts;
   if (curl->urlSet(u, CURLUPART_URL, std::string(url).c_str(), 0) == CURLUE_OK) {
-    char* text = nullptr;
-    if (curl->urlGet(u, CURLUPART_SCHEME, &text, 0) == CURLUE_OK) parts.scheme = lowerCase(text);
-    curl->freeMemory(text);
-    text = nullptr;
-    if (curl->urlGet(u, CURLUPART_HOST, &text, 0) == CURLUE_OK) parts.host = lowerCase(text);
-    curl->freeMemory(text);
+    const auto part = [&](CURLUPart which, unsigned flags) {
+      char* text = nullptr;
+      std::string out;
+      if (curl->urlGet(u, which, &text, flags) == CURLUE_OK && text) out = lowerCase(text);
+      curl->freeMemory(text);
+      return out;
+    };
+    parts.scheme = part(CURLUPART_SCHEME, 0);
+    parts.host = part(CURLUPART_HOST, 0);
+    parts.port = part(CURLUPART_PORT, CURLU_DEFAULT_PORT);
   }
   curl->urlCleanup(u);
   return parts;
@@ -116,10 +121,12 @@ class CurlHttpClient final : public HttpClient {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
       if (left.count() <= 0) {
         response = {};
-        response.error = curl_->easyStrerror(CURLE_OPERATION_TIMEDOUT);
+        response.error = timeOutText(timeout);
+        response.timedOut = true;
         return response;
       }
       response = transfer(request, url, left);
+      if (response.timedOut) response.error = timeOutText(timeout);
       if (!response.error.empty()) return response;
       char* location = nullptr;
       const bool redirect = response.status >= 300 && response.status < 400 &&
@@ -165,6 +172,7 @@ class CurlHttpClient final : public HttpClient {
     if (code != CURLE_OK) {
       response.body = std::string();
       response.status = 0;
+      response.timedOut = code == CURLE_OPERATION_TIMEDOUT;  // follow() names the whole limit
       if (sink.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
         response.error = kAnswerTooLarge;
       else if (sink.outOfMemory)
@@ -200,8 +208,15 @@ std::string redirectRefusal(std::string_view from, std::string_view to) {
   const UrlParts a = urlParts(from), b = urlParts(to);
   if (b.host.empty() || b.host != a.host)
     return std::string(kRedirectToOtherHost) + (b.host.empty() ? "" : " (" + b.host + ")");
-  if (a.scheme == "https" && b.scheme != "https") return std::string(kRedirectToHttp);
+  if (a.scheme != b.scheme) return std::string(a.scheme == "https" ? kRedirectToHttp : kRedirectToHttps);
+  if (a.port != b.port) return std::string(kRedirectToOtherPort) + " (" + b.port + ")";
   return {};
+}
+
+std::string timeOutText(std::chrono::milliseconds limit) {
+  const long long ms = limit.count();
+  if (ms % 1000 == 0) return "timed out after " + std::to_string(ms / 1000) + (ms == 1000 ? " second" : " seconds");
+  return "timed out after " + std::to_string(ms) + " milliseconds";
 }
 
 std::string percentEncode(std::string_view text) {

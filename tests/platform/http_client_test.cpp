@@ -183,12 +183,49 @@ TEST(HttpClientTest, RedirectsStayOnTheHostAndAreBounded) {
   EXPECT_EQ(finals, 1);
 }
 
+TEST(HttpClientTest, ARedirectToAnotherPortOfTheHostIsNotFollowed) {
+  test::TestHttpServer other(5, std::chrono::seconds(30));
+  other.server().Get("/final",
+                     [](const httplib::Request&, httplib::Response& res) { res.set_content("x", "text/plain"); });
+  const std::string otherBase = other.start();
+  test::TestHttpServer server(5, std::chrono::seconds(30));
+  server.server().Get("/away",
+                      [&](const httplib::Request&, httplib::Response& res) { res.set_redirect(otherBase + "final"); });
+  const std::string base = server.start();
+  const std::string port = otherBase.substr(17, otherBase.size() - 18);  // "http://127.0.0.1:" PORT "/"
+  const HttpResponse r = makeCurlHttpClient()->get({base + "away", "", std::chrono::seconds(10)});
+  EXPECT_EQ(r.failureText(), "redirected to another port (" + port + ")");
+  EXPECT_EQ(other.requests(), 0);
+}
+
+TEST(HttpClientTest, ATimeOutNamesTheLimitOfTheWholeRequest) {
+  test::TestHttpServer server(5, std::chrono::seconds(20));
+  server.server().Get("/hop", [](const httplib::Request&, httplib::Response& res) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    res.set_redirect("/held");
+  });
+  server.server().Get("/held", [&](const httplib::Request&, httplib::Response& res) {
+    server.holdAnswer();
+    res.set_content("late", "text/plain");
+  });
+  const std::string base = server.start();
+  const HttpResponse r = makeCurlHttpClient()->get({base + "hop", "", std::chrono::milliseconds(1000)});
+  EXPECT_TRUE(r.timedOut);
+  EXPECT_EQ(r.failureText(), "timed out after 1 second");  // not what was left of it after the hop
+  EXPECT_EQ(timeOutText(std::chrono::seconds(8)), "timed out after 8 seconds");
+  EXPECT_EQ(timeOutText(std::chrono::milliseconds(1500)), "timed out after 1500 milliseconds");
+}
+
 TEST(HttpClientTest, RedirectRule) {
   const struct {
     const char *from, *to, *refusal;
   } cases[] = {
       {"http://a.example/x", "http://a.example/y", ""},
-      {"http://a.example/x", "https://A.example:8443/y", ""},  // http may become https, on any port
+      {"http://a.example/x", "http://A.example:80/y", ""},  // the scheme's own port, written out
+      {"http://a.example:8080/x", "/y", "redirected to another host"},
+      {"http://a.example/x", "https://a.example/y", "redirected from http to https"},
+      {"http://a.example/x", "http://a.example:8080/y", "redirected to another port (8080)"},
+      {"https://a.example:8443/x", "https://a.example/y", "redirected to another port (443)"},
       {"https://a.example/x", "https://a.example/y", ""},
       {"https://a.example/x", "http://a.example/y", "redirected from https to http"},
       {"http://a.example/x", "http://b.example/x", "redirected to another host (b.example)"},
