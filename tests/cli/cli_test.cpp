@@ -135,6 +135,15 @@ TEST_F(CliTest, ListsAreChangedAtomicallyOrLeftAsTheyWere) {
   EXPECT_EQ(cli("list gone --remove A").exitCode, 1);
   EXPECT_EQ(cli("list b --add A --remove B").exitCode, 2);
   EXPECT_EQ(cli("list b --add").exitCode, 2);
+  // Names no list can be listed by: refused with the rule, no file made.
+  for (const char* name : {"''", ".inc", "..", "'a\\b'", "lists/"}) {
+    r = cli(std::string("list ") + name + " --create AAA");
+    EXPECT_EQ(r.exitCode, 2) << name;
+    EXPECT_NE(r.err.find("cannot name a watch list: a name may not be empty, . or .., nor contain \\ or NUL"),
+              std::string::npos)
+        << name << ": " << r.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "lists" / ".inc"));
   EXPECT_EQ(readFile(dir / "lists" / "new.inc"), "X\r\nY\r\n");
   EXPECT_EQ(readFile(b), "IBM\r\naapl\r\nGE\r\n");
   EXPECT_FALSE(std::filesystem::exists(dir / "lists" / "gone.inc"));
