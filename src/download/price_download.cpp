@@ -399,8 +399,8 @@ bool Downloader::writeHistory(const std::filesystem::path& target, std::string_v
     return false;
   }
   if (std::string problem = historyWholenessProblem(answer); !problem.empty()) {
-    fail(problem, LogKind::Error,
-         problem + ": " + answerExcerpt(answer.substr(answer.size() - std::min<size_t>(answer.size(), 200))));
+    const std::string_view end = answer.substr(answer.size() - std::min<size_t>(answer.size(), 200));
+    fail(problem, LogKind::Error, problem + "; its last bytes: " + answerExcerpt(end));
     return false;
   }
   std::string error;
