@@ -1,7 +1,8 @@
 // One blocking HTTP GET with a time-out: what the downloads, the company data and the screener
 // need of the network. The libcurl adapter reuses one connection handle between requests; the
 // library is loaded only when a program makes its first request.
-// Every answer is held to one rule: capped in size (decompressed), redirects only to the same origin (scheme, host and
+// Every answer is held to one rule: capped in size (decompressed), whole (a compressed stream
+// that reached its end), redirects only to the same origin (scheme, host and
 // port), a bounded number of them, and one time limit over the request and its redirects.
 #pragma once
 #include <atomic>
@@ -28,6 +29,7 @@ inline constexpr std::string_view kRedirectToOtherPort = "redirected to another 
 inline constexpr std::string_view kRedirectToHttp = "redirected from https to http";
 inline constexpr std::string_view kRedirectToHttps = "redirected from http to https";
 inline constexpr std::string_view kTooManyRedirects = "too many redirects";
+inline constexpr std::string_view kAnswerCutShort = "the answer was cut short (its compressed stream ends early)";
 
 struct HttpRequest {
   std::string url;
@@ -59,7 +61,8 @@ class HttpClient {
   virtual HttpResponse get(const HttpRequest& request) = 0;
 };
 
-// libcurl; follows the redirects the rule above allows, accepts any content encoding curl knows.
+// libcurl; follows the redirects the rule above allows; asks for gzip or deflate and inflates
+// the answer itself, so that one whose stream ends early fails with kAnswerCutShort.
 // Not thread-safe: one client per thread. The library is loaded with the first client; when it
 // cannot be, every get() fails with the text of httpUnavailableReason().
 std::unique_ptr<HttpClient> makeCurlHttpClient();

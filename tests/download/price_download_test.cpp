@@ -410,9 +410,10 @@ TEST_F(DownloadTest, AClassicAnswerIsStoredOnlyWholeAndForTheDaysAsked) {
       {"a gzip stream cut mid-way (curl ends it without an error)",
        [&](httplib::Response& r) {
          r.set_header("Content-Encoding", "gzip");
-         r.set_content(gzip.substr(0, gzip.size() / 2), "text/csv");
+         // (Not a text type: the test server would compress it once more.)
+         r.set_content(gzip.substr(0, gzip.size() / 2), "application/octet-stream");
        },
-       kClassicStart, kClassicEnd, kCutShort},
+       kClassicStart, kClassicEnd, std::string(kAnswerCutShort)},
       {"the last line without its line end",
        [](httplib::Response& r) {
          const std::string a = classicAnswer(20);

@@ -105,7 +105,7 @@ std::string gzipOf(size_t size) {
   return out;
 }
 
-TEST(HttpClientTest, AnswersOverTheCapFailCleanlyAndTheClientGoesOn) {
+TEST(HttpClientTest, AnswersOverTheCapOrCutShortFailCleanlyAndTheClientGoesOn) {
   test::TestHttpServer server(50, std::chrono::seconds(30));
   // Without end: only the cap stops it.
   server.server().Get("/endless", [](const httplib::Request&, httplib::Response& res) {
@@ -129,8 +129,32 @@ TEST(HttpClientTest, AnswersOverTheCapFailCleanlyAndTheClientGoesOn) {
     res.set_header("Content-Encoding", "gzip");
     res.set_content(small, "application/octet-stream");
   });
+  // Cut mid-way, with a length that matches what is sent: curl itself sees nothing wrong.
+  const std::string whole = gzipOf(100000);
+  server.server().Get("/cut", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_header("Content-Encoding", "gzip");
+    res.set_content(whole.substr(0, whole.size() - 8), "application/octet-stream");
+  });
+  server.server().Get("/damaged", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_header("Content-Encoding", "gzip");
+    res.set_content(std::string(whole.substr(0, 10)) + std::string(200, '\xff'), "application/octet-stream");
+  });
+  server.server().Get("/brotli", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_header("Content-Encoding", "br");
+    res.set_content("\x0b\x02\x80hi\x03", "application/octet-stream");
+  });
   const std::string base = server.start();
   auto client = makeCurlHttpClient();
+  const struct {
+    const char *path, *error;
+  } broken[] = {{"cut", "the answer was cut short (its compressed stream ends early)"},
+                {"damaged", "the answer's gzip stream is damaged"},
+                {"brotli", "the answer is in the encoding \"br\", which is not read here"}};
+  for (const auto& b : broken) {
+    const HttpResponse r = client->get({base + b.path, "", std::chrono::seconds(20)});
+    EXPECT_EQ(r.failureText(), b.error) << b.path;
+    EXPECT_TRUE(r.body.empty()) << b.path;
+  }
   for (const char* path : {"endless", "announced", "bomb"}) {
     HttpRequest request{base + path, "", std::chrono::seconds(20)};
     request.maxAnswerBytes = 256 * 1024;
