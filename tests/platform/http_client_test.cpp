@@ -47,6 +47,18 @@ TEST(HttpClientTest, AnswersStatusesAndFailures) {
   EXPECT_TRUE(client->get({base + "ok", "", std::chrono::seconds(10)}).ok());
 }
 
+TEST(HttpClientTest, ATextAnswerTheServerCompressesComesBackAsSent) {
+  std::string text;
+  for (int i = 0; text.size() < 300000; ++i) text += "2024-01-02," + std::to_string(i * 7919 % 100003) + ",1,2,3\n";
+  test::TestHttpServer server(5, std::chrono::seconds(30));
+  server.server().Get("/text",
+                      [&](const httplib::Request&, httplib::Response& res) { res.set_content(text, "text/csv"); });
+  const std::string base = server.start();
+  const HttpResponse r = makeCurlHttpClient()->get({base + "text", "", std::chrono::seconds(10)});
+  EXPECT_TRUE(r.ok()) << r.failureText();
+  EXPECT_EQ(r.body, text);
+}
+
 TEST(HttpClientTest, RefusedConnectionIsAFailure) {
   auto client = makeCurlHttpClient();
   // Port 1 on loopback: nothing listens there.
