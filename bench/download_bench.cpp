@@ -79,7 +79,9 @@ double perSymbolMs(const benchmark::State& state, Clock::time_point since) {
   return ms / (static_cast<double>(state.iterations()) * kSymbols);
 }
 
-const zv::Date kFrom = zv::dateFromYmd(2020, 1, 1), kTo = zv::dateFromYmd(2024, 1, 1);
+// The days of the generated library (1,001 trading days up to 17 December 2026): an answer is
+// held to the days asked for.
+const zv::Date kFrom = zv::dateFromYmd(2023, 1, 1), kTo = zv::dateFromYmd(2026, 12, 31);
 
 void BM_DownloadWatchList(benchmark::State& state) {
   auto& s = service();

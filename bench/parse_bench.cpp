@@ -4,7 +4,9 @@
 
 #include <charconv>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "analysis/price_file.h"
 #include "bench/bench_library.h"
 #include "platform/file_system.h"
+#include "platform/settings_store.h"
 
 namespace {
 
@@ -118,5 +121,35 @@ void BM_ParseStockText(benchmark::State& state) {
 BENCHMARK(BM_ParseStockText)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// A settings file near the store's bound (about 44,000 keys in 1 MB): reading a value and saving
+// one, against reading the file's bytes in the same run. Both should grow with the file, not
+// with its keys squared.
+void BM_SettingsFileNearTheBound(benchmark::State& state) {
+  const char* base = std::getenv("ZORVANES_BENCH_DIR");
+  const std::filesystem::path file = std::filesystem::path(base ? base : "bench-data") / "settings-near-bound.ini";
+  std::filesystem::create_directories(file.parent_path());
+  std::string text = "[Big]\r\n";
+  for (int i = 0; text.size() < zv::kMaxSettingsFileBytes - 64; ++i)
+    text += "Key " + std::to_string(i) + "=value " + std::to_string(i) + "\r\n";
+  double readSeconds = 0, storeSeconds = 0;
+  std::string buffer;
+  int round = 0;
+  for (auto _ : state) {
+    zv::writeFileAtomic(file, text);
+    auto start = Clock::now();
+    zv::readWholeFile(file, buffer);
+    readSeconds += seconds(start);
+    start = Clock::now();
+    zv::IniSettingsStore store(file);
+    benchmark::DoNotOptimize(store.value("Big", "Key 1", ""));
+    store.setValue("Big", "Key 2", "round " + std::to_string(++round));
+    store.flush();
+    storeSeconds += seconds(start);
+  }
+  state.counters["store/read"] = storeSeconds / readSeconds;
+  state.counters["store_ms"] = benchmark::Counter(storeSeconds * 1000, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_SettingsFileNearTheBound)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

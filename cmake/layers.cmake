@@ -42,6 +42,9 @@ target_link_libraries(zorvanes_run PUBLIC Threads::Threads)
 find_package(CURL 7.85 REQUIRED)
 target_include_directories(zorvanes_platform PRIVATE ${CURL_INCLUDE_DIRS})
 target_link_libraries(zorvanes_platform PRIVATE ${CMAKE_DL_LIBS})
+# The HTTP client inflates answers itself: curl ends a gzip stream cut short without an error.
+find_package(ZLIB REQUIRED)
+target_link_libraries(zorvanes_platform PRIVATE ZLIB::ZLIB)
 find_package(SQLite3 REQUIRED)
 target_link_libraries(zorvanes_platform PRIVATE SQLite::SQLite3)
 # The chart service answers in JSON.

@@ -17,6 +17,13 @@ void Session::readSettings(const std::filesystem::path& file, std::vector<std::s
   config.ReadConfig(*store, &log, fallbacks);
 }
 
+std::string Session::fallbacksText(const std::vector<std::string>& fallbacks) {
+  if (fallbacks.empty()) return {};
+  std::string text = "Settings set back to their defaults: ";
+  for (size_t i = 0; i < fallbacks.size(); ++i) text += (i ? "; " : "") + fallbacks[i];
+  return text;
+}
+
 void Session::saveChangedSettings() {
   config.WriteConfig(*store, changedSettings(savedConfig, config));
   savedConfig = config;
@@ -74,10 +81,7 @@ DesktopStart Session::startDesktop(const std::filesystem::path& settingsFile, co
   start.indexRead = readIndex();
   sweepRanges = defaultSweepRanges(config);
   currentHotListPos = 0;
-  if (!fallbacks.empty()) {
-    start.fallbacks = "Settings set back to their defaults: ";
-    for (size_t i = 0; i < fallbacks.size(); ++i) start.fallbacks += (i ? "; " : "") + fallbacks[i];
-  }
+  start.fallbacks = fallbacksText(fallbacks);
   return start;
 }
 

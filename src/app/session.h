@@ -50,6 +50,9 @@ class Session {
   // Reads the settings of file over the defaults; the values that gave way to their defaults, and
   // why, go to fallbacks. Throws what reading the file throws (the store is open even then).
   void readSettings(const std::filesystem::path& file, std::vector<std::string>* fallbacks = nullptr);
+  // What the user is told of those: "Settings set back to their defaults: View/Current (...); ...",
+  // empty when there are none.
+  static std::string fallbacksText(const std::vector<std::string>& fallbacks);
   // What the settings are on file from now on: the settings as they stand.
   void markSaved() { savedConfig = config; }
   // Writes what changed since the settings were read or last saved, key by key over the file as

@@ -55,6 +55,13 @@ int runBool(CliSession& s, const std::string& action, const BoolArgs& args) {
   if (action == "add") {
     const BooleanRecord record{args.first, args.op, args.second, args.result};
     if (auto error = booleanRecordError(record)) throw UsageError(*error);
+    // A record of a list that is not there would fail only when it is run; the result of a record
+    // before it is there by then.
+    std::vector<std::string> results;
+    for (const std::string& line : db.records())
+      if (const auto earlier = parseBooleanRecord(line)) results.push_back(earlier->result);
+    if (auto missing = booleanListsMissing(folder, record, results))
+      throw UserError("the record was not added: " + *missing);
     db.AddRecord(record.first, record.second, record.operation, record.result);
     writeOrFail(db);
     std::cout << "Record " << db.totalRecords << ": " << db.records().back() << '\n';  // as stored

@@ -181,6 +181,10 @@ std::filesystem::path stockFolderOrFail(const CliSession& s, FolderUse use) {
 }
 
 std::filesystem::path listFileOrFail(const CliSession& s, const std::string& name, FolderUse use) {
+  // A list about to be written is checked by the name it will be listed by (a path's file name).
+  const std::string listed = watchListName(std::filesystem::path(name).filename().string());
+  if (use == FolderUse::Write)
+    if (auto problem = listNameProblem(listed)) throw UsageError(*problem);
   if (name.find('/') != std::string::npos) return name;
   return watchListPath(listFolderOrFail(s, use), name);
 }

@@ -66,7 +66,12 @@ void startUp(CliSession& s, const GlobalOptions& g) {
   // A mistyped --settings must not run on the defaults unseen.
   if (!g.settingsFile.empty() && !g.creatingSettings && !fileExists(file))
     throw UserError("the settings file " + file.string() + " does not exist (settings save NAME=VALUE makes it)");
-  s.readSettings(file);
+  std::vector<std::string> fallbacks;
+  s.readSettings(file, &fallbacks);
+  // A value of the file that is not used must not pass unseen (the debug log is not read).
+  if (!fallbacks.empty())
+    std::fputs(("zorvanes-cli: warning: " + file.string() + ": " + Session::fallbacksText(fallbacks) + "\n").c_str(),
+               stderr);
   s.markSaved();
   if (!g.stockDir.empty()) s.config.stockFilePath = g.stockDir;
   if (!g.listDir.empty()) s.config.incFilePath = g.listDir;

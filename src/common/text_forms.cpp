@@ -408,7 +408,10 @@ std::optional<double> parseDouble(std::string_view text) {
   return v;
 }
 
-std::optional<int> parseInt16(std::string_view text) {
+namespace {
+
+// Sign and digits of a whole number without the blanks around it, or nothing.
+std::optional<std::pair<bool, std::string_view>> wholeNumberParts(std::string_view text) {
   text = trimmed(text);
   bool negative = false;
   if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
@@ -417,12 +420,28 @@ std::optional<int> parseInt16(std::string_view text) {
   }
   if (!allDigits(text)) return std::nullopt;
   while (text.size() > 1 && text.front() == '0') text.remove_prefix(1);
-  if (text.size() > 5) return std::nullopt;
-  int v = std::atoi(std::string(text).c_str());
-  if (negative) v = -v;
-  if (v < -32768 || v > 32767) return std::nullopt;
-  return v;
+  return std::pair{negative, text};
 }
+
+std::optional<int> parseWhole(std::string_view text, long long min, long long max) {
+  const auto parts = wholeNumberParts(text);
+  if (!parts || parts->second.size() > 10) return std::nullopt;
+  long long v = 0;
+  for (char c : parts->second) v = v * 10 + (c - '0');
+  if (parts->first) v = -v;
+  if (v < min || v > max) return std::nullopt;
+  return static_cast<int>(v);
+}
+
+}  // namespace
+
+std::optional<int> parseInt16(std::string_view text) { return parseWhole(text, -32768, 32767); }
+
+std::optional<int> parseInt32(std::string_view text) {
+  return parseWhole(text, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+}
+
+bool looksWhole(std::string_view text) { return wholeNumberParts(text).has_value(); }
 
 std::optional<bool> parseBool(std::string_view text) {
   std::string_view t = trimmed(text);

@@ -162,6 +162,11 @@ bool EPSStore::downloadEPS(const CompanyServices& services, std::string_view sym
   const std::string_view answered = trimmed(field0);
   if (!equalsIgnoringCase(answered, symbol))
     return fail("a quote line for another symbol (" + std::string(utf8Prefix(answered, 40)) + ")");
+  // "N/A" where the EPS goes must not put a 0 in place of the EPS the cache knows.
+  const std::vector<std::string> fields = csvFields(line);
+  double eps = 0;
+  if (CheckExists(symbol) && !(fields.size() > 1 && parseDecimal(fields[1], eps)))
+    return fail(kNoEPSInTheAnswer, response.body);
   remove(symbol);
   add(symbol, std::string(line));
   return true;

@@ -13,6 +13,7 @@ struct CompanyServices;
 struct Config;
 
 inline constexpr const char* kEPSFileName = "eps.dat";
+inline constexpr const char* kNoEPSInTheAnswer = "no EPS in the answer";
 // stockFilePath + "/eps.dat".
 std::filesystem::path epsDataPath(const Config& config);
 
@@ -44,6 +45,8 @@ class EPSStore {
   // Fetches the quote line for the codes "see7e8" and caches it under symbol. Only a quote line
   // of that symbol with numbers (or "N/A") where numbers go is taken; otherwise false, the cache
   // as it was, and failure (when given) says why: "HTTP status 404", "answer too large", ...
+  // An answer without an EPS ("N/A") for a symbol already cached keeps the cached line and fails
+  // with kNoEPSInTheAnswer.
   bool downloadEPS(const CompanyServices& services, std::string_view symbol, std::string* failure = nullptr);
 
   const std::vector<std::string>& lines() const { return lines_; }

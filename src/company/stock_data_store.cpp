@@ -104,7 +104,6 @@ StockDataInit StockDataStore::Init(const std::filesystem::path& dbPath, EventLog
     return StockDataInit::Failed;
   }
   if (!createOrUpgrade()) {
-    lastError_ = db_.lastError();
     if (log_) log_->logEvent(LogKind::Error, "Company database: opening " + dbPath.string() + " failed: " + lastError_);
     db_.close();
     return StockDataInit::Failed;
@@ -115,8 +114,13 @@ StockDataInit StockDataStore::Init(const std::filesystem::path& dbPath, EventLog
 // The table when it is missing, the two average columns when an older table lacks them, the
 // symbol index: a database already up to date is not changed.
 bool StockDataStore::createOrUpgrade() {
+  // SQLite's reason is read before the rollback of the transaction resets it ("not an error").
+  const auto failed = [this] {
+    lastError_ = db_.lastError();
+    return false;
+  };
   SqliteStatement columns = db_.prepare("SELECT name FROM pragma_table_info('Stocks')");
-  if (!columns.valid()) return false;
+  if (!columns.valid()) return failed();
   bool hasTable = false, hasPrev = false, hasAvg = false;
   SqliteStatement::Step step;
   while ((step = columns.step()) == SqliteStatement::Step::Row) {
@@ -125,17 +129,17 @@ bool StockDataStore::createOrUpgrade() {
     hasPrev = hasPrev || name == "PrevAvgRS";
     hasAvg = hasAvg || name == "AvgRS";
   }
-  if (step == SqliteStatement::Step::Error) return false;
+  if (step == SqliteStatement::Step::Error) return failed();
   SqliteTransaction transaction(db_);
-  if (!transaction.begun()) return false;
+  if (!transaction.begun()) return failed();
   if (!hasTable) {
-    if (!db_.execute(kCreateTable)) return false;
+    if (!db_.execute(kCreateTable)) return failed();
   } else {
-    if (!hasPrev && !db_.execute("ALTER TABLE Stocks ADD COLUMN PrevAvgRS REAL")) return false;
-    if (!hasAvg && !db_.execute("ALTER TABLE Stocks ADD COLUMN AvgRS REAL")) return false;
+    if (!hasPrev && !db_.execute("ALTER TABLE Stocks ADD COLUMN PrevAvgRS REAL")) return failed();
+    if (!hasAvg && !db_.execute("ALTER TABLE Stocks ADD COLUMN AvgRS REAL")) return failed();
   }
-  if (!db_.execute(kCreateIndex)) return false;
-  return transaction.commit();
+  if (!db_.execute(kCreateIndex)) return failed();
+  return transaction.commit() || failed();
 }
 
 bool StockDataStore::inTransaction(const std::function<bool()>& work) {

@@ -45,7 +45,7 @@ QString boxText(const Config& c, const SettingInfo& setting) {
   const std::string stored = settingText(c, setting);
   switch (setting.type) {
     case SettingType::Integer:
-      return numberText(parseInt16(stored).value_or(0));
+      return numberText(parseInt32(stored).value_or(0));
     case SettingType::Double:
       return numberText(parseDouble(stored).value_or(0));
     default:

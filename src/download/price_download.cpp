@@ -67,10 +67,26 @@ std::string reasonLine(std::string_view text) {
   return line;
 }
 
+// A text of the service that says something: a string with more than blanks in it.
+std::optional<std::string> serviceText(const json* text) {
+  if (!text || !text->is_string()) return std::nullopt;
+  std::string line = reasonLine(text->get<std::string>());
+  if (line.find_first_not_of(' ') == std::string::npos) return std::nullopt;
+  return line;
+}
+
+// The service's reason, or when it gives none the error as it came, cut short.
 std::string chartErrorText(const json& error) {
-  if (const json* d = member(error, "description"); d && d->is_string()) return reasonLine(d->get<std::string>());
-  if (const json* c = member(error, "code"); c && c->is_string()) return reasonLine(c->get<std::string>());
-  return "the chart service reported an error";
+  if (auto d = serviceText(member(error, "description"))) return *d;
+  if (auto c = serviceText(member(error, "code"))) return *c;
+  return "the chart service reported an error without a reason: " + answerExcerpt(error.dump(), 80);
+}
+
+// The date of a row of the classic layout: its first field.
+std::optional<Date> rowDate(std::string_view piece) { return parseDate(piece.substr(0, piece.find(','))); }
+
+size_t fieldCount(std::string_view piece) {
+  return static_cast<size_t>(std::count(piece.begin(), piece.end(), ',')) + 1;
 }
 
 }  // namespace
@@ -144,6 +160,56 @@ std::string keptHistoryLines(std::string_view answer, int& pieceCount) {
     from = lf + 1;
   }
   return kept;
+}
+
+ClassicRange classicAnswerInRange(std::string_view answer, Date start, Date end) {
+  constexpr int kMarginDays = 1;  // as the chart source allows an exchange's day
+  ClassicRange out;
+  out.text.reserve(answer.size());
+  bool headerSeen = false;
+  size_t from = 0;
+  while (from < answer.size()) {
+    const size_t lf = answer.find('\n', from);
+    const size_t next = lf == std::string_view::npos ? answer.size() : lf + 1;
+    const std::string_view piece = answer.substr(from, next - from);
+    from = next;
+    if (fieldCount(piece) >= 6) {
+      const bool header = !headerSeen;
+      headerSeen = true;
+      if (const auto date = header ? std::nullopt : rowDate(piece)) {
+        if (date->serial < start.serial - kMarginDays || date->serial > end.serial + kMarginDays) {
+          out.text.clear();
+          out.error = kOutsideTheRange;
+          return out;
+        }
+        if (*date < start || *date > end) continue;
+      }
+    }
+    out.text.append(piece);
+  }
+  out.ok = true;
+  return out;
+}
+
+std::string historyWholenessProblem(std::string_view answer) {
+  if (!answer.empty() && answer.back() != '\n') return kCutShort;
+  size_t headerFields = 0;
+  int line = 0;
+  for (size_t from = 0; from < answer.size();) {
+    const size_t lf = answer.find('\n', from);
+    std::string_view piece = answer.substr(from, lf - from);
+    from = lf + 1;
+    ++line;
+    const size_t fields = fieldCount(piece);
+    if (fields < 6) continue;
+    if (headerFields == 0) {
+      headerFields = fields;
+    } else if (fields != headerFields) {
+      return "the answer's line " + std::to_string(line) + " has " + std::to_string(fields) + " fields, its header " +
+             std::to_string(headerFields);
+    }
+  }
+  return {};
 }
 
 ChartConversion chartAnswerToHistory(std::string_view text, const ChartAsk& asked) {
@@ -287,7 +353,8 @@ void Downloader::logEvent(LogKind kind, std::string_view text) {
 }
 
 HttpResponse Downloader::fetch(const std::string& url, PriceSource source) {
-  const HttpRequest request = httpRequestFor(config_, url);
+  HttpRequest request = httpRequestFor(config_, url);
+  const std::chrono::milliseconds limit = request.timeout;
   if (source == PriceSource::Classic) return http_.get(request);
   const auto pause = [this](std::chrono::milliseconds wait) {
     if (wait <= std::chrono::milliseconds(0)) return;
@@ -297,6 +364,9 @@ HttpResponse Downloader::fetch(const std::string& url, PriceSource source) {
       std::this_thread::sleep_for(wait);
   };
   const auto now = [this] { return options_.now ? options_.now() : std::chrono::steady_clock::now(); };
+  const auto left = [&, deadline = now() + limit] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now());
+  };
   HttpResponse response;
   bool retried = false;
   for (int attempt = 0;; ++attempt) {
@@ -305,11 +375,16 @@ HttpResponse Downloader::fetch(const std::string& url, PriceSource source) {
       pause(std::chrono::duration_cast<std::chrono::milliseconds>(kChartSpacing - (now() - lastChartRequest_)));
     chartRequested_ = true;
     lastChartRequest_ = now();
+    request.timeout = std::max(left(), std::chrono::milliseconds(1));
     response = http_.get(request);
+    // The limit bounds the symbol, not each try: the time-out names the whole of it.
+    if (response.timedOut) response.error = timeOutText(limit);
     const bool busy =
         response.error.empty() && (response.status == 429 || (response.status >= 500 && response.status < 600));
-    if (!busy || attempt == kChartRetries) return response;
-    pause(std::chrono::milliseconds(1000 * (attempt + 1)));
+    const auto wait = std::chrono::milliseconds(1000 * (attempt + 1));
+    // A retry that could not get its answer within what is left is not sent.
+    if (!busy || attempt == kChartRetries || left() <= wait) return response;
+    pause(wait);
     retried = true;
   }
 }
@@ -326,6 +401,11 @@ bool Downloader::writeHistory(const std::filesystem::path& target, std::string_v
   // (An error page of twelve lines or more must not replace a price history.)
   if (pieces < kMinPieces || !parseStockText(check_, kept_)) {
     fail(kNotAPriceHistory, LogKind::Information, answer);
+    return false;
+  }
+  if (std::string problem = historyWholenessProblem(answer); !problem.empty()) {
+    const std::string_view end = answer.substr(answer.size() - std::min<size_t>(answer.size(), 200));
+    fail(problem, LogKind::Error, problem + "; its last bytes: " + answerExcerpt(end));
     return false;
   }
   std::string error;
@@ -362,8 +442,11 @@ StockOutcome Downloader::downloadStockOutcome(const std::string& symbol, Date st
     }
     return fail(reason, LogKind::Error, symbol + ": " + reason + " from " + url);
   }
-  if (source == PriceSource::Classic)
-    return writeHistory(target, response.body) ? StockOutcome::Fetched : StockOutcome::Failed;
+  if (source == PriceSource::Classic) {
+    const ClassicRange inRange = classicAnswerInRange(response.body, start, end);
+    if (!inRange.ok) return fail(inRange.error, LogKind::Error, symbol + ": " + inRange.error);
+    return writeHistory(target, inRange.text) ? StockOutcome::Fetched : StockOutcome::Failed;
+  }
   const ChartConversion converted = chartAnswerToHistory(response.body, asked);
   if (!converted.ok) return fail(converted.error, LogKind::Error, symbol + ": " + converted.error);
   if (!writeHistory(target, converted.text)) return StockOutcome::Failed;

@@ -50,6 +50,23 @@ struct ChartAsk {
 inline constexpr const char* kNotAPriceHistory = "not a price history";
 inline constexpr const char* kAnotherSymbol = "an answer for another symbol";
 inline constexpr const char* kOutsideTheRange = "days outside the range asked for";
+inline constexpr const char* kCutShort = "the answer was cut short (its last line has no line end)";
+
+// The classic answer held to the days asked for: rows dated a day before start or after end (an
+// exchange's day on another date) are left out, a row dated further out refuses the whole
+// answer (error kOutsideTheRange). Every other piece stays as it was, line ends included; a row
+// whose date does not read is left to the price-file check.
+struct ClassicRange {
+  bool ok = false;
+  std::string text;   // the answer without the rows of the margin, when ok
+  std::string error;  // why not
+};
+ClassicRange classicAnswerInRange(std::string_view answer, Date start, Date end);
+
+// Why an answer in the classic layout is not whole, or empty when it is: its last line must end
+// with LF, and every row of six fields or more must have as many as the header (the first such
+// line), so a row cut short is never stored.
+std::string historyWholenessProblem(std::string_view answer);
 
 // The names a chart answer's meta gives the instrument, as they came (strings only); empty where
 // it gives none. Whoever stores them checks them.
@@ -128,11 +145,13 @@ class Downloader {
   bool DownloadWatchList(const std::filesystem::path& watchList, Date start, Date end, bool skipExisting);
 
   // The checks and the writing of an answer in the classic layout: at least 12 pieces, at
-  // least one day line besides the header, then the kept lines replace the file atomically.
+  // least one day line besides the header, whole (historyWholenessProblem), then the kept lines
+  // replace the file atomically.
   // False (the file untouched, the reason in failureReason and the debug log) otherwise.
   bool writeHistory(const std::filesystem::path& target, std::string_view answer);
 
  private:
+  // The request, and for the chart service its retries, all within the settings' one time limit.
   HttpResponse fetch(const std::string& url, PriceSource source);
   void logEvent(LogKind kind, std::string_view text);
   StockOutcome fail(std::string reason, LogKind kind, std::string_view logText);

@@ -102,8 +102,14 @@ std::string readProblemText(const ReadResult& result) {
       return "is a FIFO, device or socket, not a regular file";
     case ReadProblem::NoPermission:
       return std::string("cannot be read: ") + std::strerror(result.error);
-    case ReadProblem::TooLarge:
-      return "is too large to be read";
+    case ReadProblem::TooLarge: {
+      constexpr size_t kMB = size_t{1} << 20;
+      const size_t most = result.maxBytes;
+      if (most == 0) return "is too large to be read";
+      return "is larger than " +
+             (most % kMB == 0 ? std::to_string(most / kMB) + " MB" : std::to_string(most) + " bytes") +
+             ", more than is read";
+    }
     case ReadProblem::ReadError:
       return std::string("cannot be read: ") + std::strerror(result.error ? result.error : EIO);
   }
@@ -140,7 +146,12 @@ std::ptrdiff_t InputFile::read(char* into, size_t size) {
 ReadResult readWholeFile(const fs::path& path, std::string& buffer, size_t maxBytes) {
   InputFile file;
   if (ReadResult r = file.open(path); !r) return r;
-  if (static_cast<uint64_t>(file.size()) > maxBytes) return failure(ReadProblem::TooLarge, EFBIG);
+  const auto tooLarge = [maxBytes] {
+    ReadResult r = failure(ReadProblem::TooLarge, EFBIG);
+    r.maxBytes = maxBytes;
+    return r;
+  };
+  if (static_cast<uint64_t>(file.size()) > maxBytes) return tooLarge();
   // Sized from the file, so a reused buffer is not cleared and zero-filled again on every read;
   // a file that grows while it is read is still read to its end, up to maxBytes.
   size_t used = 0;
@@ -149,7 +160,7 @@ ReadResult readWholeFile(const fs::path& path, std::string& buffer, size_t maxBy
     if (used == buffer.size()) {
       if (buffer.size() > maxBytes) {
         buffer.clear();
-        return failure(ReadProblem::TooLarge, EFBIG);
+        return tooLarge();
       }
       buffer.resize(std::min(buffer.size() * 2, maxBytes + 1));
     }

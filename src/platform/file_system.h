@@ -18,11 +18,13 @@ enum class ReadProblem { None, Missing, Folder, NotRegularFile, NoPermission, To
 
 struct ReadResult {
   ReadProblem problem = ReadProblem::None;
-  int error = 0;  // the system's error number behind the problem (0 when none)
+  int error = 0;        // the system's error number behind the problem (0 when none)
+  size_t maxBytes = 0;  // for TooLarge: the most that was to be read
   explicit operator bool() const { return problem == ReadProblem::None; }
 };
 
-// "is a folder", "is a FIFO or device, not a regular file", "cannot be read: Permission denied", ...
+// "is a folder", "is a FIFO or device, not a regular file", "cannot be read: Permission denied",
+// "is larger than 64 MB, more than is read", ...
 std::string readProblemText(const ReadResult& result);
 
 // Larger files are refused by readWholeFile: every file read whole (settings, watch lists,

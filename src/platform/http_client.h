@@ -1,8 +1,9 @@
 // One blocking HTTP GET with a time-out: what the downloads, the company data and the screener
 // need of the network. The libcurl adapter reuses one connection handle between requests; the
 // library is loaded only when a program makes its first request.
-// Every answer is held to one rule: capped in size (decompressed), redirects only to the same
-// host and never from https to http, a bounded number of them.
+// Every answer is held to one rule: capped in size (decompressed), whole (a compressed stream
+// that reached its end), redirects only to the same origin (scheme, host and
+// port), a bounded number of them, and one time limit over the request and its redirects.
 #pragma once
 #include <atomic>
 #include <chrono>
@@ -24,8 +25,11 @@ inline constexpr int kMaxJsonDepth = 64;
 // The failure texts of the HTTP layer, as the per-symbol lines and the debug log show them.
 inline constexpr std::string_view kAnswerTooLarge = "answer too large";
 inline constexpr std::string_view kRedirectToOtherHost = "redirected to another host";
+inline constexpr std::string_view kRedirectToOtherPort = "redirected to another port";
 inline constexpr std::string_view kRedirectToHttp = "redirected from https to http";
+inline constexpr std::string_view kRedirectToHttps = "redirected from http to https";
 inline constexpr std::string_view kTooManyRedirects = "too many redirects";
+inline constexpr std::string_view kAnswerCutShort = "the answer was cut short (its compressed stream ends early)";
 
 struct HttpRequest {
   std::string url;
@@ -39,9 +43,10 @@ struct HttpRequest {
 };
 
 struct HttpResponse {
-  long status = 0;    // the HTTP status; 0 when no answer came
-  std::string body;   // the whole body as text
-  std::string error;  // why no answer came (refused, time-out, too large, ...); empty when one did
+  long status = 0;        // the HTTP status; 0 when no answer came
+  std::string body;       // the whole body as text
+  std::string error;      // why no answer came (refused, time-out, too large, ...); empty when one did
+  bool timedOut = false;  // the error is the time limit's (timeOutText)
   // An answer with a 2xx status.
   bool ok() const { return error.empty() && status >= 200 && status < 300; }
   bool tooLarge() const { return error == kAnswerTooLarge; }
@@ -56,7 +61,8 @@ class HttpClient {
   virtual HttpResponse get(const HttpRequest& request) = 0;
 };
 
-// libcurl; follows the redirects the rule above allows, accepts any content encoding curl knows.
+// libcurl; follows the redirects the rule above allows; asks for gzip or deflate and inflates
+// the answer itself, so that one whose stream ends early fails with kAnswerCutShort.
 // Not thread-safe: one client per thread. The library is loaded with the first client; when it
 // cannot be, every get() fails with the text of httpUnavailableReason().
 std::unique_ptr<HttpClient> makeCurlHttpClient();
@@ -66,8 +72,13 @@ std::unique_ptr<HttpClient> makeCurlHttpClient();
 std::string httpUnavailableReason();
 
 // Why a redirect from one address to another is not followed (one of the texts above, with the
-// host asked for); empty when it is allowed: the same host, and not from https to http.
+// host or port asked for); empty when it is allowed: the same scheme, host and port (a port left
+// out is the scheme's own).
 std::string redirectRefusal(std::string_view from, std::string_view to);
+
+// The error of a request that ran out of its time: "timed out after 8 seconds", the limit of the
+// whole request (redirects and retries included), whatever part of it was left for the last try.
+std::string timeOutText(std::chrono::milliseconds limit);
 
 // RFC 3986 percent-encoding of everything but the unreserved characters A-Z a-z 0-9 - . _ ~
 // (so a symbol or a list name cannot change the shape of an address).

@@ -80,59 +80,64 @@ IniSettingsStore::IniSettingsStore(fs::path file, std::chrono::milliseconds lock
 
 namespace {
 
-template <class Sections>
-auto* sectionNamed(Sections& sections, const std::string& name) {
-  for (auto& s : sections)
-    if (s.hasHeader && equalsIgnoringCase(s.name, name)) return &s;
-  return static_cast<decltype(&sections.front())>(nullptr);
+// The form names are compared in: "Stock File Path" and "stock file path" are one key.
+std::string foldedName(std::string_view name) {
+  std::string form(name);
+  for (char& c : form) c = lowerChar(c);
+  return form;
 }
+
+// A key line of the section that may be only blank: what new keys go in front of.
+bool isBlankLine(const std::string& text) { return text.find_first_not_of(" \r") == std::string::npos; }
 
 }  // namespace
 
-std::vector<IniSettingsStore::Section> IniSettingsStore::parse(std::string_view text) {
+IniSettingsStore::Section* IniSettingsStore::Sections::find(const std::string& name) {
+  const auto it = at.find(foldedName(name));
+  return it == at.end() ? nullptr : &list[it->second];
+}
+
+IniSettingsStore::Sections IniSettingsStore::parse(std::string_view text) {
   // A byte-order mark before the first section (as some editors save) is no part of its header.
   if (text.substr(0, kUtf8Bom.size()) == kUtf8Bom) text.remove_prefix(kUtf8Bom.size());
-  std::vector<Section> sections;
+  Sections sections;
   constexpr size_t kNone = static_cast<size_t>(-1);
   size_t current = kNone;  // index of the section being read
   size_t pos = 0;
   while (pos < text.size()) {
-    const std::string line(nextLine(text, pos));
+    std::string line(nextLine(text, pos));
     std::string name;
     if (parseHeader(line, name)) {
       // A section that appears again continues the first: read as one, written once.
-      const Section* again = sectionNamed(sections, name);
-      current = again ? static_cast<size_t>(again - sections.data()) : sections.size();
-      if (!again) sections.push_back(Section{true, name, line, {}});
+      const auto [it, isNew] = sections.at.try_emplace(foldedName(name), sections.list.size());
+      current = it->second;
+      if (isNew) sections.list.push_back(Section{true, std::move(name), std::move(line), {}, {}});
       continue;
     }
     if (current == kNone) {
-      if (sections.empty()) sections.push_back(Section{false, {}, {}, {}});
-      sections.front().lines.push_back(Line{false, line, {}});  // kept as it was
+      if (sections.list.empty()) sections.list.push_back(Section{false, {}, {}, {}, {}});
+      sections.list.front().lines.push_back(Line{false, std::move(line), {}});  // kept as it was
       continue;
     }
     const size_t eq = line.find('=');
-    std::vector<Line>& lines = sections[current].lines;
+    Section& section = sections.list[current];
     if (eq == std::string::npos) {
-      lines.push_back(Line{false, line, {}});
+      section.lines.push_back(Line{false, std::move(line), {}});
       continue;
     }
     Line l{true, line.substr(0, eq), line.substr(eq + 1)};
-    Line* earlier = nullptr;
-    for (Line& e : lines)
-      if (e.isValue && equalsIgnoringCase(e.key, l.key)) earlier = &e;
-    if (earlier) {
-      earlier->value = std::move(l.value);  // the later value wins
-    } else {
-      lines.push_back(std::move(l));
-    }
+    const auto [it, isNew] = section.valueAt.try_emplace(foldedName(l.key), section.lines.size());
+    if (isNew)
+      section.lines.push_back(std::move(l));
+    else
+      section.lines[it->second].value = std::move(l.value);  // the later value wins
   }
   return sections;
 }
 
-std::string IniSettingsStore::textOf(const std::vector<Section>& sections) {
+std::string IniSettingsStore::textOf(const Sections& sections) {
   std::string text;
-  for (const Section& s : sections) {
+  for (const Section& s : sections.list) {
     if (s.hasHeader) {
       text += s.header;
       text += "\r\n";
@@ -149,36 +154,46 @@ std::string IniSettingsStore::textOf(const std::vector<Section>& sections) {
   return text;
 }
 
-bool IniSettingsStore::apply(std::vector<Section>& sections, const Change& change) {
-  Section* s = sectionNamed(sections, change.section);
+bool IniSettingsStore::apply(Sections& sections, const Change& change) {
+  Section* s = sections.find(change.section);
   if (!s) {
-    sections.push_back(Section{true, change.section, "[" + change.section + "]", {}});
-    s = &sections.back();
+    sections.at.emplace(foldedName(change.section), sections.list.size());
+    sections.list.push_back(Section{true, change.section, "[" + change.section + "]", {}, {}});
+    s = &sections.list.back();
   }
-  for (Line& l : s->lines) {
-    if (l.isValue && equalsIgnoringCase(l.key, change.key)) {
-      if (change.onlyIfMissing || l.value == change.value) return false;
-      l.value = change.value;
-      return true;
-    }
+  if (const auto it = s->valueAt.find(foldedName(change.key)); it != s->valueAt.end()) {
+    Line& l = s->lines[it->second];
+    if (change.onlyIfMissing || l.value == change.value) return false;
+    l.value = change.value;
+    return true;
   }
-  // New keys go before the section's trailing blank lines.
-  auto at = s->lines.end();
-  while (at != s->lines.begin() && !std::prev(at)->isValue &&
-         std::prev(at)->key.find_first_not_of(" \r") == std::string::npos)
-    --at;
-  s->lines.insert(at, Line{true, change.key, change.value});
+  // New keys go before the section's trailing blank lines (which hold no key, so no index moves).
+  size_t at = s->lines.size();
+  while (at > 0 && !s->lines[at - 1].isValue && isBlankLine(s->lines[at - 1].key)) --at;
+  s->lines.insert(s->lines.begin() + static_cast<std::ptrdiff_t>(at), Line{true, change.key, change.value});
+  s->valueAt.emplace(foldedName(change.key), at);
   return true;
+}
+
+void IniSettingsStore::readFile(std::string& buffer, const char* message) const {
+  if (ReadResult r = readWholeFile(file_, buffer, kMaxSettingsFileBytes); !r) {
+    // No file yet (or no folder yet): a store without sections.
+    if (r.problem == ReadProblem::Missing) {
+      buffer.clear();
+      return;
+    }
+    if (r.problem == ReadProblem::TooLarge)
+      throw SettingsStoreError(systemError(EFBIG), std::string(message) + ": " + file_.string() +
+                                                       ": the settings file is larger than 1 MB, far larger than "
+                                                       "the program writes; it is left as it is");
+    failOnFile(message, file_, r.error);
+  }
 }
 
 void IniSettingsStore::load(const char* failureMessage) {
   if (loaded_) return;
   std::string buffer;
-  if (ReadResult r = readWholeFile(file_, buffer); !r) {
-    // No file yet (or no folder yet): a store without sections.
-    if (r.problem != ReadProblem::Missing) failOnFile(failureMessage, file_, r.error);
-    buffer.clear();
-  }
+  readFile(buffer, failureMessage);
   sections_ = parse(buffer);
   loaded_ = true;
 }
@@ -211,11 +226,10 @@ std::string IniSettingsStore::value(const std::string& section, const std::strin
                                     const std::string& defaultValue) {
   checkNames(section, key);
   load(kOpenForReading);
-  const Section* s = sectionNamed(sections_, trimSpaces(section));
+  const Section* s = sections_.find(trimSpaces(section));
   if (!s) return defaultValue;
-  for (const Line& l : s->lines)
-    if (l.isValue && equalsIgnoringCase(l.key, key)) return l.value;
-  return defaultValue;
+  const auto it = s->valueAt.find(foldedName(key));
+  return it == s->valueAt.end() ? defaultValue : s->lines[it->second].value;
 }
 
 void IniSettingsStore::flush() {
@@ -229,11 +243,8 @@ void IniSettingsStore::flush() {
     throw SettingsStoreError(systemError(errno), std::string(kSetValue) + ": " + error);
   // This run's changes over the file as it is now.
   std::string buffer;
-  if (ReadResult r = readWholeFile(file_, buffer); !r) {
-    if (r.problem != ReadProblem::Missing) failOnFile(kSetValue, file_, r.error);
-    buffer.clear();
-  }
-  std::vector<Section> merged = parse(buffer);
+  readFile(buffer, kSetValue);
+  Sections merged = parse(buffer);
   bool changed = false;
   for (const Change& change : changes_) changed = apply(merged, change) || changed;
   errno = 0;

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/file_lock.h"
@@ -28,6 +29,9 @@ class SettingsStoreError : public std::runtime_error {
 inline constexpr uint32_t kErrEmptySection = 0x800403E9;
 inline constexpr uint32_t kErrEmptyKey = 0x800403EA;
 inline constexpr uint32_t kErrSystemBase = 0x800407D0;  // + the system status code
+
+// Far above any settings file the program writes (a few kilobytes).
+inline constexpr size_t kMaxSettingsFileBytes = size_t{1} << 20;
 
 class SettingsStore {
  public:
@@ -57,6 +61,9 @@ class SettingsStore {
 // run saved meanwhile keep their values, and writes nothing when the file holds them all
 // already; a run that cannot get the lock within a few seconds fails with "Could not set key
 // value: The file FILE is being changed by another run...".
+// Reading and writing take time in proportion to the file; a file over kMaxSettingsFileBytes is
+// refused ("Could not open registry section: FILE: the settings file is larger than 1 MB ...")
+// and never written over.
 class IniSettingsStore : public SettingsStore {
  public:
   // lockWait: how long a flush waits for another run's lock of the file.
@@ -80,22 +87,31 @@ class IniSettingsStore : public SettingsStore {
     std::string name;       // trimmed
     std::string header;     // the header line as read or written
     std::vector<Line> lines;
+    std::unordered_map<std::string, size_t> valueAt;  // lines[] of each key, by its lower-case form
+  };
+  // The sections in the file's order, and each headed one by its lower-case name.
+  struct Sections {
+    std::vector<Section> list;
+    std::unordered_map<std::string, size_t> at;
+    Section* find(const std::string& name);
   };
   // A value given to the store and not flushed yet.
   struct Change {
     std::string section, key, value;
     bool onlyIfMissing = false;
   };
-  static std::vector<Section> parse(std::string_view text);
-  static std::string textOf(const std::vector<Section>& sections);
+  static Sections parse(std::string_view text);
+  static std::string textOf(const Sections& sections);
   // Applies change to sections; false when they already held it (or a value, for onlyIfMissing).
-  static bool apply(std::vector<Section>& sections, const Change& change);
+  static bool apply(Sections& sections, const Change& change);
+  // The file's text into buffer (none when it is missing); throws with message otherwise.
+  void readFile(std::string& buffer, const char* message) const;
   void load(const char* failureMessage);  // once; throws SettingsStoreError with that message
   void save(const std::string& section, const std::string& key, const std::string& setting, bool onlyIfMissing);
   std::filesystem::path file_;
   std::chrono::milliseconds lockWait_;
   bool loaded_ = false;
-  std::vector<Section> sections_;  // as read, with the changes applied
+  Sections sections_;  // as read, with the changes applied
   std::vector<Change> changes_;
 };
 

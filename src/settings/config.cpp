@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "common/text.h"
@@ -198,6 +199,12 @@ std::string fallbackMessage(const SettingInfo& s, std::string_view text, const s
          "\" is used instead";
 }
 
+// "out of range: a whole number from 1 to 5 is expected".
+std::string rangeMessage(const SettingInfo& s, const ValueRange& range) {
+  return std::string("out of range: a ") + typeName(s.type) + " from " + formatGeneral(range.min) + " to " +
+         formatGeneral(range.max) + " is expected";
+}
+
 }  // namespace
 
 std::span<const SettingInfo> settingsTable() { return kSettings; }
@@ -257,7 +264,7 @@ bool setSettingFromText(Config& config, const SettingInfo& setting, std::string_
   Field f = fieldAt(row);
   switch (kSettings[row].type) {
     case T::Integer:
-      if (auto v = parseInt16(text)) return config.*f.integer = *v, true;
+      if (auto v = parseInt32(text)) return config.*f.integer = *v, true;
       return false;
     case T::Boolean:
       if (auto v = parseBool(text)) return config.*f.boolean = *v, true;
@@ -280,9 +287,17 @@ std::optional<std::string> settingValueError(const SettingInfo& setting, std::st
   if (row >= kSettings.size()) return std::string("no such setting");
   const SettingInfo& info = kSettings[row];
   Config scratch;
-  if (!setSettingFromText(scratch, info, text)) return std::string("a ") + typeName(info.type) + " is expected";
-  const Field f = fieldAt(row);
   const std::string_view property = info.property;
+  const ValueRange* range = rangeOf(property);
+  if (!setSettingFromText(scratch, info, text)) {
+    // A whole number too large for the field still has its range to be told.
+    if (info.type == T::Integer && looksWhole(text)) {
+      const ValueRange whole{property.data(), std::numeric_limits<int>::min(), std::numeric_limits<int>::max()};
+      return rangeMessage(info, range ? *range : whole);
+    }
+    return std::string("a ") + typeName(info.type) + " is expected";
+  }
+  const Field f = fieldAt(row);
   if (const Choices* choices = choicesOf(property)) {
     for (const char* word : choices->words)
       if (scratch.*f.text == word) return std::nullopt;
@@ -296,10 +311,8 @@ std::optional<std::string> settingValueError(const SettingInfo& setting, std::st
   else
     return std::nullopt;
   if (!std::isfinite(value)) return std::string("out of range: a finite ") + typeName(info.type) + " is expected";
-  const ValueRange* range = rangeOf(property);
   if (!range || (value >= range->min && value <= range->max)) return std::nullopt;
-  return std::string("out of range: a ") + typeName(info.type) + " from " + formatGeneral(range->min) + " to " +
-         formatGeneral(range->max) + " is expected";
+  return rangeMessage(info, *range);
 }
 
 std::vector<std::string> settingChoices(const SettingInfo& setting) {

@@ -90,6 +90,17 @@ std::optional<std::string> booleanRecordError(const BooleanRecord& r) {
   return std::nullopt;
 }
 
+std::optional<std::string> booleanListsMissing(const fs::path& folder, const BooleanRecord& record,
+                                               const std::vector<std::string>& results) {
+  for (const std::string* name : {&record.first, &record.second}) {
+    const bool coming = std::any_of(results.begin(), results.end(), [&](const std::string& result) {
+      return sameIgnoringCase(booleanResultFile(result), *name);
+    });
+    if (!coming && !fileExists(findIgnoringCase(folder, *name))) return "the watch list " + *name + " does not exist";
+  }
+  return std::nullopt;
+}
+
 std::string booleanResultFile(std::string_view result) {
   // Only a name without an extension gets one: another extension is refused, never hidden.
   if (fs::path(std::string(result)).extension().empty()) return std::string(result) + ".inc";
@@ -209,10 +220,9 @@ BooleanRunOutcome notRun(std::string reason) {
 BooleanRunOutcome runBooleanRecord(const fs::path& folder, const BooleanRecord& record) {
   if (auto error = booleanRecordError(record)) return notRun(*error);
   if (folder.empty()) return notRun("no watch-list folder is set");
+  if (auto missing = booleanListsMissing(folder, record)) return notRun(*missing);
   const fs::path first = findIgnoringCase(folder, record.first);
   const fs::path second = findIgnoringCase(folder, record.second);
-  for (const auto& [name, path] : {std::pair{record.first, first}, std::pair{record.second, second}})
-    if (!fileExists(path)) return notRun("the watch list " + name + " does not exist");
   // The result is named as a watch list; both lists are read under its lock, so it may
   // replace one of them.
   std::string error;

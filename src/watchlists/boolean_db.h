@@ -35,6 +35,11 @@ std::optional<std::string> booleanNameError(std::string_view name);
 // not a watch list: a name with an extension other than ".inc", such as "stockdata.mdb",
 // "eps.dat" or a price file); nothing when it can.
 std::optional<std::string> booleanRecordError(const BooleanRecord& record);
+// Why a record's first or second list is not a watch list of folder ("the watch list nosuch.inc
+// does not exist"); nothing when both are there. A list named as one of results (the results of
+// records before it, made when they run) counts as there.
+std::optional<std::string> booleanListsMissing(const std::filesystem::path& folder, const BooleanRecord& record,
+                                               const std::vector<std::string>& results = {});
 // The watch-list file a result names: ".inc" added when it is missing, as setop does.
 std::string booleanResultFile(std::string_view result);
 

@@ -50,6 +50,7 @@ WatchListChangeResult changeWatchList(const std::filesystem::path& file, const W
   SymbolCollection given;
   for (const std::string& symbol : change.symbols) {
     if (!isSafeSymbol(symbol)) return refused(unsafeSymbolMessage(symbol));
+    if (auto problem = listSymbolProblem(symbol)) return refused(*problem);
     given.add(symbol);
   }
   if (given.size() == 0 && change.kind != WatchListChangeKind::Create) return refused("no symbol given");

@@ -26,7 +26,10 @@ TEST_F(BoolCliTest, AddListDeleteAndRun) {
   EXPECT_EQ(cli("bool list").out, "");
   ASSERT_EQ(cli("bool add tech.inc intersect growth.inc both.inc").exitCode, 0);
   ASSERT_EQ(cli("bool add both.inc union tech.inc all.inc").exitCode, 0);
+  // A list there when the record is added may be gone when it runs.
+  writeList("gone", "AAPL\r\n");
   ASSERT_EQ(cli("bool add tech.inc difference gone.inc never.inc").exitCode, 0);
+  std::filesystem::remove(dir / "lists" / "gone.inc");
   EXPECT_EQ(records(),
             "tech.inc:intersect:growth.inc:both.inc\r\nboth.inc:union:tech.inc:all.inc\r\n"
             "tech.inc:difference:gone.inc:never.inc\r\n");
@@ -53,6 +56,11 @@ TEST_F(BoolCliTest, RefusedRecordsAndNumbers) {
   EXPECT_EQ(cli("bool add tech.inc union growth.inc ../out.inc").exitCode, 2);
   EXPECT_EQ(cli("bool add tech.inc union growth.inc a/b.inc").exitCode, 2);
   EXPECT_EQ(cli("bool add tech.inc xor growth.inc out.inc").exitCode, 2);
+  // Lists that are not there are refused when the record is made, not only when it runs.
+  const CliRun missing = cli("bool add nosuch.inc union tech.inc out.inc");
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_EQ(missing.err, "zorvanes-cli: the record was not added: the watch list nosuch.inc does not exist\n");
+  EXPECT_EQ(cli("bool add tech.inc union nosuch.inc out.inc").exitCode, 1);
   EXPECT_EQ(cli("bool delete 0").exitCode, 2);
   EXPECT_EQ(cli("bool run 2").exitCode, 2);
   EXPECT_EQ(cli("bool list").out, "1\tgarbage\t(damaged: skipped by run)\n");

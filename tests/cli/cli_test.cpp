@@ -55,6 +55,27 @@ TEST_F(CliTest, SettingsOutOfRangeAreRefusedWithTheRange) {
   EXPECT_NE(cli("--set buyMode=3 lists").err.find("from 1 to 2"), std::string::npos);
   EXPECT_EQ(readFile(dir / "s.ini").find("BuyMode"), std::string::npos);  // nothing was saved
   EXPECT_EQ(cli("--set buyMode=2 lists").exitCode, 0);
+
+  // Whole numbers past 16 bits are taken where their range allows them, and told where not.
+  CliRun big = cli("--set answerSizeLimit=40000 settings");
+  EXPECT_EQ(big.exitCode, 0) << big.err;
+  EXPECT_NE(big.out.find("Answer Size Limit\t40000\t"), std::string::npos) << big.out;
+  CliRun huge = cli("--set answerSizeLimit=99999999999 lists");
+  EXPECT_EQ(huge.exitCode, 2);
+  EXPECT_NE(huge.err.find("out of range: a whole number from 1 to 1048576 is expected"), std::string::npos) << huge.err;
+}
+
+TEST_F(CliTest, AStoredValueOutOfRangeIsNamedOnStandardError) {
+  writeSettings("[View]\nCurrent=9\n[Services]\nAnswer Size Limit=40000\n");
+  CliRun r = cli("settings");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.err.find("warning: " + (dir / "s.ini").string() +
+                       ": Settings set back to their defaults: View/Current (out of range: a whole number from 1 to 5 "
+                       "is expected)\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.out.find("Answer Size Limit\t40000\t"), std::string::npos) << r.out;
+  EXPECT_EQ(r.err.find("Answer Size Limit"), std::string::npos) << r.err;
 }
 
 TEST_F(CliTest, FilesThatCannotBeReadSayWhy) {
@@ -114,6 +135,15 @@ TEST_F(CliTest, ListsAreChangedAtomicallyOrLeftAsTheyWere) {
   EXPECT_EQ(cli("list gone --remove A").exitCode, 1);
   EXPECT_EQ(cli("list b --add A --remove B").exitCode, 2);
   EXPECT_EQ(cli("list b --add").exitCode, 2);
+  // Names no list can be listed by: refused with the rule, no file made.
+  for (const char* name : {"''", ".inc", "..", "'a\\b'", "lists/"}) {
+    r = cli(std::string("list ") + name + " --create AAA");
+    EXPECT_EQ(r.exitCode, 2) << name;
+    EXPECT_NE(r.err.find("cannot name a watch list: a name may not be empty, . or .., nor contain \\ or NUL"),
+              std::string::npos)
+        << name << ": " << r.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "lists" / ".inc"));
   EXPECT_EQ(readFile(dir / "lists" / "new.inc"), "X\r\nY\r\n");
   EXPECT_EQ(readFile(b), "IBM\r\naapl\r\nGE\r\n");
   EXPECT_FALSE(std::filesystem::exists(dir / "lists" / "gone.inc"));

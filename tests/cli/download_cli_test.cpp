@@ -55,7 +55,7 @@ TEST_F(DownloadCliTest, DownloadPrintsFailuresAndASummary) {
   EXPECT_EQ(server.requests(), 2);
 
   known.insert("BBB");
-  r = cli("download --list mix");
+  r = cli("download --list mix --from 2024-01-01 --to 2024-02-28");
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, "Fetched 3, skipped 0, failed 0\n");
 

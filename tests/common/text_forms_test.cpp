@@ -215,6 +215,13 @@ TEST(TextFormsTest, NumberParses) {
   EXPECT_EQ(parseInt16("0000000007"), 7);
   for (const char* bad : {"32768", "-32769", "12.5", "", "abc", "1e3", "99999999999999999999", "-", "1 2"})
     EXPECT_EQ(parseInt16(bad), std::nullopt) << bad;
+  EXPECT_EQ(parseInt32("40000"), 40000);
+  EXPECT_EQ(parseInt32(" -2147483648 "), -2147483648LL);
+  EXPECT_EQ(parseInt32("+0002147483647"), 2147483647);
+  for (const char* bad : {"2147483648", "-2147483649", "99999999999", "12.5", "", "-", "1 2"})
+    EXPECT_EQ(parseInt32(bad), std::nullopt) << bad;
+  EXPECT_TRUE(looksWhole(" -99999999999999999999 "));
+  EXPECT_FALSE(looksWhole("12.5"));
 
   struct {
     const char* text;

@@ -98,6 +98,7 @@ TEST(EPSStoreTest, DownloadCachesOnlyAQuoteLineOfTheSymbol) {
   const std::map<std::string, std::string> answers = {
       {"qzar", "\"QZAR\",2.5,2.75,3\r\nsecond line\r\n"},
       {"NAEPS", "\"NAEPS\",N/A,N/A,N/A\r\n"},
+      {"NEWCO", "\"NEWCO\",N/A,1.5,2\r\n"},
       {"MACCR", "\"MACCR\",1.5,1.75,2\rMACCR,junk\n"},  // lines ended by a bare CR
       {"HTML", "<!DOCTYPE html>\n<html><body>Rate limited, try later</body></html>"},
       {"OTHER", "\"MSFT\",9,9,9\r\n"},
@@ -123,7 +124,7 @@ TEST(EPSStoreTest, DownloadCachesOnlyAQuoteLineOfTheSymbol) {
   services.timeoutSeconds = 10;
   services.maxAnswerBytes = 64 * 1024;
   services.log = &log;
-  const std::string old = "QZAR,1\r\nOTHER,9\r\nHTML,4\r\nWORDS,5\r\nFEW,6\r\nHUGE,7\r\nBAD,8\r\n";
+  const std::string old = "NEWCO,3.25\r\nQZAR,1\r\nOTHER,9\r\nHTML,4\r\nWORDS,5\r\nFEW,6\r\nHUGE,7\r\nBAD,8\r\n";
   EPSStore store;
   store.readEPSText(old);
   std::string why;
@@ -139,6 +140,7 @@ TEST(EPSStoreTest, DownloadCachesOnlyAQuoteLineOfTheSymbol) {
     const char* symbol;
     const char* failure;
   } refused[] = {
+      {"NEWCO", "no EPS in the answer"},  // the cached EPS stays
       {"HTML", "not a quote line: 1 fields where 4 belong"},
       {"OTHER", "a quote line for another symbol (MSFT)"},
       {"WORDS", "not a quote line: \"abc\" where a number belongs"},
@@ -154,6 +156,7 @@ TEST(EPSStoreTest, DownloadCachesOnlyAQuoteLineOfTheSymbol) {
     EXPECT_TRUE(log.has(std::string("EPS of ") + r.symbol + ": " + r.failure)) << r.symbol;
   }
   EXPECT_EQ(store.lines(), before);  // every old line kept
+  EXPECT_EQ(store.GetEPS("NEWCO"), 3.25);
 }
 
 TEST(EPSStoreTest, AFileNotReadWholeIsNeverRewritten) {

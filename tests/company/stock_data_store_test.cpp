@@ -128,6 +128,21 @@ TEST(StockDataStoreTest, DamagedDatabaseFailsWithALogEntry) {
   }
 }
 
+TEST(StockDataStoreTest, ADatabaseOfAnotherSchemaSaysWhyItCannotBeOpened) {
+  test::TempDir dir;
+  const auto file = dir / "stockdata.mdb";
+  sql(file, "CREATE TABLE Stocks (Ticker TEXT, Price REAL)");
+  test::RecordingLog log;
+  StockDataStore store;
+  const StockDataInit result = store.Init(file, &log);
+  EXPECT_EQ(result, StockDataInit::Failed);
+  EXPECT_EQ(stockDataInitMessage(result, file, store.lastError()),
+            "The company database " + file.string() +
+                " could not be opened (no such column: Symbol); the program runs without company data");
+  EXPECT_TRUE(log.has("no such column: Symbol"));
+  EXPECT_EQ(columnsOf(file), (std::vector<std::string>{"Ticker", "Price"}));  // the upgrade rolled back
+}
+
 TEST(StockDataStoreTest, LockedDatabaseFailsAnOperationWithALogEntry) {
   CompanyDb db;
   sqlite3* other = nullptr;

@@ -4,9 +4,12 @@
 
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include <zlib.h>
 
 #include "support/test_http_server.h"
 #include "support/test_support.h"
@@ -49,6 +52,9 @@ std::string classicAnswer(int days, const char* lineEnd = "\n") {
 
 const Date kStart = dateFromYmd(2003, 1, 15);
 const Date kEnd = dateFromYmd(2003, 7, 14);
+// The days of every classic answer above.
+const Date kClassicStart = dateFromYmd(2024, 5, 1);
+const Date kClassicEnd = dateFromYmd(2024, 6, 28);
 const Date kEarly2024 = dateFromYmd(2024, 1, 1);
 const Date kEnd2024 = dateFromYmd(2024, 12, 31);
 
@@ -154,6 +160,12 @@ TEST(ChartAnswerTest, UnknownSymbolsAndOtherTextsAreErrors) {
       asked);
   EXPECT_FALSE(c.ok);
   EXPECT_EQ(c.error, "No data found, symbol may be delisted");
+  // Texts that say nothing: the error as it came stands in for the reason.
+  for (const char* error : {R"({"code":""})", R"({"code":" ","description":""})", R"({})", "7"}) {
+    c = chartAnswerToHistory(std::string(R"({"chart":{"error":)") + error + "}}", asked);
+    EXPECT_EQ(c.error.rfind("the chart service reported an error without a reason: \"", 0), 0u) << c.error;
+    EXPECT_NE(c.error.find(error), std::string::npos) << c.error;
+  }
   for (const char* text : {"", "<html>busy</html>", "[]", R"({"chart":5})", R"({"chart":{"result":[7]}})"}) {
     EXPECT_EQ(chartAnswerToHistory(text, asked).error, kNotAPriceHistory) << text;
   }
@@ -311,12 +323,12 @@ TEST_F(DownloadTest, AnAcceptedAnswerReplacesTheFileWithHeaderAndDaysInCrLfLines
   writeFile(data / "IBM.txt", "old");
   serve("IBM", classicAnswer(12, "\r\n") + "\r\n");
   Downloader d = downloader();
-  EXPECT_TRUE(d.DownloadStock("IBM", kStart, kEnd, false));
+  EXPECT_TRUE(d.DownloadStock("IBM", kClassicStart, kClassicEnd, false));
   EXPECT_EQ(readFile(data / "IBM.txt"), classicAnswer(12, "\r\n"));
   EXPECT_EQ(userAgents, std::vector<std::string>{"Tester/2"});
   // Eleven days: 13 pieces with the final empty one; a range of ten days is 12 and passes.
   serve("IBM", classicAnswer(10));
-  EXPECT_TRUE(d.DownloadStock("IBM", kStart, kEnd, false));
+  EXPECT_TRUE(d.DownloadStock("IBM", kClassicStart, kClassicEnd, false));
   EXPECT_EQ(readFile(data / "IBM.txt"), classicAnswer(10, "\r\n"));
 }
 
@@ -363,10 +375,81 @@ TEST_F(DownloadTest, FailingAnswersKeepTheOldFileByteForByte) {
     answers["MSFT"] = c.answer;
     log.entries.clear();
     Downloader d = downloader();
-    EXPECT_FALSE(d.DownloadStock("MSFT", kStart, kEnd, false));
+    EXPECT_FALSE(d.DownloadStock("MSFT", kClassicStart, kClassicEnd, false));
     EXPECT_EQ(readFile(data / "MSFT.txt"), old);
     EXPECT_TRUE(log.has(c.kind, c.logged));
   }
+}
+
+// size bytes of text as one gzip stream.
+std::string gzipOf(const std::string& text) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  std::string out(deflateBound(&z, text.size()), '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+  z.avail_in = static_cast<uInt>(text.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+TEST_F(DownloadTest, AClassicAnswerIsStoredOnlyWholeAndForTheDaysAsked) {
+  const std::string old = "old history";
+  std::string shortRow = classicAnswer(20);
+  shortRow.insert(shortRow.find("\n", 200) + 1, "2024-06-10,10,11,9,10,1\n");  // Volume and Adj Close lost
+  const std::string gzip = gzipOf(classicAnswer(30));
+  const struct {
+    const char* what;
+    std::function<void(httplib::Response&)> answer;
+    Date start, end;
+    std::string reason;
+  } refused[] = {
+      {"a gzip stream cut mid-way (curl ends it without an error)",
+       [&](httplib::Response& r) {
+         r.set_header("Content-Encoding", "gzip");
+         // (Not a text type: the test server would compress it once more.)
+         r.set_content(gzip.substr(0, gzip.size() / 2), "application/octet-stream");
+       },
+       kClassicStart, kClassicEnd, std::string(kAnswerCutShort)},
+      {"the last line without its line end",
+       [](httplib::Response& r) {
+         const std::string a = classicAnswer(20);
+         r.set_content(a.substr(0, a.size() - 1), "text/csv");
+       },
+       kClassicStart, kClassicEnd, kCutShort},
+      {"a row of six fields under a header of seven",
+       [&](httplib::Response& r) { r.set_content(shortRow, "text/csv"); }, kClassicStart, kClassicEnd,
+       "the answer's line 6 has 6 fields, its header 7"},
+      {"a day two days after the range", [](httplib::Response& r) { r.set_content(classicAnswer(20), "text/csv"); },
+       kClassicStart, dateFromYmd(2024, 6, 26), kOutsideTheRange},
+      {"years of days for two months", [](httplib::Response& r) { r.set_content(classicAnswer(800), "text/csv"); },
+       dateFromYmd(2024, 5, 1), kClassicEnd, kOutsideTheRange},
+  };
+  std::vector<std::string> lines;
+  DownloaderOptions options;
+  options.onDone = [&](const SymbolReport& r) { lines.push_back(symbolReportLine(r)); };
+  writeFile(lists / "one.inc", "MSFT\r\n");
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.what);
+    writeFile(data / "MSFT.txt", old);
+    answers["MSFT"] = c.answer;
+    lines.clear();
+    Downloader d(config, *http, &log, options);
+    EXPECT_FALSE(d.DownloadWatchList(lists / "one.inc", c.start, c.end, false));
+    EXPECT_EQ(lines, std::vector<std::string>{"MSFT (1 of 1) failed: " + c.reason});
+    EXPECT_EQ(readFile(data / "MSFT.txt"), old);
+  }
+  // A day of margin on either side is an exchange's day on another date: left out, not refused.
+  serve("MSFT", classicAnswer(30));
+  Downloader d = downloader();
+  ASSERT_TRUE(d.DownloadStock("MSFT", dateFromYmd(2024, 5, 31), dateFromYmd(2024, 6, 27), false)) << d.failureReason;
+  const std::string file = readFile(data / "MSFT.txt");
+  EXPECT_EQ(file.substr(43, 10), "2024-06-27");
+  EXPECT_EQ(file.substr(file.rfind("\r\n", file.size() - 3) + 2, 10), "2024-05-31");
+  EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 29);
 }
 
 TEST_F(DownloadTest, AServerThatNeverAnswersTimesOut) {
@@ -380,7 +463,7 @@ TEST_F(DownloadTest, AServerThatNeverAnswersTimesOut) {
   writeFile(data / "IBM.txt", "kept");
   test::ShortTimeOutClient quick(*http);
   Downloader d(config, quick, &log);
-  EXPECT_FALSE(d.DownloadStock("IBM", kStart, kEnd, false));
+  EXPECT_FALSE(d.DownloadStock("IBM", kClassicStart, kClassicEnd, false));
   EXPECT_EQ(quick.asked, std::chrono::seconds(1));  // the setting's time-out
   EXPECT_EQ(readFile(data / "IBM.txt"), "kept");
   EXPECT_TRUE(log.has(LogKind::Error, "IBM: "));
@@ -392,7 +475,7 @@ TEST_F(DownloadTest, WatchListRunTrimsSkipsAndCollectsFailures) {
   writeFile(data / "BAD.txt", "the old history");
   writeFile(lists / "mixed.inc", "  AAA  \r\n\r\n   \r\nBAD\r\nCCC\r\n../escape\r\n");
   Downloader d = downloader();
-  EXPECT_FALSE(d.DownloadWatchList(lists / "mixed.inc", kStart, kEnd, false));
+  EXPECT_FALSE(d.DownloadWatchList(lists / "mixed.inc", kClassicStart, kClassicEnd, false));
   EXPECT_EQ(d.downloadLog, "Failed to download BAD\r\nFailed to download ../escape\r\n");
   EXPECT_EQ(d.counts.fetched, 2);
   EXPECT_EQ(d.counts.failed, 2);
@@ -406,14 +489,14 @@ TEST_F(DownloadTest, WatchListRunTrimsSkipsAndCollectsFailures) {
   writeFile(lists / "present.inc", "AAA\r\nBAD\r\n");
   log.entries.clear();
   const int before = server.requests();
-  EXPECT_TRUE(d.DownloadWatchList(lists / "present.inc", kStart, kEnd, true));
+  EXPECT_TRUE(d.DownloadWatchList(lists / "present.inc", kClassicStart, kClassicEnd, true));
   EXPECT_EQ(server.requests(), before);
   EXPECT_EQ(d.counts.skipped, 2);
   EXPECT_TRUE(d.downloadLog.empty());
   EXPECT_TRUE(log.entries.empty());
 
   // A list that cannot be read: false with an empty log.
-  EXPECT_FALSE(d.DownloadWatchList(lists / "missing.inc", kStart, kEnd, false));
+  EXPECT_FALSE(d.DownloadWatchList(lists / "missing.inc", kClassicStart, kClassicEnd, false));
   EXPECT_TRUE(d.downloadLog.empty());
 }
 
@@ -426,7 +509,7 @@ TEST_F(DownloadTest, CancelStopsBetweenSymbols) {
   options.cancel = &cancel;
   options.onSymbol = [&](const std::string&, int i, int) { cancel = i == 0; };
   Downloader d(config, *http, &log, options);
-  EXPECT_FALSE(d.DownloadWatchList(lists / "two.inc", kStart, kEnd, false));
+  EXPECT_FALSE(d.DownloadWatchList(lists / "two.inc", kClassicStart, kClassicEnd, false));
   EXPECT_TRUE(d.cancelled);
   EXPECT_TRUE(std::filesystem::exists(data / "AAA.txt"));
   EXPECT_FALSE(std::filesystem::exists(data / "BBB.txt"));
@@ -490,6 +573,38 @@ TEST_F(DownloadTest, ChartSourceWritesTheClassicLayoutAndRetriesWhenBusy) {
   EXPECT_FALSE(d.DownloadStock("NOPE", kEarly2024, kEnd2024, false));
   EXPECT_TRUE(log.has(LogKind::Error, "No data found"));
   EXPECT_FALSE(std::filesystem::exists(data / "NOPE.txt"));
+}
+
+TEST_F(DownloadTest, RetriesShareTheOneTimeLimitOfTheSymbol) {
+  config.priceSource = "chart";
+  config.requestTimeout = 3;
+  // Busy answers whose bodies drip for 0.6 s.
+  answers["SPY"] = [](httplib::Response& res) {
+    res.status = 503;
+    auto sent = std::make_shared<int>(0);
+    res.set_chunked_content_provider("text/plain", [sent](size_t, httplib::DataSink& sink) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      sink.write("busy ", 5);
+      if (++*sent == 4) sink.done();
+      return true;
+    });
+  };
+  // The pauses pass on the clock without being waited for.
+  auto paused = std::make_shared<std::chrono::milliseconds>(0);
+  DownloaderOptions options;
+  options.pause = [this, paused](std::chrono::milliseconds ms) {
+    pauses.push_back(ms);
+    *paused += ms;
+  };
+  options.now = [paused] { return std::chrono::steady_clock::now() + *paused; };
+  Downloader d(config, *http, &log, options);
+  const auto began = options.now();
+  EXPECT_FALSE(d.DownloadStock("SPY", kEarly2024, kEnd2024, false));
+  // 0.6 s, a pause of 1 s, 0.6 s: the pause of 2 s before a third try would pass the limit.
+  EXPECT_EQ(d.failureReason, "HTTP status 503");
+  EXPECT_EQ(server.requests(), 2);
+  EXPECT_EQ(pauses, std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(1000)});
+  EXPECT_LT(options.now() - began, std::chrono::seconds(3));
 }
 
 TEST_F(DownloadTest, ChartRequestsAreSpacedHalfASecondApart) {

@@ -79,9 +79,12 @@ TEST(ReadWholeFileTest, AFileBeyondTheLimitIsRefusedUnread) {
   std::string buffer;
   const ReadResult r = readWholeFile(dir / "big", buffer);
   EXPECT_EQ(r.problem, ReadProblem::TooLarge);
+  EXPECT_EQ(readProblemText(r), "is larger than 64 MB, more than is read");
   EXPECT_LT(buffer.capacity(), size_t{1} << 20);
   writeFile(dir / "small", "12345");
-  EXPECT_EQ(readWholeFile(dir / "small", buffer, 4).problem, ReadProblem::TooLarge);
+  const ReadResult small = readWholeFile(dir / "small", buffer, 4);
+  EXPECT_EQ(small.problem, ReadProblem::TooLarge);
+  EXPECT_EQ(readProblemText(small), "is larger than 4 bytes, more than is read");
 }
 
 TEST(WriteFileAtomicTest, ReplacesTheFileKeepingItsPermissionsAndLinks) {

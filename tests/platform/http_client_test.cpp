@@ -47,6 +47,18 @@ TEST(HttpClientTest, AnswersStatusesAndFailures) {
   EXPECT_TRUE(client->get({base + "ok", "", std::chrono::seconds(10)}).ok());
 }
 
+TEST(HttpClientTest, ATextAnswerTheServerCompressesComesBackAsSent) {
+  std::string text;
+  for (int i = 0; text.size() < 300000; ++i) text += "2024-01-02," + std::to_string(i * 7919 % 100003) + ",1,2,3\n";
+  test::TestHttpServer server(5, std::chrono::seconds(30));
+  server.server().Get("/text",
+                      [&](const httplib::Request&, httplib::Response& res) { res.set_content(text, "text/csv"); });
+  const std::string base = server.start();
+  const HttpResponse r = makeCurlHttpClient()->get({base + "text", "", std::chrono::seconds(10)});
+  EXPECT_TRUE(r.ok()) << r.failureText();
+  EXPECT_EQ(r.body, text);
+}
+
 TEST(HttpClientTest, RefusedConnectionIsAFailure) {
   auto client = makeCurlHttpClient();
   // Port 1 on loopback: nothing listens there.
@@ -105,7 +117,7 @@ std::string gzipOf(size_t size) {
   return out;
 }
 
-TEST(HttpClientTest, AnswersOverTheCapFailCleanlyAndTheClientGoesOn) {
+TEST(HttpClientTest, AnswersOverTheCapOrCutShortFailCleanlyAndTheClientGoesOn) {
   test::TestHttpServer server(50, std::chrono::seconds(30));
   // Without end: only the cap stops it.
   server.server().Get("/endless", [](const httplib::Request&, httplib::Response& res) {
@@ -129,8 +141,32 @@ TEST(HttpClientTest, AnswersOverTheCapFailCleanlyAndTheClientGoesOn) {
     res.set_header("Content-Encoding", "gzip");
     res.set_content(small, "application/octet-stream");
   });
+  // Cut mid-way, with a length that matches what is sent: curl itself sees nothing wrong.
+  const std::string whole = gzipOf(100000);
+  server.server().Get("/cut", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_header("Content-Encoding", "gzip");
+    res.set_content(whole.substr(0, whole.size() - 8), "application/octet-stream");
+  });
+  server.server().Get("/damaged", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_header("Content-Encoding", "gzip");
+    res.set_content(std::string(whole.substr(0, 10)) + std::string(200, '\xff'), "application/octet-stream");
+  });
+  server.server().Get("/brotli", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_header("Content-Encoding", "br");
+    res.set_content("\x0b\x02\x80hi\x03", "application/octet-stream");
+  });
   const std::string base = server.start();
   auto client = makeCurlHttpClient();
+  const struct {
+    const char *path, *error;
+  } broken[] = {{"cut", "the answer was cut short (its compressed stream ends early)"},
+                {"damaged", "the answer's gzip stream is damaged"},
+                {"brotli", "the answer is in the encoding \"br\", which is not read here"}};
+  for (const auto& b : broken) {
+    const HttpResponse r = client->get({base + b.path, "", std::chrono::seconds(20)});
+    EXPECT_EQ(r.failureText(), b.error) << b.path;
+    EXPECT_TRUE(r.body.empty()) << b.path;
+  }
   for (const char* path : {"endless", "announced", "bomb"}) {
     HttpRequest request{base + path, "", std::chrono::seconds(20)};
     request.maxAnswerBytes = 256 * 1024;
@@ -183,12 +219,49 @@ TEST(HttpClientTest, RedirectsStayOnTheHostAndAreBounded) {
   EXPECT_EQ(finals, 1);
 }
 
+TEST(HttpClientTest, ARedirectToAnotherPortOfTheHostIsNotFollowed) {
+  test::TestHttpServer other(5, std::chrono::seconds(30));
+  other.server().Get("/final",
+                     [](const httplib::Request&, httplib::Response& res) { res.set_content("x", "text/plain"); });
+  const std::string otherBase = other.start();
+  test::TestHttpServer server(5, std::chrono::seconds(30));
+  server.server().Get("/away",
+                      [&](const httplib::Request&, httplib::Response& res) { res.set_redirect(otherBase + "final"); });
+  const std::string base = server.start();
+  const std::string port = otherBase.substr(17, otherBase.size() - 18);  // "http://127.0.0.1:" PORT "/"
+  const HttpResponse r = makeCurlHttpClient()->get({base + "away", "", std::chrono::seconds(10)});
+  EXPECT_EQ(r.failureText(), "redirected to another port (" + port + ")");
+  EXPECT_EQ(other.requests(), 0);
+}
+
+TEST(HttpClientTest, ATimeOutNamesTheLimitOfTheWholeRequest) {
+  test::TestHttpServer server(5, std::chrono::seconds(20));
+  server.server().Get("/hop", [](const httplib::Request&, httplib::Response& res) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    res.set_redirect("/held");
+  });
+  server.server().Get("/held", [&](const httplib::Request&, httplib::Response& res) {
+    server.holdAnswer();
+    res.set_content("late", "text/plain");
+  });
+  const std::string base = server.start();
+  const HttpResponse r = makeCurlHttpClient()->get({base + "hop", "", std::chrono::milliseconds(1000)});
+  EXPECT_TRUE(r.timedOut);
+  EXPECT_EQ(r.failureText(), "timed out after 1 second");  // not what was left of it after the hop
+  EXPECT_EQ(timeOutText(std::chrono::seconds(8)), "timed out after 8 seconds");
+  EXPECT_EQ(timeOutText(std::chrono::milliseconds(1500)), "timed out after 1500 milliseconds");
+}
+
 TEST(HttpClientTest, RedirectRule) {
   const struct {
     const char *from, *to, *refusal;
   } cases[] = {
       {"http://a.example/x", "http://a.example/y", ""},
-      {"http://a.example/x", "https://A.example:8443/y", ""},  // http may become https, on any port
+      {"http://a.example/x", "http://A.example:80/y", ""},  // the scheme's own port, written out
+      {"http://a.example:8080/x", "/y", "redirected to another host"},
+      {"http://a.example/x", "https://a.example/y", "redirected from http to https"},
+      {"http://a.example/x", "http://a.example:8080/y", "redirected to another port (8080)"},
+      {"https://a.example:8443/x", "https://a.example/y", "redirected to another port (443)"},
       {"https://a.example/x", "https://a.example/y", ""},
       {"https://a.example/x", "http://a.example/y", "redirected from https to http"},
       {"http://a.example/x", "http://b.example/x", "redirected to another host (b.example)"},

@@ -266,6 +266,54 @@ TEST(SettingsStoreTest, AFileThatCannotBeReadIsAnError) {
                    "Could not open/create registry section" + why);
 }
 
+// One section of count keys "Key N=value N", and a second section after it.
+std::string manyKeys(int count) {
+  std::string text = "[Big]\r\n";
+  for (int i = 0; i < count; ++i) text += "Key " + std::to_string(i) + "=value " + std::to_string(i) + "\r\n";
+  return text + "[View]\r\nHeight=5010\r\n";
+}
+
+TEST(SettingsStoreTest, AFileOverTheBoundIsRefusedAndLeftAsItIs) {
+  TempDir dir;
+  const std::string huge = manyKeys(450000);  // about 10 MB
+  ASSERT_GT(huge.size(), size_t{10} << 20);
+  writeFile(dir / "s.ini", huge);
+  IniSettingsStore store(dir / "s.ini");
+  const std::string why = ": " + (dir / "s.ini").string() +
+                          ": the settings file is larger than 1 MB, far larger than the program writes; it is left "
+                          "as it is";
+  expectStoreError([&] { store.value("View", "Height", "d"); }, kErrSystemBase + EFBIG,
+                   "Could not open registry section" + why);
+  expectStoreError([&] { store.setValue("View", "Height", "6000"); }, kErrSystemBase + EFBIG,
+                   "Could not open/create registry section" + why);
+  EXPECT_EQ(readFile(dir / "s.ini"), huge);
+
+  // A file that grew past the bound after it was read is not written over either.
+  writeFile(dir / "t.ini", "[View]\r\nHeight=5010\r\n");
+  IniSettingsStore late(dir / "t.ini");
+  late.setValue("View", "Height", "6000");
+  writeFile(dir / "t.ini", huge);
+  expectStoreError([&] { late.flush(); }, kErrSystemBase + EFBIG,
+                   "Could not set key value: " + (dir / "t.ini").string() + why.substr(why.find(": the")));
+  EXPECT_EQ(readFile(dir / "t.ini"), huge);
+}
+
+TEST(SettingsStoreTest, AFileNearTheBoundKeepsEveryKeyInOrder) {
+  TempDir dir;
+  const std::string big = manyKeys(40000);  // just under 1 MB
+  ASSERT_LT(big.size(), kMaxSettingsFileBytes);
+  writeFile(dir / "s.ini", big);
+  IniSettingsStore store(dir / "s.ini");
+  EXPECT_EQ(store.value("big", "KEY 39999", "d"), "value 39999");
+  store.setValue("Big", "Key 20000", "changed");
+  store.setValue("Big", "New Key", "new");
+  store.flush();
+  std::string expected = big;
+  expected.replace(expected.find("Key 20000=value 20000"), 21, "Key 20000=changed");
+  expected.insert(expected.find("[View]"), "New Key=new\r\n");
+  EXPECT_EQ(readFile(dir / "s.ini"), expected);
+}
+
 TEST(SettingsStoreTest, DefaultFoldersFollowTheXdgVariables) {
   EnvScope home("HOME", "/home/someone");
   {

@@ -270,6 +270,11 @@ TEST(ConfigTest, EachSettingTakesTheValuesAUserCanMean) {
       {"rsPairing", "Date", nullptr},
       {"rsPairing", "date", "out of range: \"Position\" or \"Date\" is expected"},
       {"windowHeight", "-5", nullptr},  // clamped on load instead
+      {"windowHeight", "2147483647", nullptr},
+      {"windowHeight", "2147483648", "out of range: a whole number from -2147483648 to 2147483647 is expected"},
+      {"answerSizeLimit", "40000", nullptr},
+      {"answerSizeLimit", "1048577", "out of range: a whole number from 1 to 1048576 is expected"},
+      {"answerSizeLimit", "99999999999", "out of range: a whole number from 1 to 1048576 is expected"},
       {"StockFilePath", "", nullptr},
   };
   for (const Case& c : cases) {

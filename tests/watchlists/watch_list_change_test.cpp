@@ -54,6 +54,8 @@ TEST(WatchListChange, ChangesTheFileOrLeavesItAsItWas) {
       {"the last one removed leaves an empty list", "A\r\n", Kind::Remove, {"a"}, true, "", {"a"}, {}},
       {"removed from no list", nullptr, Kind::Remove, {"A"}, false, nullptr, {}, {}},
       {"a symbol that cannot name a file refuses all", "A\r\n", Kind::Add, {"B", "../x"}, false, "A\r\n", {}, {}},
+      {"a symbol a line cannot hold refuses all", "A\r\n", Kind::Add, {"B", "C\tD"}, false, "A\r\n", {}, {}},
+      {"a new list of such a symbol is not made", nullptr, Kind::Create, {"C\rD"}, false, nullptr, {}, {}},
       {"no symbol to add", "A\r\n", Kind::Add, {}, false, "A\r\n", {}, {}},
       {"no symbol to remove", "A\r\n", Kind::Remove, {}, false, "A\r\n", {}, {}},
   };
