@@ -3,7 +3,7 @@
 # sudo. Idempotent: prints nothing when everything is already present.
 set -euo pipefail
 packages=(cmake g++ ninja-build pkg-config qt6-base-dev libcli11-dev libgtest-dev libgmock-dev
-          libbenchmark-dev libsqlite3-dev libcurl4-openssl-dev libcpp-httplib-dev nlohmann-json3-dev
+          libbenchmark-dev libsqlite3-dev libcurl4-openssl-dev zlib1g-dev libcpp-httplib-dev nlohmann-json3-dev
           clang libclang-rt-14-dev clang-format clang-tidy
           xvfb xauth fonts-dejavu-core
           desktop-file-utils appstream dpkg-dev file lintian)
