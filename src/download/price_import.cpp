@@ -788,7 +788,7 @@ ImportResult importStock(ConvertedPrices converted, const std::string& file, con
     std::string why;
     if (!readLibraryLines(found, library, why)) {
       result.error = file + ": " + targetName + " cannot be merged with: " + why + "; " + unchanged +
-                     " (an import with replace replaces it)";
+                     " (to replace it instead: import with --replace, or tick Replace in the import box)";
       return result;
     }
     PriceMerge merge = mergePriceLines(library, lines);
@@ -799,7 +799,7 @@ ImportResult importStock(ConvertedPrices converted, const std::string& file, con
                      " days the two share, the newest " + isoDate(d.day.date) + " (" + formatGeneral(d.day.close) +
                      ", " + formatGeneral(merge.newestDisagreeingWasClose) + " in the file), as a history on " +
                      "another basis (split-adjusted or not) would; " + unchanged +
-                     " (an import with replace replaces it)";
+                     " (to replace it instead: import with --replace, or tick Replace in the import box)";
       return result;
     }
     result.merged = true;

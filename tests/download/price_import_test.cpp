@@ -361,8 +361,8 @@ TEST(ImportPriceFileTest, ReplacesTheLibraryFileOnlyWithOneThatReadsBack) {
   r = importOne(dir / "ibm.csv", data);
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.error,
-            "ibm.csv: IBM.txt cannot be merged with: the header has no Date column; IBM.txt is unchanged (an "
-            "import with replace replaces it)");
+            "ibm.csv: IBM.txt cannot be merged with: the header has no Date column; IBM.txt is unchanged (to "
+            "replace it instead: import with --replace, or tick Replace in the import box)");
   r = importOne(dir / "ibm.csv", data, optionsOf("", true));
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_EQ(importReportText(r), "IBM: 1 day imported, replacing the file\n");
@@ -434,7 +434,8 @@ TEST(ImportPriceFileTest, AnImportAddsToTheDaysTheLibraryHas) {
   EXPECT_EQ(r.error,
             "adjusted.csv: the imported closes differ from aapl.txt's on 3 of 3 days the two share, the newest "
             "2024-01-05 (6.75, 13.5 in the file), as a history on another basis (split-adjusted or not) would; "
-            "aapl.txt is unchanged (an import with replace replaces it)");
+            "aapl.txt is unchanged (to replace it instead: import with --replace, or tick Replace in the import "
+            "box)");
   EXPECT_EQ(readFile(data / "aapl.txt"), merged);
   r = importOne(dir / "adjusted.csv", data, optionsOf("AAPL", true));
   ASSERT_TRUE(r.ok);
