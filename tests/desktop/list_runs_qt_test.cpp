@@ -516,6 +516,28 @@ TEST(SweepWindowScreenshot, SampleLibrary) {
   }
 }
 
+// Tenths added up pass the end (0.1 + 0.1 + 0.1 > 0.3) and show 0.30000000000000004 or
+// 9.99999999999998: the steps are the decimals typed, and the last is the end.
+TEST_F(ListRunTest, SweepStepsInTenthsReachTheEndTyped) {
+  auto w = start();
+  w->handleKey(U'B');
+  BatchTestWindow* form = w->batchTestForm();
+  ASSERT_NE(form, nullptr);
+  child<QCheckBox>(*form, "UnusualvolumeEnabled")->setChecked(true);
+  prompter.answers = {"0.1,0.3,0.1"};
+  click(*form, "LevelCommand");
+  click(*form, "GoCommand");
+  ASSERT_TRUE(waitForRun(*w));
+  EXPECT_EQ(form->stepCount()->text(), "Step 3 of 3");
+  const SweepReport* report = form->resultsTabs()->report();
+  ASSERT_NE(report, nullptr);
+  ASSERT_EQ(report->steps.size(), 3u);
+  EXPECT_EQ(form->resultsTabs()->tabText(1).toStdString(), "Trades (stop loss 0.3, RS days 10)");
+  EXPECT_NE(form->resultsText().find("Stoploss settings starting from 0.1 to 0.3 with a step of 0.1"),
+            std::string::npos);
+  EXPECT_EQ(form->resultsText().find("0000000"), std::string::npos);
+}
+
 TEST_F(ListRunTest, BatchWindowTabsShowTheTradesAndHeatMapOfTheStepClicked) {
   auto w = start();
   w->handleKey(U'B');
