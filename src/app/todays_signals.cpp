@@ -57,6 +57,13 @@ TodaysSignals scanTodaysSignals(const std::vector<std::string>& lists, const Con
       out.failures.push_back("the scan of \"" + listFileName(name) + "\" was cancelled");
       break;
     }
+    if (!report.unreadSymbols.empty()) {
+      std::string names;
+      for (const std::string& symbol : report.unreadSymbols) names += (names.empty() ? "" : ", ") + symbol;
+      out.failures.push_back("could not read " + std::to_string(report.unreadSymbols.size()) + " of " +
+                             std::to_string(request.symbols.size()) + " stocks of \"" + listFileName(name) +
+                             "\": " + names);
+    }
     for (const SweepStepResult& step : report.steps)
       for (const BuySignal& signal : step.buySignals) out.found.push_back({listFileName(name), signal});
   }

@@ -281,6 +281,13 @@ class SweepWalk {
     return all;
   }
 
+  std::vector<std::string> unread(int done) const {
+    std::vector<std::string> symbols;
+    for (size_t i = 0; i < static_cast<size_t>(done); ++i)
+      if (!stocks_[i].read) symbols.push_back(request_.symbols[i]);
+    return symbols;
+  }
+
   std::string collected(int done) const {
     std::string symbols;
     for (size_t i = 0; i < static_cast<size_t>(done); ++i)
@@ -748,6 +755,7 @@ SweepReport runSweep(const SweepRequest& request, const Config& config, const In
     walk.emplace(request, steps, options, sink && request.sinkTakesLf);
     report.status = walk->run(config, index);
     report.collectedSymbols = walk->collected(report.status.stocksDone);
+    report.unreadSymbols = walk->unread(report.status.stocksDone);
     if (batch) report.spans = walk->spans();
   }
   SweepWalk* done = walk ? &*walk : nullptr;

@@ -66,8 +66,9 @@ using ReportSink = std::function<void(std::string_view piece)>;
 struct SweepReport {
   std::string text;              // CR LF line ends; empty when the report went to a sink
   std::string collectedSymbols;  // the symbols that traded (batch) or signal (live) in the last step, each + CR LF
-  BatchTotals totals;            // of the last batch step
-  int stepCount = 0;             // N of "Step k of N"
+  std::vector<std::string> unreadSymbols;  // the listed stocks whose price file could not be read, in list order
+  BatchTotals totals;                      // of the last batch step
+  int stepCount = 0;                       // N of "Step k of N"
   // Steps written: a batch counts every step even over an empty list, a live run its passes.
   int stepsRun = 0;
   RunStatus status;  // a cancelled run reports the stocks done, without the best combination

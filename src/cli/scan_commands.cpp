@@ -249,7 +249,9 @@ struct TestOptions {
       printTable(kind == SweepReportKind::Batch ? batchStepsTable(report) : liveSignalsTable(report), form);
     save(s, text, report.collectedSymbols);
     if (files) files->save(report);
-    return kExitOk;
+    // The others were all run; the user must still bring the missing files.
+    reportUnread(report.unreadSymbols, r.symbols.size());
+    return report.unreadSymbols.empty() ? kExitOk : kExitUserMustAct;
   }
 
   void save(const CliSession& s, const std::string& text, const std::string& collected) const {
@@ -307,7 +309,7 @@ void registerScanCommands(CLI::App& app, std::vector<Command>& commands) {
                             if (!saveScanResult(listFileOrFail(s, *out, FolderUse::Write), result.scanResults, &error))
                               throw UserError(error);
                           }
-                          return kExitOk;
+                          return result.unreadSymbols.empty() ? kExitOk : kExitUserMustAct;
                         },
                         usesRS});
   }

@@ -171,6 +171,13 @@ TEST_F(OutputForms, TodaysSignalsAreKeptInTheListFolderAndPrintedBack) {
   CliRun missing = cli("signals --run --date 2026-12-18 --list nosuchlist");
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_NE(missing.err.find("nosuchlist.inc"), std::string::npos) << missing.err;
+  // A stock without a price file: the others are scanned and kept, and the run says so.
+  writeFile(dir / "watchlists" / "partial.inc", firstSymbol() + "\r\nNOPE\r\n");
+  CliRun partial = cli("signals --run --date 2026-12-19 --list partial");
+  EXPECT_EQ(partial.exitCode, 1);
+  EXPECT_NE(partial.err.find("could not read 1 of 2 stocks of \"partial.inc\": NOPE"), std::string::npos)
+      << partial.err;
+  EXPECT_TRUE(std::filesystem::exists(dir / "watchlists" / "signals-2026-12-19.csv"));
 }
 
 }  // namespace
