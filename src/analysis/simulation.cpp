@@ -353,7 +353,11 @@ bool rsConditionMet(const BackTestInput& in, int day, bool enabled, int rsDays) 
   if (!(later < in.stock.series.rowCount)) return false;
   const auto days = static_cast<int>(in.stock.rs.rsValues.size());
   if (day < 0 || later < 0 || day >= days || later >= days) return false;  // a negative day count setting
-  return in.stock.rs.rsValues[static_cast<size_t>(day)] > in.stock.rs.rsValues[static_cast<size_t>(later)];
+  const double now = in.stock.rs.rsValues[static_cast<size_t>(day)];
+  const double before = in.stock.rs.rsValues[static_cast<size_t>(later)];
+  // A day the index does not reach has no RS: met, as without an index.
+  if (!hasRS(now) || !hasRS(before)) return true;
+  return now > before;
 }
 
 int simulateTrades(const BackTestInput& in, int startDay, PassMode mode, const BackTestOptions& options,

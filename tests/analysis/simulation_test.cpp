@@ -326,7 +326,11 @@ INSTANTIATE_TEST_SUITE_P(RS, RSCondition,
                                            RSCase{"Unchanged", true, true, 100, 1, 1, false},
                                            RSCase{"PastTheSeries", true, true, 250, 2, 1, false},
                                            RSCase{"Disabled", false, true, 100, 1, 2, true},
-                                           RSCase{"NoIndex", true, false, 100, 1, 2, true}),
+                                           RSCase{"NoIndex", true, false, 100, 1, 2, true},
+                                           // A day beyond the index's dates has no RS: met, as without an index.
+                                           RSCase{"NoRSToday", true, true, 100, kNoRS, 2, true},
+                                           RSCase{"NoRSBefore", true, true, 100, 1, kNoRS, true},
+                                           RSCase{"NoRSPastTheSeries", true, true, 250, kNoRS, 1, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
