@@ -16,7 +16,10 @@ namespace zv {
 std::optional<TestedSpan> testedSpanOf(const PriceSeries& s, int dayCount) {
   if (s.rowCount < 1) return std::nullopt;
   const int oldest = std::clamp(dayCount, 0, s.rowCount - 1);
-  return TestedSpan{s.stockSymbol, s.dates[oldest], s.dates[0], oldest + 1, s.closes[oldest], s.closes[0]};
+  TestedSpan span{s.stockSymbol, s.dates[oldest], s.dates[0], oldest + 1, s.closes[oldest], s.closes[0], {}, {}};
+  span.dates.assign(s.dates.begin(), s.dates.begin() + oldest + 1);
+  span.closes.assign(s.closes.begin(), s.closes.begin() + oldest + 1);
+  return span;
 }
 
 namespace {
@@ -30,7 +33,6 @@ void addPeriod(BackTestStats& st, const std::vector<TestedSpan>& spans) {
   for (const TestedSpan& span : spans) {
     if (st.stocks == 0 || span.firstDate < st.firstDate) st.firstDate = span.firstDate;
     if (st.stocks == 0 || st.lastDate < span.lastDate) st.lastDate = span.lastDate;
-    st.tradingDays = std::max(st.tradingDays, span.days);
     st.stockDays += span.days;
     st.stocks += 1;
     if (span.firstClose > 0) st.buyAndHoldProfit += kStartCash * (span.lastClose / span.firstClose - 1);
@@ -122,6 +124,56 @@ void addDrawdown(BackTestStats& st, const std::vector<Trade>& trades) {
   if (st.capital > 0 && !st.maxDrawdownShare) st.maxDrawdownShare = 0.0;
 }
 
+// The equity marked to market on every date tested: a tranche adds its value at each day's close
+// from its buy on, then its profit from its sale on. Kept as the changes on each date, so that a
+// date one stock lacks keeps that stock's last value.
+void addDailyDrawdown(BackTestStats& st, const std::vector<Trade>& trades, const std::vector<TestedSpan>& spans) {
+  std::vector<int32_t> axis;
+  std::map<std::string, const TestedSpan*> bySymbol;
+  for (const TestedSpan& span : spans) {
+    if (span.dates.empty() || span.dates.size() != span.closes.size()) return;
+    for (Date d : span.dates) axis.push_back(d.serial);
+    bySymbol.emplace(span.symbol, &span);
+  }
+  if (axis.empty()) return;
+  std::sort(axis.begin(), axis.end());
+  axis.erase(std::unique(axis.begin(), axis.end()), axis.end());
+  const auto at = [&](Date d) {
+    return static_cast<size_t>(std::lower_bound(axis.begin(), axis.end(), d.serial) - axis.begin());
+  };
+  std::vector<double> change(axis.size() + 1, 0.0);
+  for (const Trade& t : trades) {
+    const auto found = bySymbol.find(t.symbol);
+    if (found == bySymbol.end()) return;
+    const TestedSpan& span = *found->second;
+    const int days = static_cast<int>(span.closes.size());
+    double value = 0;
+    const int lastHeld = t.open() ? 0 : t.sellDay + 1;  // the sale day counts the sale
+    for (int d = std::min(t.buyDay, days - 1); d >= lastHeld && d >= 0; --d) {
+      const double now = t.shares * span.closes[static_cast<size_t>(d)] - t.shares * t.buyPrice;
+      change[at(span.dates[static_cast<size_t>(d)])] += now - value;
+      value = now;
+    }
+    if (!t.open()) change[at(t.sellDate)] += t.profitLoss() - value;
+  }
+  double equity = 0, peak = 0, drawdown = 0;
+  Date peakDate{axis.front()};
+  for (size_t i = 0; i < axis.size(); ++i) {
+    equity += change[i];
+    if (equity > peak) {
+      peak = equity;
+      peakDate = Date{axis[i]};
+    } else if (peak - equity > drawdown) {
+      drawdown = peak - equity;
+      st.dailyPeakDate = peakDate;
+      st.dailyTroughDate = Date{axis[i]};
+      st.dailyDrawdownShare = ratio(drawdown, st.capital + peak);
+    }
+  }
+  st.dailyDrawdown = drawdown;
+  if (st.capital > 0 && !st.dailyDrawdownShare) st.dailyDrawdownShare = 0.0;
+}
+
 }  // namespace
 
 BackTestStats backTestStats(const std::vector<Trade>& trades, const std::vector<TestedSpan>& spans) {
@@ -131,6 +183,7 @@ BackTestStats backTestStats(const std::vector<Trade>& trades, const std::vector<
   st.longestLosingStreak = longestLosingStreak(trades);
   if (st.stockDays > 0) st.exposure = static_cast<double>(daysInMarket(trades)) / st.stockDays;
   addDrawdown(st, trades);
+  addDailyDrawdown(st, trades, spans);
   st.returnShare = ratio(st.netProfit, st.capital);
   st.buyAndHoldShare = ratio(st.buyAndHoldProfit, st.capital);
   return st;
@@ -145,37 +198,51 @@ std::string number(const std::optional<double>& v, int decimals) {
 }
 std::string date(Date d) { return d.serial == 0 ? "-" : isoDate(d); }
 
+// A share with its base: "0.7% of the starting capital".
+std::string percentOf(const std::optional<double>& v, const char* base) { return v ? percent(v) + " of " + base : "-"; }
+
 std::string periodText(const BackTestStats& st) {
   if (st.stocks == 0) return "-";
-  return date(st.firstDate) + " to " + date(st.lastDate) + " (" + std::to_string(st.tradingDays) + " trading days)";
+  const std::string span = date(st.firstDate) + " to " + date(st.lastDate);
+  if (st.stocks == 1) return span + " (" + std::to_string(st.stockDays) + " trading days)";
+  return span + ", the first and last day of " + std::to_string(st.stocks) + " stocks (" +
+         std::to_string(st.stockDays) + " days tested, summed over the stocks)";
+}
+
+std::string drawdownText(double amount, const std::optional<double>& share, Date peak, Date trough) {
+  if (!(amount > 0)) return formatMoney(0);
+  return formatMoney(-amount) + " (" + percentOf(share, "the capital at its peak") + ") from " + date(peak) + " to " +
+         date(trough);
 }
 
 }  // namespace
 
 std::vector<std::pair<std::string, std::string>> statisticsRows(const BackTestStats& st) {
-  const std::string drawdown = st.maxDrawdown > 0
-                                   ? formatMoney(-st.maxDrawdown) + " (" + percent(st.maxDrawdownShare) + ") from " +
-                                         date(st.drawdownPeakDate) + " to " + date(st.drawdownTroughDate)
-                                   : formatMoney(0);
+  const char* kStart = "the starting capital";
   return {
       {"Period tested", periodText(st)},
       {"Stocks tested", std::to_string(st.stocks) + " (" + std::to_string(st.stockDays) + " stock-days)"},
-      {"Trades", std::to_string(st.trades) + " bought, " + std::to_string(st.sales) + " sold, " +
-                     std::to_string(st.openTrades) + " open"},
-      {"Win rate",
-       percent(st.winRate) + " (" + std::to_string(st.winners) + " won, " + std::to_string(st.losers) + " lost)"},
-      {"Net profit", formatMoney(st.netProfit) + " (" + percent(st.returnShare) + ")"},
+      {"Starting capital", formatMoney(st.capital) + " (" + formatMoney(kStartCash) + " a stock)"},
+      {"Trades", std::to_string(st.trades) + (st.trades == 1 ? " tranche" : " tranches") + " bought, " +
+                     std::to_string(st.sales) + " sold, " + std::to_string(st.openTrades) + " open"},
+      {"Win rate", percentOf(st.winRate, "the tranches") + " (" + std::to_string(st.winners) + " won, " +
+                       std::to_string(st.losers) + " lost)"},
+      {"Net profit", formatMoney(st.netProfit) + " (" + percentOf(st.returnShare, kStart) + ")"},
       {"Average win", money(st.averageWin)},
       {"Average loss", money(st.averageLoss)},
       {"Profit factor", number(st.profitFactor, 2)},
-      {"Expectancy per trade", money(st.expectancy)},
+      {"Expectancy per tranche", money(st.expectancy)},
       {"Largest win", money(st.largestWin)},
       {"Largest loss", money(st.largestLoss)},
       {"Longest losing streak", std::to_string(st.longestLosingStreak)},
       {"Average holding days", number(st.averageHoldingDays, 1)},
-      {"Exposure", percent(st.exposure)},
-      {"Maximum drawdown", drawdown},
-      {"Buy and hold", formatMoney(st.buyAndHoldProfit) + " (" + percent(st.buyAndHoldShare) + ")"},
+      {"Exposure", percentOf(st.exposure, "the stock-days tested")},
+      {"Max drawdown, closed trades",
+       drawdownText(st.maxDrawdown, st.maxDrawdownShare, st.drawdownPeakDate, st.drawdownTroughDate)},
+      {"Max drawdown, marked to market daily",
+       st.dailyDrawdown ? drawdownText(*st.dailyDrawdown, st.dailyDrawdownShare, st.dailyPeakDate, st.dailyTroughDate)
+                        : "-"},
+      {"Buy and hold", formatMoney(st.buyAndHoldProfit) + " (" + percentOf(st.buyAndHoldShare, kStart) + ")"},
   };
 }
 
@@ -186,9 +253,13 @@ std::string statisticsText(const BackTestStats& stats) {
 }
 
 std::string statisticsSummaryLine(const BackTestStats& st) {
-  return periodText(st) + " | " + std::to_string(st.trades) + " trades | win rate " + percent(st.winRate) +
-         " | profit factor " + number(st.profitFactor, 2) + " | net " + formatMoney(st.netProfit) + " | max drawdown " +
-         formatMoney(-st.maxDrawdown) + " (" + percent(st.maxDrawdownShare) + ")";
+  std::string line = periodText(st) + " | " + std::to_string(st.trades) + (st.trades == 1 ? " tranche" : " tranches") +
+                     " | win rate " + percent(st.winRate) + " | profit factor " + number(st.profitFactor, 2) +
+                     " | net " + formatMoney(st.netProfit) + " | max drawdown, closed trades " +
+                     formatMoney(-st.maxDrawdown) + " (" + percent(st.maxDrawdownShare) + ")";
+  if (st.dailyDrawdown)
+    line += ", marked to market " + formatMoney(-*st.dailyDrawdown) + " (" + percent(st.dailyDrawdownShare) + ")";
+  return line;
 }
 
 std::vector<StatisticsField> statisticsFields(const BackTestStats& st) {
@@ -197,12 +268,12 @@ std::vector<StatisticsField> statisticsFields(const BackTestStats& st) {
   const auto count = [](int n) { return std::optional<double>(n); };
   return {{"First date", K::Date, day(st.firstDate)},
           {"Last date", K::Date, day(st.lastDate)},
-          {"Trading days", K::Count, count(st.tradingDays)},
           {"Stocks", K::Count, count(st.stocks)},
           {"Stock-days", K::Count, count(st.stockDays)},
-          {"Trades", K::Count, count(st.trades)},
+          {"Starting capital", K::Money, st.capital},
+          {"Tranches bought", K::Count, count(st.trades)},
           {"Sales", K::Count, count(st.sales)},
-          {"Open", K::Count, count(st.openTrades)},
+          {"Open tranches", K::Count, count(st.openTrades)},
           {"Winners", K::Count, count(st.winners)},
           {"Losers", K::Count, count(st.losers)},
           {"Win rate", K::Share, st.winRate},
@@ -218,10 +289,14 @@ std::vector<StatisticsField> statisticsFields(const BackTestStats& st) {
           {"Longest losing streak", K::Count, count(st.longestLosingStreak)},
           {"Average holding days", K::Number, st.averageHoldingDays},
           {"Exposure", K::Share, st.exposure},
-          {"Max drawdown", K::Money, st.maxDrawdown},
-          {"Max drawdown share", K::Share, st.maxDrawdownShare},
-          {"Drawdown peak date", K::Date, day(st.drawdownPeakDate)},
-          {"Drawdown trough date", K::Date, day(st.drawdownTroughDate)},
+          {"Max drawdown closed", K::Money, st.maxDrawdown},
+          {"Max drawdown closed share", K::Share, st.maxDrawdownShare},
+          {"Drawdown closed peak date", K::Date, day(st.drawdownPeakDate)},
+          {"Drawdown closed trough date", K::Date, day(st.drawdownTroughDate)},
+          {"Max drawdown daily", K::Money, st.dailyDrawdown},
+          {"Max drawdown daily share", K::Share, st.dailyDrawdownShare},
+          {"Drawdown daily peak date", K::Date, day(st.dailyPeakDate)},
+          {"Drawdown daily trough date", K::Date, day(st.dailyTroughDate)},
           {"Return", K::Share, st.returnShare},
           {"Buy and hold profit", K::Money, st.buyAndHoldProfit},
           {"Buy and hold return", K::Share, st.buyAndHoldShare}};

@@ -122,7 +122,7 @@ TEST_F(OutputForms, BatchAndLiveGiveOneRowPerStepOrSignal) {
     // The report's totals, to the cent, and the statistics beside them.
     const double total = s["total"].get<double>();
     EXPECT_NEAR(total, s["total_gains"].get<double>() + s["total_losses"].get<double>(), 0.011);
-    EXPECT_NEAR(s["net_profit"].get<double>(), total, 0.011 * (s["trades"].get<int>() + 1));
+    EXPECT_NEAR(s["net_profit"].get<double>(), total, 0.011 * (s["tranches_bought"].get<int>() + 1));
     EXPECT_TRUE(isIsoDate(s["first_date"])) << s;
     best += s["best"].get<bool>();
   }

@@ -191,7 +191,7 @@ TEST_F(ResultsFiles, StatisticsOfEveryStepAgreeWithTheTradesFile) {
     const Figures& f = byStep[row[0]];
     SCOPED_TRACE("step " + row[0]);
     traded = traded || f.trades > 0;
-    EXPECT_EQ(row[column("Trades")], std::to_string(f.trades));
+    EXPECT_EQ(row[column("Tranches bought")], std::to_string(f.trades));
     EXPECT_EQ(row[column("Sales")], std::to_string(f.sales));
     EXPECT_EQ(row[column("Winners")], std::to_string(f.winners));
     EXPECT_EQ(row[column("Losers")], std::to_string(f.losers));

@@ -580,8 +580,9 @@ TEST_F(ListRunTest, BatchWindowTabsShowTheTradesAndHeatMapOfTheStepClicked) {
     EXPECT_EQ(tabs->trades()->model()->rowCount(), static_cast<int>(s.trades.size()));
     // The statistics follow the step too.
     ASSERT_GT(tabs->statistics()->rowCount(), 2);
-    EXPECT_EQ(tabs->statistics()->item(2, 0)->text(), "Trades");
-    EXPECT_TRUE(tabs->statistics()->item(2, 1)->text().startsWith(QString::number(s.trades.size()) + " bought"));
+    EXPECT_EQ(tabs->statistics()->item(3, 0)->text(), "Trades");
+    EXPECT_TRUE(
+        tabs->statistics()->item(3, 1)->text().startsWith(QString::number(s.trades.size()) + " tranches bought"));
     traded += s.trades.size();
   }
   ASSERT_GT(traded, 0u);

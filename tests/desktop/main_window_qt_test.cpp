@@ -359,7 +359,7 @@ TEST_F(MainWindowTest, BackTestOfTheStockOnScreen) {
   EXPECT_TRUE(form->results()->isReadOnly());
   // The header names the period tested and the main figures.
   const QString summary = form->summary()->text();
-  EXPECT_TRUE(summary.contains(" trading days) | ") && summary.contains(" trades | win rate "))
+  EXPECT_TRUE(summary.contains(" trading days) | ") && summary.contains(" tranches | win rate "))
       << summary.toStdString();
   QTest::keyClick(w->chart(), 'a');
   EXPECT_FALSE(form->isVisible());
