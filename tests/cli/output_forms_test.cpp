@@ -42,6 +42,12 @@ class OutputForms : public SampleLibraryTest {
   }
 };
 
+int countOf(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
 bool isIsoDate(const json& v) {
   const std::string s = v.is_string() ? v.get<std::string>() : "";
   return s.size() == 10 && s[4] == '-' && s[7] == '-';
@@ -74,15 +80,21 @@ TEST_F(OutputForms, StockCommandsGiveTheirFiguresAsData) {
   ASSERT_TRUE(boxes.is_array());
   const auto rows = csvOf("boxes " + symbol);
   ASSERT_EQ(rows.size(), boxes.size() + 1);
+  const std::string boxText = cli("boxes " + symbol).out;
   size_t textLines = 0;
-  for (char c : cli("boxes " + symbol).out) textLines += c == '\n';
-  EXPECT_EQ(boxes.size() + 1, textLines);  // every box and Zorvane, without the "last" line
+  for (char c : boxText) textLines += c == '\n';
+  EXPECT_EQ(boxes.size(), textLines);  // every box and Zorvane, and the "last" line
   for (const json& b : boxes) {
-    EXPECT_TRUE(b["kind"] == "box" || b["kind"] == "zorvane") << b;
+    EXPECT_TRUE(b["kind"] == "box" || b["kind"] == "zorvane" || b["kind"] == "last") << b;
     if (b["kind"] == "box") {
-      EXPECT_TRUE(isIsoDate(b["top_date"]) && b["top_day"].is_number_integer()) << b;
+      EXPECT_TRUE(isIsoDate(b["top_date"]) && b["top_day"].is_number_integer() && b["top"].is_number()) << b;
     }
   }
+  // The last line of the text, "last" TAB top,bottom, is the last row.
+  const json& last = boxes.back();
+  ASSERT_EQ(last["kind"], "last");
+  EXPECT_NE(boxText.find("\nlast\t" + last["top"].dump() + "," + last["bottom"].dump() + "\n"), std::string::npos)
+      << boxText << last;
 
   const json company = jsonOf("company " + symbol);
   EXPECT_EQ(company["name"], cli("company " + symbol).out.substr(10, company["name"].get<std::string>().size()));
@@ -133,13 +145,24 @@ TEST_F(OutputForms, BatchAndLiveGiveOneRowPerStepOrSignal) {
   ASSERT_LT(total, rows[0].size());
   for (size_t i = 1; i < rows.size(); ++i) EXPECT_EQ(rows[i][total].size() - rows[i][total].find('.'), 3u);
 
-  const json signals = jsonOf("live --list all");
+  // A live run: every stock's line of the text, Buy with its levels or Skip.
+  const json lines = jsonOf("live --list all");
   const std::string live = cli("live --list all").out;
-  ASSERT_FALSE(signals.empty());
-  for (const json& b : signals) {
-    EXPECT_NE(live.find(b["symbol"].get<std::string>()), std::string::npos);
-    EXPECT_TRUE(isIsoDate(b["signal_date"]) && b["stop_buy"].is_number()) << b;
+  ASSERT_FALSE(lines.empty());
+  size_t buys = 0;
+  for (const json& b : lines) {
+    const std::string symbol = b["symbol"].get<std::string>();
+    if (b["action"] == "Buy") {
+      ++buys;
+      EXPECT_TRUE(isIsoDate(b["signal_date"]) && b["stop_buy"].is_number() && b["stop_loss_level"].is_number()) << b;
+      EXPECT_NE(live.find("\n" + symbol + "\tBuy\t"), std::string::npos) << symbol;
+    } else {
+      EXPECT_EQ(b["action"], "Skip") << b;
+      EXPECT_NE(live.find("\n" + symbol + "\tSkip\n"), std::string::npos) << symbol;
+    }
   }
+  EXPECT_EQ(lines.size(), static_cast<size_t>(countOf(cli("list all").out, "\n")));
+  EXPECT_EQ(buys, static_cast<size_t>(countOf(live, "\tBuy\t")));
 }
 
 TEST_F(OutputForms, TodaysSignalsAreKeptInTheListFolderAndPrintedBack) {
