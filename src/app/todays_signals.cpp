@@ -14,7 +14,9 @@ namespace zv {
 
 namespace {
 
-const std::vector<std::string> kColumns{"List", "Symbol", "Signal date", "Stop buy", "Stop loss"};
+const std::vector<std::string> kColumns{"list", "symbol", "signal_date", "stop_buy", "stop_loss_level"};
+// The header files of earlier versions have; they read the same.
+const std::vector<std::string> kEarlierColumns{"List", "Symbol", "Signal date", "Stop buy", "Stop loss"};
 
 std::string listFileName(const std::string& name) { return watchListName(name) + ".inc"; }
 
@@ -105,7 +107,7 @@ std::optional<TodaysSignals> readTodaysSignals(const std::filesystem::path& list
     return std::nullopt;
   }
   const CsvText csv = parseCsv(text);
-  if (csv.records.empty() || csv.records[0].fields != kColumns) {
+  if (csv.records.empty() || (csv.records[0].fields != kColumns && csv.records[0].fields != kEarlierColumns)) {
     if (error) *error = file.filename().string() + " is not a file of signals";
     return std::nullopt;
   }

@@ -96,8 +96,9 @@ std::string statisticsText(const BackTestStats& stats);
 // profit factor, the net profit and the maximum drawdown.
 std::string statisticsSummaryLine(const BackTestStats& stats);
 
-// One figure for files and machine-readable output: its name ("Win rate"), its kind and its
-// value (none: there is none of it, e.g. a profit factor without losses). Dates are serials.
+// One figure for files and machine-readable output: its field name ("win_rate", as every CSV
+// file and --format output names it), its kind and its value (none: there is none of it, e.g. a
+// profit factor without losses). Dates are serials.
 enum class FigureKind { Count, Money, Share, Number, Date };
 struct StatisticsField {
   const char* name;

@@ -33,13 +33,6 @@ Json jsonMoney(double v) {
   return value + 0.0;
 }
 
-std::string fieldName(std::string_view name) {
-  std::string out;
-  for (char c : name)
-    out += (c == ' ' || c == '-' || c == '/') ? '_' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 namespace {
 
 std::string csvField(const Json& v, bool money) {

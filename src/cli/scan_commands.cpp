@@ -127,7 +127,7 @@ OutputTable batchStepsTable(const SweepReport& report) {
                 {},
                 {false, false, false, false, false, false, true, true, true, false}};
   for (const StatisticsField& f : statisticsFields(BackTestStats{})) {
-    t.columns.push_back(fieldName(f.name));
+    t.columns.emplace_back(f.name);
     t.money.push_back(f.kind == FigureKind::Money);
   }
   for (size_t s = 0; s < report.steps.size(); ++s) {

@@ -149,14 +149,14 @@ TEST_F(HandCase, TextAndCsvShowTheFigures) {
     ADD_FAILURE() << "no column " << name;
     return std::string();
   };
-  EXPECT_EQ(field("First date"), "2024-01-06");
-  EXPECT_EQ(field("Net profit"), "150.00");
-  EXPECT_EQ(field("Average loss"), "-75.00");
-  EXPECT_EQ(field("Profit factor"), "2");
-  EXPECT_EQ(field("Max drawdown closed"), "150.00");
-  EXPECT_EQ(field("Drawdown closed trough date"), "2024-01-15");
-  EXPECT_EQ(field("Max drawdown daily"), "200.00");
-  EXPECT_EQ(field("Buy and hold return"), "-0.05");
+  EXPECT_EQ(field("first_date"), "2024-01-06");
+  EXPECT_EQ(field("net_profit"), "150.00");
+  EXPECT_EQ(field("average_loss"), "-75.00");
+  EXPECT_EQ(field("profit_factor"), "2");
+  EXPECT_EQ(field("max_drawdown_closed"), "150.00");
+  EXPECT_EQ(field("drawdown_closed_trough_date"), "2024-01-15");
+  EXPECT_EQ(field("max_drawdown_daily"), "200.00");
+  EXPECT_EQ(field("buy_and_hold_share"), "-0.05");
 }
 
 TEST(BackTestStatsTest, WithoutTradesOrLosersTheRatiosAreAbsent) {

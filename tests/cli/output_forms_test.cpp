@@ -96,9 +96,16 @@ TEST_F(OutputForms, StockCommandsGiveTheirFiguresAsData) {
   EXPECT_NE(boxText.find("\nlast\t" + last["top"].dump() + "," + last["bottom"].dump() + "\n"), std::string::npos)
       << boxText << last;
 
+  // What is stored; what is not is null, never the panel's "N/A" or "Not yet downloaded".
   const json company = jsonOf("company " + symbol);
-  EXPECT_EQ(company["name"], cli("company " + symbol).out.substr(10, company["name"].get<std::string>().size()));
-  EXPECT_TRUE(company["eps_rank"].is_number());
+  const std::string companyText = cli("company " + symbol).out;
+  if (company["name"].is_string()) {
+    EXPECT_EQ(company["name"], companyText.substr(10, company["name"].get<std::string>().size()));
+  }
+  const json unknown = jsonOf("company NOSUCH");
+  for (const char* field : {"name", "exchange", "industry", "eps_rank", "rs_rank", "business_summary"})
+    EXPECT_TRUE(unknown[field].is_null()) << field << unknown;
+  EXPECT_NE(cli("company NOSUCH").out.find("Not yet downloaded"), std::string::npos);
 }
 
 TEST_F(OutputForms, ListsScansAndRecordsAsTables) {
@@ -171,7 +178,7 @@ TEST_F(OutputForms, TodaysSignalsAreKeptInTheListFolderAndPrintedBack) {
   const std::string live = cli("live --list all").out;
   const auto rows = parseCsv(readFile(dir / "watchlists" / "signals-2026-12-18.csv")).records;
   ASSERT_GT(rows.size(), 1u);
-  EXPECT_EQ(rows[0].fields, (std::vector<std::string>{"List", "Symbol", "Signal date", "Stop buy", "Stop loss"}));
+  EXPECT_EQ(rows[0].fields, (std::vector<std::string>{"list", "symbol", "signal_date", "stop_buy", "stop_loss_level"}));
   size_t inAll = 0;
   for (const auto& row : rows)
     if (row.fields[0] == "all.inc") {

@@ -405,7 +405,7 @@ TEST_F(ListRunTest, LiveWindowReplacesItsTextWithEachRun) {
   click(*form, "SaveResults");
   const auto saved = lines(readFile(csv));
   ASSERT_FALSE(saved.empty());
-  EXPECT_EQ(saved[0], "Symbol,Signal date,Stop buy,Stop loss level");
+  EXPECT_EQ(saved[0], "symbol,signal_date,stop_buy,stop_loss_level");
   std::string signalled;
   for (size_t i = 1; i < saved.size(); ++i)
     if (!saved[i].empty()) signalled += split(saved[i], ',').at(0) + "\r\n";
