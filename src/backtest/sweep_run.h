@@ -43,7 +43,8 @@ struct SweepRequest {
   BatchFlags flags;
   std::string incFile;  // the list's name as the report shows it
   DateTime now = 0;     // the time a live pass heading shows
-  // Every step keeps its trades (a batch) or its buy signals (a live run); otherwise none are recorded.
+  // Every step keeps its trades and its stocks' rows (a batch) or its buy signals (a live run);
+  // otherwise none are recorded.
   bool collectTrades = false;
   // The sink takes LF line ends: the steps' blocks are changed on the run's threads, so that the
   // one thread that writes them in order only copies.
@@ -52,11 +53,20 @@ struct SweepRequest {
 
 // One step as data: its values, its totals and, when asked for, its trades or buy signals in list
 // order.
+// A batch stock's result row at one step, as the report's row shows it: none when the stock
+// could not be read (the report's "Error opening stock file") or no strategy ran on it.
+struct StockRow {
+  std::string symbol;
+  bool read = false;
+  std::optional<ResultRow> row;
+};
+
 struct SweepStepResult {
   SweepStep step;
   BatchTotals totals;
   std::vector<Trade> trades;
   std::vector<BuySignal> buySignals;
+  std::vector<StockRow> rows;  // a batch that collected: every stock of the list, in list order
 };
 
 // Where a sweep's report goes as it is written: whole lines (CR LF line ends, or LF when the

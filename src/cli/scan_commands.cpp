@@ -167,6 +167,25 @@ bool sameSymbol(std::string_view a, std::string_view b) {
          });
 }
 
+// A batch step's result rows as the report has them, one per stock of the list: its catalyst,
+// trades (buys plus sells), profit and status; an unread stock only with its symbol.
+Json batchStockRows(const SweepStepResult& step) {
+  static constexpr const char* kStatus[] = {"No Trades", "Completed", "Burnt", "Open"};
+  Json rows = Json::array();
+  for (const StockRow& r : step.rows) {
+    Json row = {{"symbol", r.symbol},      {"read", r.read},         {"catalyst", nullptr},
+                {"total_trades", nullptr}, {"profit_loss", nullptr}, {"status", nullptr}};
+    if (r.row) {
+      row["catalyst"] = r.row->catalyst == Catalyst::Zorvane ? "Zorvane" : "Pyramiding Boxes";
+      row["total_trades"] = r.row->tradeCount;
+      row["profit_loss"] = jsonMoney(r.row->profitLoss);
+      row["status"] = kStatus[static_cast<int>(r.row->status)];
+    }
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
 // A live run's lines as the text has them, step by step: every stock of the list with its action
 // ("Buy" with the signal's levels, "Skip", or "Error" for a stock that could not be read).
 OutputTable liveSignalsTable(const SweepReport& report, const std::vector<std::string>& symbols) {
@@ -269,8 +288,20 @@ struct TestOptions {
       if (!saveReport.empty()) text += piece;
     });
     keepSweepSettings(report, s.config);
-    if (form != OutputFormat::Text)
+    if (form == OutputFormat::Json && kind == SweepReportKind::Batch) {
+      // The steps as the CSV has them, each with its stocks' rows.
+      const OutputTable table = batchStepsTable(report);
+      Json steps = Json::array();
+      for (size_t s = 0; s < table.rows.size(); ++s) {
+        Json step = Json::object();
+        for (size_t c = 0; c < table.columns.size(); ++c) step[table.columns[c]] = table.rows[s][c];
+        step["rows"] = batchStockRows(report.steps[s]);
+        steps.push_back(std::move(step));
+      }
+      printJson(steps);
+    } else if (form != OutputFormat::Text) {
       printTable(kind == SweepReportKind::Batch ? batchStepsTable(report) : liveSignalsTable(report, r.symbols), form);
+    }
     save(s, text, report.collectedSymbols);
     if (files) files->save(report);
     // The others were all run; the user must still bring the missing files.

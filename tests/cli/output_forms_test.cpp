@@ -146,6 +146,19 @@ TEST_F(OutputForms, BatchAndLiveGiveOneRowPerStepOrSignal) {
     best += s["best"].get<bool>();
   }
   EXPECT_EQ(best, report.find("Maximum profit") != std::string::npos ? 1 : 0);
+  // Each step's result rows, as the report has them, in list order.
+  const size_t listed = static_cast<size_t>(countOf(cli("list all").out, "\n"));
+  for (const json& s : steps) {
+    ASSERT_EQ(s["rows"].size(), listed) << s;
+    for (const json& row : s["rows"]) {
+      ASSERT_TRUE(row["read"].get<bool>()) << row;
+      const std::string catalyst = row["catalyst"].get<std::string>();
+      const std::string line = row["symbol"].get<std::string>() + "\t" + catalyst +
+                               (catalyst == "Zorvane" ? "\t\t" : "\t") +
+                               std::to_string(row["total_trades"].get<int>()) + "\t";
+      EXPECT_NE(report.find("\n" + line), std::string::npos) << line;
+    }
+  }
   const auto rows = csvOf("batch " + sweep);
   ASSERT_EQ(rows.size(), 5u);
   const size_t total = std::find(rows[0].begin(), rows[0].end(), "total") - rows[0].begin();
