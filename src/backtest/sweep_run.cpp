@@ -137,7 +137,7 @@ struct StockResult {
   std::vector<RunValues> values;               // batch: of each run (none for no row), until it is added
   std::vector<BuySignal> signals;              // live: the steps with a buy signal, in step order
   std::vector<std::vector<Trade>> trades;      // batch, when trades are collected: per step
-  std::vector<std::optional<ResultRow>> rows;  // batch, when trades are collected: per step
+  std::vector<std::optional<ResultRow>> rows;  // batch, when rows are collected: per step
 
   // A batch stock's runs.
   RunCursor runs() const { return {records.data(), records.data() + records.size() - kSlack}; }
@@ -426,7 +426,7 @@ class SweepWalk {
       return;
     }
     keepRow(ctx.report.lastRow, i, s);
-    if (request_.collectTrades) {
+    if (request_.collectTrades && request_.collectRows) {
       if (stock.rows.empty()) stock.rows.resize(steps_.size());
       stock.rows[s] = ctx.report.lastRow;
     }
@@ -668,7 +668,7 @@ class TileJoin {
       w_.prepare(slot.summaries[k]);
       if (request_.collectTrades) {
         result.trades = walk_.takeTrades(s, done_);
-        result.rows = walk_.rowsOf(s, done_);
+        if (request_.collectRows) result.rows = walk_.rowsOf(s, done_);
       }
     }
   }

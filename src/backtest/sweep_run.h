@@ -43,9 +43,10 @@ struct SweepRequest {
   BatchFlags flags;
   std::string incFile;  // the list's name as the report shows it
   DateTime now = 0;     // the time a live pass heading shows
-  // Every step keeps its trades and its stocks' rows (a batch) or its buy signals (a live run);
-  // otherwise none are recorded.
+  // Every step keeps its trades (a batch) or its buy signals (a live run); otherwise none are recorded.
   bool collectTrades = false;
+  // A batch that collects its trades keeps every step's rows as data too (a row per stock and step).
+  bool collectRows = false;
   // The sink takes LF line ends: the steps' blocks are changed on the run's threads, so that the
   // one thread that writes them in order only copies.
   bool sinkTakesLf = false;
@@ -66,7 +67,7 @@ struct SweepStepResult {
   BatchTotals totals;
   std::vector<Trade> trades;
   std::vector<BuySignal> buySignals;
-  std::vector<StockRow> rows;  // a batch that collected: every stock of the list, in list order
+  std::vector<StockRow> rows;  // a batch that collected its rows: every stock of the list, in list order
 };
 
 // Where a sweep's report goes as it is written: whole lines (CR LF line ends, or LF when the

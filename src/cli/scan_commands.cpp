@@ -276,6 +276,7 @@ struct TestOptions {
     SweepRequest r = request(s, kind);
     const OutputFormat form = outputFormat(format);
     r.collectTrades = (files && files->needTrades()) || form != OutputFormat::Text;
+    r.collectRows = form == OutputFormat::Json;
     // The text report is printed as it is written; it is kept whole only to be saved.
     std::string text;
     r.sinkTakesLf = form == OutputFormat::Text && saveReport.empty();
