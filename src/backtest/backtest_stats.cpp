@@ -2,6 +2,8 @@
 #include "backtest/backtest_stats.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <map>
 #include <numeric>
 #include <tuple>
@@ -128,18 +130,30 @@ void addDrawdown(BackTestStats& st, const std::vector<Trade>& trades) {
 // from its buy on, then its profit from its sale on. Kept as the changes on each date, so that a
 // date one stock lacks keeps that stock's last value.
 void addDailyDrawdown(BackTestStats& st, const std::vector<Trade>& trades, const std::vector<TestedSpan>& spans) {
-  std::vector<int32_t> axis;
   std::map<std::string, const TestedSpan*> bySymbol;
+  int32_t first = INT32_MAX, last = INT32_MIN;
   for (const TestedSpan& span : spans) {
     if (span.dates.empty() || span.dates.size() != span.closes.size()) return;
-    for (Date d : span.dates) axis.push_back(d.serial);
+    for (Date d : span.dates) first = std::min(first, d.serial), last = std::max(last, d.serial);
     bySymbol.emplace(span.symbol, &span);
   }
-  if (axis.empty()) return;
-  std::sort(axis.begin(), axis.end());
-  axis.erase(std::unique(axis.begin(), axis.end()), axis.end());
+  if (first > last) return;
+  // The dates tested, in order, found by their serial: one pass, no sort (a sweep asks per step).
+  const auto range = static_cast<size_t>(static_cast<int64_t>(last) - first + 1);
+  if (range > 4'000'000) return;  // dates no price file holds
+  std::vector<int32_t> slot(range, -1);
+  for (const TestedSpan& span : spans)
+    for (Date d : span.dates) slot[static_cast<size_t>(d.serial - first)] = 0;
+  std::vector<int32_t> axis;
+  for (size_t k = 0; k < range; ++k)
+    if (slot[k] == 0) {
+      slot[k] = static_cast<int32_t>(axis.size());
+      axis.push_back(static_cast<int32_t>(first + static_cast<int64_t>(k)));
+    }
+  // A date no span holds (none should) goes to the spare slot past the end, which is never read.
   const auto at = [&](Date d) {
-    return static_cast<size_t>(std::lower_bound(axis.begin(), axis.end(), d.serial) - axis.begin());
+    if (d.serial < first || d.serial > last || slot[static_cast<size_t>(d.serial - first)] < 0) return axis.size();
+    return static_cast<size_t>(slot[static_cast<size_t>(d.serial - first)]);
   };
   std::vector<double> change(axis.size() + 1, 0.0);
   for (const Trade& t : trades) {
