@@ -95,6 +95,7 @@ void BM_BoxesAndBackTestWithLog(benchmark::State& state) { measure(state, kBoxes
 // The relative strength of every stock paired by date (one merge of the days with the index's
 // dated closes), against the same paired by position in the same iteration.
 //   us_per_stock  - microseconds per stock by date
+//   us_position   - microseconds per stock by position (every paired day's dates compared)
 //   x_position    - time by date / time by position
 void BM_RelativeStrengthByDate(benchmark::State& state) {
   Setup& s = setup();
@@ -117,6 +118,7 @@ void BM_RelativeStrengthByDate(benchmark::State& state) {
   }
   const double stocks = static_cast<double>(s.stocks.size()) * static_cast<double>(state.iterations());
   state.counters["us_per_stock"] = byDate / stocks * 1e6;
+  state.counters["us_position"] = byPosition / stocks * 1e6;
   state.counters["x_position"] = byDate / byPosition;
 }
 

@@ -1,6 +1,7 @@
 #include "analysis/relative_strength.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "analysis/price_file.h"
 #include "common/text_forms.h"
@@ -52,40 +53,52 @@ class ClosesByDate {
   Date last_{};
 };
 
-// The first of the checked days (the newest, then the oldest with a dated index row) whose date
-// is not its row's. Rows of unknown date tell nothing.
+// Every day paired with an index row of known date whose date is not the day's: how many, and
+// the newest. Rows of unknown date tell nothing.
 std::optional<RSMisalignment> findMisalignment(const PriceSeries& series, const IndexSeries& index, int days) {
   const int paired = std::min(days, static_cast<int>(index.indexDates.size()));
-  if (paired < 1) return std::nullopt;
-  for (int day : {0, paired - 1}) {
+  std::optional<RSMisalignment> found;
+  for (int day = 0; day < paired; ++day) {
     const Date stockDate = series.dates[static_cast<size_t>(day)];
     const Date indexDate = index.indexDates[static_cast<size_t>(day)];
-    if (indexDate != Date{} && indexDate != stockDate) return RSMisalignment{day, stockDate, indexDate};
+    if (indexDate == Date{} || indexDate == stockDate) continue;
+    if (found)
+      found->days += 1;
+    else
+      found = RSMisalignment{day, stockDate, indexDate, 1};
   }
-  return std::nullopt;
+  return found;
 }
 
-// The RS values of the days from the index close closeOf(i) paired with each day i.
+// The RS values of the days from the index close closeOf(i) paired with each day i: NaN for a
+// day without an index close (no value: left out of the averages and the bounds), 0 or less for
+// an index row that holds none (the newer day's value carries).
 template <class CloseOf>
 void fillRelativeStrength(RSSeries& rs, const PriceSeries& series, int days, CloseOf closeOf) {
   rs.rsValues.resize(static_cast<size_t>(days));
   double sum = 0;
+  int counted = 0;
   for (int i = 0; i < days; ++i) {
     const double indexClose = closeOf(i);
     double value;
-    if (indexClose > 0)
+    if (std::isnan(indexClose))
+      value = kNoRS;
+    else if (indexClose > 0)
       value = series.closes[i] / indexClose;
     else
       value = i > 0 ? rs.rsValues[i - 1] : 0;  // the newer day's value carries; none for day 0
     rs.rsValues[i] = value;
-    sum += value;
-    if (value < rs.rsMin) rs.rsMin = value;
-    if (value > rs.rsMax) rs.rsMax = value;
-    if (i + 1 == days - 69) rs.rsAveragePartial = sum / (i + 1);
+    if (!std::isnan(value)) {
+      sum += value;
+      counted += 1;
+      if (value < rs.rsMin) rs.rsMin = value;
+      if (value > rs.rsMax) rs.rsMax = value;
+    }
+    if (i + 1 == days - 69) rs.rsAveragePartial = counted > 0 ? sum / counted : 0;
   }
   rs.rsMin = rs.rsMin - rs.rsMin / 10;
   rs.rsMax = rs.rsMax + rs.rsMax / 10;
-  rs.rsAverage = days > 0 ? sum / days : 0;
+  rs.rsAverage = counted > 0 ? sum / counted : 0;
 }
 
 }  // namespace
@@ -114,6 +127,7 @@ void computeRelativeStrength(RSSeries& rs, const PriceSeries& series, const Inde
   rs.rsMax = 0;
   rs.rsValues.clear();
   rs.misalignment.reset();
+  rs.uncovered.reset();
   rs.seriesStamp = series.readStamp;
   rs.indexStamp = index.readStamp;
   rs.indexAvailable = index.indexAvailable;
@@ -122,8 +136,28 @@ void computeRelativeStrength(RSSeries& rs, const PriceSeries& series, const Inde
   if (!index.indexAvailable) return;
   const int days = std::clamp(series.rowCount, 0, kMaxDays);
   if (pairing == RSPairing::Date) {
+    if (index.datedCloses.empty()) {
+      fillRelativeStrength(rs, series, days, [](int) { return kNoRS; });
+      if (days > 0) rs.uncovered = RSUncovered{.newer = days, .older = 0, .indexFirst = {}, .indexLast = {}};
+      return;
+    }
+    // Days beyond the index's first and last dates have no index close to pair with.
+    const Date last = index.datedCloses.front().date, first = index.datedCloses.back().date;
+    RSUncovered uncovered{.newer = 0, .older = 0, .indexFirst = first, .indexLast = last};
     ClosesByDate closes(index.datedCloses);
-    fillRelativeStrength(rs, series, days, [&](int i) { return closes.closeOn(series.dates[i]); });
+    fillRelativeStrength(rs, series, days, [&](int i) {
+      const Date day = series.dates[i];
+      if (day > last) {
+        uncovered.newer += 1;
+        return kNoRS;
+      }
+      if (day < first) {
+        uncovered.older += 1;
+        return kNoRS;
+      }
+      return closes.closeOn(day);
+    });
+    if (uncovered.newer + uncovered.older > 0) rs.uncovered = uncovered;
     return;
   }
   rs.misalignment = findMisalignment(series, index, days);
@@ -138,19 +172,50 @@ void ensureRelativeStrength(RSSeries& rs, const PriceSeries& series, const Index
 }
 
 std::string misalignmentText(const RSMisalignment& m) {
-  return "day " + formatShortDate(m.stockDate) + " against the index's " + formatShortDate(m.indexDate);
+  std::string text = std::to_string(m.days) + (m.days == 1 ? " day" : " days") + " paired with another date";
+  text += m.days == 1 ? ", " : ", the newest ";
+  return text + formatShortDate(m.stockDate) + " against the index's " + formatShortDate(m.indexDate);
+}
+
+std::string uncoveredText(const RSUncovered& u) {
+  std::string text;
+  auto days = [](int n) { return std::to_string(n) + (n == 1 ? " day" : " days"); };
+  if (u.indexLast == Date{}) return days(u.newer + u.older) + " without an index close with a date";
+  if (u.newer > 0) text = days(u.newer) + " after the index's last day " + formatShortDate(u.indexLast);
+  if (u.older > 0)
+    text += (text.empty() ? "" : " and ") + days(u.older) + " before its first " + formatShortDate(u.indexFirst);
+  return text;
 }
 
 void RSMisalignmentTally::record(int position, const PriceSeries& series, const RSSeries& rs) {
   if (!rs.computed || rs.seriesStamp != series.readStamp || series.rowCount < 1) return;
   std::lock_guard<std::mutex> lock(lock_);
   ++checked_;
+  if (rs.uncovered) {
+    ++uncovered_;
+    if (firstUncoveredPosition_ < 0 || position < firstUncoveredPosition_) {
+      firstUncoveredPosition_ = position;
+      firstUncoveredSymbol_ = series.stockSymbol;
+      firstUncovered_ = *rs.uncovered;
+    }
+  }
   if (!rs.misalignment) return;
   ++misaligned_;
   if (firstPosition_ >= 0 && firstPosition_ < position) return;
   firstPosition_ = position;
   firstSymbol_ = series.stockSymbol;
   first_ = *rs.misalignment;
+}
+
+int RSMisalignmentTally::uncovered() const {
+  std::lock_guard<std::mutex> lock(lock_);
+  return uncovered_;
+}
+
+std::optional<std::pair<std::string, RSUncovered>> RSMisalignmentTally::firstUncovered() const {
+  std::lock_guard<std::mutex> lock(lock_);
+  if (firstUncoveredPosition_ < 0) return std::nullopt;
+  return std::make_pair(firstUncoveredSymbol_, firstUncovered_);
 }
 
 int RSMisalignmentTally::misaligned() const {

@@ -1,6 +1,8 @@
 // The market index closes and the relative-strength series close / index close.
 #pragma once
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -36,24 +38,40 @@ struct IndexSeries {
   uint64_t readStamp = 0;  // new for every read (see PriceSeries::readStamp)
 };
 
-// A stock day paired by position with an index row of another date.
+// The stock days paired by position with index rows of other dates: the newest, and how many.
 struct RSMisalignment {
   int day = 0;
   Date stockDate;
   Date indexDate;
+  int days = 1;
 };
 
+// Pairing by date: the stock days after the index's last date or before its first, which have
+// no RS value.
+struct RSUncovered {
+  int newer = 0, older = 0;
+  Date indexFirst, indexLast;  // Date{} when the index has no dated row
+};
+
+// The RS value of a day that has none (no index close to pair it with).
+inline constexpr double kNoRS = std::numeric_limits<double>::quiet_NaN();
+inline bool hasRS(double value) { return !std::isnan(value); }
+
 struct RSSeries {
-  std::vector<double> rsValues;  // one per day read (none when no index was read); capacity kept
+  // One per day read (none when no index was read); capacity kept. kNoRS on a day without an
+  // index close to pair it with; such days are left out of the averages and the bounds.
+  std::vector<double> rsValues;
 
   double rsAverage = 0;
   double rsAveragePartial = 0;
   double rsMin = 10000;
   double rsMax = 0;
 
-  // Pairing by position only: the newest of the days checked (the newest and the oldest day
-  // paired with an index row of known date) whose date differs from its row's.
+  // Pairing by position only: the days paired with an index row of known date whose date
+  // differs from the day's (every paired day is compared).
   std::optional<RSMisalignment> misalignment;
+  // Pairing by date only: the days outside the index's dates.
+  std::optional<RSUncovered> uncovered;
 
   // What the values were computed from: the stamps of the series and the index, whether the
   // index was available then (tests switch it by hand), and the pairing.
@@ -72,8 +90,9 @@ struct RSSeries {
 bool readIndexFile(IndexSeries& index, const std::string& path);
 
 // rsValues, rsAverage, rsAveragePartial, rsMin, rsMax from the series and the index. By date, a
-// day whose date the index lacks counts as an index close of 0; pairing by date is one merge of
-// the days with the dated closes.
+// day after the index's last date or before its first has no value (kNoRS), and a day between
+// whose date the index lacks counts as an index close of 0; pairing by date is one merge of the
+// days with the dated closes.
 void computeRelativeStrength(RSSeries& rs, const PriceSeries& series, const IndexSeries& index,
                              RSPairing pairing = RSPairing::Position);
 
@@ -82,8 +101,11 @@ void computeRelativeStrength(RSSeries& rs, const PriceSeries& series, const Inde
 void ensureRelativeStrength(RSSeries& rs, const PriceSeries& series, const IndexSeries& index,
                             RSPairing pairing = RSPairing::Position);
 
-// "day 5/11/2018 against the index's 4/17/2020": what a warning says of a misalignment.
+// "302 days paired with another date, the newest 5/11/2018 against the index's 4/17/2020": what a
+// warning says of a misalignment.
 std::string misalignmentText(const RSMisalignment& m);
+// "36 days after the index's last day 4/17/2020": what a warning says of days without RS.
+std::string uncoveredText(const RSUncovered& u);
 
 // The stocks of a run whose RS paired days with index rows of other dates, for one warning per
 // run: how many, of how many with RS, and the first in list order. Safe to use from any thread.
@@ -97,6 +119,9 @@ class RSMisalignmentTally {
   int checked() const;  // stocks whose RS was recorded
   // The first misaligned stock in list order: its symbol and where its days part.
   std::optional<std::pair<std::string, RSMisalignment>> first() const;
+  // Pairing by date: the stocks with days outside the index's dates, and the first in list order.
+  int uncovered() const;
+  std::optional<std::pair<std::string, RSUncovered>> firstUncovered() const;
 
  private:
   mutable std::mutex lock_;
@@ -105,6 +130,10 @@ class RSMisalignmentTally {
   int firstPosition_ = -1;
   std::string firstSymbol_;
   RSMisalignment first_;
+  int uncovered_ = 0;
+  int firstUncoveredPosition_ = -1;
+  std::string firstUncoveredSymbol_;
+  RSUncovered firstUncovered_;
 };
 
 }  // namespace zv

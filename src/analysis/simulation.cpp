@@ -103,13 +103,15 @@ int TradePass::run(int startDay) {
   r_.sharesHeld = 0;
   r_.buySignalOn = false;
   r_.belowStopLoss = false;
-  int day = dayCount_ - startDay;
+  // No pattern ends the cycles (0, as a holding does): a newer start admits only a subset of
+  // these boxes, and returning an older day would make the next cycle trade them again.
   if (!findTradedBox(startDay)) {
     say("Sufficient boxes not found. Not taking any action.");
-    return finish(day);
+    return finish(0);
   }
   // The days run from the one before the traded box's bottom towards the latest day.
-  for (day = setOpeningLevels(); day >= 0; --day) {
+  int day = setOpeningLevels();
+  for (; day >= 0; --day) {
     if (newBoxStartsToday(day)) canBuy_ = true;
     DayEnd end = bounceStep(day);
     if (end == DayEnd::Next) end = boxTopsStep(day);
@@ -351,7 +353,11 @@ bool rsConditionMet(const BackTestInput& in, int day, bool enabled, int rsDays) 
   if (!(later < in.stock.series.rowCount)) return false;
   const auto days = static_cast<int>(in.stock.rs.rsValues.size());
   if (day < 0 || later < 0 || day >= days || later >= days) return false;  // a negative day count setting
-  return in.stock.rs.rsValues[static_cast<size_t>(day)] > in.stock.rs.rsValues[static_cast<size_t>(later)];
+  const double now = in.stock.rs.rsValues[static_cast<size_t>(day)];
+  const double before = in.stock.rs.rsValues[static_cast<size_t>(later)];
+  // A day the index does not reach has no RS: met, as without an index.
+  if (!hasRS(now) || !hasRS(before)) return true;
+  return now > before;
 }
 
 int simulateTrades(const BackTestInput& in, int startDay, PassMode mode, const BackTestOptions& options,

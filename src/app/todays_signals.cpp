@@ -15,7 +15,9 @@ namespace zv {
 
 namespace {
 
-const std::vector<std::string> kColumns{"List", "Symbol", "Signal date", "Stop buy", "Stop loss"};
+const std::vector<std::string> kColumns{"list", "symbol", "signal_date", "stop_buy", "stop_loss_level"};
+// The header files of earlier versions have; they read the same.
+const std::vector<std::string> kEarlierColumns{"List", "Symbol", "Signal date", "Stop buy", "Stop loss"};
 
 std::string listFileName(const std::string& name) { return watchListName(name) + ".inc"; }
 
@@ -58,6 +60,13 @@ TodaysSignals scanTodaysSignals(const std::vector<std::string>& lists, const Con
       out.failures.push_back("the scan of \"" + listFileName(name) + "\" was cancelled");
       break;
     }
+    if (!report.unreadSymbols.empty()) {
+      std::string names;
+      for (const std::string& symbol : report.unreadSymbols) names += (names.empty() ? "" : ", ") + symbol;
+      out.failures.push_back("could not read " + std::to_string(report.unreadSymbols.size()) + " of " +
+                             std::to_string(request.symbols.size()) + " stocks of \"" + listFileName(name) +
+                             "\": " + names);
+    }
     for (const SweepStepResult& step : report.steps)
       for (const BuySignal& signal : step.buySignals) out.found.push_back({listFileName(name), signal});
   }
@@ -99,7 +108,7 @@ std::optional<TodaysSignals> readTodaysSignals(const std::filesystem::path& list
     return std::nullopt;
   }
   const CsvText csv = parseCsv(text);
-  if (csv.records.empty() || csv.records[0].fields != kColumns) {
+  if (csv.records.empty() || (csv.records[0].fields != kColumns && csv.records[0].fields != kEarlierColumns)) {
     if (error) *error = file.filename().string() + " is not a file of signals";
     return std::nullopt;
   }

@@ -29,7 +29,7 @@ struct TodaysSignal {
 struct TodaysSignals {
   Date day{};
   std::vector<TodaysSignal> found;    // list by list, in list order
-  std::vector<std::string> failures;  // one line per list that could not be scanned
+  std::vector<std::string> failures;  // one line per list that could not be scanned, or not all its stocks
   // After the daily download: the saved screens run then, one line each (runScreensAfterDownload).
   std::vector<std::string> screens;
 };

@@ -2,6 +2,8 @@
 #include "backtest/backtest_stats.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <map>
 #include <numeric>
 #include <tuple>
@@ -16,7 +18,10 @@ namespace zv {
 std::optional<TestedSpan> testedSpanOf(const PriceSeries& s, int dayCount) {
   if (s.rowCount < 1) return std::nullopt;
   const int oldest = std::clamp(dayCount, 0, s.rowCount - 1);
-  return TestedSpan{s.stockSymbol, s.dates[oldest], s.dates[0], oldest + 1, s.closes[oldest], s.closes[0]};
+  TestedSpan span{s.stockSymbol, s.dates[oldest], s.dates[0], oldest + 1, s.closes[oldest], s.closes[0], {}, {}};
+  span.dates.assign(s.dates.begin(), s.dates.begin() + oldest + 1);
+  span.closes.assign(s.closes.begin(), s.closes.begin() + oldest + 1);
+  return span;
 }
 
 namespace {
@@ -30,7 +35,6 @@ void addPeriod(BackTestStats& st, const std::vector<TestedSpan>& spans) {
   for (const TestedSpan& span : spans) {
     if (st.stocks == 0 || span.firstDate < st.firstDate) st.firstDate = span.firstDate;
     if (st.stocks == 0 || st.lastDate < span.lastDate) st.lastDate = span.lastDate;
-    st.tradingDays = std::max(st.tradingDays, span.days);
     st.stockDays += span.days;
     st.stocks += 1;
     if (span.firstClose > 0) st.buyAndHoldProfit += kStartCash * (span.lastClose / span.firstClose - 1);
@@ -122,6 +126,68 @@ void addDrawdown(BackTestStats& st, const std::vector<Trade>& trades) {
   if (st.capital > 0 && !st.maxDrawdownShare) st.maxDrawdownShare = 0.0;
 }
 
+// The equity marked to market on every date tested: a tranche adds its value at each day's close
+// from its buy on, then its profit from its sale on. Kept as the changes on each date, so that a
+// date one stock lacks keeps that stock's last value.
+void addDailyDrawdown(BackTestStats& st, const std::vector<Trade>& trades, const std::vector<TestedSpan>& spans) {
+  std::map<std::string, const TestedSpan*> bySymbol;
+  int32_t first = INT32_MAX, last = INT32_MIN;
+  for (const TestedSpan& span : spans) {
+    if (span.dates.empty() || span.dates.size() != span.closes.size()) return;
+    for (Date d : span.dates) first = std::min(first, d.serial), last = std::max(last, d.serial);
+    bySymbol.emplace(span.symbol, &span);
+  }
+  if (first > last) return;
+  // The dates tested, in order, found by their serial: one pass, no sort (a sweep asks per step).
+  const auto range = static_cast<size_t>(static_cast<int64_t>(last) - first + 1);
+  if (range > 4'000'000) return;  // dates no price file holds
+  std::vector<int32_t> slot(range, -1);
+  for (const TestedSpan& span : spans)
+    for (Date d : span.dates) slot[static_cast<size_t>(d.serial - first)] = 0;
+  std::vector<int32_t> axis;
+  for (size_t k = 0; k < range; ++k)
+    if (slot[k] == 0) {
+      slot[k] = static_cast<int32_t>(axis.size());
+      axis.push_back(static_cast<int32_t>(first + static_cast<int64_t>(k)));
+    }
+  // A date no span holds (none should) goes to the spare slot past the end, which is never read.
+  const auto at = [&](Date d) {
+    if (d.serial < first || d.serial > last || slot[static_cast<size_t>(d.serial - first)] < 0) return axis.size();
+    return static_cast<size_t>(slot[static_cast<size_t>(d.serial - first)]);
+  };
+  std::vector<double> change(axis.size() + 1, 0.0);
+  for (const Trade& t : trades) {
+    const auto found = bySymbol.find(t.symbol);
+    if (found == bySymbol.end()) return;
+    const TestedSpan& span = *found->second;
+    const int days = static_cast<int>(span.closes.size());
+    double value = 0;
+    const int lastHeld = t.open() ? 0 : t.sellDay + 1;  // the sale day counts the sale
+    for (int d = std::min(t.buyDay, days - 1); d >= lastHeld && d >= 0; --d) {
+      const double now = t.shares * span.closes[static_cast<size_t>(d)] - t.shares * t.buyPrice;
+      change[at(span.dates[static_cast<size_t>(d)])] += now - value;
+      value = now;
+    }
+    if (!t.open()) change[at(t.sellDate)] += t.profitLoss() - value;
+  }
+  double equity = 0, peak = 0, drawdown = 0;
+  Date peakDate{axis.front()};
+  for (size_t i = 0; i < axis.size(); ++i) {
+    equity += change[i];
+    if (equity > peak) {
+      peak = equity;
+      peakDate = Date{axis[i]};
+    } else if (peak - equity > drawdown) {
+      drawdown = peak - equity;
+      st.dailyPeakDate = peakDate;
+      st.dailyTroughDate = Date{axis[i]};
+      st.dailyDrawdownShare = ratio(drawdown, st.capital + peak);
+    }
+  }
+  st.dailyDrawdown = drawdown;
+  if (st.capital > 0 && !st.dailyDrawdownShare) st.dailyDrawdownShare = 0.0;
+}
+
 }  // namespace
 
 BackTestStats backTestStats(const std::vector<Trade>& trades, const std::vector<TestedSpan>& spans) {
@@ -131,6 +197,7 @@ BackTestStats backTestStats(const std::vector<Trade>& trades, const std::vector<
   st.longestLosingStreak = longestLosingStreak(trades);
   if (st.stockDays > 0) st.exposure = static_cast<double>(daysInMarket(trades)) / st.stockDays;
   addDrawdown(st, trades);
+  addDailyDrawdown(st, trades, spans);
   st.returnShare = ratio(st.netProfit, st.capital);
   st.buyAndHoldShare = ratio(st.buyAndHoldProfit, st.capital);
   return st;
@@ -145,37 +212,51 @@ std::string number(const std::optional<double>& v, int decimals) {
 }
 std::string date(Date d) { return d.serial == 0 ? "-" : isoDate(d); }
 
+// A share with its base: "0.7% of the starting capital".
+std::string percentOf(const std::optional<double>& v, const char* base) { return v ? percent(v) + " of " + base : "-"; }
+
 std::string periodText(const BackTestStats& st) {
   if (st.stocks == 0) return "-";
-  return date(st.firstDate) + " to " + date(st.lastDate) + " (" + std::to_string(st.tradingDays) + " trading days)";
+  const std::string span = date(st.firstDate) + " to " + date(st.lastDate);
+  if (st.stocks == 1) return span + " (" + std::to_string(st.stockDays) + " trading days)";
+  return span + ", the first and last day of " + std::to_string(st.stocks) + " stocks (" +
+         std::to_string(st.stockDays) + " days tested, summed over the stocks)";
+}
+
+std::string drawdownText(double amount, const std::optional<double>& share, Date peak, Date trough) {
+  if (!(amount > 0)) return formatMoney(0);
+  return formatMoney(-amount) + " (" + percentOf(share, "the capital at its peak") + ") from " + date(peak) + " to " +
+         date(trough);
 }
 
 }  // namespace
 
 std::vector<std::pair<std::string, std::string>> statisticsRows(const BackTestStats& st) {
-  const std::string drawdown = st.maxDrawdown > 0
-                                   ? formatMoney(-st.maxDrawdown) + " (" + percent(st.maxDrawdownShare) + ") from " +
-                                         date(st.drawdownPeakDate) + " to " + date(st.drawdownTroughDate)
-                                   : formatMoney(0);
+  const char* kStart = "the starting capital";
   return {
       {"Period tested", periodText(st)},
       {"Stocks tested", std::to_string(st.stocks) + " (" + std::to_string(st.stockDays) + " stock-days)"},
-      {"Trades", std::to_string(st.trades) + " bought, " + std::to_string(st.sales) + " sold, " +
-                     std::to_string(st.openTrades) + " open"},
-      {"Win rate",
-       percent(st.winRate) + " (" + std::to_string(st.winners) + " won, " + std::to_string(st.losers) + " lost)"},
-      {"Net profit", formatMoney(st.netProfit) + " (" + percent(st.returnShare) + ")"},
+      {"Starting capital", formatMoney(st.capital) + " (" + formatMoney(kStartCash) + " a stock)"},
+      {"Trades", std::to_string(st.trades) + (st.trades == 1 ? " tranche" : " tranches") + " bought, " +
+                     std::to_string(st.sales) + " sold, " + std::to_string(st.openTrades) + " open"},
+      {"Win rate", percentOf(st.winRate, "the tranches") + " (" + std::to_string(st.winners) + " won, " +
+                       std::to_string(st.losers) + " lost)"},
+      {"Net profit", formatMoney(st.netProfit) + " (" + percentOf(st.returnShare, kStart) + ")"},
       {"Average win", money(st.averageWin)},
       {"Average loss", money(st.averageLoss)},
       {"Profit factor", number(st.profitFactor, 2)},
-      {"Expectancy per trade", money(st.expectancy)},
+      {"Expectancy per tranche", money(st.expectancy)},
       {"Largest win", money(st.largestWin)},
       {"Largest loss", money(st.largestLoss)},
       {"Longest losing streak", std::to_string(st.longestLosingStreak)},
       {"Average holding days", number(st.averageHoldingDays, 1)},
-      {"Exposure", percent(st.exposure)},
-      {"Maximum drawdown", drawdown},
-      {"Buy and hold", formatMoney(st.buyAndHoldProfit) + " (" + percent(st.buyAndHoldShare) + ")"},
+      {"Exposure", percentOf(st.exposure, "the stock-days tested")},
+      {"Max drawdown, closed trades",
+       drawdownText(st.maxDrawdown, st.maxDrawdownShare, st.drawdownPeakDate, st.drawdownTroughDate)},
+      {"Max drawdown, marked to market daily",
+       st.dailyDrawdown ? drawdownText(*st.dailyDrawdown, st.dailyDrawdownShare, st.dailyPeakDate, st.dailyTroughDate)
+                        : "-"},
+      {"Buy and hold", formatMoney(st.buyAndHoldProfit) + " (" + percentOf(st.buyAndHoldShare, kStart) + ")"},
   };
 }
 
@@ -186,45 +267,53 @@ std::string statisticsText(const BackTestStats& stats) {
 }
 
 std::string statisticsSummaryLine(const BackTestStats& st) {
-  return periodText(st) + " | " + std::to_string(st.trades) + " trades | win rate " + percent(st.winRate) +
-         " | profit factor " + number(st.profitFactor, 2) + " | net " + formatMoney(st.netProfit) + " | max drawdown " +
-         formatMoney(-st.maxDrawdown) + " (" + percent(st.maxDrawdownShare) + ")";
+  std::string line = periodText(st) + " | " + std::to_string(st.trades) + (st.trades == 1 ? " tranche" : " tranches") +
+                     " | win rate " + percent(st.winRate) + " | profit factor " + number(st.profitFactor, 2) +
+                     " | net " + formatMoney(st.netProfit) + " | max drawdown, closed trades " +
+                     formatMoney(-st.maxDrawdown) + " (" + percent(st.maxDrawdownShare) + ")";
+  if (st.dailyDrawdown)
+    line += ", marked to market " + formatMoney(-*st.dailyDrawdown) + " (" + percent(st.dailyDrawdownShare) + ")";
+  return line;
 }
 
 std::vector<StatisticsField> statisticsFields(const BackTestStats& st) {
   using K = FigureKind;
   const auto day = [](Date d) { return d.serial == 0 ? std::nullopt : std::optional<double>(d.serial); };
   const auto count = [](int n) { return std::optional<double>(n); };
-  return {{"First date", K::Date, day(st.firstDate)},
-          {"Last date", K::Date, day(st.lastDate)},
-          {"Trading days", K::Count, count(st.tradingDays)},
-          {"Stocks", K::Count, count(st.stocks)},
-          {"Stock-days", K::Count, count(st.stockDays)},
-          {"Trades", K::Count, count(st.trades)},
-          {"Sales", K::Count, count(st.sales)},
-          {"Open", K::Count, count(st.openTrades)},
-          {"Winners", K::Count, count(st.winners)},
-          {"Losers", K::Count, count(st.losers)},
-          {"Win rate", K::Share, st.winRate},
-          {"Net profit", K::Money, st.netProfit},
-          {"Gross profit", K::Money, st.grossProfit},
-          {"Gross loss", K::Money, st.grossLoss},
-          {"Average win", K::Money, st.averageWin},
-          {"Average loss", K::Money, st.averageLoss},
-          {"Profit factor", K::Number, st.profitFactor},
-          {"Expectancy", K::Money, st.expectancy},
-          {"Largest win", K::Money, st.largestWin},
-          {"Largest loss", K::Money, st.largestLoss},
-          {"Longest losing streak", K::Count, count(st.longestLosingStreak)},
-          {"Average holding days", K::Number, st.averageHoldingDays},
-          {"Exposure", K::Share, st.exposure},
-          {"Max drawdown", K::Money, st.maxDrawdown},
-          {"Max drawdown share", K::Share, st.maxDrawdownShare},
-          {"Drawdown peak date", K::Date, day(st.drawdownPeakDate)},
-          {"Drawdown trough date", K::Date, day(st.drawdownTroughDate)},
-          {"Return", K::Share, st.returnShare},
-          {"Buy and hold profit", K::Money, st.buyAndHoldProfit},
-          {"Buy and hold return", K::Share, st.buyAndHoldShare}};
+  return {{"first_date", K::Date, day(st.firstDate)},
+          {"last_date", K::Date, day(st.lastDate)},
+          {"stocks", K::Count, count(st.stocks)},
+          {"stock_days", K::Count, count(st.stockDays)},
+          {"starting_capital", K::Money, st.capital},
+          {"tranches_bought", K::Count, count(st.trades)},
+          {"sales", K::Count, count(st.sales)},
+          {"open_tranches", K::Count, count(st.openTrades)},
+          {"winners", K::Count, count(st.winners)},
+          {"losers", K::Count, count(st.losers)},
+          {"win_rate", K::Share, st.winRate},
+          {"net_profit", K::Money, st.netProfit},
+          {"gross_profit", K::Money, st.grossProfit},
+          {"gross_loss", K::Money, st.grossLoss},
+          {"average_win", K::Money, st.averageWin},
+          {"average_loss", K::Money, st.averageLoss},
+          {"profit_factor", K::Number, st.profitFactor},
+          {"expectancy", K::Money, st.expectancy},
+          {"largest_win", K::Money, st.largestWin},
+          {"largest_loss", K::Money, st.largestLoss},
+          {"longest_losing_streak", K::Count, count(st.longestLosingStreak)},
+          {"average_holding_days", K::Number, st.averageHoldingDays},
+          {"exposure", K::Share, st.exposure},
+          {"max_drawdown_closed", K::Money, st.maxDrawdown},
+          {"max_drawdown_closed_share", K::Share, st.maxDrawdownShare},
+          {"drawdown_closed_peak_date", K::Date, day(st.drawdownPeakDate)},
+          {"drawdown_closed_trough_date", K::Date, day(st.drawdownTroughDate)},
+          {"max_drawdown_daily", K::Money, st.dailyDrawdown},
+          {"max_drawdown_daily_share", K::Share, st.dailyDrawdownShare},
+          {"drawdown_daily_peak_date", K::Date, day(st.dailyPeakDate)},
+          {"drawdown_daily_trough_date", K::Date, day(st.dailyTroughDate)},
+          {"net_profit_share", K::Share, st.returnShare},
+          {"buy_and_hold_profit", K::Money, st.buyAndHoldProfit},
+          {"buy_and_hold_share", K::Share, st.buyAndHoldShare}};
 }
 
 std::vector<std::string> statisticsCsvHeader() {

@@ -23,6 +23,10 @@ struct TestedSpan {
   int days = 0;  // trading days, both ends counted
   double firstClose = 0;
   double lastClose = 0;
+  // Each day's date and close, newest first (day 0 the latest), for the holdings marked to
+  // market; empty: the daily drawdown is not known.
+  std::vector<Date> dates;
+  std::vector<double> closes;
 };
 
 // The span of series tested over dayCount days (a view's); nullopt for a series with no days.
@@ -32,11 +36,10 @@ std::optional<TestedSpan> testedSpanOf(const PriceSeries& series, int dayCount);
 // a tranche, as the trades file lists them; one still held counts at the close it is valued
 // at, so the trades' profits add up to the net profit.
 struct BackTestStats {
-  // Period tested: the earliest first day and the latest last day of the stocks; the trading
-  // days of the longest span, and the stock-days of all of them.
+  // Period tested: the earliest first day and the latest last day of the stocks, and the days
+  // tested summed over them (a stock's trading days when there is one).
   Date firstDate{};
   Date lastDate{};
-  int tradingDays = 0;
   int stockDays = 0;
   int stocks = 0;  // stocks tested (read)
 
@@ -61,14 +64,20 @@ struct BackTestStats {
   // stock-day tested, 0..1; none without days.
   std::optional<double> exposure;
 
-  // The equity curve: the running profit of the trades on the days they ended, from zero on the
-  // first day tested. Its deepest fall from a peak, in money and as a share of the capital at
-  // the peak (the start cash of every stock tested plus the peak's profit).
-  double capital = 0;  // the start cash of every stock tested
+  // The equity curve of closed trades: the running profit of the trades on the days they ended,
+  // from zero on the first day tested. Its deepest fall from a peak, in money and as a share of
+  // the capital at the peak (the starting capital plus the peak's profit).
+  double capital = 0;  // the starting capital: the start cash of every stock tested
   double maxDrawdown = 0;
   std::optional<double> maxDrawdownShare;
   Date drawdownPeakDate{};
   Date drawdownTroughDate{};
+  // The same of the equity marked to market daily: each holding valued at every day's close
+  // until it is sold; none when the spans carry no closes.
+  std::optional<double> dailyDrawdown;
+  std::optional<double> dailyDrawdownShare;
+  Date dailyPeakDate{};
+  Date dailyTroughDate{};
   std::optional<double> returnShare;  // netProfit / capital
 
   // Holding each stock's start cash from the close of its first day to the close of its last.
@@ -87,8 +96,9 @@ std::string statisticsText(const BackTestStats& stats);
 // profit factor, the net profit and the maximum drawdown.
 std::string statisticsSummaryLine(const BackTestStats& stats);
 
-// One figure for files and machine-readable output: its name ("Win rate"), its kind and its
-// value (none: there is none of it, e.g. a profit factor without losses). Dates are serials.
+// One figure for files and machine-readable output: its field name ("win_rate", as every CSV
+// file and --format output names it), its kind and its value (none: there is none of it, e.g. a
+// profit factor without losses). Dates are serials.
 enum class FigureKind { Count, Money, Share, Number, Date };
 struct StatisticsField {
   const char* name;

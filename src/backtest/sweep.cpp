@@ -1,6 +1,9 @@
 #include "backtest/sweep.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
 
 #include "analysis/simulation.h"
 #include "common/rounding.h"
@@ -74,32 +77,114 @@ SweepRanges defaultSweepRanges(const Config& config) {
   return r;
 }
 
+namespace {
+
+// v as m * 10^e from its shortest decimal form; false when m does not fit 2^53 (no such value
+// is typed).
+bool shortestDecimal(double v, long long& mantissa, int& exponent) {
+  char buf[64];
+  auto res = std::to_chars(buf, buf + sizeof buf, v);
+  const std::string_view text(buf, static_cast<size_t>(res.ptr - buf));
+  mantissa = 0;
+  exponent = 0;
+  bool negative = false, afterPoint = false;
+  size_t i = 0;
+  for (; i < text.size() && text[i] != 'e'; ++i) {
+    const char c = text[i];
+    if (c == '-') {
+      negative = true;
+    } else if (c == '.') {
+      afterPoint = true;
+    } else {
+      if (mantissa > (kExactWhole - 9) / 10) return false;
+      mantissa = mantissa * 10 + (c - '0');
+      if (afterPoint) exponent -= 1;
+    }
+  }
+  if (i < text.size()) exponent += std::atoi(std::string(text.substr(i + 1)).c_str());
+  if (negative) mantissa = -mantissa;
+  return true;
+}
+
+// m * 10^up, or false past 2^53 (beyond it the steps' quotients would not be exact).
+bool scaleUp(long long m, int up, long long& out) {
+  for (; up > 0; --up) {
+    if (m > kExactWhole / 10 || m < -kExactWhole / 10) return false;
+    m *= 10;
+  }
+  out = m;
+  return true;
+}
+
+}  // namespace
+
+DecimalRange decimalRange(double start, double end, double step) {
+  DecimalRange r;
+  r.binaryStart = start;
+  r.binaryEnd = end;
+  r.binaryStep = step;
+  long long m[3];
+  int e[3];
+  const double v[3] = {start, end, step};
+  int decimals = 0;
+  for (int p = 0; p < 3; ++p) {
+    if (!std::isfinite(v[p]) || !shortestDecimal(v[p], m[p], e[p])) return r;
+    decimals = std::max(decimals, -e[p]);
+  }
+  if (decimals > kMaxExactDecimals) return r;
+  long long whole[3];
+  for (int p = 0; p < 3; ++p)
+    if (!scaleUp(m[p], decimals + e[p], whole[p])) return r;
+  r.start = whole[0];
+  r.end = whole[1];
+  r.step = whole[2];
+  r.scale = std::pow(10.0, decimals);  // exact up to 10^22
+  r.exact = true;
+  return r;
+}
+
+long long DecimalRange::count() const {
+  if (exact) {
+    if (step == 0) return 0;
+    const long long span = end - start;  // both within 2^53: no overflow
+    if ((span > 0 && step < 0) || (span < 0 && step > 0)) return 0;
+    return span / step + 1;
+  }
+  // A value no one types (seventeen digits, say, from a settings file): steps of the doubles,
+  // the end reached within a relative 1e-9 of a step.
+  if (!(binaryStep != 0) || !std::isfinite(binaryStart) || !std::isfinite(binaryEnd)) return 0;
+  const double steps = (binaryEnd - binaryStart) / binaryStep;
+  if (!(steps > -1e-9)) return 0;
+  if (!(steps < static_cast<double>(kExactWhole))) return kExactWhole;
+  return static_cast<long long>(std::floor(steps + 1e-9)) + 1;
+}
+
+double DecimalRange::value(long long i) const {
+  if (!exact) return binaryStart + static_cast<double>(i) * binaryStep;
+  return static_cast<double>(start + i * step) / scale;
+}
+
 int rangeStepCount(double start, double end, double step) {
-  if (step == 0) return 0;
-  double count = 1 + (end - start) / step;
-  count = roundHalfEven(count * 100) / 100;  // two decimals first, then the whole number
-  return N(count);
+  const long long n = decimalRange(start, end, step).count();
+  return n > 2147483647LL ? 2147483647 : static_cast<int>(n);
 }
 
 int sweepStepCount(const SweepRanges& r) {
   long long n = static_cast<long long>(rangeStepCount(r.stopLossStart, r.stopLossEnd, r.stopLossStep)) *
                 rangeStepCount(r.rsDaysStart, r.rsDaysEnd, r.rsDaysStep);
   if (n > 2147483647LL) return 2147483647;
-  if (n < -2147483647LL) return -2147483647;
   return static_cast<int>(n);
 }
 
 std::vector<SweepStep> sweepSteps(const SweepRanges& r) {
   std::vector<SweepStep> steps;
-  if (r.stopLossStep == 0 || r.rsDaysStep == 0) return steps;
-  auto slGoes = [&](double sl) { return r.stopLossStep > 0 ? sl <= r.stopLossEnd : sl >= r.stopLossEnd; };
-  auto dGoes = [&](long long d) { return r.rsDaysStep > 0 ? d <= r.rsDaysEnd : d >= r.rsDaysEnd; };
-  for (double sl = r.stopLossStart; slGoes(sl);) {
-    for (long long d = r.rsDaysStart; dGoes(d); d += r.rsDaysStep) steps.push_back({sl, static_cast<int>(d)});
-    double nextSl = sl + r.stopLossStep;
-    if (nextSl == sl) break;  // a step below the value's precision would never end
-    sl = nextSl;
-  }
+  const DecimalRange sl = decimalRange(r.stopLossStart, r.stopLossEnd, r.stopLossStep);
+  const DecimalRange d = decimalRange(r.rsDaysStart, r.rsDaysEnd, r.rsDaysStep);
+  const long long slCount = sl.count(), dCount = d.count();
+  if (slCount * dCount > kMaxSweepSteps) return steps;  // refused by the prompts; never built
+  steps.reserve(static_cast<size_t>(slCount * dCount));
+  for (long long i = 0; i < slCount; ++i)
+    for (long long j = 0; j < dCount; ++j) steps.push_back({sl.value(i), static_cast<int>(d.value(j))});
   return steps;
 }
 

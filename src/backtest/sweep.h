@@ -24,8 +24,24 @@ struct SweepRanges {
 // As the windows set them when they load: one step at the current settings.
 SweepRanges defaultSweepRanges(const Config& config);
 
-// The step count the report shows: N(1 + (end - start) / step rounded to two decimals), halves
-// to even; 0 for a step of 0.
+// A range counted in whole units of its finest decimal: with d the most decimals among the
+// shortest forms of start, end and step, the values are (start + i * step) / 10^d for
+// i = 0 .. (end - start) div step, so the end typed is reached (0.1 + 0.1 + 0.1 would pass 0.3).
+// A range that leads away or has a step of 0 has no value; one that needs more than
+// kMaxExactDecimals decimals or whole units past 2^53 is stepped in doubles (not exact).
+inline constexpr long long kExactWhole = 1LL << 53;
+inline constexpr int kMaxExactDecimals = 15;
+struct DecimalRange {
+  long long start = 0, end = 0, step = 0;  // in units of 1 / scale
+  double scale = 1;
+  bool exact = false;
+  double binaryStart = 0, binaryEnd = 0, binaryStep = 0;  // as given, for a range not exact
+  long long count() const;
+  double value(long long i) const;  // the nearest double to the decimal
+};
+DecimalRange decimalRange(double start, double end, double step);
+
+// The steps a range runs (what the captions count); 0 for none.
 int rangeStepCount(double start, double end, double step);
 // N = the stop-loss count times the RS count.
 int sweepStepCount(const SweepRanges& ranges);
@@ -35,9 +51,8 @@ struct SweepStep {
   int rsDayCurr = 0;
 };
 
-// The steps in run order: stop-loss outer, RS days inner. Each value grows by repeated addition
-// of its step while it is at most the end (positive step) or at least the end (negative step);
-// a step of 0 gives no step.
+// The steps in run order: stop-loss outer, RS days inner, each range's values as decimalRange
+// gives them. None when either range has none or the sweep would pass kMaxSweepSteps.
 std::vector<SweepStep> sweepSteps(const SweepRanges& ranges);
 
 // More steps than these in one range, or in a whole sweep (stop-loss steps times RS-days steps),

@@ -133,10 +133,11 @@ struct StockResult {
   std::string symbol;          // as read (the rows name it so)
   // Batch: its runs in step order, then kSlack bytes; unread: its error row.
   std::string records;
-  uint32_t lastRun = 0;                    // where the last run begins in records
-  std::vector<RunValues> values;           // batch: of each run (none for no row), until it is added
-  std::vector<BuySignal> signals;          // live: the steps with a buy signal, in step order
-  std::vector<std::vector<Trade>> trades;  // batch, when trades are collected: per step
+  uint32_t lastRun = 0;                        // where the last run begins in records
+  std::vector<RunValues> values;               // batch: of each run (none for no row), until it is added
+  std::vector<BuySignal> signals;              // live: the steps with a buy signal, in step order
+  std::vector<std::vector<Trade>> trades;      // batch, when trades are collected: per step
+  std::vector<std::optional<ResultRow>> rows;  // batch, when rows are collected: per step
 
   // A batch stock's runs.
   RunCursor runs() const { return {records.data(), records.data() + records.size() - kSlack}; }
@@ -274,11 +275,30 @@ class SweepWalk {
     return all;
   }
 
+  std::vector<StockRow> rowsOf(size_t s, int done) const {
+    std::vector<StockRow> all;
+    all.reserve(static_cast<size_t>(done));
+    for (size_t i = 0; i < static_cast<size_t>(done); ++i) {
+      const StockResult& stock = stocks_[i];
+      StockRow row{stock.read ? stock.symbol : request_.symbols[i], stock.read, std::nullopt};
+      if (stock.rows.size() > s) row.row = stock.rows[s];
+      all.push_back(std::move(row));
+    }
+    return all;
+  }
+
   std::vector<BuySignal> signalsOf(size_t s, int done) const {
     std::vector<BuySignal> all;
     for (size_t i = 0; i < static_cast<size_t>(done); ++i)
       if (const BuySignal* b = signalAt(stocks_[i], s)) all.push_back(*b);
     return all;
+  }
+
+  std::vector<std::string> unread(int done) const {
+    std::vector<std::string> symbols;
+    for (size_t i = 0; i < static_cast<size_t>(done); ++i)
+      if (!stocks_[i].read) symbols.push_back(request_.symbols[i]);
+    return symbols;
   }
 
   std::string collected(int done) const {
@@ -406,6 +426,10 @@ class SweepWalk {
       return;
     }
     keepRow(ctx.report.lastRow, i, s);
+    if (request_.collectTrades && request_.collectRows) {
+      if (stock.rows.empty()) stock.rows.resize(steps_.size());
+      stock.rows[s] = ctx.report.lastRow;
+    }
     if (last) stock.collectedLast = ctx.results.tradeCount > 0;
   }
 
@@ -642,7 +666,10 @@ class TileJoin {
       slot.summaries[k] = batchSummary(stepConfig(config_, steps_[s]), request_.flags.bPositiveRSEnabled,
                                        request_.incFile, result.totals);
       w_.prepare(slot.summaries[k]);
-      if (request_.collectTrades) result.trades = walk_.takeTrades(s, done_);
+      if (request_.collectTrades) {
+        result.trades = walk_.takeTrades(s, done_);
+        if (request_.collectRows) result.rows = walk_.rowsOf(s, done_);
+      }
     }
   }
 
@@ -728,7 +755,7 @@ void writeLivePasses(const SweepRequest& request, const Config& config, const st
         w.writePrepared(piece);
         report.stepsRun += 1;
         const size_t s = static_cast<size_t>(k);
-        if (request.collectTrades) report.steps.push_back({steps[s], {}, {}, walk->signalsOf(s, done)});
+        if (request.collectTrades) report.steps.push_back({steps[s], {}, {}, walk->signalsOf(s, done), {}});
       });
 }
 
@@ -748,6 +775,7 @@ SweepReport runSweep(const SweepRequest& request, const Config& config, const In
     walk.emplace(request, steps, options, sink && request.sinkTakesLf);
     report.status = walk->run(config, index);
     report.collectedSymbols = walk->collected(report.status.stocksDone);
+    report.unreadSymbols = walk->unread(report.status.stocksDone);
     if (batch) report.spans = walk->spans();
   }
   SweepWalk* done = walk ? &*walk : nullptr;

@@ -45,6 +45,8 @@ struct SweepRequest {
   DateTime now = 0;     // the time a live pass heading shows
   // Every step keeps its trades (a batch) or its buy signals (a live run); otherwise none are recorded.
   bool collectTrades = false;
+  // A batch that collects its trades keeps every step's rows as data too (a row per stock and step).
+  bool collectRows = false;
   // The sink takes LF line ends: the steps' blocks are changed on the run's threads, so that the
   // one thread that writes them in order only copies.
   bool sinkTakesLf = false;
@@ -52,11 +54,20 @@ struct SweepRequest {
 
 // One step as data: its values, its totals and, when asked for, its trades or buy signals in list
 // order.
+// A batch stock's result row at one step, as the report's row shows it: none when the stock
+// could not be read (the report's "Error opening stock file") or no strategy ran on it.
+struct StockRow {
+  std::string symbol;
+  bool read = false;
+  std::optional<ResultRow> row;
+};
+
 struct SweepStepResult {
   SweepStep step;
   BatchTotals totals;
   std::vector<Trade> trades;
   std::vector<BuySignal> buySignals;
+  std::vector<StockRow> rows;  // a batch that collected its rows: every stock of the list, in list order
 };
 
 // Where a sweep's report goes as it is written: whole lines (CR LF line ends, or LF when the
@@ -66,8 +77,9 @@ using ReportSink = std::function<void(std::string_view piece)>;
 struct SweepReport {
   std::string text;              // CR LF line ends; empty when the report went to a sink
   std::string collectedSymbols;  // the symbols that traded (batch) or signal (live) in the last step, each + CR LF
-  BatchTotals totals;            // of the last batch step
-  int stepCount = 0;             // N of "Step k of N"
+  std::vector<std::string> unreadSymbols;  // the listed stocks whose price file could not be read, in list order
+  BatchTotals totals;                      // of the last batch step
+  int stepCount = 0;                       // N of "Step k of N"
   // Steps written: a batch counts every step even over an empty list, a live run its passes.
   int stepsRun = 0;
   RunStatus status;  // a cancelled run reports the stocks done, without the best combination

@@ -21,7 +21,7 @@ std::string perStepCsv(const SweepReport& report, std::initializer_list<std::str
                        Row row) {
   const bool sweep = report.steps.size() > 1;
   CsvWriter csv;
-  if (sweep) csv.fields({"Step", "Stop loss", "RS days"});
+  if (sweep) csv.fields({"step", "stop_loss_distance", "rs_days"});
   csv.fields(header).endRow();
   for (size_t s = 0; s < report.steps.size(); ++s)
     for (const auto& item : itemsOf(report.steps[s])) {
@@ -37,7 +37,7 @@ std::string perStepCsv(const SweepReport& report, std::initializer_list<std::str
 std::string tradesCsv(const SweepReport& report) {
   return perStepCsv(
       report,
-      {"Symbol", "Catalyst", "Buy date", "Buy price", "Shares", "Sell date", "Sell price", "Profit/Loss", "End"},
+      {"symbol", "catalyst", "buy_date", "buy_price", "shares", "sell_date", "sell_price", "profit_loss", "end"},
       [](const SweepStepResult& step) -> const auto& { return step.trades; },
       [](CsvWriter& csv, const Trade& t) {
         csv.fields({t.symbol, catalystText(t.pass), isoDate(t.buyDate), csvNumber(t.buyPrice), std::to_string(t.shares),
@@ -48,7 +48,7 @@ std::string tradesCsv(const SweepReport& report) {
 
 std::string signalsCsv(const SweepReport& report) {
   return perStepCsv(
-      report, {"Symbol", "Signal date", "Stop buy", "Stop loss level"},
+      report, {"symbol", "signal_date", "stop_buy", "stop_loss_level"},
       [](const SweepStepResult& step) -> const auto& { return step.buySignals; },
       [](CsvWriter& csv, const BuySignal& b) {
         csv.fields({b.symbol, isoDate(b.signalDate), csvNumber(b.stopBuy), csvNumber(b.stopLoss)});
@@ -57,7 +57,8 @@ std::string signalsCsv(const SweepReport& report) {
 
 std::string gridCsv(const SweepReport& report) {
   CsvWriter csv;
-  csv.fields({"Step", "Stop loss", "RS days", "Trades", "Profitable", "Losing", "Total"}).endRow();
+  csv.fields({"step", "stop_loss_distance", "rs_days", "total_trades", "total_gains", "total_losses", "total"})
+      .endRow();
   for (size_t s = 0; s < report.steps.size(); ++s) {
     const BatchTotals& t = report.steps[s].totals;
     stepFields(csv, s, report.steps[s].step);
@@ -70,7 +71,7 @@ std::string gridCsv(const SweepReport& report) {
 
 std::string statisticsCsv(const SweepReport& report) {
   CsvWriter csv;
-  csv.fields({"Step", "Stop loss", "RS days"});
+  csv.fields({"step", "stop_loss_distance", "rs_days"});
   for (const std::string& name : statisticsCsvHeader()) csv.field(name);
   csv.endRow();
   for (size_t s = 0; s < report.steps.size(); ++s) {

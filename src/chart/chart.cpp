@@ -428,13 +428,20 @@ void drawRSLine(StockChart& chart) {
   const int bottom = pane ? N(c.rsFrame.top + c.rsFrame.height) - 2 : c.priceBottom;
   const double height = pane ? c.rsFrame.height - 4 : c.priceFrame.height - 2;
   int prevX = 0, prevY = 0;
+  bool prevDrawn = false;
   for (int k = 0; k <= last; ++k) {
-    double share = range > 0 ? (rs.rsValues[static_cast<size_t>(k)] - low) / range : 0;  // flat when constant
+    const double v = rs.rsValues[static_cast<size_t>(k)];
+    if (!hasRS(v)) {  // beyond the index's days: a gap, not a line at 0
+      prevDrawn = false;
+      continue;
+    }
+    double share = range > 0 ? (v - low) / range : 0;  // flat when constant
     int x = priceX(chart, dayPosition(chart.ctx.view, k));
     int y = bottom - N(share * height);
-    if (k > 0) chart.surface->line(prevX, prevY, x, y, c.rsColour);
+    if (prevDrawn) chart.surface->line(prevX, prevY, x, y, c.rsColour);
     prevX = x;
     prevY = y;
+    prevDrawn = true;
   }
 }
 
@@ -579,7 +586,8 @@ std::string dayValuesText(const StockRun& ctx, int day) {
   std::string text = formatShortDate(s.dates[at]) + "  Open " + price(s.opens[at]) + "  High " + price(s.highs[at]) +
                      "  Low " + price(s.lows[at]) + "  Close " + price(s.closes[at]) + "  Volume " +
                      formatFixed(static_cast<double>(s.volumes[at]), 0, true, false);
-  if (at < ctx.stock.rs.rsValues.size()) text += "  RS " + formatSignificant(ctx.stock.rs.rsValues[at], 4);
+  if (at < ctx.stock.rs.rsValues.size() && hasRS(ctx.stock.rs.rsValues[at]))
+    text += "  RS " + formatSignificant(ctx.stock.rs.rsValues[at], 4);
   return text;
 }
 

@@ -73,7 +73,9 @@ void setViewWindow(ViewWindow& view, const PriceSeries& s, int currentView) {
 
 std::string rsPairingStatusText(const StockData& stock, bool showRS) {
   const RSSeries& rs = stock.rs;
-  if (!showRS || !rs.computed || rs.seriesStamp != stock.series.readStamp || !rs.misalignment) return {};
+  if (!showRS || !rs.computed || rs.seriesStamp != stock.series.readStamp) return {};
+  if (rs.uncovered) return "RS by date: no RS on " + uncoveredText(*rs.uncovered);
+  if (!rs.misalignment) return {};
   return "RS by position: " + misalignmentText(*rs.misalignment) + " (RS Pairing = Date in Options pairs by date)";
 }
 

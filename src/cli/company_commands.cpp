@@ -45,13 +45,19 @@ int showCompany(CliSession& s, const std::string& symbol, OutputFormat format) {
   if (!store->GetStockData(symbol, summary, rsRank, epsRank, industry, exchange, name))
     throw databaseError(*store, "the company database could not be read");
   if (format == OutputFormat::Json) {
+    // What is stored, null for what is not: not the panel's "N/A" or "Not yet downloaded".
+    const std::optional<CompanyRecord> row = store->record(symbol);
+    const auto text = [](const std::optional<std::string>& v) { return v ? Json(*v) : Json(); };
+    const auto number = [](const std::optional<double>& v) { return v ? Json(*v) : Json(); };
+    const CompanyRecord none{};
+    const CompanyRecord& r = row ? *row : none;
     printJson({{"symbol", symbol},
-               {"name", name},
-               {"exchange", exchange},
-               {"industry", industry},
-               {"eps_rank", epsRank},
-               {"rs_rank", rsRank},
-               {"business_summary", summary}});
+               {"name", text(r.name)},
+               {"exchange", text(r.exchange)},
+               {"industry", text(r.industry)},
+               {"eps_rank", number(r.epsRank)},
+               {"rs_rank", number(r.rsRank)},
+               {"business_summary", text(r.description)}});
     return kExitOk;
   }
   std::cout << "Company : " << name << "\nExchange : " << exchange << "\nIndustry : " << industry

@@ -81,18 +81,31 @@ OutputTable boxesTable(const StockRun& ctx) {
     return d >= 0 && d < ctx.stock.series.rowCount ? jsonDate(ctx.stock.series.dates[d]) : Json();
   };
   const Json none;
-  OutputTable t{{"kind", "number", "top_day", "bottom_day", "end_day", "broken_up", "start_day", "low_day",
-                 "breakout_day", "top_date", "bottom_date", "end_date", "start_date", "low_date", "breakout_date"},
-                {}};
+  const PriceSeries& s = ctx.stock.series;
+  OutputTable t{
+      {"kind", "number", "top_day", "bottom_day", "end_day", "broken_up", "start_day", "low_day", "breakout_day",
+       "top_date", "bottom_date", "end_date", "start_date", "low_date", "breakout_date", "top", "bottom"},
+      {}};
   const BoxList& bl = ctx.found.boxes;
   for (int b = 0; b < countOf(bl); ++b)
     t.rows.push_back({"box", b, day(bl[b].topDay), day(bl[b].bottomDay), day(bl[b].endDay), bl[b].brokenUp != 0, none,
-                      none, none, date(bl[b].topDay), date(bl[b].bottomDay), date(bl[b].endDay), none, none, none});
+                      none, none, date(bl[b].topDay), date(bl[b].bottomDay), date(bl[b].endDay), none, none, none,
+                      s.highs[bl[b].topDay], s.lows[bl[b].bottomDay]});
   const ZorvaneList& zl = ctx.found.zorvanes;
   for (int z = 0; z < countOf(zl); ++z)
     t.rows.push_back({"zorvane", z, none, none, none, none, day(zl[z].startDay), day(zl[z].lowDay),
                       day(zl[z].breakoutDay), none, none, none, date(zl[z].startDay), date(zl[z].lowDay),
-                      date(zl[z].breakoutDay)});
+                      date(zl[z].breakoutDay), none, none});
+  // The text's "last" line: the newest box's top and bottom (nulls without a box).
+  const int last = countOf(bl) - 1;
+  std::vector<Json> lastRow(t.columns.size());
+  lastRow[0] = "last";
+  if (last >= 0) {
+    lastRow[1] = last;
+    lastRow[15] = s.highs[bl[last].topDay];
+    lastRow[16] = s.lows[bl[last].bottomDay];
+  }
+  t.rows.push_back(std::move(lastRow));
   return t;
 }
 

@@ -139,12 +139,29 @@ void warnOfRSMisalignment(const CliSession& s) {
   std::fputs(text.c_str(), stderr);
 }
 
+// After a command that uses RS paired by date, once: the stocks with days the index does not reach.
+void warnOfRSUncovered(const CliSession& s) {
+  const auto first = s.rsMisalignments.firstUncovered();
+  if (!first) return;
+  const int checked = s.rsMisalignments.checked();
+  const int uncovered = s.rsMisalignments.uncovered();
+  const std::string text =
+      "zorvanes-cli: warning: RS pairs stock days with the index by date, and " + std::to_string(uncovered) + " of " +
+      std::to_string(checked) + (checked == 1 ? " stock has" : " stocks have") +
+      " days outside the index's dates, which have no RS and meet the RS condition (" +
+      (uncovered == 1 ? "" : "the first, ") + first->first + ": " + uncoveredText(first->second) + ")\n";
+  std::fputs(text.c_str(), stderr);
+}
+
 // Runs the command, with the word on RS before and after it when this run of it uses RS.
 int runCommand(const Command& command, CliSession& s) {
   const bool usesRS = command.usesRS && command.usesRS(s);
   if (usesRS) warnOfMissingIndex(s);
   const int status = command.run(s);
-  if (usesRS) warnOfRSMisalignment(s);
+  if (usesRS) {
+    warnOfRSMisalignment(s);
+    warnOfRSUncovered(s);
+  }
   return status;
 }
 

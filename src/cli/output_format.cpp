@@ -2,10 +2,12 @@
 #include "cli/output_format.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <iostream>
 
 #include "common/csv.h"
+#include "common/text_forms.h"
 
 namespace zv::cli {
 
@@ -23,13 +25,12 @@ OutputFormat outputFormat(const std::string& value) {
 
 Json jsonDate(Date d) { return d.serial == 0 ? Json() : Json(isoDate(d)); }
 
-Json jsonMoney(double v) { return std::round(v * 100) / 100 + 0.0; }
-
-std::string fieldName(std::string_view name) {
-  std::string out;
-  for (char c : name)
-    out += (c == ' ' || c == '-' || c == '/') ? '_' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
+// The number of the cents the report shows: the nearest double to that decimal.
+Json jsonMoney(double v) {
+  const std::string cents = moneyCents(v);
+  double value = 0;
+  if (std::from_chars(cents.data(), cents.data() + cents.size(), value).ec != std::errc()) return Json();
+  return value + 0.0;
 }
 
 namespace {

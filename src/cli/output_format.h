@@ -26,9 +26,6 @@ Json jsonDate(Date d);
 // Money as JSON: rounded to the cent.
 Json jsonMoney(double v);
 
-// A name of the core's ("Stock-days", "Win rate") as a field name: "stock_days", "win_rate".
-std::string fieldName(std::string_view name);
-
 // Rows under named columns: JSON prints an array of objects, CSV a header row and the rows
 // (the CSV number forms, money to the cent; null as an empty field).
 struct OutputTable {

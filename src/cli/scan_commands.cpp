@@ -1,4 +1,5 @@
 // The scans, the batch back-test and the live scan on the command line.
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <ctime>
@@ -122,12 +123,12 @@ std::vector<std::string> crLfLines(const std::string& text) {
 // "Maximum profit" names, and the statistics.
 OutputTable batchStepsTable(const SweepReport& report) {
   // The report's "Total Trades" counts the sales too; the statistics' "trades" are the tranches.
-  OutputTable t{{"step", "stop_loss", "rs_days", "total_trades", "winning_stocks", "losing_stocks", "total_gains",
-                 "total_losses", "total", "best"},
+  OutputTable t{{"step", "stop_loss_distance", "rs_days", "total_trades", "winning_stocks", "losing_stocks",
+                 "total_gains", "total_losses", "total", "best"},
                 {},
                 {false, false, false, false, false, false, true, true, true, false}};
   for (const StatisticsField& f : statisticsFields(BackTestStats{})) {
-    t.columns.push_back(fieldName(f.name));
+    t.columns.emplace_back(f.name);
     t.money.push_back(f.kind == FigureKind::Money);
   }
   for (size_t s = 0; s < report.steps.size(); ++s) {
@@ -160,13 +161,55 @@ OutputTable batchStepsTable(const SweepReport& report) {
   return t;
 }
 
-// A live run's buy signals, one row each, step by step.
-OutputTable liveSignalsTable(const SweepReport& report) {
-  OutputTable t{{"step", "stop_loss", "rs_days", "symbol", "signal_date", "stop_buy", "stop_loss_level"}, {}};
-  for (size_t s = 0; s < report.steps.size(); ++s)
-    for (const BuySignal& b : report.steps[s].buySignals)
-      t.rows.push_back({static_cast<int>(s + 1), report.steps[s].step.stopLossLimit, report.steps[s].step.rsDayCurr,
-                        b.symbol, jsonDate(b.signalDate), b.stopBuy, b.stopLoss});
+// The list's symbol and the one its price file gave (found whatever the letter case).
+bool sameSymbol(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+         });
+}
+
+// A batch step's result rows as the report has them, one per stock of the list: its catalyst,
+// trades (buys plus sells), profit and status; an unread stock only with its symbol.
+Json batchStockRows(const SweepStepResult& step) {
+  static constexpr const char* kStatus[] = {"No Trades", "Completed", "Burnt", "Open"};
+  Json rows = Json::array();
+  for (const StockRow& r : step.rows) {
+    Json row = {{"symbol", r.symbol},      {"read", r.read},         {"catalyst", nullptr},
+                {"total_trades", nullptr}, {"profit_loss", nullptr}, {"status", nullptr}};
+    if (r.row) {
+      row["catalyst"] = r.row->catalyst == Catalyst::Zorvane ? "Zorvane" : "Pyramiding Boxes";
+      row["total_trades"] = r.row->tradeCount;
+      row["profit_loss"] = jsonMoney(r.row->profitLoss);
+      row["status"] = kStatus[static_cast<int>(r.row->status)];
+    }
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+// A live run's lines as the text has them, step by step: every stock of the list with its action
+// ("Buy" with the signal's levels, "Skip", or "Error" for a stock that could not be read).
+OutputTable liveSignalsTable(const SweepReport& report, const std::vector<std::string>& symbols) {
+  OutputTable t{
+      {"step", "stop_loss_distance", "rs_days", "symbol", "action", "signal_date", "stop_buy", "stop_loss_level"}, {}};
+  const Json none;
+  for (size_t s = 0; s < report.steps.size(); ++s) {
+    const SweepStepResult& step = report.steps[s];
+    size_t signal = 0, unread = 0;  // both in list order
+    for (const std::string& symbol : symbols) {
+      std::vector<Json> row{static_cast<int>(s + 1), step.step.stopLossLimit, step.step.rsDayCurr, symbol};
+      if (unread < report.unreadSymbols.size() && report.unreadSymbols[unread] == symbol) {
+        ++unread;
+        row.insert(row.end(), {"Error", none, none, none});
+      } else if (signal < step.buySignals.size() && sameSymbol(step.buySignals[signal].symbol, symbol)) {
+        const BuySignal& b = step.buySignals[signal++];
+        row.insert(row.end(), {"Buy", jsonDate(b.signalDate), b.stopBuy, b.stopLoss});
+      } else {
+        row.insert(row.end(), {"Skip", none, none, none});
+      }
+      t.rows.push_back(std::move(row));
+    }
+  }
   return t;
 }
 
@@ -234,6 +277,7 @@ struct TestOptions {
     SweepRequest r = request(s, kind);
     const OutputFormat form = outputFormat(format);
     r.collectTrades = (files && files->needTrades()) || form != OutputFormat::Text;
+    r.collectRows = form == OutputFormat::Json;
     // The text report is printed as it is written; it is kept whole only to be saved.
     std::string text;
     r.sinkTakesLf = form == OutputFormat::Text && saveReport.empty();
@@ -246,11 +290,25 @@ struct TestOptions {
       if (!saveReport.empty()) text += piece;
     });
     keepSweepSettings(report, s.config);
-    if (form != OutputFormat::Text)
-      printTable(kind == SweepReportKind::Batch ? batchStepsTable(report) : liveSignalsTable(report), form);
+    if (form == OutputFormat::Json && kind == SweepReportKind::Batch) {
+      // The steps as the CSV has them, each with its stocks' rows.
+      const OutputTable table = batchStepsTable(report);
+      Json steps = Json::array();
+      for (size_t s = 0; s < table.rows.size(); ++s) {
+        Json step = Json::object();
+        for (size_t c = 0; c < table.columns.size(); ++c) step[table.columns[c]] = table.rows[s][c];
+        step["rows"] = batchStockRows(report.steps[s]);
+        steps.push_back(std::move(step));
+      }
+      printJson(steps);
+    } else if (form != OutputFormat::Text) {
+      printTable(kind == SweepReportKind::Batch ? batchStepsTable(report) : liveSignalsTable(report, r.symbols), form);
+    }
     save(s, text, report.collectedSymbols);
     if (files) files->save(report);
-    return kExitOk;
+    // The others were all run; the user must still bring the missing files.
+    reportUnread(report.unreadSymbols, r.symbols.size());
+    return report.unreadSymbols.empty() ? kExitOk : kExitUserMustAct;
   }
 
   void save(const CliSession& s, const std::string& text, const std::string& collected) const {
@@ -308,7 +366,7 @@ void registerScanCommands(CLI::App& app, std::vector<Command>& commands) {
                             if (!saveScanResult(listFileOrFail(s, *out, FolderUse::Write), result.scanResults, &error))
                               throw UserError(error);
                           }
-                          return kExitOk;
+                          return result.unreadSymbols.empty() ? kExitOk : kExitUserMustAct;
                         },
                         usesRS});
   }
@@ -384,7 +442,7 @@ void registerScanCommands(CLI::App& app, std::vector<Command>& commands) {
                std::cout << t.list << '\t' << t.signal.symbol << '\t' << isoDate(t.signal.signalDate) << '\t'
                          << formatGeneral(t.signal.stopBuy) << '\t' << formatGeneral(t.signal.stopLoss) << "\n";
            } else {
-             OutputTable table{{"list", "symbol", "signal_date", "stop_buy", "stop_loss"}, {}};
+             OutputTable table{{"list", "symbol", "signal_date", "stop_buy", "stop_loss_level"}, {}};
              for (const TodaysSignal& t : today.found)
                table.rows.push_back(
                    {t.list, t.signal.symbol, jsonDate(t.signal.signalDate), t.signal.stopBuy, t.signal.stopLoss});

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "common/text_forms.h"
+
 namespace zv {
 
 namespace {
@@ -119,13 +121,7 @@ CsvWriter& CsvWriter::endRow() {
   return *this;
 }
 
-std::string csvMoney(double v) {
-  char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 2);
-  if (r.ec != std::errc()) return std::string();
-  std::string s(buf, r.ptr);
-  return s == "-0.00" ? "0.00" : s;
-}
+std::string csvMoney(double v) { return moneyCents(v); }
 
 std::string invariantNumber(double value) {
   char buffer[64];  // room for any double in 15 digits

@@ -47,8 +47,8 @@ CsvText parseCsv(std::string_view text, char separator = ',');
 // the rest of the text).
 std::vector<std::string> csvFields(std::string_view text, char separator = ',');
 
-// The number forms of every CSV written, the same in any locale: money to the cent ("905.89",
-// "-12.50"; never "-0.00"), and any other number (prices, counts, shares) in up to 15
+// The number forms of every CSV written, the same in any locale: money to the cent as moneyCents
+// gives it ("905.89", "-12.50"; never "-0.00"), and any other number (prices, counts, shares) in up to 15
 // significant digits, which gives back a price as its file holds it and hides the binary noise
 // of sums ("12.465", not "12.465000000000001"). An empty field stands for no value.
 std::string csvMoney(double v);

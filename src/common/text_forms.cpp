@@ -281,23 +281,13 @@ std::string fixedText(std::string& intPart, const std::string& fracPart, bool ne
 
 }  // namespace
 
-std::string formatFixed(double v, int decimals, bool grouping, bool parentheses) {
-  if (!std::isfinite(v)) return nonFiniteText(v);
-  decimals = std::clamp(decimals, 0, 100);
-  std::string intPart, fracPart;
-  if (fastFixedDigits(v, decimals, intPart, fracPart)) {
-    const bool negative = std::signbit(v) && (intPart != "0" || fracPart.find_first_not_of('0') != std::string::npos);
-    return fixedText(intPart, fracPart, negative, grouping, parentheses);
-  }
-  return text_forms_detail::formatFixedExact(v, decimals, grouping, parentheses);
-}
+namespace {
 
-std::string text_forms_detail::formatFixedExact(double v, int decimals, bool grouping, bool parentheses) {
-  if (!std::isfinite(v)) return nonFiniteText(v);
-  decimals = std::clamp(decimals, 0, 100);
-  std::string intPart, fracPart;
+// The digits of v rounded to decimals, half away from zero on the exact value of the double
+// (the digit after the last kept one decides); returns whether the rounded value is negative (a
+// negative value that rounds to zero is not).
+bool exactRoundedDigits(double v, int decimals, std::string& intPart, std::string& fracPart) {
   exactDigits(v, decimals + 1, intPart, fracPart);
-  // Half away from zero on the exact value: the digit after the last kept one decides.
   bool roundUp = fracPart[static_cast<size_t>(decimals)] >= '5';
   std::string digits = intPart + fracPart.substr(0, static_cast<size_t>(decimals));
   if (roundUp) {
@@ -316,8 +306,39 @@ std::string text_forms_detail::formatFixedExact(double v, int decimals, bool gro
   size_t intLen = digits.size() - static_cast<size_t>(decimals);
   intPart = digits.substr(0, intLen);
   fracPart = digits.substr(intLen);
-  const bool negative = std::signbit(v) && digits.find_first_not_of('0') != std::string::npos;
+  return std::signbit(v) && digits.find_first_not_of('0') != std::string::npos;
+}
+
+// The one rounding of every fixed form, money included: the quick way when it is exact.
+bool roundedDigits(double v, int decimals, std::string& intPart, std::string& fracPart) {
+  if (fastFixedDigits(v, decimals, intPart, fracPart))
+    return std::signbit(v) && (intPart != "0" || fracPart.find_first_not_of('0') != std::string::npos);
+  return exactRoundedDigits(v, decimals, intPart, fracPart);
+}
+
+}  // namespace
+
+std::string formatFixed(double v, int decimals, bool grouping, bool parentheses) {
+  if (!std::isfinite(v)) return nonFiniteText(v);
+  decimals = std::clamp(decimals, 0, 100);
+  std::string intPart, fracPart;
+  const bool negative = roundedDigits(v, decimals, intPart, fracPart);
   return fixedText(intPart, fracPart, negative, grouping, parentheses);
+}
+
+std::string text_forms_detail::formatFixedExact(double v, int decimals, bool grouping, bool parentheses) {
+  if (!std::isfinite(v)) return nonFiniteText(v);
+  decimals = std::clamp(decimals, 0, 100);
+  std::string intPart, fracPart;
+  const bool negative = exactRoundedDigits(v, decimals, intPart, fracPart);
+  return fixedText(intPart, fracPart, negative, grouping, parentheses);
+}
+
+std::string moneyCents(double v) {
+  if (!std::isfinite(v)) return {};
+  std::string intPart, fracPart;
+  const bool negative = roundedDigits(v, 2, intPart, fracPart);
+  return (negative ? "-" : "") + intPart + "." + fracPart;
 }
 
 std::string formatSignificant(double v, int digits) {

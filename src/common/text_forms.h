@@ -44,6 +44,10 @@ std::string formatSignificant(double v, int digits);
 
 // Money: two decimals, leading zero, grouping, negatives in parentheses, then "$": "(44.13)$".
 std::string formatMoney(double v);
+// Money to the cent in the invariant form of files and programs ("-48.13", "0.00"; never
+// "-0.00"), rounded as formatMoney rounds (half away from zero, -48.125 is -48.13) so that a
+// report and its CSV and JSON agree; empty for NaN and infinities.
+std::string moneyCents(double v);
 
 // A date-time is a serial number: the whole part (towards zero) is the day, the magnitude of the
 // fraction the time of day, rounded to the second.

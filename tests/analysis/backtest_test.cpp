@@ -16,27 +16,23 @@ Lines concat(std::initializer_list<Lines> parts) {
   return all;
 }
 
-// The pass that sold on day 10 makes the next one search from day 10 (nothing there); that pass
-// returns dayCount - 10 = 50, so the third searches from day 50 and repeats the first trades.
-// The fourth pass follows the one that brought tradedCycles to 2, and ends the strategy.
+// The pass that sold on day 10 makes the next one search from day 10; it finds nothing there,
+// and that ends the strategy: the first pass's trades are counted once.
 TEST_F(EngineTest, PyramidingLogOfABreakoutStock) {
   breakoutScenario(*ctx);
   backTest(*ctx, {.zorvane = true, .pyramiding = true});
-  const Lines noBoxes = {"Checking for Pyramiding boxes", "Sufficient boxes not found. Not taking any action."};
-  EXPECT_EQ(logLines(ctx->log), concat({{"Buy Mode = BoxTops", "Backtesting - TEST", "Trying with Zorvanes",
-                                         "----------------------", "Zorvane not found", "Trying with Unusual Volume",
-                                         "--------------------------", "Checking for Pyramiding boxes"},
-                                        kBreakoutPass,
-                                        noBoxes,
-                                        {"Checking for Pyramiding boxes"},
-                                        kBreakoutPass,
-                                        noBoxes}));
-  EXPECT_EQ(ctx->results.tradeCount, 6);
-  EXPECT_EQ(ctx->results.profitLoss, -1156);
-  EXPECT_EQ(ctx->results.tradedCycles, 2);
+  EXPECT_EQ(logLines(ctx->log),
+            concat({{"Buy Mode = BoxTops", "Backtesting - TEST", "Trying with Zorvanes", "----------------------",
+                     "Zorvane not found", "Trying with Unusual Volume", "--------------------------",
+                     "Checking for Pyramiding boxes"},
+                    kBreakoutPass,
+                    {"Checking for Pyramiding boxes", "Sufficient boxes not found. Not taking any action."}}));
+  EXPECT_EQ(ctx->results.tradeCount, 3);
+  EXPECT_EQ(ctx->results.profitLoss, -578);
+  EXPECT_EQ(ctx->results.tradedCycles, 1);
 
   backTest(*ctx, {.batch = true, .zorvane = true, .pyramiding = true});
-  EXPECT_EQ(ctx->report.batchResults, "TEST\tPyramiding Boxes\t6\t(1,156.00)$\t\tCompleted\t\r\n");
+  EXPECT_EQ(ctx->report.batchResults, "TEST\tPyramiding Boxes\t3\t(578.00)$\t\tCompleted\t\r\n");
 }
 
 // Boxes (top, bottom, end): (95, 92, 88), (85, 82, 78), (60, 55, 40) left downward, (35, 30) open.
@@ -102,9 +98,9 @@ TEST_F(EngineTest, SaleOnDay40StartsTheNextSearchAtDay40) {
   EXPECT_EQ(ctx->report.batchResults, "PYR\tPyramiding Boxes\t3\t(34.75)$\t\tOpen\t\r\n");
 }
 
-// Volume 2000 on days 30..1 with closes rising toward day 0: each search finds a surge one day
-// newer than the last (days 31, 30, 29, 28, 27), and no pass finds boxes. Five passes, no more.
-TEST_F(EngineTest, UnusualVolumeStrategyRunsAtMostFivePasses) {
+// Volume 2000 on days 30..1 with closes rising toward day 0: each search would find a surge one
+// day newer than the last, but the first pass finds no boxes, and that ends the strategy.
+TEST_F(EngineTest, UnusualVolumePassWithoutBoxesEndsTheStrategy) {
   loadFlat(*ctx, 200, {70, 70, 70, 70, 1000});
   for (int d = 30; d >= 1; --d) ctx->stock.series.volumes[d] = 2000;
   for (int d = 30; d >= 0; --d) ctx->stock.series.closes[d] = 100 - d;
@@ -112,13 +108,10 @@ TEST_F(EngineTest, UnusualVolumeStrategyRunsAtMostFivePasses) {
   ctx->view.dayCount = 138;
   config.useUnusualVolume = true;
   backTest(*ctx, {.pyramiding = true});
-
-  Lines expected = {"Buy Mode = BoxTops", "Backtesting - TEST", "Trying with Unusual Volume",
-                    "--------------------------"};
-  for (const char* date : {"5/28/2024", "5/29/2024", "5/30/2024", "5/31/2024", "6/1/2024"})
-    expected.insert(expected.end(), {"Checking for Unusual Volume", std::string("Unusual Volume Found on ") + date,
-                                     "Sufficient boxes not found. Not taking any action."});
-  EXPECT_EQ(logLines(ctx->log), expected);
+  EXPECT_EQ(logLines(ctx->log),
+            (Lines{"Buy Mode = BoxTops", "Backtesting - TEST", "Trying with Unusual Volume",
+                   "--------------------------", "Checking for Unusual Volume", "Unusual Volume Found on 5/28/2024",
+                   "Sufficient boxes not found. Not taking any action."}));
 }
 
 TEST_F(EngineTest, SurgeNotFoundEndsTheStrategy) {

@@ -182,8 +182,6 @@ TEST_F(Pairing, ByDateIsByPositionAgainstTheIndexCutToTheStocksDays) {
   zeroAtDay40[40] = zeroClose(40);
   std::vector<int> twiceDay3 = range(0, oldest);
   twiceDay3.insert(twiceDay3.begin() + 4, zeroClose(3));  // the first row of a date counts
-  std::vector<int> lacksDay0 = range(0, oldest);
-  lacksDay0[0] = zeroClose(0);
   const struct {
     const char* name;
     std::vector<int> byDate;   // the index file paired by date
@@ -191,7 +189,6 @@ TEST_F(Pairing, ByDateIsByPositionAgainstTheIndexCutToTheStocksDays) {
   } cases[] = {
       {"the same days", range(0, oldest), range(0, oldest)},
       {"an index that ends later", range(-30, oldest), range(0, oldest)},
-      {"an index that begins later", range(0, 60), range(0, 60)},
       {"an index oldest first",
        [] {
          std::vector<int> rows = range(-5, 130);
@@ -200,7 +197,6 @@ TEST_F(Pairing, ByDateIsByPositionAgainstTheIndexCutToTheStocksDays) {
        }(),
        range(0, oldest)},
       {"a day the index lacks", withoutDay40, zeroAtDay40},
-      {"an index that ends a day earlier", range(1, 130), lacksDay0},
       {"a date twice in the index", twiceDay3, range(0, oldest)},
   };
   readStock(range(0, oldest));
@@ -214,6 +210,7 @@ TEST_F(Pairing, ByDateIsByPositionAgainstTheIndexCutToTheStocksDays) {
     EXPECT_EQ(byDate.rsMin, expected.rsMin) << c.name;
     EXPECT_EQ(byDate.rsMax, expected.rsMax) << c.name;
     EXPECT_FALSE(byDate.misalignment) << c.name;
+    EXPECT_FALSE(byDate.uncovered) << c.name;
   }
   // A day the index lacks carries the newer day's value, as a row of 0 does.
   RSSeries rs;
@@ -230,21 +227,74 @@ TEST_F(Pairing, ByDateIsByPositionAgainstTheIndexCutToTheStocksDays) {
   EXPECT_EQ(byDate.rsValues, expected.rsValues);
 }
 
-// By position the newest day and the oldest day paired with a dated row are checked.
-TEST_F(Pairing, ByPositionReportsTheFirstCheckedDayOfAnotherDate) {
+// By date, a day after the index's last date or before its first has no RS: it is left out of
+// the averages and the bounds (not a value of 0, nor the newer day's carried), and counted.
+TEST_F(Pairing, ByDateDaysOutsideTheIndexHaveNoRS) {
+  const int oldest = 99;
+  readStock(range(0, oldest));
+  const struct {
+    const char* name;
+    std::vector<int> index;
+    int newer, older;  // days without RS
+  } cases[] = {
+      {"an index that ends 30 days earlier", range(30, 130), 30, 0},
+      {"an index that begins later", range(0, 60), 0, 39},
+      {"both", range(10, 80), 10, 19},
+  };
+  for (const auto& c : cases) {
+    RSSeries rs;
+    const IndexSeries index = readIndex(c.index);
+    computeRelativeStrength(rs, series, index, RSPairing::Date);
+    ASSERT_TRUE(rs.uncovered) << c.name;
+    EXPECT_EQ(rs.uncovered->newer, c.newer) << c.name;
+    EXPECT_EQ(rs.uncovered->older, c.older) << c.name;
+    double sum = 0, partialSum = 0, low = 1e300, high = 0;
+    int counted = 0, partialCounted = 0;
+    for (int i = 0; i <= oldest; ++i) {
+      const bool covered = i >= c.newer && i <= oldest - c.older;
+      EXPECT_EQ(hasRS(rs.rsValues[i]), covered) << c.name << " day " << i;
+      if (!covered) continue;
+      const double v = series.closes[i] / indexClose(i);
+      EXPECT_EQ(rs.rsValues[i], v) << c.name << " day " << i;
+      sum += v, counted += 1, low = std::min(low, v), high = std::max(high, v);
+      if (i <= oldest + 1 - 70) partialSum += v, partialCounted += 1;
+    }
+    EXPECT_DOUBLE_EQ(rs.rsAverage, sum / counted) << c.name;
+    EXPECT_DOUBLE_EQ(rs.rsAveragePartial, partialSum / partialCounted) << c.name;
+    EXPECT_EQ(rs.rsMin, low - low / 10) << c.name;
+    EXPECT_EQ(rs.rsMax, high + high / 10) << c.name;
+  }
+  RSSeries rs;
+  computeRelativeStrength(rs, series, readIndex(range(10, 80)), RSPairing::Date);
+  EXPECT_EQ(uncoveredText(*rs.uncovered),
+            "10 days after the index's last day 6/18/2024 and 19 days before its first 4/9/2024");
+  // Every day beyond the index: no RS at all, and no line to draw (the bounds cross).
+  computeRelativeStrength(rs, series, readIndex(range(200, 300)), RSPairing::Date);
+  EXPECT_EQ(rs.uncovered->newer, oldest + 1);
+  EXPECT_EQ(rs.rsAverage, 0);
+  EXPECT_LT(rs.rsMax, rs.rsMin);
+}
+
+// By position every paired day's dates are compared: the newest of another date, and how many.
+TEST_F(Pairing, ByPositionReportsTheDaysOfAnotherDate) {
   std::vector<int> stockGap = range(0, 20);
   stockGap.erase(stockGap.begin() + 10);
+  // A day missing and another extra: the ends agree, ten days between do not.
+  std::vector<int> stockLacks5 = range(0, 20), indexLacks15 = range(0, 20);
+  stockLacks5.erase(stockLacks5.begin() + 5);
+  indexLacks15.erase(indexLacks15.begin() + 15);
   const struct {
     const char* name;
     std::vector<int> stock, index;
     int day;  // -1: lined up
-    int stockBack, indexBack;
+    int stockBack, indexBack, days;
   } cases[] = {
-      {"the same days", range(0, 20), range(0, 20), -1, 0, 0},
-      {"an index that ends later", range(0, 20), range(-3, 20), 0, 0, -3},
-      {"an index that ends earlier", range(0, 20), range(2, 20), 0, 0, 2},
-      {"a day the stock lacks", stockGap, range(0, 20), 19, 20, 19},
-      {"a shorter index, lined up", range(0, 20), range(0, 5), -1, 0, 0},
+      {"the same days", range(0, 20), range(0, 20), -1, 0, 0, 0},
+      {"an index that ends later", range(0, 20), range(-3, 20), 0, 0, -3, 21},
+      {"an index that ends earlier", range(0, 20), range(2, 20), 0, 0, 2, 19},
+      {"a day the stock lacks", stockGap, range(0, 20), 10, 11, 10, 10},
+      {"a day missing, a day extra", stockLacks5, indexLacks15, 5, 6, 5, 10},
+      {"a shorter index, lined up", range(0, 20), range(0, 5), -1, 0, 0, 0},
   };
   for (const auto& c : cases) {
     readStock(c.stock);
@@ -258,15 +308,20 @@ TEST_F(Pairing, ByPositionReportsTheFirstCheckedDayOfAnotherDate) {
     EXPECT_EQ(rs.misalignment->day, c.day) << c.name;
     EXPECT_EQ(rs.misalignment->stockDate, dayAt(c.stockBack)) << c.name;
     EXPECT_EQ(rs.misalignment->indexDate, dayAt(c.indexBack)) << c.name;
+    EXPECT_EQ(rs.misalignment->days, c.days) << c.name;
     RSSeries byDate;
     computeRelativeStrength(byDate, series, readIndex(c.index), RSPairing::Date);
     EXPECT_FALSE(byDate.misalignment) << c.name;
   }
   // Rows of unknown date tell nothing.
   IndexSeries undated = readIndex(range(-3, 20));
-  undated.indexDates.front() = Date{};
-  undated.indexDates[20] = Date{};
+  for (size_t r = 0; r < undated.indexDates.size(); r += 2) undated.indexDates[r] = Date{};
   RSSeries rs;
+  computeRelativeStrength(rs, series, undated);
+  ASSERT_TRUE(rs.misalignment);
+  EXPECT_EQ(rs.misalignment->day, 1);
+  EXPECT_EQ(rs.misalignment->days, 10);  // the odd rows of 21 paired
+  std::fill(undated.indexDates.begin(), undated.indexDates.end(), Date{});
   computeRelativeStrength(rs, series, undated);
   EXPECT_FALSE(rs.misalignment);
 }
@@ -299,7 +354,23 @@ TEST_F(Pairing, TheTallyNamesTheFirstMisalignedStockInListOrder) {
   ASSERT_TRUE(tally.first());
   EXPECT_EQ(tally.first()->first, "THREE");
   EXPECT_EQ(tally.first()->second.indexDate, dayAt(-2));
-  EXPECT_EQ(misalignmentText(tally.first()->second), "day 6/28/2024 against the index's 6/30/2024");
+  EXPECT_EQ(misalignmentText(tally.first()->second),
+            "31 days paired with another date, the newest 6/28/2024 against the index's 6/30/2024");
+  EXPECT_EQ(tally.uncovered(), 0);
+
+  // By date: the stocks with days beyond the index, the first in list order.
+  const IndexSeries earlier = readIndex(range(3, 30));
+  for (const auto& [position, symbol] : {std::pair{7, "SEVEN"}, std::pair{2, "TWO"}}) {
+    readStock(range(0, 30));
+    series.stockSymbol = symbol;
+    RSSeries rs;
+    computeRelativeStrength(rs, series, earlier, RSPairing::Date);
+    tally.record(position, series, rs);
+  }
+  EXPECT_EQ(tally.uncovered(), 2);
+  ASSERT_TRUE(tally.firstUncovered());
+  EXPECT_EQ(tally.firstUncovered()->first, "TWO");
+  EXPECT_EQ(uncoveredText(tally.firstUncovered()->second), "3 days after the index's last day 6/25/2024");
 }
 
 TEST(ReadIndexFile, PairsEveryLineWithADayAndKeepsRowsItCannotRead) {

@@ -125,13 +125,14 @@ INSTANTIATE_TEST_SUITE_P(Picks, TradedBox,
                              // Boxes left after the start day do not count: box 0 ends on day 48.
                              PickCase{"OlderBoxEndsAfterStart", PassMode::Pyramiding, 45, 4, 1, 20.5, -1, 1,
                                       "Pyramiding boxes found on 5/14/2024 - 5/24/2024,20.5", -1},
-                             // No pattern returns dayCount - startDay.
-                             PickCase{"NoPatternReturnsTheOffset", PassMode::Pyramiding, 10, 4, 1, 20.5, -1, 1, "", 50},
+                             // No pattern returns 0, which ends the cycles: a newer start finds
+                             // no more boxes, and an older one would trade them again.
+                             PickCase{"NoPatternReturnsZero", PassMode::Pyramiding, 10, 4, 1, 20.5, -1, 1, "", 0},
                              PickCase{"ZorvaneTakesFirstBoxAfterBreakout", PassMode::Zorvane, 0, 4, 1, 20.5, 50, 1,
                                       "First box found on 5/14/2024 - 25,20.5", -1},
                              PickCase{"ZorvaneSkipsABoxLeftDownward", PassMode::Zorvane, 0, 4, 1, 20.5, 50, 0,
                                       "First box found on 5/24/2024 - 28,24", -1},
-                             PickCase{"NoZorvaneNoPattern", PassMode::Zorvane, 0, 4, 1, 20.5, -1, 1, "", 60}),
+                             PickCase{"NoZorvaneNoPattern", PassMode::Zorvane, 0, 4, 1, 20.5, -1, 1, "", 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EngineTest, StopLossNeverGoesBelowZero) {
@@ -325,7 +326,11 @@ INSTANTIATE_TEST_SUITE_P(RS, RSCondition,
                                            RSCase{"Unchanged", true, true, 100, 1, 1, false},
                                            RSCase{"PastTheSeries", true, true, 250, 2, 1, false},
                                            RSCase{"Disabled", false, true, 100, 1, 2, true},
-                                           RSCase{"NoIndex", true, false, 100, 1, 2, true}),
+                                           RSCase{"NoIndex", true, false, 100, 1, 2, true},
+                                           // A day beyond the index's dates has no RS: met, as without an index.
+                                           RSCase{"NoRSToday", true, true, 100, kNoRS, 2, true},
+                                           RSCase{"NoRSBefore", true, true, 100, 1, kNoRS, true},
+                                           RSCase{"NoRSPastTheSeries", true, true, 250, kNoRS, 1, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

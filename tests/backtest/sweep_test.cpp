@@ -30,30 +30,53 @@ TEST(SweepSteps, CountAndOrder) {
   EXPECT_EQ(d.rsDaysStep, 1);
 }
 
-TEST(SweepSteps, RangeCountRoundsToTwoDecimalsThenHalfToEven) {
+// The count is the steps the sweep runs, so "Step k of N" ends at N.
+TEST(SweepSteps, RangeCountIsTheStepsRun) {
   struct Case {
     double start, end, step;
     int count;
   };
   const Case cases[] = {
-      {1, 2, 0.5, 3},  {5, 10, 5, 2},  {1, 1, 1, 1},     {1, 2.5, 1, 2},  // 2.5 -> 2
-      {1, 4.5, 1, 4},  {1, 3.5, 1, 4}, {0, 1, 0.3, 4},   {2, 1, -0.5, 3},
-      {1, 2, 0.1, 11}, {1, 2, 0, 0},   {0, 2.499, 1, 4},  // 3.499 -> 3.50 at two decimals -> 4
+      {1, 2, 0.5, 3},     {5, 10, 5, 2},       {1, 1, 1, 1},    {1, 2.5, 1, 2}, {1, 3.5, 1, 3},
+      {0, 1, 0.3, 4},     {2, 1, -0.5, 3},     {1, 2, 0.1, 11}, {1, 2, 0, 0},   {0, 2.499, 1, 3},
+      {0.1, 0.3, 0.1, 3}, {0.1, 10, 0.1, 100}, {1, 2, 0.4, 3},  {1, 2, -1, 0},  {0.7, 0.1, -0.2, 4},
   };
-  for (const Case& c : cases)
+  for (const Case& c : cases) {
     EXPECT_EQ(rangeStepCount(c.start, c.end, c.step), c.count) << c.start << ".." << c.end << " by " << c.step;
+    EXPECT_EQ(sweepSteps({c.start, c.end, c.step, 5, 5, 1}).size(), static_cast<size_t>(c.count))
+        << c.start << ".." << c.end << " by " << c.step;
+  }
 }
 
-TEST(SweepSteps, LoopGrowsByRepeatedAddition) {
-  // 1 + 0.1 added ten times is just above 2: the loop runs 10 steps while the count says 11.
-  EXPECT_EQ(sweepSteps({1, 2, 0.1, 10, 10, 1}).size(), 10u);
+// Repeated addition passes 0.3 after 0.1 + 0.1 and shows 9.99999999999998 on the way to 10; the
+// values are the decimals typed, counted in whole tenths.
+TEST(SweepSteps, ValuesAreTheDecimalsOfTheRange) {
+  EXPECT_EQ(pairs(sweepSteps({0.1, 0.3, 0.1, 10, 10, 1})),
+            (std::vector<std::pair<double, int>>{{0.1, 10}, {0.2, 10}, {0.3, 10}}));
+  const std::vector<SweepStep> tenths = sweepSteps({0.1, 10, 0.1, 10, 10, 1});
+  ASSERT_EQ(tenths.size(), 100u);
+  for (int i = 0; i < 100; ++i) {
+    const std::string typed = std::to_string((i + 1) / 10) + "." + std::to_string((i + 1) % 10);
+    EXPECT_EQ(tenths[static_cast<size_t>(i)].stopLossLimit, std::stod(typed)) << typed;
+  }
+  EXPECT_EQ(pairs(sweepSteps({0.125, 0.625, 0.25, 10, 10, 1})),
+            (std::vector<std::pair<double, int>>{{0.125, 10}, {0.375, 10}, {0.625, 10}}));
   EXPECT_EQ(pairs(sweepSteps({2, 1, -0.5, 10, 5, -5})),
             (std::vector<std::pair<double, int>>{{2, 10}, {2, 5}, {1.5, 10}, {1.5, 5}, {1, 10}, {1, 5}}));
+  EXPECT_EQ(pairs(sweepSteps({1.05, 1.1, 0.05, 10, 10, 1})),
+            (std::vector<std::pair<double, int>>{{1.05, 10}, {1.1, 10}}));
+}
+
+TEST(SweepSteps, RangesWithoutSteps) {
   EXPECT_TRUE(sweepSteps({1, 2, -1, 5, 5, 1}).empty());  // the step leads away from the end
   EXPECT_TRUE(sweepSteps({1, 1, 1, 10, 5, 1}).empty());
   EXPECT_TRUE(sweepSteps({1, 2, 0, 5, 5, 1}).empty());
   EXPECT_EQ(sweepSteps({1, 1, 1, 32760, 32767, 5}).size(), 2u);  // no overflow past the 16-bit end
-  EXPECT_EQ(sweepSteps({1e17, 2e17, 1, 5, 5, 1}).size(), 1u);    // a step below the precision ends
+  EXPECT_TRUE(sweepSteps({1e17, 2e17, 1, 5, 5, 1}).empty());     // more steps than a sweep may have
+  // A value with more decimals than anyone types (from a settings file) still gives its one step.
+  EXPECT_EQ(pairs(sweepSteps({0.1 + 0.2, 0.1 + 0.2, 1, 5, 5, 1})),
+            (std::vector<std::pair<double, int>>{{0.1 + 0.2, 5}}));
+  EXPECT_EQ(sweepSteps({1e-20, 3e-20, 1e-20, 5, 5, 1}).size(), 3u);
 }
 
 TEST(RangePrompts, RefusedAnswersKeepTheRanges) {

@@ -180,7 +180,7 @@ TEST(SweepTrades, LiveSignalsAreTheReportsBuyLinesStepByStep) {
   std::istringstream in(csv);
   std::string header;
   std::getline(in, header);
-  EXPECT_EQ(header, "Step,Stop loss,RS days,Symbol,Signal date,Stop buy,Stop loss level\r");
+  EXPECT_EQ(header, "step,stop_loss_distance,rs_days,symbol,signal_date,stop_buy,stop_loss_level\r");
   size_t rows = 0;
   for (std::string line; std::getline(in, line);) ++rows;
   EXPECT_EQ(rows, signals);

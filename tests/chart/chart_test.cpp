@@ -317,6 +317,17 @@ TEST_F(ChartTest, RelativeStrengthLineOnlyWithTheIndex) {
   }
   EXPECT_EQ(surface.only(Op::Line, kYellow).size(), 5u);
 
+  // Days beyond the index's dates have no RS: no line to or from them, not a drop to 0.
+  ctx.stock.rs.rsMin = 1.0;
+  ctx.stock.rs.rsMax = 1.5;
+  ctx.stock.rs.rsValues[0] = ctx.stock.rs.rsValues[1] = ctx.stock.rs.rsValues[3] = kNoRS;
+  surface.reset();
+  drawRSLine(chart);
+  rsLines = surface.only(Op::Line, kYellow);
+  ASSERT_EQ(rsLines.size(), 1u);  // days 4 and 5 only
+  EXPECT_EQ(rsLines[0].x2, 5);
+  for (int k = 0; k <= 5; ++k) ctx.stock.rs.rsValues[k] = 1.0 + 0.1 * k;
+
   // A stock of exactly dayCount days: there is no point past the oldest bar, so the line stops
   // at the oldest day read.
   ctx.stock.series.resize(5);

@@ -178,11 +178,12 @@ TEST_F(CliTest, AMissingSettingsFileIsAnErrorUnlessASaveMakesIt) {
 }
 
 TEST_F(CliTest, AListNamedAloneIsWrittenIntoTheWatchListFolder) {
-  ASSERT_EQ(cli("scan inbox --list b -o hits").exitCode, 0);
+  writeList("d", "ABCD\r\n");
+  ASSERT_EQ(cli("scan inbox --list d -o hits").exitCode, 0);
   EXPECT_TRUE(std::filesystem::exists(dir / "lists" / "hits.inc"));
   EXPECT_FALSE(std::filesystem::exists(dir / "hits"));
   const std::string given = (dir / "elsewhere.txt").string();
-  ASSERT_EQ(cli("scan inbox --list b -o " + shellQuote(given)).exitCode, 0);
+  ASSERT_EQ(cli("scan inbox --list d -o " + shellQuote(given)).exitCode, 0);
   EXPECT_TRUE(std::filesystem::exists(given));  // a path is used as it stands
 }
 

@@ -42,6 +42,12 @@ class OutputForms : public SampleLibraryTest {
   }
 };
 
+int countOf(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
 bool isIsoDate(const json& v) {
   const std::string s = v.is_string() ? v.get<std::string>() : "";
   return s.size() == 10 && s[4] == '-' && s[7] == '-';
@@ -74,19 +80,32 @@ TEST_F(OutputForms, StockCommandsGiveTheirFiguresAsData) {
   ASSERT_TRUE(boxes.is_array());
   const auto rows = csvOf("boxes " + symbol);
   ASSERT_EQ(rows.size(), boxes.size() + 1);
+  const std::string boxText = cli("boxes " + symbol).out;
   size_t textLines = 0;
-  for (char c : cli("boxes " + symbol).out) textLines += c == '\n';
-  EXPECT_EQ(boxes.size() + 1, textLines);  // every box and Zorvane, without the "last" line
+  for (char c : boxText) textLines += c == '\n';
+  EXPECT_EQ(boxes.size(), textLines);  // every box and Zorvane, and the "last" line
   for (const json& b : boxes) {
-    EXPECT_TRUE(b["kind"] == "box" || b["kind"] == "zorvane") << b;
+    EXPECT_TRUE(b["kind"] == "box" || b["kind"] == "zorvane" || b["kind"] == "last") << b;
     if (b["kind"] == "box") {
-      EXPECT_TRUE(isIsoDate(b["top_date"]) && b["top_day"].is_number_integer()) << b;
+      EXPECT_TRUE(isIsoDate(b["top_date"]) && b["top_day"].is_number_integer() && b["top"].is_number()) << b;
     }
   }
+  // The last line of the text, "last" TAB top,bottom, is the last row.
+  const json& last = boxes.back();
+  ASSERT_EQ(last["kind"], "last");
+  EXPECT_NE(boxText.find("\nlast\t" + last["top"].dump() + "," + last["bottom"].dump() + "\n"), std::string::npos)
+      << boxText << last;
 
+  // What is stored; what is not is null, never the panel's "N/A" or "Not yet downloaded".
   const json company = jsonOf("company " + symbol);
-  EXPECT_EQ(company["name"], cli("company " + symbol).out.substr(10, company["name"].get<std::string>().size()));
-  EXPECT_TRUE(company["eps_rank"].is_number());
+  const std::string companyText = cli("company " + symbol).out;
+  if (company["name"].is_string()) {
+    EXPECT_EQ(company["name"], companyText.substr(10, company["name"].get<std::string>().size()));
+  }
+  const json unknown = jsonOf("company NOSUCH");
+  for (const char* field : {"name", "exchange", "industry", "eps_rank", "rs_rank", "business_summary"})
+    EXPECT_TRUE(unknown[field].is_null()) << field << unknown;
+  EXPECT_NE(cli("company NOSUCH").out.find("Not yet downloaded"), std::string::npos);
 }
 
 TEST_F(OutputForms, ListsScansAndRecordsAsTables) {
@@ -122,24 +141,48 @@ TEST_F(OutputForms, BatchAndLiveGiveOneRowPerStepOrSignal) {
     // The report's totals, to the cent, and the statistics beside them.
     const double total = s["total"].get<double>();
     EXPECT_NEAR(total, s["total_gains"].get<double>() + s["total_losses"].get<double>(), 0.011);
-    EXPECT_NEAR(s["net_profit"].get<double>(), total, 0.011 * (s["trades"].get<int>() + 1));
+    EXPECT_NEAR(s["net_profit"].get<double>(), total, 0.011 * (s["tranches_bought"].get<int>() + 1));
     EXPECT_TRUE(isIsoDate(s["first_date"])) << s;
     best += s["best"].get<bool>();
   }
   EXPECT_EQ(best, report.find("Maximum profit") != std::string::npos ? 1 : 0);
+  // Each step's result rows, as the report has them, in list order.
+  const size_t listed = static_cast<size_t>(countOf(cli("list all").out, "\n"));
+  for (const json& s : steps) {
+    ASSERT_EQ(s["rows"].size(), listed) << s;
+    for (const json& row : s["rows"]) {
+      ASSERT_TRUE(row["read"].get<bool>()) << row;
+      const std::string catalyst = row["catalyst"].get<std::string>();
+      const std::string line = row["symbol"].get<std::string>() + "\t" + catalyst +
+                               (catalyst == "Zorvane" ? "\t\t" : "\t") +
+                               std::to_string(row["total_trades"].get<int>()) + "\t";
+      EXPECT_NE(report.find("\n" + line), std::string::npos) << line;
+    }
+  }
   const auto rows = csvOf("batch " + sweep);
   ASSERT_EQ(rows.size(), 5u);
   const size_t total = std::find(rows[0].begin(), rows[0].end(), "total") - rows[0].begin();
   ASSERT_LT(total, rows[0].size());
   for (size_t i = 1; i < rows.size(); ++i) EXPECT_EQ(rows[i][total].size() - rows[i][total].find('.'), 3u);
 
-  const json signals = jsonOf("live --list all");
+  // A live run: every stock's line of the text, Buy with its levels or Skip.
+  const json lines = jsonOf("live --list all");
   const std::string live = cli("live --list all").out;
-  ASSERT_FALSE(signals.empty());
-  for (const json& b : signals) {
-    EXPECT_NE(live.find(b["symbol"].get<std::string>()), std::string::npos);
-    EXPECT_TRUE(isIsoDate(b["signal_date"]) && b["stop_buy"].is_number()) << b;
+  ASSERT_FALSE(lines.empty());
+  size_t buys = 0;
+  for (const json& b : lines) {
+    const std::string symbol = b["symbol"].get<std::string>();
+    if (b["action"] == "Buy") {
+      ++buys;
+      EXPECT_TRUE(isIsoDate(b["signal_date"]) && b["stop_buy"].is_number() && b["stop_loss_level"].is_number()) << b;
+      EXPECT_NE(live.find("\n" + symbol + "\tBuy\t"), std::string::npos) << symbol;
+    } else {
+      EXPECT_EQ(b["action"], "Skip") << b;
+      EXPECT_NE(live.find("\n" + symbol + "\tSkip\n"), std::string::npos) << symbol;
+    }
   }
+  EXPECT_EQ(lines.size(), static_cast<size_t>(countOf(cli("list all").out, "\n")));
+  EXPECT_EQ(buys, static_cast<size_t>(countOf(live, "\tBuy\t")));
 }
 
 TEST_F(OutputForms, TodaysSignalsAreKeptInTheListFolderAndPrintedBack) {
@@ -148,7 +191,7 @@ TEST_F(OutputForms, TodaysSignalsAreKeptInTheListFolderAndPrintedBack) {
   const std::string live = cli("live --list all").out;
   const auto rows = parseCsv(readFile(dir / "watchlists" / "signals-2026-12-18.csv")).records;
   ASSERT_GT(rows.size(), 1u);
-  EXPECT_EQ(rows[0].fields, (std::vector<std::string>{"List", "Symbol", "Signal date", "Stop buy", "Stop loss"}));
+  EXPECT_EQ(rows[0].fields, (std::vector<std::string>{"list", "symbol", "signal_date", "stop_buy", "stop_loss_level"}));
   size_t inAll = 0;
   for (const auto& row : rows)
     if (row.fields[0] == "all.inc") {
@@ -171,6 +214,13 @@ TEST_F(OutputForms, TodaysSignalsAreKeptInTheListFolderAndPrintedBack) {
   CliRun missing = cli("signals --run --date 2026-12-18 --list nosuchlist");
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_NE(missing.err.find("nosuchlist.inc"), std::string::npos) << missing.err;
+  // A stock without a price file: the others are scanned and kept, and the run says so.
+  writeFile(dir / "watchlists" / "partial.inc", firstSymbol() + "\r\nNOPE\r\n");
+  CliRun partial = cli("signals --run --date 2026-12-19 --list partial");
+  EXPECT_EQ(partial.exitCode, 1);
+  EXPECT_NE(partial.err.find("could not read 1 of 2 stocks of \"partial.inc\": NOPE"), std::string::npos)
+      << partial.err;
+  EXPECT_TRUE(std::filesystem::exists(dir / "watchlists" / "signals-2026-12-19.csv"));
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ TEST_F(ResultsFiles, TradesAndGridAddUpToEachStepOfTheReport) {
     ASSERT_EQ(grid.size(), profits.size() + 1);
     const bool stepped = profits.size() > 1;
     ASSERT_FALSE(tradeRows.empty());
-    EXPECT_EQ(tradeRows[0][0], stepped ? "Step" : "Symbol");
+    EXPECT_EQ(tradeRows[0][0], stepped ? "step" : "symbol");
     const size_t first = stepped ? 3 : 0;  // where the trade's own fields begin
 
     std::map<int, double> profitOf;
@@ -137,7 +137,7 @@ TEST_F(ResultsFiles, LiveSignalsCsvHoldsTheReportsBuyLines) {
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const auto rows = csvRows(readFile(dir / "s.csv"));
   ASSERT_FALSE(rows.empty());
-  EXPECT_EQ(rows[0], (std::vector<std::string>{"Symbol", "Signal date", "Stop buy", "Stop loss level"}));
+  EXPECT_EQ(rows[0], (std::vector<std::string>{"symbol", "signal_date", "stop_buy", "stop_loss_level"}));
   size_t buys = 0;
   for (size_t at = r.out.find("\tBuy\t"); at != std::string::npos; at = r.out.find("\tBuy\t", at + 1)) ++buys;
   ASSERT_GT(buys, 0u);  // the sample library must signal
@@ -191,14 +191,14 @@ TEST_F(ResultsFiles, StatisticsOfEveryStepAgreeWithTheTradesFile) {
     const Figures& f = byStep[row[0]];
     SCOPED_TRACE("step " + row[0]);
     traded = traded || f.trades > 0;
-    EXPECT_EQ(row[column("Trades")], std::to_string(f.trades));
-    EXPECT_EQ(row[column("Sales")], std::to_string(f.sales));
-    EXPECT_EQ(row[column("Winners")], std::to_string(f.winners));
-    EXPECT_EQ(row[column("Losers")], std::to_string(f.losers));
-    EXPECT_NEAR(std::stod(row[column("Net profit")]), f.net, 0.005 * (f.trades + 1));
-    EXPECT_EQ(row[column("Largest win")], f.largestWin);
-    EXPECT_EQ(row[column("Largest loss")], f.largestLoss);
-    EXPECT_EQ(row[column("Stocks")], statRows[1][column("Stocks")]);  // the same stocks at every step
+    EXPECT_EQ(row[column("tranches_bought")], std::to_string(f.trades));
+    EXPECT_EQ(row[column("sales")], std::to_string(f.sales));
+    EXPECT_EQ(row[column("winners")], std::to_string(f.winners));
+    EXPECT_EQ(row[column("losers")], std::to_string(f.losers));
+    EXPECT_NEAR(std::stod(row[column("net_profit")]), f.net, 0.005 * (f.trades + 1));
+    EXPECT_EQ(row[column("largest_win")], f.largestWin);
+    EXPECT_EQ(row[column("largest_loss")], f.largestLoss);
+    EXPECT_EQ(row[column("stocks")], statRows[1][column("stocks")]);  // the same stocks at every step
   }
   EXPECT_TRUE(traded);  // the sample library must trade
 }
@@ -257,11 +257,12 @@ TEST_F(ResultsFilesOfOneTrade, ANegativeZeroIsWrittenAsZero) {
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const std::string row = "ABCD,Pyramiding Boxes,2026-11-24,14.125,353,,14.12499,0.00,Open\r\n";
   EXPECT_EQ(readFile(dir / "t.csv"),
-            "Step,Stop loss,RS days,Symbol,Catalyst,Buy date,Buy price,Shares,Sell date,Sell price,Profit/Loss,End\r\n"
+            "step,stop_loss_distance,rs_days,symbol,catalyst,buy_date,buy_price,shares,sell_date,sell_price,profit_"
+            "loss,end\r\n"
             "1,0,10," +
                 row + "2,0,11," + row);
   EXPECT_EQ(readFile(dir / "g.csv"),
-            "Step,Stop loss,RS days,Trades,Profitable,Losing,Total\r\n1,0,10,1,0.00,0.00,0.00\r\n"
+            "step,stop_loss_distance,rs_days,total_trades,total_gains,total_losses,total\r\n1,0,10,1,0.00,0.00,0.00\r\n"
             "2,0,11,1,0.00,0.00,0.00\r\n");
 }
 

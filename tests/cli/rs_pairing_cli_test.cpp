@@ -70,7 +70,8 @@ TEST_F(RSPairingCli, ByDateInfoGivesTheAveragesOfTheIndexCutToTheStocksDays) {
   EXPECT_EQ(cut.err, "");
   // By position the pair is reported, with both dates.
   EXPECT_NE(byPosition.err.find(kMisaligned), std::string::npos) << byPosition.err;
-  EXPECT_NE(byPosition.err.find("for 1 of 1 stock (ABCD: day 6/28/2024 against the index's 7/8/2024)"),
+  EXPECT_NE(byPosition.err.find("for 1 of 1 stock (ABCD: 120 days paired with another date, the newest 6/28/2024 "
+                                "against the index's 7/8/2024)"),
             std::string::npos)
       << byPosition.err;
   EXPECT_NE(byPosition.err.find("--set rsPairing=Date"), std::string::npos) << byPosition.err;
@@ -83,7 +84,8 @@ TEST_F(RSPairingCli, CommandsThatUseRSSayOncePerRunHowManyStocksMeetOtherDates) 
       const CliRun r = cli(std::string(threads) + command);
       EXPECT_EQ(r.exitCode, 0) << command << "\n" << r.err;
       EXPECT_EQ(countOf(r.err, kMisaligned), 1) << threads << command << "\n" << r.err;
-      EXPECT_NE(r.err.find("for 2 of 3 stocks (the first, LATE: day 6/23/2024 against the index's 7/8/2024)"),
+      EXPECT_NE(r.err.find("for 2 of 3 stocks (the first, LATE: 115 days paired with another date, the newest "
+                           "6/23/2024 against the index's 7/8/2024)"),
                 std::string::npos)
           << threads << command << "\n"
           << r.err;
@@ -95,6 +97,34 @@ TEST_F(RSPairingCli, CommandsThatUseRSSayOncePerRunHowManyStocksMeetOtherDates) 
                               "backtest LATE --rs off", "--set rsCheckEnabled=False scan buy --list l"})
     EXPECT_EQ(cli(command).err, "") << command;
   EXPECT_EQ(countOf(cli("backtest LATE").err, kMisaligned), 1);
+}
+
+// By date, the days after the index's last day have no RS: left out of the averages, the RS
+// condition met on them, and the run says once how many stocks have such days.
+TEST_F(RSPairingCli, ByDateDaysBeyondTheIndexAreToldOncePerRun) {
+  constexpr const char* kUncovered = "warning: RS pairs stock days with the index by date, and ";
+  writePrices("^ixic", dayLines(20, 130, 2000));  // ends 20 days before ABCD, 15 before LATE, 17 before SHORT
+  for (const char* command : {"batch --list l", "live --list l", "scan buy --list l"}) {
+    for (const char* threads : {"--threads 1 ", "--threads 3 "}) {
+      const CliRun r = cli(std::string("--set rsPairing=Date ") + threads + command);
+      EXPECT_EQ(r.exitCode, 0) << command << "\n" << r.err;
+      EXPECT_EQ(countOf(r.err, kUncovered), 1) << threads << command << "\n" << r.err;
+      EXPECT_NE(r.err.find("3 of 3 stocks have days outside the index's dates, which have no RS and meet the RS "
+                           "condition (the first, ABCD: 20 days after the index's last day 6/8/2024)"),
+                std::string::npos)
+          << threads << command << "\n"
+          << r.err;
+    }
+  }
+  // The averages are those of the days the index reaches: a stock file cut to them gives the same.
+  const CliRun byDate = cli("--set rsPairing=Date info ABCD");
+  EXPECT_NE(byDate.err.find("(ABCD: 20 days after the index's last day 6/8/2024)"), std::string::npos) << byDate.err;
+  writePrices("ABCD", dayLines(20, 119, 40));
+  const CliRun cut = cli("--set rsPairing=Date info ABCD");
+  EXPECT_EQ(cut.err, "");
+  for (const char* average : {"rsAverage", "rsAveragePartial"})
+    EXPECT_EQ(infoLine(byDate.out, average).empty(), false) << average;
+  EXPECT_EQ(infoLine(byDate.out, "rsAverage"), infoLine(cut.out, "rsAverage"));
 }
 
 TEST_F(RSPairingCli, OnlyCommandsThatUseRSReportAMissingIndexAndHowToAddIt) {

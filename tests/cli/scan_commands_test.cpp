@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "support/test_library.h"
 #include "support/test_support.h"
@@ -18,7 +19,8 @@ class ScanCommands : public LibraryTest {
                 "2026-12-16,9,10.5,8.5,10,2000\r\n"
                 "2026-12-15,9.5,10,9,9.25,1500\r\n");
     writePrices("^ixic", "2026-12-17,1,1,1,100,0\r\n");
-    writeList("c", "ABCD\r\nNOPE\r\n");
+    writeList("a", "ABCD\r\n");
+    writeList("c", "ABCD\r\nNOPE\r\n");  // NOPE has no price file
     writeSettings();
   }
 };
@@ -53,7 +55,7 @@ TEST_F(ScanCommands, ExitCodes) {
 // The largest sweep allowed runs whole: 80 x 125 steps, one grid row each.
 TEST_F(ScanCommands, ASweepOfTenThousandStepsRuns) {
   CliRun r =
-      cli("batch --list c --stoploss 1,80,1 --rsdays 1,125,1 --grid-csv " + shellQuote((dir / "g.csv").string()));
+      cli("batch --list a --stoploss 1,80,1 --rsdays 1,125,1 --grid-csv " + shellQuote((dir / "g.csv").string()));
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const std::string grid = readFile(dir / "g.csv");
   EXPECT_EQ(std::count(grid.begin(), grid.end(), '\n'), 10001);
@@ -61,18 +63,32 @@ TEST_F(ScanCommands, ASweepOfTenThousandStepsRuns) {
 }
 
 TEST_F(ScanCommands, ScanPrintsHitsOrWritesAList) {
-  // ABCD's highest high is on day 0: a new 52-week high; NOPE has no file.
-  CliRun r = cli("scan 52week --list c.inc");
+  // ABCD's highest high is on day 0: a new 52-week high.
+  CliRun r = cli("scan 52week --list a.inc");
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, "ABCD\n");
-  r = cli("scan 52week --list c -o " + shellQuote((dir / "hits.inc").string()));
+  r = cli("scan 52week --list a -o " + shellQuote((dir / "hits.inc").string()));
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(readFile(dir / "hits.inc"), "ABCD\r\n");
-  // The stocks that could not be read are named on stderr, apart from the hits.
-  r = cli("--threads 1 scan 52week --list c");
-  EXPECT_EQ(r.out, "ABCD\n");
-  EXPECT_NE(r.err.find("Could not read 1 of 2 stocks: NOPE"), std::string::npos) << r.err;
+}
+
+// A listed stock without a price file: the others are all run, the stock is named on stderr
+// (stdout stays the hits or the report), and the exit status says the user must act.
+TEST_F(ScanCommands, AListedStockWithoutAPriceFileExitsWithOneAfterTheOthers) {
+  const std::string hits = shellQuote((dir / "hits2.inc").string());
+  for (const std::string& command :
+       std::vector<std::string>{"scan 52week --list c", "scan 52week --list c -o " + hits, "batch --list c",
+                                "batch --list c --stoploss 1,2,1 --format json", "live --list c --rs off"}) {
+    const CliRun r = cli("--threads 1 " + command);
+    EXPECT_EQ(r.exitCode, 1) << command;
+    EXPECT_NE(r.err.find("Could not read 1 of 2 stocks: NOPE"), std::string::npos) << command << "\n" << r.err;
+  }
+  EXPECT_EQ(cli("scan 52week --list c").out, "ABCD\n");
+  EXPECT_EQ(readFile(dir / "hits2.inc"), "ABCD\r\n");
+  const CliRun batch = cli("batch --list c");
+  EXPECT_NE(batch.out.find("ABCD\tPyramiding Boxes\t"), std::string::npos) << batch.out;
+  EXPECT_NE(batch.out.find("NOPE\tError opening stock file \n"), std::string::npos);
 }
 
 // A stock folder that does not exist is the user's to fix, not a list without signals; every
@@ -93,7 +109,7 @@ TEST_F(ScanCommands, AMissingStockFolderIsAnError) {
 TEST_F(ScanCommands, BatchAndLivePrintTheirReportsAndSaveFiles) {
   CliRun r = cli("batch --list c.inc --stoploss 1,2,1 --save-report " + shellQuote((dir / "r.txt").string()) +
                  " --save-inc " + shellQuote((dir / "t.inc").string()));
-  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.exitCode, 1) << r.err;  // NOPE
   EXPECT_EQ(r.out.rfind("Batch Testing c\nStoploss settings starting from 1 to 2 with a step of 1\n", 0), 0u) << r.out;
   EXPECT_NE(r.out.find("NOPE\tError opening stock file \n"), std::string::npos);
   EXPECT_NE(r.out.find("Maximum profit = "), std::string::npos);
@@ -103,9 +119,9 @@ TEST_F(ScanCommands, BatchAndLivePrintTheirReportsAndSaveFiles) {
   EXPECT_EQ(saved.substr(saved.size() - 4), "\r\n\r\n");
   EXPECT_EQ(readFile(dir / "t.inc"), "");  // three days make no trade
 
-  r = cli("live --list c --rs off");
+  r = cli("live --list a --rs off");
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.out.rfind("Live Testing c for stoploss settings starting from ", 0), 0u) << r.out;
+  EXPECT_EQ(r.out.rfind("Live Testing a for stoploss settings starting from ", 0), 0u) << r.out;
   EXPECT_NE(r.out.find("\nStarting Live Trading on "), std::string::npos);
   EXPECT_NE(r.out.find("\nRS Check is Disabled\n"), std::string::npos);
   EXPECT_NE(r.out.find("\nABCD\tSkip\n"), std::string::npos);

@@ -83,9 +83,10 @@ TEST(CsvNumberTest, MoneyToTheCentAndPricesWithoutBinaryNoise) {
   };
   // A tranche's profit as the difference of products leaves it: 204.9999999999999.
   const double profit = 100 * 12.1 - 100 * 10.05;
-  for (const Case& c : {Case{profit, "205.00", "205"}, Case{12.34 + 0.125, "12.46", "12.465"},
-                        Case{-0.001, "0.00", "-0.001"}, Case{-0.0, "0.00", "0"}, Case{-12.5, "-12.50", "-12.5"},
-                        Case{1234567.891, "1234567.89", "1234567.891"}, Case{25, "25.00", "25"}}) {
+  for (const Case& c :
+       {Case{profit, "205.00", "205"}, Case{12.34 + 0.125, "12.46", "12.465"}, Case{-0.001, "0.00", "-0.001"},
+        Case{-0.0, "0.00", "0"}, Case{-12.5, "-12.50", "-12.5"}, Case{1234567.891, "1234567.89", "1234567.891"},
+        Case{25, "25.00", "25"}, Case{-48.125, "-48.13", "-48.125"}}) {
     EXPECT_EQ(csvMoney(c.value), c.money) << c.number;
     EXPECT_EQ(csvNumber(c.value), c.number) << c.money;
   }

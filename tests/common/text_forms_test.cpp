@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace zv {
@@ -24,25 +25,34 @@ TextLocale germanForms() {
   return l;
 }
 
+// The report's money and the invariant cents of CSV and JSON are one rounding: -48.125 is
+// (48.13)$ and -48.13, never -48.12 (half to even).
 TEST(TextFormsTest, MoneyRoundsHalfAwayFromZeroOnTheExactValue) {
   struct Case {
     double value;
     const char* text;
+    const char* cents;
   } cases[] = {
-      {-44.125, "(44.13)$"},    // an exact tie: away from zero, not to even
-      {4999.625, "4,999.63$"},  // exact tie
-      {1.005, "1.00$"},         // really 1.00499999999999989...
-      {2.675, "2.67$"},         // really 2.67499999999999982...
-      {-0.005, "(0.01)$"},      // really -0.00500000000000000010...
-      {999.995, "1,000.00$"},   // really 999.99500000000000454..., carries into a new group
-      {-0.004, "0.00$"},        // rounds to zero: no parentheses
-      {-0.0, "0.00$"},
-      {0.5, "0.50$"},
-      {1234567.891, "1,234,567.89$"},
-      {-1234.5, "(1,234.50)$"},
-      {1e20, "100,000,000,000,000,000,000.00$"},
+      {-44.125, "(44.13)$", "-44.13"},  // an exact tie: away from zero, not to even
+      {-48.125, "(48.13)$", "-48.13"},
+      {4999.625, "4,999.63$", "4999.63"},  // exact tie
+      {0.125, "0.13$", "0.13"},
+      {1.005, "1.00$", "1.00"},           // really 1.00499999999999989...
+      {2.675, "2.67$", "2.67"},           // really 2.67499999999999982...
+      {-0.005, "(0.01)$", "-0.01"},       // really -0.00500000000000000010...
+      {999.995, "1,000.00$", "1000.00"},  // really 999.99500000000000454..., carries into a new group
+      {-0.004, "0.00$", "0.00"},          // rounds to zero: no parentheses, no sign
+      {-0.0, "0.00$", "0.00"},
+      {0.5, "0.50$", "0.50"},
+      {1234567.891, "1,234,567.89$", "1234567.89"},
+      {-1234.5, "(1,234.50)$", "-1234.50"},
+      {1e20, "100,000,000,000,000,000,000.00$", "100000000000000000000.00"},
   };
-  for (const Case& c : cases) EXPECT_EQ(formatMoney(c.value), c.text) << c.value;
+  for (const Case& c : cases) {
+    EXPECT_EQ(formatMoney(c.value), c.text) << c.value;
+    EXPECT_EQ(moneyCents(c.value), c.cents) << c.value;
+  }
+  EXPECT_EQ(moneyCents(std::numeric_limits<double>::quiet_NaN()), "");
 }
 
 TEST(TextFormsTest, FixedHonoursDecimalsGroupingAndSign) {

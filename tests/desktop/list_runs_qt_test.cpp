@@ -406,7 +406,7 @@ TEST_F(ListRunTest, LiveWindowReplacesItsTextWithEachRun) {
   click(*form, "SaveResults");
   const auto saved = lines(readFile(csv));
   ASSERT_FALSE(saved.empty());
-  EXPECT_EQ(saved[0], "Symbol,Signal date,Stop buy,Stop loss level");
+  EXPECT_EQ(saved[0], "symbol,signal_date,stop_buy,stop_loss_level");
   std::string signalled;
   for (size_t i = 1; i < saved.size(); ++i)
     if (!saved[i].empty()) signalled += split(saved[i], ',').at(0) + "\r\n";
@@ -517,6 +517,28 @@ TEST(SweepWindowScreenshot, SampleLibrary) {
   }
 }
 
+// Tenths added up pass the end (0.1 + 0.1 + 0.1 > 0.3) and show 0.30000000000000004 or
+// 9.99999999999998: the steps are the decimals typed, and the last is the end.
+TEST_F(ListRunTest, SweepStepsInTenthsReachTheEndTyped) {
+  auto w = start();
+  w->handleKey(U'B');
+  BatchTestWindow* form = w->batchTestForm();
+  ASSERT_NE(form, nullptr);
+  child<QCheckBox>(*form, "UnusualvolumeEnabled")->setChecked(true);
+  prompter.answers = {"0.1,0.3,0.1"};
+  click(*form, "LevelCommand");
+  click(*form, "GoCommand");
+  ASSERT_TRUE(waitForRun(*w));
+  EXPECT_EQ(form->stepCount()->text(), "Step 3 of 3");
+  const SweepReport* report = form->resultsTabs()->report();
+  ASSERT_NE(report, nullptr);
+  ASSERT_EQ(report->steps.size(), 3u);
+  EXPECT_EQ(form->resultsTabs()->tabText(1).toStdString(), "Trades (stop loss 0.3, RS days 10)");
+  EXPECT_NE(form->resultsText().find("Stoploss settings starting from 0.1 to 0.3 with a step of 0.1"),
+            std::string::npos);
+  EXPECT_EQ(form->resultsText().find("0000000"), std::string::npos);
+}
+
 TEST_F(ListRunTest, BatchWindowTabsShowTheTradesAndHeatMapOfTheStepClicked) {
   auto w = start();
   w->handleKey(U'B');
@@ -559,8 +581,9 @@ TEST_F(ListRunTest, BatchWindowTabsShowTheTradesAndHeatMapOfTheStepClicked) {
     EXPECT_EQ(tabs->trades()->model()->rowCount(), static_cast<int>(s.trades.size()));
     // The statistics follow the step too.
     ASSERT_GT(tabs->statistics()->rowCount(), 2);
-    EXPECT_EQ(tabs->statistics()->item(2, 0)->text(), "Trades");
-    EXPECT_TRUE(tabs->statistics()->item(2, 1)->text().startsWith(QString::number(s.trades.size()) + " bought"));
+    EXPECT_EQ(tabs->statistics()->item(3, 0)->text(), "Trades");
+    EXPECT_TRUE(
+        tabs->statistics()->item(3, 1)->text().startsWith(QString::number(s.trades.size()) + " tranches bought"));
     traded += s.trades.size();
   }
   ASSERT_GT(traded, 0u);

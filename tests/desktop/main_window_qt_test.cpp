@@ -359,7 +359,7 @@ TEST_F(MainWindowTest, BackTestOfTheStockOnScreen) {
   EXPECT_TRUE(form->results()->isReadOnly());
   // The header names the period tested and the main figures.
   const QString summary = form->summary()->text();
-  EXPECT_TRUE(summary.contains(" trading days) | ") && summary.contains(" trades | win rate "))
+  EXPECT_TRUE(summary.contains(" trading days) | ") && summary.contains(" tranches | win rate "))
       << summary.toStdString();
   QTest::keyClick(w->chart(), 'a');
   EXPECT_FALSE(form->isVisible());
@@ -553,7 +553,8 @@ TEST_F(MainWindowTest, TheStatusBarSaysWhenTheStocksRSMeetsIndexRowsOfOtherDates
   auto w = start();
   ASSERT_TRUE(pairingShown(*w));
   EXPECT_EQ(text(*w, "statusRSPairing").toStdString(),
-            "RS by position: day 6/28/2024 against the index's 7/1/2024 (RS Pairing = Date in Options pairs by date)");
+            "RS by position: 160 days paired with another date, the newest 6/28/2024 against the index's 7/1/2024 "
+            "(RS Pairing = Date in Options pairs by date)");
   const double byPosition = w->context().stock.rs.rsAverage;
 
   insideModal(w->findChild<QAction*>("optionsMnuItem"), [](QWidget& dialog) {
