@@ -53,7 +53,8 @@ int runBool(CliSession& s, const std::string& action, const BoolArgs& args) {
     return kExitOk;
   }
   if (action == "add") {
-    const BooleanRecord record{args.first, args.op, args.second, args.result};
+    const BooleanRecord record{booleanListFile(folder, args.first), args.op, booleanListFile(folder, args.second),
+                               args.result};
     if (auto error = booleanRecordError(record)) throw UsageError(*error);
     // A record of a list that is not there would fail only when it is run; the result of a record
     // before it is there by then.

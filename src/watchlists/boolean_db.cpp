@@ -101,6 +101,12 @@ std::optional<std::string> booleanListsMissing(const fs::path& folder, const Boo
   return std::nullopt;
 }
 
+std::string booleanListFile(const fs::path& folder, const std::string& name) {
+  if (fileExists(findIgnoringCase(folder, name)) || !fs::path(name).extension().empty()) return name;
+  const fs::path file = findIgnoringCase(folder, name + ".inc");
+  return fileExists(file) ? file.filename().string() : name;
+}
+
 std::string booleanResultFile(std::string_view result) {
   // Only a name without an extension gets one: another extension is refused, never hidden.
   if (fs::path(std::string(result)).extension().empty()) return std::string(result) + ".inc";

@@ -42,6 +42,10 @@ std::optional<std::string> booleanListsMissing(const std::filesystem::path& fold
                                                const std::vector<std::string>& results = {});
 // The watch-list file a result names: ".inc" added when it is missing, as setop does.
 std::string booleanResultFile(std::string_view result);
+// The file name a record stores for a first or second list typed as a watch list is named
+// everywhere else: "growth" is "growth.inc" when only that file is in folder (in its own letter
+// case); else as typed.
+std::string booleanListFile(const std::filesystem::path& folder, const std::string& name);
 
 class BooleanDB {
  public:

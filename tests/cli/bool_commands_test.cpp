@@ -51,6 +51,14 @@ TEST_F(BoolCliTest, AddListDeleteAndRun) {
   EXPECT_EQ(cli("bool list").out, "1\ttech.inc:intersect:growth.inc:both.inc\n2\tboth.inc:union:tech.inc:all.inc\n");
 }
 
+TEST_F(BoolCliTest, ListsNamedWithoutTheirExtensionAreStoredAsTheirFiles) {
+  const CliRun added = cli("bool add TECH union growth both");
+  ASSERT_EQ(added.exitCode, 0) << added.err;
+  EXPECT_EQ(records(), "tech.inc:union:growth.inc:both.inc\r\n");
+  EXPECT_EQ(cli("bool run 1").exitCode, 0);
+  EXPECT_EQ(cli("bool add nosuch union growth out").exitCode, 1);
+}
+
 TEST_F(BoolCliTest, RefusedRecordsAndNumbers) {
   writeFile(dir / "lists" / "booldb.dat", "garbage\n");  // rewritten, it would end in CR LF
   EXPECT_EQ(cli("bool add tech.inc union growth.inc ../out.inc").exitCode, 2);

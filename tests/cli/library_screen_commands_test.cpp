@@ -82,7 +82,7 @@ TEST_F(ScreenCommand, SavedScreensRunAsTheirCriteria) {
   // Criteria given with --saved are added to it.
   const CliRun narrower = cli("screen --saved 'up trend' --price-max 30 --format csv");
   ASSERT_EQ(narrower.exitCode, 0) << narrower.err;
-  EXPECT_EQ(narrower.out.substr(0, narrower.out.find("\r\n")), "symbol,close,change_1m,ma_20");
+  EXPECT_EQ(narrower.out.substr(0, narrower.out.find("\r\n")), "symbol,close,change_1m_pct,ma_20");
 
   EXPECT_EQ(cli("screen --delete 'up trend'").exitCode, 0);
   EXPECT_EQ(cli("screen --list").out, "");

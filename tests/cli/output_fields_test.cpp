@@ -92,6 +92,7 @@ TEST_F(OutputFields, EveryFieldWrittenIsInTheTablesOfFields) {
   gather("bool list");
   gather("lists");
   gather("list all");
+  gather("screen --in-box --price-min 1 --avgvol-min 1 --near-high 50");
   gather("live --list all");
   gather("batch --list all --stoploss 0.5,1,0.5 --rsdays 10,20,10");
   const std::string sweep = "batch --list all --stoploss 0.5,1,0.5 --trades-csv " + file("t.csv") + " --grid-csv " +

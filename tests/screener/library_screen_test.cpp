@@ -212,7 +212,7 @@ TEST_F(LibraryScreen, PriceCriteriaMatchTheValuesOfTheFiles) {
 TEST_F(LibraryScreen, ValuesOfTheCriteriaUsedComeWithTheMatches) {
   const ScreenResult r =
       screen(criteriaOf({{"price-min", "0"}, {"price-max", "1000"}, {"above-ma", "20"}, {"change-12m-min", "-100"}}));
-  EXPECT_EQ(r.columns, (std::vector<std::string>{"close", "change_12m", "ma_20"}));
+  EXPECT_EQ(r.columns, (std::vector<std::string>{"close", "change_12m_pct", "ma_20"}));
   ASSERT_FALSE(r.matches.empty());
   for (const ScreenMatch& m : r.matches) {
     const MadeStock& s = stocks[static_cast<size_t>(std::stoi(m.symbol.substr(1)))];
