@@ -412,11 +412,23 @@ class FittedChartTest : public ChartTest {
   }
   // The high-low lines, one per shown day, oldest first.
   std::vector<RecordedCall> rangeLines() const { return surface.only(Op::Line, chart.state.rangeColour); }
-  // The texts of the volume pane's two grid lines.
+  // The volume scale's texts: at the volume pane's two grid lines, or, fitted, on the axis right
+  // of the pane.
   std::vector<std::string> volumeLabels() const {
     std::vector<std::string> out;
+    const int axis = N(chart.state.volumeFrame.left + chart.state.volumeFrame.width);
     for (const auto& call : surface.only(Op::Text))
-      if (call.y1 == 170 || call.y1 == 190) out.push_back(call.text);
+      if (chart.state.fitted ? call.x1 > axis && call.y1 >= 150 && call.y1 < 210 : call.y1 == 170 || call.y1 == 190)
+        out.push_back(call.text);
+    return out;
+  }
+  // The texts on the axis between two heights.
+  std::vector<std::string> axisLabels(int top, int bottom) const {
+    std::vector<std::string> out;
+    const int axis = N(chart.state.priceFrame.left + chart.state.priceFrame.width);
+    for (const auto& call : surface.only(Op::Text))
+      if (call.x1 > axis && call.y1 + surface.textHeight() / 2 >= top && call.y1 + surface.textHeight() / 2 <= bottom)
+        out.push_back(call.text);
     return out;
   }
   // The heights of the volume bars, oldest first, then the y of the average-volume line.
@@ -462,23 +474,25 @@ TEST_F(FittedChartTest, TheVisibleDaysFillThePriceAndVolumePanesOnlyWhenOn) {
   }
 }
 
-TEST_F(FittedChartTest, VolumeLabelsAreGroupedInTheLocaleOnlyWhenOn) {
+TEST_F(FittedChartTest, VolumeLabelsStandAtRoundValuesOnTheAxisOnlyWhenOn) {
   show();
   // The bars end below the date strip (13 units of text and 2 of space each side, from the
-  // pane's top at 150): a scale of 43 units up from 210, which the labels read.
-  EXPECT_EQ(volumeLabels(), (std::vector<std::string>{"976,744", "488,372"}));
+  // pane's top at 150): a scale of 43 units up from 210 to 1,050,000, marked at one round value.
+  EXPECT_EQ(volumeLabels(), (std::vector<std::string>{"1M"}));
   config.fitChartToView = false;
   show();
   EXPECT_EQ(volumeLabels(), (std::vector<std::string>{"6300000", "3150000"}));
 
+  // A scale to 4,515,000 is marked at 2.5 million, in the locale's decimals.
   const TextLocale saved = textLocale();
   TextLocale german = saved;
   german.groupSeparator = '.';
   german.decimalSeparator = ',';
   setTextLocale(german);
   config.fitChartToView = true;
+  ctx.stock.series.averageVolume = 4300000;
   show();
-  EXPECT_EQ(volumeLabels(), (std::vector<std::string>{"976.744", "488.372"}));
+  EXPECT_EQ(volumeLabels(), (std::vector<std::string>{"2,5M"}));
   setTextLocale(saved);
 
   // An average above every shown volume stays inside the pane: the scale reaches over it.
@@ -509,8 +523,7 @@ TEST_F(FittedChartTest, VolumesBeyond32BitsDrawTheSameBarsAndLabelEveryDigit) {
   config.fitChartToView = true;
   show();
   EXPECT_EQ(volumeShapes(), fitted);
-  // (The labels read the scale the bars are drawn to, below the date strip.)
-  EXPECT_EQ(volumeLabels(), (std::vector<std::string>{"9,767,441,860", "4,883,720,930"}));
+  EXPECT_EQ(volumeLabels(), (std::vector<std::string>{"10B"}));
   // The largest scale, beyond what a double holds to the unit, still labels its thirds exactly.
   s.highestVolume = kMaxVolume;
   config.fitChartToView = false;
@@ -597,16 +610,8 @@ TEST_F(FittedChartTest, TheRelativeStrengthLineHasItsOwnPaneUnderThePrices) {
   EXPECT_LE(kPaneBottom - bottom, rsPane.height / 5);
   for (const auto& bar : rangeLines()) EXPECT_LT(std::max(bar.y1, bar.y2), N(rsPane.top)) << bar.str();
 
-  const auto texts = surface.only(Op::Text);
-  const auto fills = surface.only(Op::Fill);
-  ASSERT_FALSE(fills.empty());
-  for (const char* label : {"RS 1.525", "0.9750"}) {
-    const auto at = std::find_if(texts.begin(), texts.end(), [&](const RecordedCall& c) { return c.text == label; });
-    ASSERT_NE(at, texts.end()) << label;
-    EXPECT_TRUE(
-        std::any_of(fills.begin(), fills.end(), [&](const RecordedCall& f) { return f.x1 < at->x1 && f.y1 == at->y1; }))
-        << label << " has no background";
-  }
+  // Its scale, 0.975 to 1.525 in a pane of 35 units, is marked on the axis at 1.
+  EXPECT_EQ(axisLabels(N(rsPane.top), kPaneBottom), std::vector<std::string>{"1.00"});
 
   // Unfitted, the line is drawn over the prices as before, with no pane.
   config.fitChartToView = false;
