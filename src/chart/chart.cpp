@@ -42,7 +42,8 @@ int rowsLoaded(const StockChart& chart) { return std::clamp(chart.ctx.stock.seri
 // kept within the days loaded; a span scrolled on another stock starts at the latest day.
 ChartSpan currentSpan(const StockChart& chart) {
   if (chart.span.days <= 0) return {std::min(chart.ctx.view.dayCount, rowsLoaded(chart)), 0};
-  const ChartSpan span = chart.spanStamp == chart.ctx.stock.series.readStamp ? chart.span : ChartSpan{chart.span.days, 0};
+  const ChartSpan span =
+      chart.spanStamp == chart.ctx.stock.series.readStamp ? chart.span : ChartSpan{chart.span.days, 0};
   return scrolledSpan(span, span.days, rowsLoaded(chart), 0);
 }
 
@@ -56,7 +57,6 @@ void setSpanWindow(StockChart& chart) {
   chart.window.centringOffset = span.newest;
   chart.window.viewLength = span.days + 1;
 }
-
 
 // floor() as an int that cannot overflow on absurd prices.
 int floorToInt(double v) {
@@ -280,7 +280,8 @@ std::vector<AxisTick> priceTicks(const StockChart& chart) {
   const int decimals = priceDecimals(step);
   std::vector<AxisTick> out;
   const int top = N(c.priceFrame.top), bottom = c.priceBottom;
-  for (const double v : roundTicks(c.priceLow, c.priceHigh, std::max(2, static_cast<int>(pricePaneHeight(c) / kPriceTickSpacing)))) {
+  for (const double v :
+       roundTicks(c.priceLow, c.priceHigh, std::max(2, static_cast<int>(pricePaneHeight(c) / kPriceTickSpacing)))) {
     const int y = priceY(chart, v);
     if (y - textHeight / 2 < top || y + textHeight / 2 > bottom) continue;
     if (!out.empty() && out.back().y - y < textHeight + 2) continue;
@@ -696,14 +697,13 @@ int volumeX(const StockChart& chart, int p) {
 
 int shownDays(const StockChart& chart) {
   const ViewWindow& window = chartWindow(chart);
-  return std::max(0, std::min(firstShownDay(chart) + window.dayCount,
-                              std::clamp(chart.ctx.stock.series.rowCount, 0, kMaxDays)));
+  return std::max(
+      0, std::min(firstShownDay(chart) + window.dayCount, std::clamp(chart.ctx.stock.series.rowCount, 0, kMaxDays)));
 }
 
 int firstShownDay(const StockChart& chart) { return chart.span.days > 0 ? chart.window.centringOffset : 0; }
 
 const ViewWindow& chartWindow(const StockChart& chart) { return chart.span.days > 0 ? chart.window : chart.ctx.view; }
-
 
 int spanDaysShown(const StockChart& chart) { return currentSpan(chart).days; }
 
@@ -727,7 +727,8 @@ int priceY(const StockChart& chart, double v) {
   if (range == 0) return c.priceBottom;  // before the first chart base
   if (c.logScale) {
     const double share = v > 0 ? std::log(v / c.priceLow) / std::log(c.priceHigh / c.priceLow) : -1e6;
-    return addClamped(c.priceBottom, -static_cast<long long>(N(std::clamp(share, -1e6, 1e6) * (pricePaneHeight(c) - 2))));
+    return addClamped(c.priceBottom,
+                      -static_cast<long long>(N(std::clamp(share, -1e6, 1e6) * (pricePaneHeight(c) - 2))));
   }
   return addClamped(c.priceBottom, -static_cast<long long>(N((v - c.priceLow) / range * (pricePaneHeight(c) - 2))));
 }

@@ -82,8 +82,8 @@ class StockChart final : public OverlaySink {
   bool showOpen = true;  // draw the opening ticks
   // The days shown when scrolled or zoomed away from the view; the view itself while days is 0.
   ChartSpan span;
-  ViewWindow window;        // the span's window, set by each chart base while the span is on
-  uint64_t spanStamp = 0;   // the read the span was scrolled on: a new stock starts at its latest day
+  ViewWindow window;       // the span's window, set by each chart base while the span is on
+  uint64_t spanStamp = 0;  // the read the span was scrolled on: a new stock starts at its latest day
 
   void boxOutline(int box) override;
   void zorvaneOutline(int zorvane) override;

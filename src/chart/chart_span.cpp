@@ -24,11 +24,17 @@ std::vector<double> averageOf(const std::vector<T>& values, int rowCount, int le
   int bad = 0;
   for (int d = n - 1; d >= 0; --d) {
     const double v = static_cast<double>(values[static_cast<size_t>(d)]);
-    if (std::isfinite(v)) sum += v; else ++bad;
+    if (std::isfinite(v))
+      sum += v;
+    else
+      ++bad;
     const int leaving = d + length;
     if (leaving < n) {
       const double w = static_cast<double>(values[static_cast<size_t>(leaving)]);
-      if (std::isfinite(w)) sum -= w; else --bad;
+      if (std::isfinite(w))
+        sum -= w;
+      else
+        --bad;
     }
     if (leaving <= n && bad == 0) out[static_cast<size_t>(d)] = sum / length;
   }

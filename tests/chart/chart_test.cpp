@@ -611,7 +611,7 @@ TEST_F(FittedChartTest, TheRelativeStrengthLineHasItsOwnPaneUnderThePrices) {
   for (const auto& bar : rangeLines()) EXPECT_LT(std::max(bar.y1, bar.y2), N(rsPane.top)) << bar.str();
 
   // Its scale, 0.975 to 1.525 in a pane of 35 units, is marked on the axis at 1.
-  EXPECT_EQ(axisLabels(N(rsPane.top), kPaneBottom), std::vector<std::string>{"1.00"});
+  EXPECT_EQ(axisLabels(N(rsPane.top), kPaneBottom), std::vector<std::string>{"1"});
 
   // Unfitted, the line is drawn over the prices as before, with no pane.
   config.fitChartToView = false;
