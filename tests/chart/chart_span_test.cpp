@@ -49,7 +49,7 @@ TEST(RoundTicks, StandAtOneTwoTwoAndAHalfOrFiveTimesAPowerOfTen) {
     int maxTicks;
     std::vector<double> ticks;
   } cases[] = {
-      {93.65, 104.12, 4, {95, 100}},             // the odd band of the old labels: step 5
+      {93.65, 104.12, 4, {95, 100}},  // the odd band of the old labels: step 5
       {93.65, 104.12, 8, {94, 96, 98, 100, 102, 104}},
       {0, 1050000, 2, {0, 1000000}},
       {0, 4515000, 2, {0, 2500000}},
