@@ -63,7 +63,7 @@ TEST_F(ChartSpanTest, KeysWheelAndDragMoveAndWidenTheDaysShown) {
   EXPECT_EQ(days(), 173);
   EXPECT_TRUE(drawn());
   for (int i = 0; i < 20; ++i) key('-');
-  EXPECT_EQ(days(), 700);  // every day loaded, no further
+  EXPECT_EQ(days(), 700);                        // every day loaded, no further
   EXPECT_EQ(w->context().view.viewLength, 139);  // the box pass still covers the six-month view
   key('+');
   EXPECT_EQ(days(), 560);
@@ -114,7 +114,8 @@ TEST_F(ChartSpanTest, LogScaleAndCandlesByKeyTheCrossHairAndTheSavedPicture) {
   const int x = priceX(stockChart(), dayPosition(chartWindow(stockChart()), 10));
   mouse(QEvent::MouseMove, x, Qt::NoButton);
   const QImage shown = chart().grab().toImage();
-  EXPECT_EQ(shown.pixelColor(x, 30), QColor(redOf(kCrossHairColour), greenOf(kCrossHairColour), blueOf(kCrossHairColour)));
+  EXPECT_EQ(shown.pixelColor(x, 30),
+            QColor(redOf(kCrossHairColour), greenOf(kCrossHairColour), blueOf(kCrossHairColour)));
   EXPECT_NE(chart().surface().image().pixelColor(x, 30), shown.pixelColor(x, 30));
 
   const auto file = lib.dir / "AAA.png";
