@@ -733,6 +733,19 @@ TEST_F(FittedChartTest, PricesStandAtRoundValuesOnTheRightWithTheLastCloseTagged
   }
 }
 
+// Unfitted, the chart is the classic one whatever the reading aids' settings say.
+TEST_F(FittedChartTest, TheUnfittedChartDrawsNoneOfTheReadingAids) {
+  config.fitChartToView = false;
+  config.showAverage1 = config.showAverage2 = config.showVolumeAverage = false;
+  show();
+  const auto plain = surface.lines();
+  config.logScale = config.candlesticks = true;
+  config.showAverage1 = config.showAverage2 = config.showVolumeAverage = true;
+  config.averageDays1 = config.averageDays2 = 2;
+  show();
+  EXPECT_EQ(surface.lines(), plain);
+}
+
 TEST_F(FittedChartTest, ALogScaleSpacesPricesByTheirRatio) {
   config.logScale = true;
   show();
@@ -785,6 +798,18 @@ TEST_F(FittedChartTest, CandlesAveragesAndTheCrossHair) {
   config.showAverage1 = false;
   show();
   EXPECT_TRUE(surface.only(Op::Line, kAverage1Colour).empty());
+
+  // Sixty days loaded: the volumes' 50-day average joins the five shown days inside the pane.
+  PriceSeries& s = ctx.stock.series;
+  s.resize(60);
+  for (int d = 6; d < 60; ++d) s.highs[d] = 21, s.lows[d] = 20, s.opens[d] = s.closes[d] = 20.5, s.volumes[d] = 800000;
+  show();
+  const auto volumeAverage = surface.only(Op::Line, kVolumeAverageColour);
+  ASSERT_EQ(volumeAverage.size(), 4u);
+  for (const auto& call : volumeAverage) {
+    EXPECT_LE(std::max(call.y1, call.y2), chart.state.volumeBottom) << call.str();
+    EXPECT_GE(std::min(call.y1, call.y2), 150 + 2 + surface.textHeight() + 2) << call.str();  // below the dates
+  }
 
   // The cross-hair over day 2, at the price 20.5: lines through both panes, the price on the
   // axis and the date on the time axis, on the surface it is given.
