@@ -714,6 +714,14 @@ void zoomChart(StockChart& chart, double factor, int anchorDay) {
   chart.spanStamp = chart.ctx.stock.series.readStamp;
 }
 
+std::string spanStatusText(const StockChart& chart) {
+  if (chart.span.days <= 0) return {};
+  const ChartSpan span = currentSpan(chart);
+  std::string text = " (" + std::to_string(span.days) + " days shown";
+  if (span.newest > 0) text += ", the latest " + std::to_string(span.newest) + " after them";
+  return text + ")";
+}
+
 void scrollChart(StockChart& chart, int days) {
   const ChartSpan now = currentSpan(chart);
   if (now.days <= 0) return;

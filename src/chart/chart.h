@@ -141,6 +141,9 @@ const ViewWindow& chartWindow(const StockChart& chart);
 // a scroll by days (positive: older). The next chart base draws it.
 int spanDaysShown(const StockChart& chart);
 void zoomChart(StockChart& chart, double factor, int anchorDay);
+// What the status bar adds to the view's text while a span is on (" (700 days shown)"); empty
+// while the chart shows its view.
+std::string spanStatusText(const StockChart& chart);
 void scrollChart(StockChart& chart, int days);
 // The price at a y of the price pane (the inverse of priceY); NaN before the first chart base.
 double priceAtY(const StockChart& chart, int y);

@@ -352,7 +352,7 @@ void MainFrm::showStockStatus() {
     return;
   }
   if (session_.dataLoaded) status_->setPanel2(ctx_.view.bottomText + " ");
-  status_->setPanel1(chart_->stockChart().state.statusPanel1);
+  status_->setPanel1(chart_->stockChart().state.statusPanel1 + spanStatusText(chart_->stockChart()));
 }
 
 void MainFrm::ShowView() { zv::ShowView(ctx_, &chart_->stockChart()); }

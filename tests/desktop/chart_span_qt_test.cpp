@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QTest>
@@ -69,6 +70,8 @@ TEST_F(ChartSpanTest, KeysWheelAndDragMoveAndWidenTheDaysShown) {
   EXPECT_EQ(days(), 560);
   key('[');  // a tenth of the days back
   EXPECT_EQ(newest(), 56);
+  EXPECT_EQ(child<QLabel>(*w, "statusPanel1")->text().toStdString(),
+            "Six Month View - AAA (560 days shown, the latest 56 after them)");
   key(']');
   EXPECT_EQ(newest(), 0);
 
@@ -98,6 +101,7 @@ TEST_F(ChartSpanTest, KeysWheelAndDragMoveAndWidenTheDaysShown) {
   key('5');
   EXPECT_EQ(stockChart().span.days, 0);
   EXPECT_EQ(days(), 5);
+  EXPECT_EQ(child<QLabel>(*w, "statusPanel1")->text().toStdString(), "Five Day View - BBB");
 }
 
 TEST_F(ChartSpanTest, LogScaleAndCandlesByKeyTheCrossHairAndTheSavedPicture) {
