@@ -36,7 +36,14 @@ constexpr CommandInfo kCommands[] = {
     {Command::BatchWindow, "bB", "B", "Back Testing window of the list", "backTestMnu", "&BackTest WatchList", true},
     {Command::LiveWindow, "dD", "D", "Live Scan window of the list", "liveTradingMnuItem", "&Live Scan", true},
     {Command::Quit, "qQ", "Q", "Save the settings and quit", nullptr, nullptr, false},
+    {Command::ZoomIn, "+=", "+", "Zoom in: fewer days (also Ctrl+wheel)", nullptr, nullptr, true},
+    {Command::ZoomOut, "-_", "-", "Zoom out: more days, up to all loaded", nullptr, nullptr, true},
+    {Command::ScrollBack, "[", "[", "Scroll to older days (also the wheel, or drag)", nullptr, nullptr, true},
+    {Command::ScrollForward, "]", "]", "Scroll to newer days", nullptr, nullptr, true},
+    {Command::LogScale, "sS", "S", "Log price scale on or off", "logScaleMnuItem", "&Log Price Scale", true},
+    {Command::Candlesticks, "kK", "K", "Candlesticks or bars", "candlesticksMnuItem", "&Candlesticks", true},
     {Command::ImportPriceFiles, "", nullptr, nullptr, "importMnuItem", "&Import Price Files...", true},
+    {Command::SaveChartPng, "", nullptr, nullptr, "saveChartPngMnuItem", "Save Chart As &PNG...", false},
     {Command::Exit, "", nullptr, nullptr, "exitMnuItem", "E&xit", false},
     {Command::Screener, "", nullptr, nullptr, "screenerMnu", "Sc&reener", false},
     {Command::Downloader, "", nullptr, nullptr, "downloaderMnu", "&Downloader", false},
@@ -67,7 +74,7 @@ constexpr CommandInfo kCommands[] = {
     {Command::About, "", nullptr, nullptr, "aboutMnuItem", "&About", false},
 };
 
-constexpr Command kFileMenu[] = {Command::ImportPriceFiles, Command::Exit};
+constexpr Command kFileMenu[] = {Command::ImportPriceFiles, Command::SaveChartPng, Command::Exit};
 constexpr Command kListsMenu[] = {
     Command::Screener, Command::Downloader,   Command::BooleanOperations, Command::EditCurrentWatchList,
     Command::None,     Command::NewWatchList, Command::AddToWatchList,    Command::RemoveFromWatchList};
@@ -79,9 +86,9 @@ constexpr Command kScansMenu[] = {Command::Scan52WeekHigh, Command::ScanXHigh,  
                                   Command::ScanTopEPSRank, Command::ScanTopRSRank};
 constexpr Command kBoxesMenu[] = {Command::Jump};
 // Scales of the visible days only after the views.
-constexpr Command kViewMenu[] = {Command::FiveDayView,   Command::OneMonthView, Command::ThreeMonthView,
-                                 Command::SixMonthView,  Command::OneYearView,  Command::None,
-                                 Command::FitChartToView};
+constexpr Command kViewMenu[] = {Command::FiveDayView,    Command::OneMonthView, Command::ThreeMonthView,
+                                 Command::SixMonthView,   Command::OneYearView,  Command::None,
+                                 Command::FitChartToView, Command::LogScale,     Command::Candlesticks};
 constexpr Command kToolsMenu[] = {Command::DownloadCompanyData, Command::ComputeEPSRank, Command::ComputeRSRank,
                                   Command::ImportCompanyData, Command::Options};
 constexpr Command kHelpMenu[] = {Command::KeyboardHelp, Command::About};

@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <iterator>
 #include <limits>
+#include <vector>
 
 #include "analysis/trade_sink.h"
 #include "chart/stock_run.h"
@@ -29,9 +32,31 @@ constexpr int kLabelGap = 8;
 constexpr double kRSPaneShare = 0.25;
 constexpr double kSmallestFrameForRSPane = 80;
 constexpr int kPaneGap = 3;
-constexpr Colour kLabelBackground = rgb(0, 0, 0);
+constexpr int kVolumeAverageDays = 50;
 
 bool validDay(int day) { return day >= 0 && day < kMaxDays; }
+
+int rowsLoaded(const StockChart& chart) { return std::clamp(chart.ctx.stock.series.rowCount, 0, kMaxDays); }
+
+// The span as it stands on the stock drawn: the view's days from the latest while it is off,
+// kept within the days loaded; a span scrolled on another stock starts at the latest day.
+ChartSpan currentSpan(const StockChart& chart) {
+  if (chart.span.days <= 0) return {std::min(chart.ctx.view.dayCount, rowsLoaded(chart)), 0};
+  const ChartSpan span =
+      chart.spanStamp == chart.ctx.stock.series.readStamp ? chart.span : ChartSpan{chart.span.days, 0};
+  return scrolledSpan(span, span.days, rowsLoaded(chart), 0);
+}
+
+// The span's window: day newest at the right edge, the oldest shown day at position 1.
+void setSpanWindow(StockChart& chart) {
+  if (chart.span.days <= 0) return;
+  const ChartSpan span = currentSpan(chart);
+  chart.span.newest = span.newest;
+  chart.spanStamp = chart.ctx.stock.series.readStamp;
+  chart.window.dayCount = span.days;
+  chart.window.centringOffset = span.newest;
+  chart.window.viewLength = span.days + 1;
+}
 
 // floor() as an int that cannot overflow on absurd prices.
 int floorToInt(double v) {
@@ -52,18 +77,19 @@ int addClamped(int a, long long b) {
 
 // p / viewLength, 0 when no view is set yet.
 double viewFraction(const StockChart& chart, int p) {
-  if (chart.ctx.view.viewLength == 0) return 0;
-  return static_cast<double>(p) / chart.ctx.view.viewLength;
+  const ViewWindow& window = chartWindow(chart);
+  if (window.viewLength == 0) return 0;
+  return static_cast<double>(p) / window.viewLength;
 }
 
 // The left and right edges of a box side at a day (the box's own rounding, one unit outside
 // the bar so the bar stays visible).
 int leftEdgeX(const StockChart& chart, int day) {
-  return N(viewFraction(chart, dayPosition(chart.ctx.view, day)) * (chart.state.priceFrame.width - 2) +
+  return N(viewFraction(chart, dayPosition(chartWindow(chart), day)) * (chart.state.priceFrame.width - 2) +
            chart.state.priceLeft - 1);
 }
 int rightEdgeX(const StockChart& chart, int day) {
-  return N(viewFraction(chart, dayPosition(chart.ctx.view, day)) * (chart.state.priceFrame.width - 2) +
+  return N(viewFraction(chart, dayPosition(chartWindow(chart), day)) * (chart.state.priceFrame.width - 2) +
            chart.state.priceLeft + 1);
 }
 
@@ -80,20 +106,48 @@ bool fitBand(double& low, double& high) {
   return true;
 }
 
+// A line of the chart drawn from a value per day.
+struct DayLine {
+  std::vector<double> values;
+  Colour colour;
+};
+
+// The moving averages of the close a fitted chart draws, in the order of the settings.
+std::vector<DayLine> shownAverages(const StockChart& chart) {
+  std::vector<DayLine> out;
+  if (!chart.state.fitted) return out;
+  const Config& config = *chart.ctx.config;
+  const PriceSeries& s = chart.ctx.stock.series;
+  if (config.showAverage1) out.push_back({movingAverage(s.closes, s.rowCount, config.averageDays1), kAverage1Colour});
+  if (config.showAverage2) out.push_back({movingAverage(s.closes, s.rowCount, config.averageDays2), kAverage2Colour});
+  return out;
+}
+
 // The price and volume scales of the days drawn as bars; the average-volume line counts as
 // volume so that it stays in its pane. With no visible days the series' scales stay.
 void fitScalesToView(StockChart& chart) {
   const PriceSeries& s = chart.ctx.stock.series;
-  const int shown = shownDays(chart);
-  if (shown <= 0) return;
+  const int first = firstShownDay(chart), shown = shownDays(chart);
+  if (shown <= first) return;
   double low = std::numeric_limits<double>::infinity(), high = -low;
   double volume = 0;
-  for (int d = 0; d < shown; ++d) {
+  for (int d = first; d < shown; ++d) {
     if (std::isfinite(s.lows[d])) low = std::min(low, s.lows[d]);
     if (std::isfinite(s.highs[d])) high = std::max(high, s.highs[d]);
     volume = std::max(volume, static_cast<double>(s.volumes[d]));
   }
-  if (fitBand(low, high)) {
+  // The averages drawn over the prices stay inside the pane.
+  for (const DayLine& average : shownAverages(chart))
+    for (int d = first; d < shown && d < static_cast<int>(average.values.size()); ++d)
+      if (const double v = average.values[static_cast<size_t>(d)]; std::isfinite(v))
+        low = std::min(low, v), high = std::max(high, v);
+  // A log scale leaves its margins in proportion; a band reaching 0 or below stays linear.
+  double logLow = std::log(low), logHigh = std::log(high);
+  if (chart.ctx.config->logScale && low > 0 && fitBand(logLow, logHigh)) {
+    chart.state.logScale = true;
+    chart.state.priceLow = std::exp(logLow);
+    chart.state.priceHigh = std::exp(logHigh);
+  } else if (fitBand(low, high)) {
     chart.state.priceLow = low;
     chart.state.priceHigh = high;
   }
@@ -141,20 +195,14 @@ void rsBand(const StockChart& chart, double& low, double& high) {
   low = rs.rsMin;
   high = rs.rsMax;
   if (!chart.state.fitted) return;
-  const int last = std::min(chart.ctx.view.dayCount, static_cast<int>(rs.rsValues.size()) - 1);
+  const int first = firstShownDay(chart);
+  const int last = std::min(first + chartWindow(chart).dayCount, static_cast<int>(rs.rsValues.size()) - 1);
   double l = std::numeric_limits<double>::infinity(), h = -l;
-  for (int k = 0; k <= last; ++k) {
+  for (int k = first; k <= last; ++k) {
     const double v = rs.rsValues[static_cast<size_t>(k)];
     if (std::isfinite(v)) l = std::min(l, v), h = std::max(h, v);
   }
   if (fitBand(l, h)) low = l, high = h;
-}
-
-// A label that bars and lines drawn before it cannot make unreadable.
-void printOnBackground(StockChart& chart, const std::string& text, int x, int y) {
-  Surface& surface = *chart.surface;
-  surface.fillRectangle(x - 1, y, x + surface.textWidth(text) + 1, y + surface.textHeight() - 1, kLabelBackground);
-  printAt(chart, text, x, y);
 }
 
 // A fitted chart's day axis: at each label step back from the latest day shown, a line through
@@ -172,9 +220,9 @@ void drawDayColumns(StockChart& chart) {
   const int labelBottom = labelY + surface.textHeight();
   int taken = std::numeric_limits<int>::max();  // left edge of the label drawn last, to the right
   const int shown = shownDays(chart);
-  for (int day = 0; day < shown; day += c.labelStep) {
+  for (int day = firstShownDay(chart); day < shown; day += c.labelStep) {
     const std::string label = formatShortDate(chart.ctx.stock.series.dates[static_cast<size_t>(day)]);
-    const int x = priceX(chart, dayPosition(chart.ctx.view, day));
+    const int x = priceX(chart, dayPosition(chartWindow(chart), day));
     const int width = surface.textWidth(label);
     // Near the pane's edges the label moves inwards as long as it still spans its day.
     const int labelLeft = std::max(left, std::min(x - width / 2, right - width));
@@ -184,6 +232,131 @@ void drawDayColumns(StockChart& chart) {
     printAt(chart, label, labelLeft, labelY);
     taken = labelLeft;
   }
+}
+
+// A fitted chart's axis right of the panes: the gap before its labels and the tick mark.
+constexpr int kAxisPad = 4;
+constexpr int kAxisTick = 3;
+// Round ticks stand at least this many units apart in the price, volume and RS panes.
+constexpr int kPriceTickSpacing = 45;
+constexpr int kVolumeTickSpacing = 30;
+constexpr int kRSTickSpacing = 30;
+// The spans' date labels stand a whole number of these days apart: a day, a week, a month, ...
+constexpr int kDayLabelSteps[] = {1, 2, 5, 10, 21, 42, 63, 126, 252, 504};
+
+struct AxisTick {
+  int y;
+  std::string label;
+};
+
+// The decimals that write every multiple of step exactly.
+int priceDecimals(double step) {
+  for (int d = 0; d < 8; ++d) {
+    const double scaled = step * std::pow(10.0, d);
+    if (std::abs(scaled - std::round(scaled)) < 1e-6 * std::max(1.0, scaled)) return d;
+  }
+  return 8;
+}
+
+// A volume in few characters: 750, 250K, 2.5M, 1B.
+std::string volumeLabel(double v) {
+  if (v >= 1e9) return formatGeneral(v / 1e9) + "B";
+  if (v >= 1e6) return formatGeneral(v / 1e6) + "M";
+  if (v >= 1e3) return formatGeneral(v / 1e3) + "K";
+  return formatGeneral(static_cast<long long>(v));
+}
+
+double priceTickStep(const StockChart& chart) {
+  const ChartState& c = chart.state;
+  return roundStep(c.priceLow, c.priceHigh, std::max(2, static_cast<int>(pricePaneHeight(c) / kPriceTickSpacing)));
+}
+
+// The price pane's round values with their y, lowest first; on a log scale those too close to
+// the one below are left out.
+std::vector<AxisTick> priceTicks(const StockChart& chart) {
+  const ChartState& c = chart.state;
+  const int textHeight = chart.surface ? chart.surface->textHeight() : 13;
+  const double step = priceTickStep(chart);
+  const int decimals = priceDecimals(step);
+  std::vector<AxisTick> out;
+  const int top = N(c.priceFrame.top), bottom = c.priceBottom;
+  for (const double v :
+       roundTicks(c.priceLow, c.priceHigh, std::max(2, static_cast<int>(pricePaneHeight(c) / kPriceTickSpacing)))) {
+    const int y = priceY(chart, v);
+    if (y - textHeight / 2 < top || y + textHeight / 2 > bottom) continue;
+    if (!out.empty() && out.back().y - y < textHeight + 2) continue;
+    out.push_back({y, formatFixed(v, decimals, true, false)});
+  }
+  return out;
+}
+
+std::vector<AxisTick> volumeTicks(const StockChart& chart) {
+  const ChartState& c = chart.state;
+  std::vector<AxisTick> out;
+  if (c.volumeMax <= 0) return out;
+  const double scale = volumeScaleHeight(chart);
+  const auto most = static_cast<double>(c.volumeMax);
+  // A low pane still gets one round value: the step halves until one lies under the top.
+  for (int maxTicks = std::max(1, static_cast<int>(scale / kVolumeTickSpacing)); out.empty() && maxTicks <= 8;
+       maxTicks *= 2)
+    for (const double v : roundTicks(0, most, maxTicks))
+      if (v > 0) out.push_back({c.volumeBottom - N(v / most * scale), volumeLabel(v)});
+  return out;
+}
+
+std::vector<AxisTick> rsTicks(const StockChart& chart) {
+  const ChartState& c = chart.state;
+  std::vector<AxisTick> out;
+  if (c.rsFrame.height <= 0) return out;
+  double low = 0, high = 0;
+  rsBand(chart, low, high);
+  const int bottom = N(c.rsFrame.top + c.rsFrame.height) - 2;
+  const double height = c.rsFrame.height - 4;
+  const int maxTicks = std::max(1, static_cast<int>(c.rsFrame.height / kRSTickSpacing));
+  const int decimals = priceDecimals(roundStep(low, high, maxTicks));
+  for (const double v : roundTicks(low, high, maxTicks))
+    out.push_back({bottom - N((v - low) / (high - low) * height), formatFixed(v, decimals, false, false)});
+  return out;
+}
+
+// The label of the latest close on the axis, with the decimals of the price ticks.
+std::string lastCloseLabel(const StockChart& chart) {
+  const PriceSeries& s = chart.ctx.stock.series;
+  if (s.rowCount <= 0 || s.closes.empty()) return {};
+  return formatFixed(s.closes[0], std::max(2, priceDecimals(priceTickStep(chart))), true, false);
+}
+
+// A fitted chart takes its axis out of the right of both panes, as wide as its widest label.
+void placeAxis(StockChart& chart) {
+  ChartState& c = chart.state;
+  if (!chart.surface) return;
+  const Surface& surface = *chart.surface;
+  int widest = surface.textWidth(lastCloseLabel(chart));
+  for (const auto& ticks : {priceTicks(chart), volumeTicks(chart), rsTicks(chart)})
+    for (const AxisTick& tick : ticks) widest = std::max(widest, surface.textWidth(tick.label));
+  c.axisWidth = std::clamp(widest + kAxisTick + 2 * kAxisPad, 0, std::max(0, N(c.priceFrame.width / 3)));
+  c.priceFrame.width -= c.axisWidth;
+  c.volumeFrame.width -= c.axisWidth;
+  if (c.rsFrame.height > 0) c.rsFrame.width = c.priceFrame.width;
+}
+
+// The frames as the layout set them, before a fitted chart's axis is taken out.
+void restoreLayoutFrames(ChartState& c) {
+  c.axisWidth = 0;
+  if (c.layoutPriceFrame.width <= 0 && c.layoutPriceFrame.height <= 0) return;
+  c.priceFrame = c.layoutPriceFrame;
+  c.volumeFrame = c.layoutVolumeFrame;
+}
+
+// A span's days between date labels: the first step whose labels do not run into each other.
+int spanLabelStep(const StockChart& chart) {
+  const ViewWindow& window = chartWindow(chart);
+  if (window.viewLength <= 0 || !chart.surface) return 1;
+  const double perDay = (chart.state.priceFrame.width - 2) / window.viewLength;
+  const double needed = chart.surface->textWidth("12/31/2026") + 2 * kLabelGap;
+  for (const int step : kDayLabelSteps)
+    if (step * perDay >= needed) return step;
+  return kDayLabelSteps[std::size(kDayLabelSteps) - 1];
 }
 
 // An overlay's line. A fitted chart cuts horizontal and vertical lines at the price pane's edges:
@@ -263,6 +436,8 @@ void layoutChart(StockChart& chart, int width, int height) {
   c.priceLeft = 5;
   c.priceBottom = N(c.priceFrame.top + c.priceFrame.height);
   c.rsFrame = {};
+  c.layoutPriceFrame = c.priceFrame;
+  c.layoutVolumeFrame = c.volumeFrame;
 }
 
 void setView(StockChart& chart, int view) {
@@ -278,7 +453,18 @@ void setView(StockChart& chart, int view) {
 void drawChartBase(StockChart& chart, int view) {
   ChartState& c = chart.state;
   c.fitted = chart.ctx.config->fitChartToView;
+  c.logScale = false;
+  setSpanWindow(chart);
+  restoreLayoutFrames(c);
+  const PriceSeries& s = chart.ctx.stock.series;
+  c.priceMin = addClamped(floorToInt(s.lowestLow), -1);
+  c.priceMax = addClamped(N(s.highestHigh), 1);
+  c.volumeMax = N64(static_cast<double>(s.highestVolume) + static_cast<double>(s.highestVolume) / 20.0);
+  c.priceLow = c.priceMin;
+  c.priceHigh = c.priceMax;
+  if (c.fitted) fitScalesToView(chart);
   placeRSPane(chart);
+  if (c.fitted) placeAxis(chart);
   if (chart.surface) {
     chart.surface->clear();
     if (c.rsFrame.height > 0) {
@@ -290,13 +476,7 @@ void drawChartBase(StockChart& chart, int view) {
     drawPaneBorder(chart, c.volumeFrame);
   }
   setView(chart, view);
-  const PriceSeries& s = chart.ctx.stock.series;
-  chart.state.priceMin = addClamped(floorToInt(s.lowestLow), -1);
-  chart.state.priceMax = addClamped(N(s.highestHigh), 1);
-  chart.state.volumeMax = N64(static_cast<double>(s.highestVolume) + static_cast<double>(s.highestVolume) / 20.0);
-  chart.state.priceLow = chart.state.priceMin;
-  chart.state.priceHigh = chart.state.priceMax;
-  if (chart.state.fitted) fitScalesToView(chart);
+  if (chart.span.days > 0) c.labelStep = spanLabelStep(chart);
   drawGrid(chart);
 }
 
@@ -316,22 +496,30 @@ void drawGrid(StockChart& chart) {
   int pLeft = N(pf.left), pRight = N(pf.left + pf.width);
   int vLeft = N(vf.left), vRight = N(vf.left + vf.width);
 
-  // (A fitted chart prints its scale labels over the bars, drawScaleLabels.)
+  if (c.fitted) {
+    // Lines at round values; their labels stand on the axis (drawScaleLabels).
+    for (const AxisTick& tick : priceTicks(chart)) surface.line(pLeft, tick.y, pRight, tick.y, kGrey);
+    for (const AxisTick& tick : volumeTicks(chart))
+      if (tick.y > N(vf.top)) surface.line(vLeft, tick.y, vRight, tick.y, kGrey);
+    for (const AxisTick& tick : rsTicks(chart)) surface.line(pLeft, tick.y, pRight, tick.y, kGrey);
+    drawDayColumns(chart);
+    return;
+  }
   const double priceHeight = pricePaneHeight(c);
   for (int k = 1; k <= 3; ++k) {
     int y = N(pf.top + N(k / 4.0 * priceHeight));
     surface.line(pLeft, y, pRight, y, kGrey);
     double label = c.priceLow + (4 - k) / 4.0 * (c.priceHigh - c.priceLow);
-    if (!c.fitted) printAt(chart, formatFixed(label, 2, true, false), pLeft + 2, y);
+    printAt(chart, formatFixed(label, 2, true, false), pLeft + 2, y);
   }
   for (int k = 1; k <= 2; ++k) {
     int y = N(vf.top + N(k / 3.0 * vf.height));
     surface.line(vLeft, y, vRight, y, kGrey);
     double label = std::trunc((3 - k) / 3.0 * static_cast<double>(c.volumeMax));
-    if (!c.fitted) printAt(chart, formatGeneral(static_cast<long long>(label)), vLeft + 2, y);
+    printAt(chart, formatGeneral(static_cast<long long>(label)), vLeft + 2, y);
   }
-  if (c.fitted) {
-    drawDayColumns(chart);
+  if (chart.span.days > 0) {
+    drawDayColumns(chart);  // a span's days have no label slots: each date under its day
   } else if (c.gridColumns > 0) {
     int top = N(pf.top), bottom = N(vf.top + vf.height), labelY = N(vf.top + 2);
     for (int col = 1; col < c.gridColumns; ++col) {
@@ -345,33 +533,29 @@ void drawGrid(StockChart& chart) {
 
 void drawScaleLabels(StockChart& chart) {
   if (!chart.surface || !chart.state.fitted) return;
+  Surface& surface = *chart.surface;
   const ChartState& c = chart.state;
-  const Frame& pf = c.priceFrame;
-  const Frame& vf = c.volumeFrame;
-  const double priceHeight = pricePaneHeight(c);
-  for (int k = 1; k <= 3; ++k) {
-    const int y = N(pf.top + N(k / 4.0 * priceHeight));
-    const double label = c.priceLow + (4 - k) / 4.0 * (c.priceHigh - c.priceLow);
-    printOnBackground(chart, formatFixed(label, 2, true, false), N(pf.left) + 2, y);
+  const int right = N(c.priceFrame.left + c.priceFrame.width);
+  const int textX = right + kAxisTick + kAxisPad;
+  const int half = surface.textHeight() / 2;
+  // The latest close as a tag on the axis at its price, when the price pane shows it; the
+  // price labels it would cover give way.
+  const std::string close = lastCloseLabel(chart);
+  const int closeY = close.empty() ? 0 : priceY(chart, chart.ctx.stock.series.closes[0]);
+  const bool tagged = !close.empty() && closeY >= N(c.priceFrame.top) && closeY <= c.priceBottom;
+  {
+    ThinPen thin(surface);
+    const std::vector<AxisTick> panes[] = {priceTicks(chart), volumeTicks(chart), rsTicks(chart)};
+    for (size_t pane = 0; pane < std::size(panes); ++pane)
+      for (const AxisTick& tick : panes[pane]) {
+        surface.line(right, tick.y, right + kAxisTick, tick.y, kGrey);
+        if (tagged && pane == 0 && std::abs(tick.y - closeY) <= 2 * half) continue;
+        printAt(chart, tick.label, textX, tick.y - half);
+      }
   }
-  // The volumes at the grid lines on the scale the bars are drawn to, digits grouped
-  // ("1,234,567"); a line within the date strip gets none.
-  const double scale = volumeScaleHeight(chart);
-  for (int k = 1; k <= 2; ++k) {
-    const int y = N(vf.top + N(k / 3.0 * vf.height));
-    const double share = (c.volumeBottom - y) / scale;
-    if (share > 1) continue;
-    printOnBackground(chart, formatFixed(std::trunc(share * static_cast<double>(c.volumeMax)), 0, true, false),
-                      N(vf.left) + 2, y);
-  }
-  if (c.rsFrame.height > 0) {
-    double low = 0, high = 0;
-    rsBand(chart, low, high);
-    const Frame& rf = c.rsFrame;
-    printOnBackground(chart, "RS " + formatSignificant(high, 4), N(rf.left) + 2, N(rf.top) + 2);
-    printOnBackground(chart, formatSignificant(low, 4), N(rf.left) + 2,
-                      N(rf.top + rf.height) - 2 - chart.surface->textHeight());
-  }
+  if (!tagged) return;
+  surface.fillRectangle(right + 1, closeY - half - 1, right + c.axisWidth - 1, closeY + half, kLastCloseColour);
+  printAt(chart, close, textX, closeY - half);
 }
 
 void drawRangeLine(StockChart& chart, double low, double high, int p) {
@@ -419,7 +603,8 @@ void drawRSLine(StockChart& chart) {
   if (!(rs.rsMax >= rs.rsMin)) return;
   const ChartState& c = chart.state;
   // The line reaches one day past the oldest bar, but never past the days read.
-  const int last = std::min(chart.ctx.view.dayCount, static_cast<int>(rs.rsValues.size()) - 1);
+  const int first = firstShownDay(chart);
+  const int last = std::min(first + chartWindow(chart).dayCount, static_cast<int>(rs.rsValues.size()) - 1);
   double low = 0, high = 0;
   rsBand(chart, low, high);
   double range = high - low;
@@ -429,14 +614,14 @@ void drawRSLine(StockChart& chart) {
   const double height = pane ? c.rsFrame.height - 4 : c.priceFrame.height - 2;
   int prevX = 0, prevY = 0;
   bool prevDrawn = false;
-  for (int k = 0; k <= last; ++k) {
+  for (int k = first; k <= last; ++k) {
     const double v = rs.rsValues[static_cast<size_t>(k)];
     if (!hasRS(v)) {  // beyond the index's days: a gap, not a line at 0
       prevDrawn = false;
       continue;
     }
     double share = range > 0 ? (v - low) / range : 0;  // flat when constant
-    int x = priceX(chart, dayPosition(chart.ctx.view, k));
+    int x = priceX(chart, dayPosition(chartWindow(chart), k));
     int y = bottom - N(share * height);
     if (prevDrawn) chart.surface->line(prevX, prevY, x, y, c.rsColour);
     prevX = x;
@@ -518,14 +703,58 @@ int volumeX(const StockChart& chart, int p) {
 }
 
 int shownDays(const StockChart& chart) {
-  return std::max(0, std::min(chart.ctx.view.dayCount, std::clamp(chart.ctx.stock.series.rowCount, 0, kMaxDays)));
+  const ViewWindow& window = chartWindow(chart);
+  return std::max(
+      0, std::min(firstShownDay(chart) + window.dayCount, std::clamp(chart.ctx.stock.series.rowCount, 0, kMaxDays)));
+}
+
+int firstShownDay(const StockChart& chart) { return chart.span.days > 0 ? chart.window.centringOffset : 0; }
+
+const ViewWindow& chartWindow(const StockChart& chart) { return chart.span.days > 0 ? chart.window : chart.ctx.view; }
+
+int spanDaysShown(const StockChart& chart) { return currentSpan(chart).days; }
+
+void zoomChart(StockChart& chart, double factor, int anchorDay) {
+  const ChartSpan now = currentSpan(chart);
+  if (now.days <= 0) return;
+  chart.span = zoomedSpan(now, now.days, rowsLoaded(chart), factor, anchorDay < 0 ? now.newest : anchorDay);
+  chart.spanStamp = chart.ctx.stock.series.readStamp;
+}
+
+std::string spanStatusText(const StockChart& chart) {
+  if (chart.span.days <= 0) return {};
+  const ChartSpan span = currentSpan(chart);
+  std::string text = " (" + std::to_string(span.days) + " days shown";
+  if (span.newest > 0) text += ", the latest " + std::to_string(span.newest) + " after them";
+  return text + ")";
+}
+
+void scrollChart(StockChart& chart, int days) {
+  const ChartSpan now = currentSpan(chart);
+  if (now.days <= 0) return;
+  chart.span = scrolledSpan(now, now.days, rowsLoaded(chart), days);
+  chart.spanStamp = chart.ctx.stock.series.readStamp;
 }
 
 int priceY(const StockChart& chart, double v) {
   const ChartState& c = chart.state;
   double range = c.priceHigh - c.priceLow;
   if (range == 0) return c.priceBottom;  // before the first chart base
+  if (c.logScale) {
+    const double share = v > 0 ? std::log(v / c.priceLow) / std::log(c.priceHigh / c.priceLow) : -1e6;
+    return addClamped(c.priceBottom,
+                      -static_cast<long long>(N(std::clamp(share, -1e6, 1e6) * (pricePaneHeight(c) - 2))));
+  }
   return addClamped(c.priceBottom, -static_cast<long long>(N((v - c.priceLow) / range * (pricePaneHeight(c) - 2))));
+}
+
+double priceAtY(const StockChart& chart, int y) {
+  const ChartState& c = chart.state;
+  const double height = pricePaneHeight(c) - 2;
+  if (c.priceHigh == c.priceLow || height <= 0) return std::numeric_limits<double>::quiet_NaN();
+  const double share = (c.priceBottom - y) / height;
+  if (c.logScale) return c.priceLow * std::exp(share * std::log(c.priceHigh / c.priceLow));
+  return c.priceLow + share * (c.priceHigh - c.priceLow);
 }
 
 // The box pass colours a box red when it was left upwards or is still open, yellow when it was
@@ -547,7 +776,7 @@ void StockChart::unusualVolumeBar(int day) {
   if (!surface || day < 0 || day >= kMaxDays) return;
   const Colour saved = state.volumeColour;
   state.volumeColour = kWhite;
-  drawVolumeBar(*this, ctx.stock.series.volumes[day], dayPosition(ctx.view, day));
+  drawVolumeBar(*this, ctx.stock.series.volumes[day], dayPosition(chartWindow(*this), day));
   state.volumeColour = saved;
 }
 
@@ -559,21 +788,121 @@ void StockChart::levelLine(int fromDay, int toDay, double price) {
 
 // A pyramiding pass marks its trades taller than a Zorvane pass.
 void StockChart::tradeMark(int day, TradeMark kind, PassMode pass) {
-  drawTradeMark(*this, dayPosition(ctx.view, day), kind, pass == PassMode::Pyramiding ? 10 : 5);
+  drawTradeMark(*this, dayPosition(chartWindow(*this), day), kind, pass == PassMode::Pyramiding ? 10 : 5);
+}
+
+namespace {
+
+// A day as a candle: its high-low wick and, wide enough, the open-close body filled, green when
+// the day closed at or above its open and red below.
+void drawCandle(StockChart& chart, int day, int p) {
+  if (!chart.surface) return;
+  Surface& surface = *chart.surface;
+  ThinPen thin(surface);
+  const PriceSeries& s = chart.ctx.stock.series;
+  const auto d = static_cast<size_t>(day);
+  const Colour colour = s.closes[d] >= s.opens[d] ? kCandleUpColour : kCandleDownColour;
+  const int x = priceX(chart, p);
+  surface.line(x, priceY(chart, s.lows[d]), x, priceY(chart, s.highs[d]), colour);
+  const double perDay = viewFraction(chart, 1) * (chart.state.priceFrame.width - 2);
+  const int half = static_cast<int>(std::floor(perDay * 0.35));
+  if (half < 1) return;
+  const int yOpen = priceY(chart, s.opens[d]), yClose = priceY(chart, s.closes[d]);
+  if (yOpen == yClose)
+    surface.line(x - half, yOpen, x + half, yOpen, colour);
+  else
+    surface.fillRectangle(x - half, std::min(yOpen, yClose), x + half, std::max(yOpen, yClose), colour);
+}
+
+// A value per day joined from the oldest shown day to the newest, over the days it has.
+void drawDayLine(StockChart& chart, const std::vector<double>& values, Colour colour,
+                 const std::function<int(double)>& yOf) {
+  Surface& surface = *chart.surface;
+  const int first = firstShownDay(chart), end = std::min(shownDays(chart), static_cast<int>(values.size()));
+  bool have = false;
+  int prevX = 0, prevY = 0;
+  for (int d = end - 1; d >= first; --d) {
+    const double v = values[static_cast<size_t>(d)];
+    if (!std::isfinite(v)) {
+      have = false;
+      continue;
+    }
+    const int x = priceX(chart, dayPosition(chartWindow(chart), d)), y = yOf(v);
+    if (have) surface.line(prevX, prevY, x, y, colour);
+    have = true;
+    prevX = x;
+    prevY = y;
+  }
+}
+
+// The moving averages over the prices and the volumes' 50-day average over the volume bars.
+void drawAverages(StockChart& chart) {
+  if (!chart.surface || !chart.state.fitted) return;
+  for (const DayLine& average : shownAverages(chart))
+    drawDayLine(chart, average.values, average.colour, [&](double v) { return priceY(chart, v); });
+  const ChartState& c = chart.state;
+  if (!chart.ctx.config->showVolumeAverage || c.volumeMax <= 0) return;
+  const PriceSeries& s = chart.ctx.stock.series;
+  const double scale = volumeScaleHeight(chart);
+  drawDayLine(chart, movingAverage(s.volumes, s.rowCount, kVolumeAverageDays), kVolumeAverageColour, [&](double v) {
+    return c.volumeBottom - std::clamp(N(v / static_cast<double>(c.volumeMax) * scale), 0, N(scale));
+  });
+}
+
+}  // namespace
+
+void drawCrossHair(const StockChart& chart, Surface& surface, int x, int y, int day) {
+  const ChartState& c = chart.state;
+  const Frame& pf = c.priceFrame;
+  const Frame& vf = c.volumeFrame;
+  const int left = N(pf.left), right = N(pf.left + pf.width);
+  const int top = N(pf.top), bottom = N(vf.top + vf.height);
+  if (x < left || x > right) return;
+  surface.setPenWidth(1);
+  surface.line(x, top, x, bottom, kCrossHairColour);
+  const int half = surface.textHeight() / 2;
+  const Colour ink = rgb(0, 0, 0);
+  if (y >= top && y <= bottom) {
+    surface.line(left, y, right, y, kCrossHairColour);
+    const double price = y <= c.priceBottom ? priceAtY(chart, y) : std::numeric_limits<double>::quiet_NaN();
+    if (c.fitted && std::isfinite(price)) {
+      const std::string label = formatFixed(price, std::max(2, priceDecimals(priceTickStep(chart))), true, false);
+      surface.fillRectangle(right + 1, y - half - 1, right + std::max(c.axisWidth, surface.textWidth(label) + 8) - 1,
+                            y + half, kCrossHairColour);
+      surface.text(right + kAxisTick + kAxisPad, y - half, label, ink);
+    }
+  }
+  const PriceSeries& s = chart.ctx.stock.series;
+  if (day < 0 || day >= std::min(s.rowCount, static_cast<int>(s.dates.size()))) return;
+  // The date on the time axis, the strip at the top of the volume pane, centred on the line.
+  const std::string date = formatShortDate(s.dates[static_cast<size_t>(day)]);
+  const int width = surface.textWidth(date);
+  const int labelLeft = std::clamp(x - width / 2, left + 2, std::max(left + 2, right - 2 - width));
+  const int labelY = N(vf.top + 2);
+  surface.fillRectangle(labelLeft - 2, labelY, labelLeft + width + 2, labelY + surface.textHeight() - 1,
+                        kCrossHairColour);
+  surface.text(labelLeft, labelY, date, ink);
 }
 
 void drawView(StockChart& chart) {
   const StockRun& ctx = chart.ctx;
   const PriceSeries& s = ctx.stock.series;
   drawChartBase(chart, ctx.config->currentView);
-  for (int d = shownDays(chart) - 1; d >= 0; --d) {
-    const int x = dayPosition(ctx.view, d);
-    drawRangeLine(chart, s.lows[d], s.highs[d], x);
-    drawTick(chart, s.closes[d], x, Tick::Close);
-    if (chart.showOpen) drawTick(chart, s.opens[d], x, Tick::Open);
+  const bool candles = chart.state.fitted && ctx.config->candlesticks;
+  const int first = firstShownDay(chart);
+  for (int d = shownDays(chart) - 1; d >= first; --d) {
+    const int x = dayPosition(chartWindow(chart), d);
+    if (candles) {
+      drawCandle(chart, d, x);
+    } else {
+      drawRangeLine(chart, s.lows[d], s.highs[d], x);
+      drawTick(chart, s.closes[d], x, Tick::Close);
+      if (chart.showOpen) drawTick(chart, s.opens[d], x, Tick::Open);
+    }
     drawVolumeBar(chart, s.volumes[d], x);
   }
   drawAverageVolumeLine(chart);
+  drawAverages(chart);
   if (ctx.config->showRS) drawRSLine(chart);
   drawScaleLabels(chart);
 }
@@ -617,9 +946,9 @@ int dayOfDate(const PriceSeries& s, Date date) {
 void markTrade(StockChart& chart, const Trade& trade) {
   const StockRun& ctx = chart.ctx;
   if (!chart.surface || !equalsIgnoringCase(ctx.stock.series.stockSymbol, trade.symbol)) return;
-  const int shown = std::min(ctx.view.dayCount, ctx.stock.series.rowCount);
+  const int shown = std::min(chartWindow(chart).dayCount + firstShownDay(chart), ctx.stock.series.rowCount);
   const int bought = dayOfDate(ctx.stock.series, trade.buyDate);
-  if (bought < 0 || bought >= shown) return;
+  if (bought < firstShownDay(chart) || bought >= shown) return;
   const int sold = trade.open() ? 0 : dayOfDate(ctx.stock.series, trade.sellDate);
   if (sold >= 0) drawLevelLine(chart, bought, sold, trade.buyPrice, chart.state.openColour);
   chart.tradeMark(bought, TradeMark::Buy, trade.pass);

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "analysis/overlay_sink.h"
+#include "chart/chart_span.h"
 #include "chart/surface.h"
+#include "chart/view_window.h"
 
 namespace zv {
 
@@ -32,6 +34,10 @@ struct ChartState {
   Colour textColour = rgb(255, 255, 255);  // printed labels and status lines
   Frame priceFrame;
   Frame volumeFrame;
+  // The frames layoutChart set; a fitted chart takes its right axis out of them at each drawing.
+  Frame layoutPriceFrame;
+  Frame layoutVolumeFrame;
+  int axisWidth = 0;  // a fitted chart's axis right of the panes; 0 for none
   // A fitted chart with the RS line shown: the RS pane at the foot of the price frame (the prices
   // end above it, at priceBottom). Empty otherwise.
   Frame rsFrame;
@@ -45,6 +51,7 @@ struct ChartState {
   int labelStep = 0;         // days between the date labels of a fitted chart
   int penWidth = 1;          // the view's pen width
   bool fitted = false;       // the last chart base was fitted to the visible days (fitChartToView)
+  bool logScale = false;     // fitted, logScale on and every price of the band above 0
   std::string statusPanel1;  // prefix + stockSymbol, set by setView
 };
 
@@ -53,6 +60,15 @@ inline constexpr Colour kGrey = rgb(125, 125, 125);
 inline constexpr Colour kRed = rgb(255, 0, 0);
 inline constexpr Colour kYellow = rgb(255, 255, 0);
 inline constexpr Colour kGreen = rgb(0, 255, 0);
+// The fitted chart's reading aids: the two moving averages, the volumes' average, candle bodies,
+// the last close's tag on the axis and the cross-hair, each apart from the grid and the bars.
+inline constexpr Colour kAverage1Colour = rgb(255, 140, 0);
+inline constexpr Colour kAverage2Colour = rgb(64, 160, 255);
+inline constexpr Colour kVolumeAverageColour = rgb(255, 140, 0);
+inline constexpr Colour kCandleUpColour = rgb(0, 200, 90);
+inline constexpr Colour kCandleDownColour = rgb(235, 60, 60);
+inline constexpr Colour kLastCloseColour = rgb(0, 110, 220);
+inline constexpr Colour kCrossHairColour = rgb(200, 150, 255);
 
 // The chart of the stock in one context on one surface: the chart's own state, and the sink the
 // analysis reports its overlays to. It reads the context and never changes it.
@@ -64,6 +80,10 @@ class StockChart final : public OverlaySink {
   Surface* surface;  // null: nothing is drawn
   ChartState state;
   bool showOpen = true;  // draw the opening ticks
+  // The days shown when scrolled or zoomed away from the view; the view itself while days is 0.
+  ChartSpan span;
+  ViewWindow window;       // the span's window, set by each chart base while the span is on
+  uint64_t spanStamp = 0;  // the read the span was scrolled on: a new stock starts at its latest day
 
   void boxOutline(int box) override;
   void zorvaneOutline(int zorvane) override;
@@ -112,8 +132,25 @@ void drawLevelLine(StockChart& chart, int fromDay, int toDay, double price, Colo
 void drawTradeMark(StockChart& chart, int p, TradeMark kind, int height);
 void printAt(StockChart& chart, const std::string& text, int x, int y);
 
-// The days drawn as bars: day 0 up to this count less one.
+// The days drawn as bars: day 0 (or, scrolled, the span's newest day) up to this count less one.
 int shownDays(const StockChart& chart);
+int firstShownDay(const StockChart& chart);
+// The window the chart maps its days by: the run's view, or the span's while it is on.
+const ViewWindow& chartWindow(const StockChart& chart);
+// The days shown now, and the span after a zoom (factor above 1: fewer days) around a day or
+// a scroll by days (positive: older). The next chart base draws it.
+int spanDaysShown(const StockChart& chart);
+void zoomChart(StockChart& chart, double factor, int anchorDay);
+// What the status bar adds to the view's text while a span is on (" (700 days shown)"); empty
+// while the chart shows its view.
+std::string spanStatusText(const StockChart& chart);
+void scrollChart(StockChart& chart, int days);
+// The price at a y of the price pane (the inverse of priceY); NaN before the first chart base.
+double priceAtY(const StockChart& chart, int y);
+// The cross-hair at (x, y) over day (or -1): lines through both panes in kCrossHairColour, the
+// price at y on the right axis and the day's date on the time axis, drawn on surface (the
+// picture under it stays as it is).
+void drawCrossHair(const StockChart& chart, Surface& surface, int x, int y, int day);
 
 // Coordinates (no drawing): x in the price / volume pane of position p (dayPosition), y of a price.
 int priceX(const StockChart& chart, int p);

@@ -3,7 +3,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
 
 #include "analysis/price_file.h"
 #include "chart/stock_run.h"
@@ -69,18 +71,16 @@ void ChartWidget::paintEvent(QPaintEvent*) {
   painter.fillRect(rect(), Qt::black);
   painter.drawImage(QPoint(0, 0), frame_.isNull() ? surface_.image() : frame_);
   // Over the picture, not in it: the surface stays as the chart drew it.
-  if (crossX_ >= 0 && frame_.isNull()) {
-    painter.setPen(QColor(160, 160, 160));
-    painter.drawLine(crossX_, 0, crossX_, height() - 1);
-  }
+  if (crossX_ >= 0 && frame_.isNull())
+    surface_.drawOn(painter, [&](Surface& over) { drawCrossHair(chart_, over, crossX_, crossY_, crossDay_); });
 }
 
 int ChartWidget::dayAt(int x) const {
-  const int shown = std::min(ctx_.view.dayCount, std::clamp(ctx_.stock.series.rowCount, 0, kMaxDays));
+  const int shown = shownDays(chart_);
   int best = -1;
   int bestDistance = 0;
-  for (int d = 0; d < shown; ++d) {
-    const int distance = std::abs(priceX(chart_, dayPosition(ctx_.view, d)) - x);
+  for (int d = firstShownDay(chart_); d < shown; ++d) {
+    const int distance = std::abs(priceX(chart_, dayPosition(chartWindow(chart_), d)) - x);
     if (best < 0 || distance < bestDistance) {
       best = d;
       bestDistance = distance;
@@ -91,13 +91,61 @@ int ChartWidget::dayAt(int x) const {
 
 void ChartWidget::mouseMoveEvent(QMouseEvent* event) {
   QWidget::mouseMoveEvent(event);
-  const int day = notice_->isVisible() || !frame_.isNull() ? -1 : dayAt(event->position().toPoint().x());
-  crossX_ = day < 0 ? -1 : priceX(chart_, dayPosition(ctx_.view, day));
+  const QPoint at = event->position().toPoint();
+  if (dragX_ >= 0 && (event->buttons() & Qt::LeftButton) && drawn()) {
+    // The days follow the mouse: dragging to the right brings older days in.
+    const double perDay = (chart_.state.priceFrame.width - 2) / std::max(1, chartWindow(chart_).viewLength);
+    const int days = perDay > 0 ? static_cast<int>(std::lround((at.x() - dragX_) / perDay)) : 0;
+    const ChartSpan before = chart_.span;
+    chart_.span = dragSpan_;
+    chart_.spanStamp = ctx_.stock.series.readStamp;
+    scrollChart(chart_, days);
+    if (chart_.span.days != before.days || chart_.span.newest != before.newest) emit spanChanged();
+  }
+  const int day = drawn() ? dayAt(at.x()) : -1;
+  crossX_ = day < 0 ? -1 : priceX(chart_, dayPosition(chartWindow(chart_), day));
+  crossY_ = at.y();
+  crossDay_ = day;
   update();
   if (day >= 0)
     emit dayHovered(day);
   else
     emit hoverEnded();
+}
+
+void ChartWidget::mousePressEvent(QMouseEvent* event) {
+  QWidget::mousePressEvent(event);
+  if (event->button() != Qt::LeftButton || !drawn()) return;
+  dragX_ = event->position().toPoint().x();
+  // The span as shown, so the drag starts from the days on screen.
+  dragSpan_ = {spanDaysShown(chart_), firstShownDay(chart_)};
+}
+
+void ChartWidget::mouseReleaseEvent(QMouseEvent* event) {
+  QWidget::mouseReleaseEvent(event);
+  if (event->button() == Qt::LeftButton) dragX_ = -1;
+}
+
+// The wheel scrolls a tenth of the days shown a step (away from you: older days); with Ctrl it
+// zooms around the day under the mouse.
+void ChartWidget::wheelEvent(QWheelEvent* event) {
+  if (!drawn()) {
+    event->ignore();
+    return;
+  }
+  const QPoint delta = event->angleDelta();
+  wheelAngle_ += delta.y() != 0 ? delta.y() : delta.x();
+  const int steps = wheelAngle_ / 120;
+  wheelAngle_ %= 120;
+  event->accept();
+  if (steps == 0) return;
+  if (event->modifiers() & Qt::ControlModifier) {
+    const int anchor = dayAt(event->position().toPoint().x());
+    zoomChart(chart_, std::pow(1.25, steps), anchor);
+  } else {
+    scrollChart(chart_, steps * std::max(1, spanDaysShown(chart_) / 10));
+  }
+  emit spanChanged();
 }
 
 void ChartWidget::leaveEvent(QEvent* event) {

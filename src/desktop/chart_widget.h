@@ -38,11 +38,16 @@ class ChartWidget : public QWidget {
   void hoverEnded();
   // The surface has the new size and the chart layout follows it: redraw now.
   void resized();
+  // The wheel or a drag scrolled or zoomed the chart's span: redraw now.
+  void spanChanged();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
   void leaveEvent(QEvent* event) override;
 
  private:
@@ -51,7 +56,14 @@ class ChartWidget : public QWidget {
   StockChart chart_;
   QLabel* notice_;
   QImage frame_;
+  bool drawn() const { return !notice_->isVisible() && frame_.isNull(); }
   int crossX_ = -1;  // the cross-hair over the day under the mouse; -1: none
+  int crossY_ = -1;
+  int crossDay_ = -1;
+  // A drag with the left button: where it started and the span then.
+  int dragX_ = -1;
+  ChartSpan dragSpan_;
+  int wheelAngle_ = 0;  // eighths of a degree not yet a whole step
 };
 
 }  // namespace zv

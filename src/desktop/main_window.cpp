@@ -143,6 +143,7 @@ void MainFrm::buildWindow() {
   connect(chart_, &ChartWidget::resized, this, [this] { UpdateView(); });
   connect(chart_, &ChartWidget::dayHovered, this, [this](int day) { showDayValues(day); });
   connect(chart_, &ChartWidget::hoverEnded, this, [this] { showStockStatus(); });
+  connect(chart_, &ChartWidget::spanChanged, this, [this] { UpdateView(); });
 }
 
 void MainFrm::buildMenus() {
@@ -165,12 +166,16 @@ void MainFrm::buildMenus() {
         action->setData(v);
         viewActions_->addAction(action);
       }
-      if (command == Command::FitChartToView) {
-        // The check follows the setting whenever the menu opens.
-        fitAction_ = action;
+      if (command == Command::FitChartToView) fitAction_ = action;
+      // The check follows the setting whenever the menu opens.
+      bool Config::*setting = command == Command::FitChartToView ? &Config::fitChartToView
+                              : command == Command::LogScale     ? &Config::logScale
+                              : command == Command::Candlesticks ? &Config::candlesticks
+                                                                 : nullptr;
+      if (setting) {
         action->setCheckable(true);
         connect(menu, &QMenu::aboutToShow, action,
-                [this, action] { action->setChecked(session_.config.fitChartToView); });
+                [this, action, setting] { action->setChecked(session_.config.*setting); });
       }
     }
   }
@@ -349,7 +354,7 @@ void MainFrm::showStockStatus() {
     return;
   }
   if (session_.dataLoaded) status_->setPanel2(ctx_.view.bottomText + " ");
-  status_->setPanel1(chart_->stockChart().state.statusPanel1);
+  status_->setPanel1(chart_->stockChart().state.statusPanel1 + spanStatusText(chart_->stockChart()));
 }
 
 void MainFrm::ShowView() { zv::ShowView(ctx_, &chart_->stockChart()); }
@@ -492,6 +497,7 @@ void MainFrm::chooseView(int view) {
   setStatusMessage({});
   session_.config.currentView = view;
   session_.dataLoaded = true;
+  chart_->stockChart().span = {};  // a view is the preset its key names, unscrolled
   UpdateView();
 }
 
@@ -671,6 +677,57 @@ void MainFrm::showTestWindow(QPointer<Window>& window) {
 void MainFrm::showBatchTest() { showTestWindow(batchTestForm_); }
 void MainFrm::showLiveTrading() { showTestWindow(liveTradingForm_); }
 
+// ---- chart ----
+
+bool MainFrm::runChartCommand(Command command) {
+  StockChart& chart = chart_->stockChart();
+  const int days = spanDaysShown(chart);
+  constexpr double kZoomStep = 1.25;
+  switch (command) {
+    case Command::ZoomIn:
+      zoomChart(chart, kZoomStep, firstShownDay(chart));
+      break;
+    case Command::ZoomOut:
+      zoomChart(chart, 1 / kZoomStep, firstShownDay(chart));
+      break;
+    case Command::ScrollBack:
+    case Command::ScrollForward:
+      scrollChart(chart, (command == Command::ScrollBack ? 1 : -1) * std::max(1, days / 10));
+      break;
+    case Command::LogScale:
+      session_.config.logScale = !session_.config.logScale;
+      break;
+    case Command::Candlesticks:
+      session_.config.candlesticks = !session_.config.candlesticks;
+      break;
+    case Command::SaveChartPng:
+      saveChartAsPng();
+      return true;
+    default:
+      return false;
+  }
+  // The stock on the chart is drawn again in its new reading; with none there is nothing to draw.
+  session_.dataLoaded = ctx_.stock.series.rowCount > 0 && session_.failedSymbol.empty();
+  UpdateView();
+  return true;
+}
+
+void MainFrm::saveChartAsPng() {
+  if (!session_.dataLoaded || chart_->showingFrames()) {
+    setStatusMessage("There is no chart on screen to save");
+    return;
+  }
+  const std::string symbol = ctx_.stock.series.stockSymbol;
+  const auto file = prompter_->saveFile(
+      {.defaultSuffix = "png", .fileName = symbol + ".png", .folder = {}, .filter = "PNG Pictures (*.png)"});
+  if (!file) return;
+  std::string error;
+  if (savePng(chart_->surface().image(), *file, &error))
+    setStatusMessage("Saved the chart as " + *file);
+  else
+    prompter_->error("Save Chart As PNG", "The chart could not be saved as " + *file + ": " + error);
+}
+
 // ---- keys ----
 
 void MainFrm::handleKey(char32_t key) {
@@ -689,6 +746,7 @@ void MainFrm::handleKey(char32_t key) {
 }
 
 bool MainFrm::runCommand(Command command) {
+  if (runChartCommand(command)) return true;
   if (const std::optional<ScanKind> scan = scanOfCommand(command)) {
     runScan(*scan);
     return true;

@@ -213,6 +213,9 @@ class MainFrm : public QMainWindow, public ListRunHost {
   InfoPanelWidget* infoBox_ = nullptr;
   QActionGroup* viewActions_ = nullptr;
   QAction* fitAction_ = nullptr;  // View > Fit Chart To View
+  // The chart commands that change its reading: a toggled setting, or the days shown.
+  bool runChartCommand(Command command);
+  void saveChartAsPng();
   QPointer<BackTestWindow> backTestForm_;
   template <class Window>
   void showTestWindow(QPointer<Window>& window);

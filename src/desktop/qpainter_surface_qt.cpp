@@ -46,6 +46,7 @@ void QPainterSurface::resize(int width, int height) {
 }
 
 QPainter& QPainterSurface::painter() {
+  if (target_) return *target_;
   if (!painter_) {
     painter_ = std::make_unique<QPainter>(&image_);
     painter_->setRenderHint(QPainter::Antialiasing, false);
@@ -71,6 +72,22 @@ const QImage& QPainterSurface::image() const {
 void QPainterSurface::setFont(const QFont& font) {
   font_ = font;
   if (painter_) painter_->setFont(font_);
+}
+
+void QPainterSurface::drawOn(QPainter& target, const std::function<void(Surface&)>& draw) {
+  endPainting();
+  const int savedWidth = penWidth_;
+  target.save();
+  target.setRenderHint(QPainter::Antialiasing, false);
+  target.setBrush(Qt::NoBrush);
+  target.setFont(font_);
+  target_ = &target;
+  painterPenWidth_ = 0;  // the target's pen is set afresh
+  draw(*this);
+  target_ = nullptr;
+  painterPenWidth_ = 0;
+  penWidth_ = savedWidth;
+  target.restore();
 }
 
 void QPainterSurface::clear() {

@@ -2,6 +2,7 @@
 #pragma once
 #include <QFont>
 #include <QImage>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -32,6 +33,9 @@ class QPainterSurface : public Surface {
   // The picture so far; ends the painting in progress (the next call starts a new one).
   const QImage& image() const;
   void setFont(const QFont& font);
+  // Runs draw with this surface's calls painted through target (a widget's painter, over the
+  // picture) instead of into the picture.
+  void drawOn(QPainter& target, const std::function<void(Surface&)>& draw);
 
  private:
   QPainter& painter();
@@ -46,6 +50,7 @@ class QPainterSurface : public Surface {
   int painterPenWidth_ = 0;
   // One painter across calls: starting a painter per line costs more than the line.
   mutable std::unique_ptr<QPainter> painter_;
+  QPainter* target_ = nullptr;  // while drawOn runs
 };
 
 // Writes the image as PNG; false with a message on failure (an existing file is kept).

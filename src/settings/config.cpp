@@ -19,7 +19,7 @@ using T = SettingType;
 
 // The store's order: Paths, Download, View, Batch, Scans, then Services (the addresses of the
 // outside services, so that tests and users can point them elsewhere), then Chart.
-constexpr size_t kSettingCount = 36;
+constexpr size_t kSettingCount = 43;
 constexpr std::array<SettingInfo, kSettingCount> kSettings{{
     {"StockFilePath", T::String, "Paths", "Stock File Path", ""},
     {"IncFilePath", T::String, "Paths", "Inc File Path", ""},
@@ -56,6 +56,13 @@ constexpr std::array<SettingInfo, kSettingCount> kSettings{{
     {"answerSizeLimit", T::Integer, "Services", "Answer Size Limit", "4096"},
     {"fitChartToView", T::Boolean, "Chart", "Fit Chart To View", "True"},
     {"rsPairing", T::String, "Chart", "RS Pairing", "Position"},
+    {"logScale", T::Boolean, "Chart", "Log Scale", "False"},
+    {"candlesticks", T::Boolean, "Chart", "Candlesticks", "False"},
+    {"showAverage1", T::Boolean, "Chart", "Average 1", "True"},
+    {"averageDays1", T::Integer, "Chart", "Average 1 Days", "50"},
+    {"showAverage2", T::Boolean, "Chart", "Average 2", "True"},
+    {"averageDays2", T::Integer, "Chart", "Average 2 Days", "200"},
+    {"showVolumeAverage", T::Boolean, "Chart", "Volume Average", "True"},
     {"signalsAfterDownload", T::Boolean, "Signals", "After Daily Download", "True"},
 }};
 
@@ -82,6 +89,8 @@ constexpr ValueRange kRanges[] = {
     {"RSRankScanPercentage", 0, 100},
     {"requestTimeout", 1, 32767},
     {"answerSizeLimit", 1, 1 << 20},  // kilobytes: up to 1 GiB
+    {"averageDays1", 2, kFileDays},
+    {"averageDays2", 2, kFileDays},
 };
 // The text settings that take one of a few words.
 struct Choices {
@@ -153,6 +162,13 @@ Field fieldAt(size_t row) {
       {.integer = &Config::answerSizeLimit},
       {.boolean = &Config::fitChartToView},
       {.text = &Config::rsPairing},
+      {.boolean = &Config::logScale},
+      {.boolean = &Config::candlesticks},
+      {.boolean = &Config::showAverage1},
+      {.integer = &Config::averageDays1},
+      {.boolean = &Config::showAverage2},
+      {.integer = &Config::averageDays2},
+      {.boolean = &Config::showVolumeAverage},
       {.boolean = &Config::signalsAfterDownload},
   }};
   return kFields[row];

@@ -52,8 +52,18 @@ struct Config {
   int requestTimeout = 0;           // seconds a request may take
   int answerSizeLimit = 0;          // kilobytes an answer may have (decompressed)
   // Chart: a trader's reading of the chart; a new settings file fits the chart to the view.
+  // The fitted chart's reading aids: a log price scale, candlesticks for the bars, two moving
+  // averages of the close (each on/off, its length in days) and the volumes' 50-day average.
+  // (The lengths stand before the switches: the fields pack without padding.)
+  int averageDays1 = 50;
+  int averageDays2 = 200;
   bool fitChartToView = true;  // scales of the visible days only, labels under their days
-  std::string rsPairing;       // "Position": stock day i with index row i; "Date": by the days' dates
+  bool logScale = false;
+  bool candlesticks = false;
+  bool showAverage1 = true;
+  bool showAverage2 = true;
+  bool showVolumeAverage = true;
+  std::string rsPairing;  // "Position": stock day i with index row i; "Date": by the days' dates
   // Signals: the live scan over the lists the daily download fetched, on by default.
   bool signalsAfterDownload = true;
 

@@ -278,7 +278,8 @@ TEST(ScanWalk, DrawsInTheLayoutOfTheWindowsChart) {
   options.surface = &surface;
   auto border = [&] {
     for (const RecordedCall& c : surface.only(RecordedCall::Op::Rectangle, kWhite))
-      if (c.x1 == 5 && c.y1 == 5 && c.x2 == 635) return true;  // the price pane of that layout
+      // The price pane of that layout, less the fitted chart's axis on its right.
+      if (c.x1 == 5 && c.y1 == 5 && c.x2 > 500 && c.x2 <= 635) return true;
     return false;
   };
   runOneBatchStep(lib, options);

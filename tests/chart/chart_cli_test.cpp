@@ -29,7 +29,8 @@ class ChartCliTest : public LibraryTest {
 
 TEST_F(ChartCliTest, BadOptionsAreUsageErrors) {
   for (const std::string args : {"--view 0", "--view 6", "--view x", "--size 800", "--size 0x400", "--size 800x",
-                                 "--size 20000x400", "--size 800x450x3"})
+                                 "--size 20000x400", "--size 800x450x3", "--span 4", "--span 1002", "--span some",
+                                 "--averages 1", "--averages 50,x", "--averages 50,200,9"})
     EXPECT_EQ(cli("chart ABCD -o " + png("a.png") + " " + args).exitCode, 2) << args;
   EXPECT_EQ(cli("chart ABCD").exitCode, 2);  // no output file
   EXPECT_FALSE(std::filesystem::exists(dir / "a.png"));
@@ -64,6 +65,26 @@ TEST_F(ChartCliTest, TheFittedChartFromTheSettingsOrSet) {
   writeSettings("[Chart]\nFit Chart To View=True\n", false);
   ASSERT_EQ(cli("chart ABCD --view 2 --size 400x300 -o " + png("stored.png")).exitCode, 0);
   EXPECT_EQ(readFile(dir / "stored.png"), readFile(dir / "fit.png"));
+}
+
+// The options draw what the settings of the same name draw.
+TEST_F(ChartCliTest, SpanLogCandlesAndAveragesAsOptionsOrSettings) {
+  const std::string base = "chart ABCD --view 1 --size 400x300 ";
+  ASSERT_EQ(cli(base + "-o " + png("plain.png")).exitCode, 0);
+  CliRun r = cli(base + "--span all --log --candles --averages 5 -o " + png("opts.png"));
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("Five Day View - ABCD"), std::string::npos) << r.out;  // the view the boxes cover
+  EXPECT_TRUE(readFile(dir / "opts.png") != readFile(dir / "plain.png"));
+  ASSERT_EQ(cli("--set logScale=True --set candlesticks=True --set averageDays1=5 --set showAverage2=False " + base +
+                "--span 1001 -o " + png("set.png"))
+                .exitCode,
+            0);
+  EXPECT_TRUE(readFile(dir / "set.png") == readFile(dir / "opts.png"));
+  // Each option alone changes the picture (the 40 days loaded have no 50- or 200-day average).
+  for (const char* option : {"--span 20", "--log", "--candles", "--averages 5"}) {
+    ASSERT_EQ(cli(base + option + " -o " + png("one.png")).exitCode, 0) << option;
+    EXPECT_TRUE(readFile(dir / "one.png") != readFile(dir / "plain.png")) << option;
+  }
 }
 
 }  // namespace

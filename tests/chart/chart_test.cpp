@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -423,11 +424,23 @@ class FittedChartTest : public ChartTest {
   }
   // The high-low lines, one per shown day, oldest first.
   std::vector<RecordedCall> rangeLines() const { return surface.only(Op::Line, chart.state.rangeColour); }
-  // The texts of the volume pane's two grid lines.
+  // The volume scale's texts: at the volume pane's two grid lines, or, fitted, on the axis right
+  // of the pane.
   std::vector<std::string> volumeLabels() const {
     std::vector<std::string> out;
+    const int axis = N(chart.state.volumeFrame.left + chart.state.volumeFrame.width);
     for (const auto& call : surface.only(Op::Text))
-      if (call.y1 == 170 || call.y1 == 190) out.push_back(call.text);
+      if (chart.state.fitted ? call.x1 > axis && call.y1 >= 150 && call.y1 < 210 : call.y1 == 170 || call.y1 == 190)
+        out.push_back(call.text);
+    return out;
+  }
+  // The texts on the axis between two heights.
+  std::vector<std::string> axisLabels(int top, int bottom) const {
+    std::vector<std::string> out;
+    const int axis = N(chart.state.priceFrame.left + chart.state.priceFrame.width);
+    for (const auto& call : surface.only(Op::Text))
+      if (call.x1 > axis && call.y1 + surface.textHeight() / 2 >= top && call.y1 + surface.textHeight() / 2 <= bottom)
+        out.push_back(call.text);
     return out;
   }
   // The heights of the volume bars, oldest first, then the y of the average-volume line.
@@ -473,23 +486,25 @@ TEST_F(FittedChartTest, TheVisibleDaysFillThePriceAndVolumePanesOnlyWhenOn) {
   }
 }
 
-TEST_F(FittedChartTest, VolumeLabelsAreGroupedInTheLocaleOnlyWhenOn) {
+TEST_F(FittedChartTest, VolumeLabelsStandAtRoundValuesOnTheAxisOnlyWhenOn) {
   show();
   // The bars end below the date strip (13 units of text and 2 of space each side, from the
-  // pane's top at 150): a scale of 43 units up from 210, which the labels read.
-  EXPECT_EQ(volumeLabels(), (std::vector<std::string>{"976,744", "488,372"}));
+  // pane's top at 150): a scale of 43 units up from 210 to 1,050,000, marked at one round value.
+  EXPECT_EQ(volumeLabels(), (std::vector<std::string>{"1M"}));
   config.fitChartToView = false;
   show();
   EXPECT_EQ(volumeLabels(), (std::vector<std::string>{"6300000", "3150000"}));
 
+  // A scale to 4,515,000 is marked at 2.5 million, in the locale's decimals.
   const TextLocale saved = textLocale();
   TextLocale german = saved;
   german.groupSeparator = '.';
   german.decimalSeparator = ',';
   setTextLocale(german);
   config.fitChartToView = true;
+  ctx.stock.series.averageVolume = 4300000;
   show();
-  EXPECT_EQ(volumeLabels(), (std::vector<std::string>{"976.744", "488.372"}));
+  EXPECT_EQ(volumeLabels(), (std::vector<std::string>{"2,5M"}));
   setTextLocale(saved);
 
   // An average above every shown volume stays inside the pane: the scale reaches over it.
@@ -520,8 +535,7 @@ TEST_F(FittedChartTest, VolumesBeyond32BitsDrawTheSameBarsAndLabelEveryDigit) {
   config.fitChartToView = true;
   show();
   EXPECT_EQ(volumeShapes(), fitted);
-  // (The labels read the scale the bars are drawn to, below the date strip.)
-  EXPECT_EQ(volumeLabels(), (std::vector<std::string>{"9,767,441,860", "4,883,720,930"}));
+  EXPECT_EQ(volumeLabels(), (std::vector<std::string>{"10B"}));
   // The largest scale, beyond what a double holds to the unit, still labels its thirds exactly.
   s.highestVolume = kMaxVolume;
   config.fitChartToView = false;
@@ -608,16 +622,8 @@ TEST_F(FittedChartTest, TheRelativeStrengthLineHasItsOwnPaneUnderThePrices) {
   EXPECT_LE(kPaneBottom - bottom, rsPane.height / 5);
   for (const auto& bar : rangeLines()) EXPECT_LT(std::max(bar.y1, bar.y2), N(rsPane.top)) << bar.str();
 
-  const auto texts = surface.only(Op::Text);
-  const auto fills = surface.only(Op::Fill);
-  ASSERT_FALSE(fills.empty());
-  for (const char* label : {"RS 1.525", "0.9750"}) {
-    const auto at = std::find_if(texts.begin(), texts.end(), [&](const RecordedCall& c) { return c.text == label; });
-    ASSERT_NE(at, texts.end()) << label;
-    EXPECT_TRUE(
-        std::any_of(fills.begin(), fills.end(), [&](const RecordedCall& f) { return f.x1 < at->x1 && f.y1 == at->y1; }))
-        << label << " has no background";
-  }
+  // Its scale, 0.975 to 1.525 in a pane of 35 units, is marked on the axis at 1.
+  EXPECT_EQ(axisLabels(N(rsPane.top), kPaneBottom), std::vector<std::string>{"1"});
 
   // Unfitted, the line is drawn over the prices as before, with no pane.
   config.fitChartToView = false;
@@ -649,6 +655,197 @@ TEST_F(FittedChartTest, OverlaysBeyondTheVisibleDaysStayInThePricePane) {
   surface.reset();
   drawBox(chart, 0, false);
   EXPECT_EQ(surface.only(Op::Line).size(), 4u);
+}
+
+}  // namespace
+}  // namespace zv
+
+namespace zv {
+namespace {
+
+// A span scrolled and zoomed away from the view maps its days as the view maps its own, and
+// leaves the view the box pass covers as it was.
+TEST_F(ChartTest, ASpanDrawsItsDaysAndLeavesTheViewAsItWas) {
+  config.currentView = 1;
+  surface.reset();
+  ShowView(ctx, &chart);
+  const auto viewBars = surface.only(Op::Line, chart.state.rangeColour);
+  chart.span = {5, 0};  // the view's own days as a span: the same bars
+  surface.reset();
+  ShowView(ctx, &chart);
+  EXPECT_EQ(surface.only(Op::Line, chart.state.rangeColour).size(), viewBars.size());
+  for (size_t i = 0; i < viewBars.size(); ++i)
+    EXPECT_EQ(surface.only(Op::Line, chart.state.rangeColour)[i].str(), viewBars[i].str());
+
+  // Scrolled back a day: days 5 to 1 at positions 1 to 5, on the series' scale. (A span of
+  // fewer than five days shows five.)
+  scrollChart(chart, 1);
+  EXPECT_EQ(chart.span.days, 5);
+  zoomChart(chart, 2, 1);
+  EXPECT_EQ(chart.span.days, 5);
+  surface.reset();
+  showStock(ctx, &chart, true);
+  std::vector<std::string> bars;
+  for (const auto& call : surface.only(Op::Line, chart.state.rangeColour)) bars.push_back(call.str());
+  EXPECT_EQ(bars, (std::vector<std::string>{"line 105,101 105,87 #00ffff w1", "line 204,131 204,51 #00ffff w1",
+                                            "line 304,58 304,43 #00ffff w1", "line 404,51 404,36 #00ffff w1",
+                                            "line 503,43 503,29 #00ffff w1"}));
+  EXPECT_EQ(firstShownDay(chart), 1);
+  EXPECT_EQ(shownDays(chart), 6);
+  EXPECT_EQ(ctx.view.viewLength, 6);  // the box pass and a back-test cover the five-day view
+  EXPECT_EQ(ctx.view.dayCount, 5);
+
+  // Scrolled past the oldest day it stops there; a new read starts again at the latest day.
+  scrollChart(chart, 10);
+  EXPECT_EQ(chart.span.newest, 1);
+  ctx.stock.series.markChanged();
+  surface.reset();
+  ShowView(ctx, &chart);
+  EXPECT_EQ(firstShownDay(chart), 0);
+}
+
+// The fitted chart's axis: round values right of the panes, the latest close tagged at its
+// price (the label it covers gives way), and the same round steps at every height.
+TEST_F(FittedChartTest, PricesStandAtRoundValuesOnTheRightWithTheLastCloseTagged) {
+  show();
+  const int axis = N(chart.state.priceFrame.left + chart.state.priceFrame.width);
+  EXPECT_GT(chart.state.axisWidth, 0);
+  EXPECT_EQ(axis + chart.state.axisWidth, 605);
+  std::vector<std::string> axisOps;
+  for (const auto& call : surface.calls())
+    if ((call.op == Op::Text || call.op == Op::Fill) && call.x1 > axis && call.y1 < kPaneBottom)
+      axisOps.push_back(call.str());
+  const int tag = priceY(chart, 20.5);
+  EXPECT_EQ(axisOps,
+            (std::vector<std::string>{
+                "text " + std::to_string(axis + 7) + "," + std::to_string(priceY(chart, 20) - 6) + " #ffffff \"20.0\"",
+                "text " + std::to_string(axis + 7) + "," + std::to_string(priceY(chart, 21) - 6) + " #ffffff \"21.0\"",
+                "fill " + std::to_string(axis + 1) + "," + std::to_string(tag - 7) + " 604," + std::to_string(tag + 6) +
+                    " #006edc",
+                "text " + std::to_string(axis + 7) + "," + std::to_string(tag - 6) + " #ffffff \"20.50\"",
+            }));
+
+  // Taller and shorter, the labels keep to one round step.
+  for (int height = 215; height <= 915; height += 70) {
+    layoutChart(chart, 610, height);
+    show();
+    std::vector<double> values;
+    for (const auto& call : surface.only(Op::Text))
+      if (call.x1 > axis && call.y1 < chart.state.priceBottom) values.push_back(std::stod(call.text));
+    values.pop_back();  // the latest close's tag, drawn last
+    ASSERT_GE(values.size(), 2u) << height;
+    std::sort(values.begin(), values.end());
+    const double step = values[1] - values[0];
+    const double mantissa = step / std::pow(10.0, std::floor(std::log10(step) + 1e-9));
+    EXPECT_TRUE(std::abs(mantissa - 1) < 1e-6 || std::abs(mantissa - 2) < 1e-6 || std::abs(mantissa - 2.5) < 1e-6 ||
+                std::abs(mantissa - 5) < 1e-6)
+        << height << ": " << step;
+    for (double v : values) EXPECT_NEAR(std::round(v / step) * step, v, 1e-9) << height;
+  }
+}
+
+// Unfitted, the chart is the classic one whatever the reading aids' settings say.
+TEST_F(FittedChartTest, TheUnfittedChartDrawsNoneOfTheReadingAids) {
+  config.fitChartToView = false;
+  config.showAverage1 = config.showAverage2 = config.showVolumeAverage = false;
+  show();
+  const auto plain = surface.lines();
+  config.logScale = config.candlesticks = true;
+  config.showAverage1 = config.showAverage2 = config.showVolumeAverage = true;
+  config.averageDays1 = config.averageDays2 = 2;
+  show();
+  EXPECT_EQ(surface.lines(), plain);
+}
+
+TEST_F(FittedChartTest, ALogScaleSpacesPricesByTheirRatio) {
+  config.logScale = true;
+  show();
+  ASSERT_TRUE(chart.state.logScale);
+  const double low = chart.state.priceLow, high = chart.state.priceHigh;
+  EXPECT_NEAR(high / 21.0, 20.0 / low, 1e-9);  // margins in proportion
+  const int middle = priceY(chart, std::sqrt(low * high));
+  EXPECT_NEAR(middle, (priceY(chart, low) + priceY(chart, high)) / 2.0, 1);
+  for (double v : {20.0, 20.37, 21.0}) EXPECT_NEAR(priceAtY(chart, priceY(chart, v)), v, 0.01) << v;
+  // Prices at or below 0 cannot be drawn on it: the scale stays linear.
+  ctx.stock.series.lows[2] = -1;
+  show();
+  EXPECT_FALSE(chart.state.logScale);
+  config.fitChartToView = false;  // and the unfitted chart keeps the Part's scale
+  ctx.stock.series.lows[2] = 20.2;
+  show();
+  EXPECT_FALSE(chart.state.logScale);
+}
+
+TEST_F(FittedChartTest, CandlesAveragesAndTheCrossHair) {
+  config.candlesticks = true;
+  show();
+  // The latest day (open = close 20.5) at position 5: a wick and a flat body in the up colour.
+  const int x = priceX(chart, 5);
+  std::vector<std::string> latest;
+  for (const auto& call : surface.calls())
+    if ((call.op == Op::Line || call.op == Op::Fill) && call.x1 <= x && call.x2 >= x && call.colour == kCandleUpColour)
+      latest.push_back(call.str());
+  ASSERT_GE(latest.size(), 2u);
+  EXPECT_EQ(latest[latest.size() - 2], "line " + std::to_string(x) + "," + std::to_string(priceY(chart, 20)) + " " +
+                                           std::to_string(x) + "," + std::to_string(priceY(chart, 21)) + " #00c85a w1");
+  const int half = static_cast<int>(std::floor((chart.state.priceFrame.width - 2) / 6 * 0.35));
+  EXPECT_EQ(latest.back(), "line " + std::to_string(x - half) + "," + std::to_string(priceY(chart, 20.5)) + " " +
+                               std::to_string(x + half) + "," + std::to_string(priceY(chart, 20.5)) + " #00c85a w1");
+  EXPECT_TRUE(surface.only(Op::Line, chart.state.rangeColour).empty());  // no bars beside them
+  // A day that closed below its open is a filled red body.
+  ctx.stock.series.closes[1] = 20.1;
+  show();
+  ASSERT_EQ(surface.only(Op::Fill, kCandleDownColour).size(), 1u);
+  EXPECT_EQ(surface.only(Op::Fill, kCandleDownColour)[0].y1, priceY(chart, 20.5));
+
+  // A two-day average joins the five shown days; a three-day one the four that reach back.
+  config.candlesticks = false;
+  config.averageDays1 = 2;
+  config.averageDays2 = 3;
+  show();
+  EXPECT_EQ(surface.only(Op::Line, kAverage1Colour).size(), 4u);
+  EXPECT_EQ(surface.only(Op::Line, kAverage2Colour).size(), 3u);
+  EXPECT_EQ(surface.only(Op::Line, kAverage1Colour).back().y2, priceY(chart, (20.5 + 20.1) / 2));
+  config.showAverage1 = false;
+  show();
+  EXPECT_TRUE(surface.only(Op::Line, kAverage1Colour).empty());
+
+  // Sixty days loaded: the volumes' 50-day average joins the five shown days inside the pane.
+  PriceSeries& s = ctx.stock.series;
+  s.resize(60);
+  for (int d = 6; d < 60; ++d) s.highs[d] = 21, s.lows[d] = 20, s.opens[d] = s.closes[d] = 20.5, s.volumes[d] = 800000;
+  show();
+  const auto volumeAverage = surface.only(Op::Line, kVolumeAverageColour);
+  ASSERT_EQ(volumeAverage.size(), 4u);
+  for (const auto& call : volumeAverage) {
+    EXPECT_LE(std::max(call.y1, call.y2), chart.state.volumeBottom) << call.str();
+    EXPECT_GE(std::min(call.y1, call.y2), 150 + 2 + surface.textHeight() + 2) << call.str();  // below the dates
+  }
+
+  // The cross-hair over day 2, at the price 20.5: lines through both panes, the price on the
+  // axis and the date on the time axis, on the surface it is given.
+  RecordingSurface over(610, 215);
+  const int y = priceY(chart, 20.5), at = priceX(chart, 3);
+  drawCrossHair(chart, over, at, y, 2);
+  const int axis = N(chart.state.priceFrame.left + chart.state.priceFrame.width);
+  const std::string date = formatShortDate(ctx.stock.series.dates[2]);
+  const int dateLeft = at - over.textWidth(date) / 2;
+  EXPECT_EQ(over.lines(),
+            (std::vector<std::string>{
+                "pen 1",
+                "line " + std::to_string(at) + ",5 " + std::to_string(at) + ",210 #c896ff w1",
+                "line 5," + std::to_string(y) + " " + std::to_string(axis) + "," + std::to_string(y) + " #c896ff w1",
+                "fill " + std::to_string(axis + 1) + "," + std::to_string(y - 7) + " 604," + std::to_string(y + 6) +
+                    " #c896ff",
+                "text " + std::to_string(axis + 7) + "," + std::to_string(y - 6) + " #000000 \"" +
+                    formatFixed(priceAtY(chart, y), 2, true, false) + "\"",
+                "fill " + std::to_string(dateLeft - 2) + ",152 " + std::to_string(dateLeft + over.textWidth(date) + 2) +
+                    ",164 #c896ff",
+                "text " + std::to_string(dateLeft) + ",152 #000000 \"" + date + "\"",
+            }));
+  over.reset();
+  drawCrossHair(chart, over, 700, y, 2);  // beyond the panes: nothing
+  EXPECT_TRUE(over.calls().empty());
 }
 
 }  // namespace

@@ -115,14 +115,18 @@ TEST_F(ChartRenderTest, AFittedShortViewFillsThePaneAndDatesStandUnderTheirDays)
   for (bool fit : {false, true}) {
     config.fitChartToView = fit;
     paint();
-    // Day 0's high of 25.5 at x 503 just below the pane's top (y 13 fitted, 65 not); day 4's
-    // low of 19.5 at x 105 just above its bottom (y 139 fitted, 87 not).
-    EXPECT_EQ(at(503, 14) == range, fit);
-    EXPECT_EQ(at(105, 138) == range, fit);
+    // Day 0's high of 25.5 just below the pane's top (y 13 fitted, 65 not); day 4's low of 19.5
+    // just above its bottom (y 139 fitted, 87 not). (Unfitted at x 503 and 105; fitted, the axis
+    // right of the panes narrows them.)
+    const int x0 = priceX(chart, dayPosition(ctx.view, 0)), x4 = priceX(chart, dayPosition(ctx.view, 4));
+    EXPECT_EQ(x0 == 503 && x4 == 105, !fit);
+    EXPECT_EQ(at(x0, 14) == range, fit);
+    EXPECT_EQ(at(x4, 138) == range, fit);
   }
-  // Day 2 stands at x 304; its date is centred under it, just below the volume pane's top.
-  EXPECT_GT(lit(304 - 40, 153, 303, 166), 10);
-  EXPECT_GT(lit(306, 153, 304 + 40, 166), 10);
+  // Day 2's date is centred under it, just below the volume pane's top.
+  const int x2 = priceX(chart, dayPosition(ctx.view, 2));
+  EXPECT_GT(lit(x2 - 40, 153, x2 - 1, 166), 10);
+  EXPECT_GT(lit(x2 + 2, 153, x2 + 40, 166), 10);
 }
 
 TEST(QPainterSurfaceTest, LinesIncludeBothEndsAndWidthIsCentred) {

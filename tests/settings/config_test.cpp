@@ -119,6 +119,13 @@ TEST(ConfigTest, WriteConfigStoresEveryKeyInOrder) {
                 "[Chart]\r\n"
                 "Fit Chart To View=True\r\n"
                 "RS Pairing=Position\r\n"
+                "Log Scale=False\r\n"
+                "Candlesticks=False\r\n"
+                "Average 1=True\r\n"
+                "Average 1 Days=50\r\n"
+                "Average 2=True\r\n"
+                "Average 2 Days=200\r\n"
+                "Volume Average=True\r\n"
                 "[Signals]\r\n"
                 "After Daily Download=True\r\n");
 }
@@ -221,7 +228,7 @@ TEST(ConfigTest, SettingsByPropertyName) {
   }
   EXPECT_EQ(classic, 22);
   EXPECT_EQ(services, 11);
-  EXPECT_EQ(chart, 2);
+  EXPECT_EQ(chart, 9);
   EXPECT_EQ(signals, 1);
   EXPECT_STREQ(settingsTable().back().key, "After Daily Download");
   EXPECT_STREQ(settingsTable()[21].property, "RSRankScanPercentage");
