@@ -102,6 +102,10 @@ void ChartWidget::mouseMoveEvent(QMouseEvent* event) {
     scrollChart(chart_, days);
     if (chart_.span.days != before.days || chart_.span.newest != before.newest) emit spanChanged();
   }
+  hoverAt(at);
+}
+
+void ChartWidget::hoverAt(QPoint at) {
   const int day = drawn() ? dayAt(at.x()) : -1;
   crossX_ = day < 0 ? -1 : priceX(chart_, dayPosition(chartWindow(chart_), day));
   crossY_ = at.y();
@@ -146,6 +150,8 @@ void ChartWidget::wheelEvent(QWheelEvent* event) {
     scrollChart(chart_, steps * std::max(1, spanDaysShown(chart_) / 10));
   }
   emit spanChanged();
+  // Another day is under the mouse now: the cross-hair and the status bar follow it.
+  hoverAt(event->position().toPoint());
 }
 
 void ChartWidget::leaveEvent(QEvent* event) {

@@ -57,6 +57,8 @@ class ChartWidget : public QWidget {
   QLabel* notice_;
   QImage frame_;
   bool drawn() const { return !notice_->isVisible() && frame_.isNull(); }
+  // The cross-hair and the hovered day at the mouse position at.
+  void hoverAt(QPoint at);
   int crossX_ = -1;  // the cross-hair over the day under the mouse; -1: none
   int crossY_ = -1;
   int crossDay_ = -1;

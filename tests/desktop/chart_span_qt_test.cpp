@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -79,9 +80,13 @@ TEST_F(ChartSpanTest, KeysWheelAndDragMoveAndWidenTheDaysShown) {
   EXPECT_EQ(newest(), 112);
   wheel(-1);
   EXPECT_EQ(newest(), 56);
+  QSignalSpy hovered(&chart(), &ChartWidget::dayHovered);
   wheel(1, Qt::ControlModifier);  // zoom in around the day under the mouse
   EXPECT_EQ(days(), 448);
   EXPECT_TRUE(drawn());
+  // Another day is under the mouse after the zoom: the cross-hair names it, not the one before.
+  ASSERT_FALSE(hovered.isEmpty());
+  EXPECT_EQ(hovered.last().at(0).toInt(), chart().dayAt(chart().width() / 2));
 
   // A drag to the right brings older days in, by the days the mouse travelled.
   const double perDay = (stockChart().state.priceFrame.width - 2) / chartWindow(stockChart()).viewLength;
