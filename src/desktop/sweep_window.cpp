@@ -266,7 +266,6 @@ bool SweepWindow::startRun(std::function<void(const RunOptions& options)> work, 
   const bool started = host_.startListRun(
       std::move(work), {},
       [self, finished = std::move(finished)](const std::string& error) {
-        // The settings follow the run even when its window has gone.
         if (error.empty()) finished();
         if (self && !error.empty()) {
           self->setStatus(error);
@@ -291,8 +290,8 @@ void SweepWindow::showProgress(int done, int count) {
   if (progressShown) progressShown();
 }
 
-// One sweep over HotList on the run controller, on a copy of the settings; at the end the last
-// step's values go back into the main window's settings and the text is shown.
+// One sweep over HotList on the run controller, on a copy of the settings. A sweep is an
+// experiment: the main window's stop loss and RS days stay as they were, and no step is saved.
 void SweepWindow::runSweepOf(SweepReportKind kind, bool append) {
   auto request = std::make_shared<SweepRequest>();
   request->kind = kind;
@@ -309,13 +308,11 @@ void SweepWindow::runSweepOf(SweepReportKind kind, bool append) {
   auto report = std::make_shared<SweepReport>();
   auto feed = std::make_shared<ReportFeed>();
   QPointer<SweepWindow> self(this);
-  Session* session = &host_.session();
   const bool started = startRun(
       [=, &index](const RunOptions& options) {
         *report = zv::runSweep(*request, *config, index, options, [feed](std::string_view piece) { feed->add(piece); });
       },
       [=] {
-        keepSweepSettings(*report, session->config);
         if (!self || self->feed_ != feed) return;
         // The whole text now; the view catches up a slice per turn.
         self->takeFeed();

@@ -329,8 +329,7 @@ TEST_F(ListRunTest, BatchWindowRunsTheListAndSavesItsResults) {
   EXPECT_EQ(both.substr(0, first.size()), first);  // the report only grows
   EXPECT_NE(both.find("Stoploss settings starting from 1 to 2 with a step of 0.5", first.size()), std::string::npos);
   EXPECT_NE(both.find("Maximum profit = ", first.size()), std::string::npos);
-  EXPECT_DOUBLE_EQ(w->session().config.stopLossLimit, 2);  // the last step's values stay
-  EXPECT_EQ(w->session().config.rsDayCurr, 10);
+  EXPECT_DOUBLE_EQ(w->session().config.stopLossLimit, 0.5);  // a sweep keeps none of its steps
 
   const auto inc = lib.lists / "traded.inc";
   const auto report = lib.dir / "report.txt";
@@ -350,10 +349,55 @@ TEST_F(ListRunTest, BatchWindowRunsTheListAndSavesItsResults) {
   // The live window shares the ranges: loading it resets them to the settings.
   w->handleKey(U'D');
   ASSERT_NE(w->liveTradingForm(), nullptr);
-  EXPECT_DOUBLE_EQ(w->session().sweepRanges.stopLossStart, 2);
-  EXPECT_DOUBLE_EQ(w->session().sweepRanges.stopLossEnd, 2);
+  EXPECT_DOUBLE_EQ(w->session().sweepRanges.stopLossStart, 0.5);
+  EXPECT_DOUBLE_EQ(w->session().sweepRanges.stopLossEnd, 0.5);
   EXPECT_EQ(sweepStepCount(w->session().sweepRanges), 1);
   EXPECT_TRUE(prompter.errors.empty());
+}
+
+// A sweep is an experiment: finished, cancelled or with its window closed, the stop loss and RS
+// days in memory and in the settings file are those of before it.
+TEST_F(ListRunTest, SweepsLeaveTheStopLossAndRSDaysAsTheyWere) {
+  auto w = start();
+  const double stopLoss = w->session().config.stopLossLimit;
+  const int rsDays = w->session().config.rsDayCurr;
+  auto expectUnchanged = [&](const char* when) {
+    SCOPED_TRACE(when);
+    EXPECT_DOUBLE_EQ(w->session().config.stopLossLimit, stopLoss);
+    EXPECT_EQ(w->session().config.rsDayCurr, rsDays);
+  };
+  w->handleKey(U'B');
+  BatchTestWindow* batch = w->batchTestForm();
+  ASSERT_NE(batch, nullptr);
+  child<QCheckBox>(*batch, "UnusualvolumeEnabled")->setChecked(true);
+  prompter.answers = {"1,10,1", "5,25,20"};
+  click(*batch, "LevelCommand");
+  click(*batch, "RSLevelsBtn");
+  click(*batch, "GoCommand");
+  ASSERT_TRUE(waitForRun(*w));
+  EXPECT_EQ(batch->stepCount()->text(), "Step 20 of 20");
+  expectUnchanged("after a finished batch sweep");
+
+  // Cancelled by closing its window.
+  click(*batch, "GoCommand");
+  batch->close();
+  ASSERT_TRUE(waitForRun(*w));
+  expectUnchanged("after a batch sweep whose window closed");
+
+  w->handleKey(U'D');
+  LiveTradingWindow* live = w->liveTradingForm();
+  ASSERT_NE(live, nullptr);
+  prompter.answers = {"3,4,1"};
+  click(*live, "LevelCommand");
+  click(*live, "GoBtn");
+  ASSERT_TRUE(waitForRun(*w));
+  expectUnchanged("after a live sweep");
+
+  // Quitting saves no step of a sweep.
+  w->close();
+  const auto saved = lines(readFile(lib.settings) + "\r\n");
+  for (const std::string& line : {"Stop Loss Limit=" + formatGeneral(stopLoss), "RS Days=" + std::to_string(rsDays)})
+    EXPECT_NE(std::find(saved.begin(), saved.end(), line), saved.end()) << line;
 }
 
 TEST_F(ListRunTest, LiveWindowReplacesItsTextWithEachRun) {
