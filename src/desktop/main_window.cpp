@@ -86,7 +86,13 @@ MainFrm::MainFrm(MainFrmOptions options, QWidget* parent)
   runs_->runningChanged = [this](bool running) { setRunning(running); };
   runs_->ended = [this] { showStockStatus(); };
   todaysSignals_ = new TodaysSignalsShow(
-      *this, *this, [this](const std::string& symbol) { openStock(symbol); },
+      *this, *this,
+      [this](const std::string& symbol) {
+        showStockAt(symbol, watchLists_->rowOf(symbol));
+        UpdateView();
+        raise();
+        activateWindow();
+      },
       [this](const std::string& text) { setStatusMessage(text); });
   buildWindow();
   qApp->installEventFilter(this);
@@ -408,7 +414,6 @@ void MainFrm::watchListSelected() {
   }
   if (!session_.hotList.empty()) {
     selectFirstSymbol();
-    openStock(session_.hotList.front());
   } else {
     session_.dataLoaded = false;
   }
@@ -422,17 +427,28 @@ void MainFrm::selectFirstSymbol() {
 
 void MainFrm::symbolSelected(int row) {
   if (row < 0 || row >= static_cast<int>(session_.hotList.size())) return;
-  const std::string symbol = session_.hotList[static_cast<size_t>(row)];
   if (session_.config.stockFilePath.empty()) {
     prompter_->error("Error", "Please set a default path before using this feature");
     session_.dataLoaded = false;
   } else {
-    openStock(symbol);
-    watchLists_->markShownRow(row);
-    session_.infoSymbol = symbol;
-    showCompanyInfo();
+    showStockAt(session_.hotList[static_cast<size_t>(row)], row);
   }
   UpdateView();
+}
+
+// One current row for the mouse, the keys and the panels: the stock shown is the list's current
+// row (none when the list does not hold it), and the information panel follows it.
+void MainFrm::showStockAt(const std::string& symbol, int row) {
+  openStock(symbol);
+  if (row >= 0) {
+    session_.currentHotListPos = row;
+    watchLists_->selectRow(row);
+  } else {
+    watchLists_->clearSelection();
+  }
+  watchLists_->markShownRow(row);
+  session_.infoSymbol = symbol;
+  showCompanyInfo();
 }
 
 bool MainFrm::openStock(const std::string& symbol) {
@@ -461,26 +477,20 @@ void MainFrm::jump() {
   const auto answer = prompter_->askSymbol("Jump to ...", "Enter the Stock Symbol", symbols);
   const std::string symbol(trimmed(answer.value_or(""), " "));
   if (symbol.empty()) {
-    setStatusMessage("No symbol entered");
-    session_.dataLoaded = false;
+    // A cancelled prompt changes nothing.
+    if (answer) setStatusMessage("No symbol entered");
     return;
   }
-  openStock(symbol);
-  // A symbol of the list becomes its selected row, and the step keys go on from there.
-  const int row = watchLists_->rowOf(symbol);
-  if (row >= 0) {
-    session_.currentHotListPos = row;
-    watchLists_->selectRow(row);
-  } else {
-    watchLists_->clearSelection();
-  }
-  watchLists_->markShownRow(row);
+  showStockAt(symbol, watchLists_->rowOf(symbol));
 }
 
 void MainFrm::showTrade(const Trade& trade) {
-  if (!openStock(trade.symbol)) return;
+  showStockAt(trade.symbol, watchLists_->rowOf(trade.symbol));
+  if (!session_.dataLoaded) {
+    UpdateView();
+    return;
+  }
   session_.markedTrade = trade;
-  watchLists_->markShownRow(watchLists_->rowOf(trade.symbol));
   chooseView(viewReaching(ctx_.stock.series.dates, ctx_.stock.series.rowCount, trade.buyDate));
   raise();
   activateWindow();
@@ -489,28 +499,30 @@ void MainFrm::showTrade(const Trade& trade) {
 void MainFrm::chooseView(int view) {
   setStatusMessage({});
   session_.config.currentView = view;
-  session_.dataLoaded = true;
+  // The stock read (none after a failed read) in the new view.
+  session_.dataLoaded = ctx_.stock.series.rowCount > 0;
   UpdateView();
 }
 
 void MainFrm::stepSymbol(bool forward) {
   const int count = static_cast<int>(session_.hotList.size());
   if (count == 0) return;
-  session_.currentHotListPos = stepPosition(session_.currentHotListPos, count, forward);
-  openStock(session_.hotList[static_cast<size_t>(session_.currentHotListPos)]);
-  watchLists_->markShownRow(session_.currentHotListPos);
+  const int row = stepPosition(session_.currentHotListPos, count, forward);
+  showStockAt(session_.hotList[static_cast<size_t>(row)], row);
 }
 
 void MainFrm::openListByName() {
   const auto answer = prompter_->ask("Open Filter ...", "Enter the name of the inc file");
+  if (!answer) return;  // cancelled: nothing changes
   if (auto refusal = session_.openListByName(answer.value_or(""))) {
     setStatusMessage(*refusal);
     return;
   }
   showHotList();
+  // The drop-down names the list on screen.
+  fillIncListBox(watchListPath({}, session_.incFile).filename().string());
   if (session_.hotList.empty()) return;
   selectFirstSymbol();
-  openStock(session_.hotList.front());
 }
 
 void MainFrm::runBackTest(bool live) {
@@ -678,8 +690,8 @@ void MainFrm::handleKey(char32_t key) {
     return;
   }
   setStatusMessage({});
-  // A key that shows no stock again leaves the chart cleared.
-  session_.dataLoaded = false;
+  // A key that changes neither the stock nor the view leaves the chart as it is: the commands
+  // that open a stock say themselves whether it was read.
   if (!runCommand(command)) return;
   UpdateView();
   // Back from any prompt, the keys go on stepping through the symbols.
@@ -719,7 +731,7 @@ bool MainFrm::runCommand(Command command) {
       openListByName();
       break;
     case Command::Redraw:
-      session_.dataLoaded = true;
+      session_.dataLoaded = ctx_.stock.series.rowCount > 0;
       break;
     case Command::BackTestShown:
       setStatusMessage({});

@@ -147,6 +147,7 @@ class MainFrm : public QMainWindow, public ListRunHost {
   bool fillHotList(const std::filesystem::path& file);
   void showHotList();  // the session's list into the symbol list, no row marked
   bool openStock(const std::string& symbol);
+  void showStockAt(const std::string& symbol, int row);
   void jump();
   void chooseView(int view);
   void openListByName();

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 #include <QThread>
 #include <algorithm>
@@ -265,7 +266,7 @@ TEST_F(ListRunTest, BatchWindowRunsTheListAndSavesItsResults) {
   ASSERT_NE(form, nullptr);
   EXPECT_TRUE(form->isVisible());
   EXPECT_EQ(form->windowTitle(), "Back Testing");
-  EXPECT_FALSE(w->session().dataLoaded);  // the key cleared the chart, as every key that shows nothing
+  EXPECT_TRUE(w->session().dataLoaded);  // the key leaves the chart as it is
   test::expectUniqueAccessKeys(*form);
   EXPECT_EQ(form->stepCount()->text(), "");  // blank until a run counts
   EXPECT_EQ(form->stockCount()->text(), "");
@@ -670,8 +671,72 @@ TEST_F(ListRunTest, TodaysSignalsAfterTheDailyDownloadAreKeptAndShown) {
   ASSERT_EQ(form->table()->rowCount(), static_cast<int>(kept->found.size()));
   if (kept->found.empty()) return;
   EXPECT_EQ(form->table()->item(0, 1)->text().toStdString(), kept->found[0].signal.symbol);
-  emit form->table()->cellDoubleClicked(0, 0);
-  EXPECT_EQ(w->context().stock.series.stockSymbol, kept->found[0].signal.symbol);
+}
+
+// With no signals yet, Trade > Today's Signals offers to scan now and shows what it found.
+TEST_F(ListRunTest, TodaysSignalsOnDemandScanTheListChosen) {
+  auto w = start();
+  w->session().config.autoDownloadLists = "scan";
+  auto* item = w->findChild<QAction*>("todaysSignalsMnuItem");
+  prompter.answers = {std::nullopt};  // the offer declined
+  item->trigger();
+  EXPECT_FALSE(w->runInProgress());
+  EXPECT_EQ(w->todaysSignalsForm(), nullptr);
+  EXPECT_TRUE(child<QLabel>(*w, "statusMessage")->text().startsWith("No signals for today yet"));
+
+  const std::string current = "The current list (" + w->session().hotListName + ")";
+  prompter.answers = {current};
+  item->trigger();
+  ASSERT_GE(prompter.prompts.size(), 2u);
+  EXPECT_EQ(prompter.asked.back(), "Today's Signals");
+  ASSERT_TRUE(waitForRun(*w));
+  TodaysSignalsWindow* form = w->todaysSignalsForm();
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(form->isVisible());
+  const auto kept = readTodaysSignals(lib.lists, datePart(currentDateTime()));
+  ASSERT_TRUE(kept.has_value());
+  EXPECT_EQ(form->table()->rowCount(), static_cast<int>(kept->found.size()));
+  for (const TodaysSignal& s : kept->found) EXPECT_EQ(s.list, "alpha.inc");
+  EXPECT_TRUE(child<QLabel>(*w, "statusMessage")->text().endsWith(" today"))
+      << child<QLabel>(*w, "statusMessage")->text().toStdString();
+}
+
+// A double-click or Enter on a signal draws its stock, as the Trades tab does.
+TEST_F(ListRunTest, TodaysSignalsRowsOpenAndDrawTheirStock) {
+  TodaysSignals found;
+  found.day = datePart(currentDateTime());
+  for (const std::string& symbol : {lib.sample[2], std::string("FLAT")}) {
+    TodaysSignal one;
+    one.list = "alpha.inc";
+    one.signal.symbol = symbol;
+    one.signal.signalDate = found.day;
+    found.found.push_back(one);
+  }
+  std::string error;
+  ASSERT_TRUE(saveTodaysSignals(lib.lists, found, &error)) << error;
+  auto w = start();
+  w->findChild<QAction*>("todaysSignalsMnuItem")->trigger();
+  TodaysSignalsWindow* form = w->todaysSignalsForm();
+  ASSERT_NE(form, nullptr);
+  QTableWidget* table = form->table();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+  const QImage before = w->chart()->surface().image().copy();
+  // As the window system delivers a double-click: a click, then the double-click.
+  const QPoint cell = table->visualItemRect(table->item(0, 1)).center();
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell);
+  QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell);
+  EXPECT_EQ(w->context().stock.series.stockSymbol, lib.sample[2]);
+  EXPECT_TRUE(w->session().dataLoaded);
+  EXPECT_NE(w->chart()->surface().image(), before);  // drawn, not only read
+  EXPECT_EQ(child<QListWidget>(*w, "HotList")->currentRow(), 2);
+  EXPECT_TRUE(w->windowTitle().contains(QString::fromStdString(lib.sample[2])));
+
+  const QImage second = w->chart()->surface().image().copy();
+  table->setFocus();
+  table->setCurrentCell(1, 0);
+  QTest::keyClick(table, Qt::Key_Return);
+  EXPECT_EQ(w->context().stock.series.stockSymbol, "FLAT");
+  EXPECT_NE(w->chart()->surface().image(), second);
 }
 
 TEST_F(ListRunTest, TradeMenuReopensTodaysSignalsFromTheirFile) {
