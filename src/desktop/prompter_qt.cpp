@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -43,9 +44,12 @@ QMessageBox::StandardButton showBox(QWidget* parent, QMessageBox::Icon icon, con
                                     QMessageBox::StandardButton preferred) {
   QMessageBox box(icon, QString::fromStdString(title), QString::fromStdString(text), buttons, parent);
   box.setDefaultButton(preferred);
-  // The title's own width and room for the frame's buttons, less the icon beside the text.
+  // The title's own width and room for the frame's buttons: a spacer across the box's grid, so
+  // that the box (not its label, whose text then no longer fits) is held that wide.
   const int titleWidth = box.fontMetrics().horizontalAdvance(box.windowTitle()) * 5 / 4 + 100;
-  if (auto* label = box.findChild<QLabel*>("qt_msgbox_label")) label->setMinimumWidth(std::max(0, titleWidth - 60));
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+    grid->addItem(new QSpacerItem(titleWidth, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                  grid->columnCount());
   return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
