@@ -100,7 +100,19 @@ std::optional<std::string> QtPrompter::askSymbol(const std::string& title, const
   layout->addWidget(edit);
   layout->addWidget(buttons);
   dialog.setMinimumWidth(280);
+  // A completion picked from the list is the answer at once.
+  QObject::connect(completer, qOverload<const QString&>(&QCompleter::activated), &dialog,
+                   [edit, &dialog](const QString& text) {
+                     edit->setText(text);
+                     dialog.accept();
+                   });
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  // Enter on a prefix takes the completion shown for it; a symbol typed in full stays as typed.
+  const QString typed = edit->text().trimmed();
+  if (!typed.isEmpty() && !choices.contains(typed, Qt::CaseInsensitive)) {
+    completer->setCompletionPrefix(typed);
+    if (completer->completionCount() > 0) return completer->currentCompletion().toStdString();
+  }
   return edit->text().toStdString();
 }
 
