@@ -59,6 +59,7 @@ enum class Command {
   ScanIncreasingRS,
   ScanTopEPSRank,
   ScanTopRSRank,
+  SaveScanResults,
   FitChartToView,
   DownloadCompanyData,
   ComputeEPSRank,

@@ -656,13 +656,26 @@ void MainFrm::runScan(ScanKind kind) {
 }
 
 void MainFrm::offerScanResult(const std::string& name) {
+  scanResultName_ = name;
   const ScanOffer offer = session_.offerScanResult(name, *prompter_);
   // The list saved into the list folder is the one shown next; otherwise the lists anew.
   if (offer.listToShow)
     openWatchList(*offer.listToShow, {});
   else
     RefreshIncList();
-  setStatusMessage(stocksFoundText(offer.found));
+  // A save cancelled keeps the stocks found until the next scan.
+  if (offer.found > 0 && !offer.saved)
+    setStatusMessage(stocksFoundText(offer.found) + ", not saved: Scans > Save Scan Results saves them");
+  else
+    setStatusMessage(stocksFoundText(offer.found));
+}
+
+void MainFrm::saveScanResults() {
+  if (parseWatchList(session_.scanResults).empty()) {
+    setStatusMessage("No scan results to save: run a scan first");
+    return;
+  }
+  offerScanResult(scanResultName_);
 }
 
 // The test windows are shown without blocking, created on first use and deleted when closed.
@@ -790,6 +803,9 @@ bool MainFrm::runCommand(Command command) {
       break;
     case Command::TodaysSignals:
       openTodaysSignals();
+      break;
+    case Command::SaveScanResults:
+      saveScanResults();
       break;
     case Command::FitChartToView:
       session_.config.fitChartToView = !session_.config.fitChartToView;

@@ -188,6 +188,8 @@ class MainFrm : public QMainWindow, public ListRunHost {
   // A scan's result: how many stocks it found, the save dialog when there is something to save,
   // and the list saved shown (or the lists anew).
   void offerScanResult(const std::string& name);
+  // Scans > Save Scan Results: the last scan's stocks offered again.
+  void saveScanResults();
   // The start page, in place of the chart while the stock folder holds no price files.
   void buildStartPage();
   void updateStartPage();
@@ -224,6 +226,7 @@ class MainFrm : public QMainWindow, public ListRunHost {
   DownloadSchedule* downloads_ = nullptr;  // downloadTimer and the downloader window
   std::vector<QAction*> stockActions_;     // the menu commands that read a stock
   StartPageWidget* startPage_ = nullptr;
+  std::string scanResultName_;  // the file name the last scan's save proposed
 
   const QEvent* lastKeyEvent_ = nullptr;
   QPointer<QWidget> lastKeyReceiver_;

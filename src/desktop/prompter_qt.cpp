@@ -117,7 +117,8 @@ std::optional<std::string> QtPrompter::askSymbol(const std::string& title, const
 }
 
 std::optional<std::string> QtPrompter::saveFile(const SaveFileRequest& request) {
-  QFileDialog dialog(dialogParent(), "Save As");
+  QFileDialog dialog(dialogParent(),
+                     request.title.empty() ? QString("Save As") : QString::fromStdString(request.title));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setDefaultSuffix(QString::fromStdString(request.defaultSuffix));

@@ -167,18 +167,37 @@ TEST_F(ListRunTest, ScanSavesItsHitsAndShowsTheListSaved) {
   ASSERT_TRUE(waitForRun(*w));
   EXPECT_EQ(w->session().scanResults, "FLAT\r\n");
   EXPECT_EQ(prompter.saveRequests.size(), 2u);
+  EXPECT_EQ(prompter.saveRequests[1].title, "Save the 1 stock found as a watch list");
   EXPECT_FALSE(std::filesystem::exists(saved));
   EXPECT_EQ(incList->currentText(), "alpha.inc");
+  // The stocks found stay until the next scan: Save Scan Results offers them again.
+  EXPECT_EQ(child<QLabel>(*w, "statusMessage")->text(),
+            "1 stock found, not saved: Scans > Save Scan Results saves them");
+  prompter.saveAnswers = {saved.string()};
+  w->findChild<QAction*>("saveScanResultsMnuItem")->trigger();
+  ASSERT_EQ(prompter.saveRequests.size(), 3u);
+  EXPECT_EQ(prompter.saveRequests[2].fileName, "inbox");
+  EXPECT_EQ(readFile(saved), "FLAT\r\n");
+  EXPECT_EQ(incList->currentText(), "inbox.inc");
 }
 
 TEST_F(ListRunTest, SignalScansHideTheChartWhileTheyRun) {
   writeFile(lib.lists / "empty.inc", "");
   auto w = start();
   ChartWidget* chart = w->chart();
-  const QStringList captions = {
-      "&52 Week High",    "&X High",          "&Unusual Volume",      "&Zorvanes",           "&In a Box",
-      "Below &Stop Loss", "&Buy Signal Scan", "Increasing &EPS Scan", "Increasing &RS Scan", "Top E&PS Rank Scan",
-      "Top RS Ran&k Scan"};
+  const QStringList captions = {"&52 Week High",
+                                "&X High",
+                                "&Unusual Volume",
+                                "&Zorvanes",
+                                "&In a Box",
+                                "Below &Stop Loss",
+                                "&Buy Signal Scan",
+                                "Increasing &EPS Scan",
+                                "Increasing &RS Scan",
+                                "Top E&PS Rank Scan",
+                                "Top RS Ran&k Scan",
+                                "",
+                                "Sa&ve Scan Results..."};
   QStringList shown;
   for (QAction* a : w->findChild<QMenu*>("scanMnu")->actions()) shown << a->text();
   EXPECT_EQ(shown, captions);
