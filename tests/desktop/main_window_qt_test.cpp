@@ -2,6 +2,7 @@
 #include "desktop/main_window.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
@@ -170,6 +171,26 @@ TEST_F(MainWindowTest, ViewKeysAndTheViewMenu) {
   key(*w, 'T');
   EXPECT_FALSE(noticeShown(*w));
   EXPECT_FALSE(surfaceBlank(*w));
+}
+
+// A long status message fits a window 1024 pixels wide: cut, whole in its tool tip.
+TEST_F(MainWindowTest, LongStatusMessagesFitTheWindow) {
+  auto w = start();
+  w->resize(1024, 700);
+  prompter.answers = {std::string(300, 'n')};
+  key(*w, 'f');
+  QApplication::processEvents();
+  auto* message = child<QLabel>(*w, "statusMessage");
+  EXPECT_TRUE(message->text().startsWith("There is no watch list named nnn")) << message->text().toStdString();
+  EXPECT_EQ(message->toolTip(), message->text());
+  EXPECT_LE(w->width(), 1024);
+  EXPECT_LE(w->minimumSizeHint().width(), 1024);
+  EXPECT_LE(message->mapTo(w.get(), QPoint(message->width(), 0)).x(), w->width());
+  // It has the room it asks for (it cuts its text to fit) and leaves the panels theirs.
+  EXPECT_GE(message->width(), message->minimumSizeHint().width());
+  auto* panel1 = child<QLabel>(*w, "statusPanel1");
+  EXPECT_GE(message->x(), panel1->x() + panel1->width());
+  EXPECT_GE(panel1->width(), panel1->minimumSizeHint().width());
 }
 
 // A key that changes neither the stock nor the view leaves the chart as it is, and a cancelled
