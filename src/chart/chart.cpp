@@ -364,14 +364,6 @@ void drawScaleLabels(StockChart& chart) {
     printOnBackground(chart, formatFixed(std::trunc(share * static_cast<double>(c.volumeMax)), 0, true, false),
                       N(vf.left) + 2, y);
   }
-  if (c.rsFrame.height > 0) {
-    double low = 0, high = 0;
-    rsBand(chart, low, high);
-    const Frame& rf = c.rsFrame;
-    printOnBackground(chart, "RS " + formatSignificant(high, 4), N(rf.left) + 2, N(rf.top) + 2);
-    printOnBackground(chart, formatSignificant(low, 4), N(rf.left) + 2,
-                      N(rf.top + rf.height) - 2 - chart.surface->textHeight());
-  }
 }
 
 void drawRangeLine(StockChart& chart, double low, double high, int p) {
@@ -425,6 +417,13 @@ void drawRSLine(StockChart& chart) {
   double range = high - low;
   // In its own pane when it has one, else over the prices.
   const bool pane = c.rsFrame.height > 0;
+  // The pane's scale labels go first, so that the line runs over them rather than under.
+  if (pane && c.fitted) {
+    const Frame& rf = c.rsFrame;
+    printOnBackground(chart, "RS " + formatSignificant(high, 4), N(rf.left) + 2, N(rf.top) + 2);
+    printOnBackground(chart, formatSignificant(low, 4), N(rf.left) + 2,
+                      N(rf.top + rf.height) - 2 - chart.surface->textHeight());
+  }
   const int bottom = pane ? N(c.rsFrame.top + c.rsFrame.height) - 2 : c.priceBottom;
   const double height = pane ? c.rsFrame.height - 4 : c.priceFrame.height - 2;
   int prevX = 0, prevY = 0;

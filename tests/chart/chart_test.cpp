@@ -606,6 +606,14 @@ TEST_F(FittedChartTest, TheRelativeStrengthLineHasItsOwnPaneUnderThePrices) {
     EXPECT_TRUE(
         std::any_of(fills.begin(), fills.end(), [&](const RecordedCall& f) { return f.x1 < at->x1 && f.y1 == at->y1; }))
         << label << " has no background";
+    // Printed before the line, which runs over the labels rather than under them.
+    const auto& calls = surface.calls();
+    const auto textAt =
+        std::find_if(calls.begin(), calls.end(), [&](const RecordedCall& c) { return c.text == label; });
+    const auto lineAt = std::find_if(calls.begin(), calls.end(), [&](const RecordedCall& c) {
+      return c.op == RecordedCall::Op::Line && c.colour == kYellow;
+    });
+    EXPECT_LT(textAt - calls.begin(), lineAt - calls.begin()) << label;
   }
 
   // Unfitted, the line is drawn over the prices as before, with no pane.
