@@ -66,6 +66,27 @@ void openHelpBox(QWidget* owner, const char* name, const char* title, const std:
   box->open();
 }
 
+// The marks a back-test of the stock on screen leaves on its chart (stop levels, trades, the
+// boxes it traded), kept to be drawn again with every redraw of that stock.
+class BackTestMarkRecorder final : public OverlaySink {
+ public:
+  std::vector<std::function<void(OverlaySink&)>> marks;
+  void boxOutline(int) override {}      // the chart draws these itself
+  void zorvaneOutline(int) override {}  // (as above)
+  void unusualVolumeBar(int day) override {
+    marks.emplace_back([day](OverlaySink& s) { s.unusualVolumeBar(day); });
+  }
+  void boxHighlight(int box) override {
+    marks.emplace_back([box](OverlaySink& s) { s.boxHighlight(box); });
+  }
+  void levelLine(int fromDay, int toDay, double price) override {
+    marks.emplace_back([=](OverlaySink& s) { s.levelLine(fromDay, toDay, price); });
+  }
+  void tradeMark(int day, TradeMark kind, PassMode pass) override {
+    marks.emplace_back([=](OverlaySink& s) { s.tradeMark(day, kind, pass); });
+  }
+};
+
 constexpr const char* kRunInProgressMessage = "Wait for the run over the watch list to end, or cancel it";
 
 }  // namespace
@@ -384,6 +405,7 @@ void MainFrm::UpdateView() {
     if (session_.config.showRS) ensureRelativeStrength(ctx_);  // the options may pair it otherwise now
     showStock(ctx_, &chart_->stockChart(), true);
     if (session_.markedTrade) markTrade(chart_->stockChart(), *session_.markedTrade);
+    for (const auto& mark : backTestMarks_) mark(chart_->stockChart());
   } else {
     chart_->setNoticeVisible(true, session_.failedSymbol);
     chart_->surface().clear();
@@ -454,6 +476,7 @@ void MainFrm::showStockAt(const std::string& symbol, int row) {
 bool MainFrm::openStock(const std::string& symbol) {
   session_.dataLoaded = false;
   session_.markedTrade.reset();
+  backTestMarks_.clear();
   session_.failedSymbol.clear();
   if (session_.config.stockFilePath.empty()) return false;
   if (!isSafeSymbol(symbol)) {
@@ -499,6 +522,7 @@ void MainFrm::showTrade(const Trade& trade) {
 void MainFrm::chooseView(int view) {
   setStatusMessage({});
   session_.config.currentView = view;
+  backTestMarks_.clear();  // the back-test covered the days of the old view
   // The stock read (none after a failed read) in the new view.
   session_.dataLoaded = ctx_.stock.series.rowCount > 0;
   UpdateView();
@@ -531,9 +555,16 @@ void MainFrm::runBackTest(bool live) {
     return;
   }
   TradeRecorder recorder(ctx_.stock.series.stockSymbol);
+  BackTestMarkRecorder marks;
   ctx_.trades = &recorder;
+  OverlaySink* const chartOverlays = ctx_.overlays;
+  ctx_.overlays = &marks;
   backTest(ctx_, {.live = live, .zorvane = true, .pyramiding = true, .positiveRS = session_.config.rsCheckEnabled});
+  ctx_.overlays = chartOverlays;
   ctx_.trades = nullptr;
+  // The chart shows the trades until another stock or view is shown.
+  session_.markedTrade.reset();
+  backTestMarks_ = std::move(marks.marks);
   if (!backTestForm_) {
     backTestForm_ = new BackTestWindow(this);
     backTestForm_->setAttribute(Qt::WA_DeleteOnClose);
@@ -549,7 +580,7 @@ void MainFrm::runBackTest(bool live) {
   backTestForm_->show();
   // Refilled, it comes up over the main window, still without taking the keys.
   backTestForm_->raise();
-  chart_->update();
+  UpdateView();
 }
 
 void MainFrm::editCurrentWatchList() {

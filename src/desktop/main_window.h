@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/overlay_sink.h"
 #include "analysis/trade_sink.h"
 #include "app/navigation.h"
 #include "app/prompter.h"
@@ -227,6 +228,8 @@ class MainFrm : public QMainWindow, public ListRunHost {
   std::vector<QAction*> stockActions_;     // the menu commands that read a stock
   StartPageWidget* startPage_ = nullptr;
   std::string scanResultName_;  // the file name the last scan's save proposed
+  // The overlays of the last back-test of the stock on screen, drawn again with every redraw.
+  std::vector<std::function<void(OverlaySink&)>> backTestMarks_;
 
   const QEvent* lastKeyEvent_ = nullptr;
   QPointer<QWidget> lastKeyReceiver_;

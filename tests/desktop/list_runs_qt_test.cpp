@@ -26,6 +26,7 @@
 #include "backtest/trade_tables.h"
 #include "chart/chart.h"
 #include "common/text_forms.h"
+#include "desktop/backtest_window.h"
 #include "desktop/chart_widget.h"
 #include "desktop/main_window.h"
 #include "desktop/qpainter_surface_qt.h"
@@ -666,6 +667,31 @@ TEST_F(ListRunTest, BatchWindowTabsShowTheTradesAndHeatMapOfTheStepClicked) {
   const QImage image = w->chart()->surface().image();
   EXPECT_EQ(image.pixelColor(x, chart.state.priceBottom - 2),
             QColor(redOf(chart.state.openColour), greenOf(chart.state.openColour), blueOf(chart.state.openColour)));
+}
+
+// After M the chart shows the back-test's stop levels and trades, kept through a redraw until
+// the view or the stock changes.
+TEST_F(ListRunTest, TheBackTestOfTheStockOnScreenIsDrawnOnItsChart) {
+  auto w = start();
+  auto* hot = child<QListWidget>(*w, "HotList");
+  QTest::keyClick(hot, '6');
+  int traded = -1;
+  for (int row = 0; row < hot->count() && traded < 0; ++row) {
+    hot->setCurrentRow(row);
+    const QImage plain = w->chart()->surface().image().copy();
+    QTest::keyClick(hot, 'm');
+    if (w->backTestForm()->summary()->text().contains(" 0 trades ")) continue;
+    traded = row;
+    EXPECT_TRUE(w->session().dataLoaded);
+    const QImage marked = w->chart()->surface().image().copy();
+    EXPECT_NE(marked, plain);
+    QTest::keyClick(hot, 't');
+    EXPECT_EQ(w->chart()->surface().image(), marked);
+    QTest::keyClick(hot, '5');
+    QTest::keyClick(hot, '6');
+    EXPECT_EQ(w->chart()->surface().image(), plain);
+  }
+  EXPECT_GE(traded, 0) << "no stock of the list traded";
 }
 
 TEST_F(ListRunTest, TodaysSignalsAfterTheDailyDownloadAreKeptAndShown) {
