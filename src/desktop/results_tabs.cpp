@@ -2,8 +2,10 @@
 #include "desktop/results_tabs.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <algorithm>
 #include <numeric>
 #include <optional>
@@ -143,6 +145,19 @@ void ResultsPicture::paintEvent(QPaintEvent*) {
   QPainter(this).drawImage(0, 0, surface.image());
 }
 
+bool ResultsPicture::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTip && tipAt) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    const std::string tip = tipAt(help->pos().x(), help->pos().y());
+    if (tip.empty())
+      QToolTip::hideText();
+    else
+      QToolTip::showText(help->globalPos(), qs(tip), this);
+    return true;
+  }
+  return QWidget::event(event);
+}
+
 void ResultsPicture::mousePressEvent(QMouseEvent* event) {
   if (clicked) clicked(static_cast<int>(event->position().x()), static_cast<int>(event->position().y()));
 }
@@ -181,6 +196,11 @@ ResultsTabs::ResultsTabs(QWidget* report, QWidget* parent) : QTabWidget(parent) 
     HeatMap map = heatMapOf(*report_);
     map.selected = step_;
     drawHeatMap(s, map, c);
+  };
+  heatMap_->tipAt = [this](int x, int y) -> std::string {
+    if (!report_) return {};
+    const HeatMap map = heatMapOf(*report_);
+    return heatMapCellText(map, heatMapCellAt(map, layoutHeatMap(map, heatMap_->width(), heatMap_->height()), x, y));
   };
   heatMap_->clicked = [this](int x, int y) {
     if (!report_) return;

@@ -22,8 +22,11 @@ class ResultsPicture : public QWidget {
   // Draws onto a surface of the widget's size.
   std::function<void(Surface& surface, const ResultsColours& colours)> draw;
   std::function<void(int x, int y)> clicked;
+  // The tool tip at (x, y); empty: none.
+  std::function<std::string(int x, int y)> tipAt;
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
 };

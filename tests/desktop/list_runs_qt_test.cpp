@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
@@ -14,6 +15,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QThread>
+#include <QToolTip>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -603,7 +605,7 @@ TEST_F(ListRunTest, BatchWindowTabsShowTheTradesAndHeatMapOfTheStepClicked) {
   const SweepReport* report = tabs->report();
   ASSERT_NE(report, nullptr);
   ASSERT_EQ(report->steps.size(), 4u);
-  EXPECT_EQ(tabs->selectedStep(), 3);  // the last step, as the settings keep it
+  EXPECT_EQ(tabs->selectedStep(), 3);  // the last step
   EXPECT_EQ(tabs->tabText(1), "Trades (stop loss 1.25, RS days 10)");
 
   tabs->setCurrentWidget(tabs->heatMap());
@@ -614,8 +616,13 @@ TEST_F(ListRunTest, BatchWindowTabsShowTheTradesAndHeatMapOfTheStepClicked) {
   size_t traded = 0;
   for (int step : {0, 2, 1}) {
     const auto& cell = map.cells[static_cast<size_t>(step)];
-    QTest::mouseClick(tabs->heatMap(), Qt::LeftButton, {},
-                      QPoint(l.left + cell.column * l.cellWidth + 5, l.top + cell.row * l.cellHeight + 5));
+    const QPoint at(l.left + cell.column * l.cellWidth + 5, l.top + cell.row * l.cellHeight + 5);
+    // Under the mouse, the cell's step and value.
+    QHelpEvent help(QEvent::ToolTip, at, tabs->heatMap()->mapToGlobal(at));
+    QApplication::sendEvent(tabs->heatMap(), &help);
+    EXPECT_EQ(QToolTip::text().toStdString(), heatMapCellText(map, step));
+    EXPECT_TRUE(QToolTip::text().startsWith("Step " + QString::number(step + 1) + ": stop loss "));
+    QTest::mouseClick(tabs->heatMap(), Qt::LeftButton, {}, at);
     EXPECT_EQ(tabs->selectedStep(), step);
     const auto& s = report->steps[static_cast<size_t>(step)];
     EXPECT_EQ(tabs->tabText(1).toStdString(), "Trades (stop loss " + formatGeneral(s.step.stopLossLimit) +
