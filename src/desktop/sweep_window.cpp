@@ -2,11 +2,9 @@
 
 #include <QCloseEvent>
 #include <QDateTime>
-#include <QFontDatabase>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPointer>
-#include <QScrollBar>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -15,6 +13,7 @@
 #include "backtest/sweep_run.h"
 #include "backtest/trade_tables.h"
 #include "common/text.h"
+#include "common/text_forms.h"
 #include "desktop/backtest_window.h"
 #include "desktop/list_run_host.h"
 #include "desktop/results_tabs.h"
@@ -30,21 +29,10 @@ std::string cancelledText(const RunStatus& status, int count) {
   return "Run cancelled after " + std::to_string(status.stocksDone) + " of " + std::to_string(count) + " stocks";
 }
 
-// Characters put into the view per event-loop turn: small enough that a turn stays short.
-constexpr qsizetype kSliceChars = qsizetype{32} * 1024;
+// How often the view takes in the lines written: each turn costs a few rows' insertion only.
+constexpr int kFollowMs = 50;
 
 }  // namespace
-
-void ReportFeed::add(std::string_view text) {
-  Piece piece{std::string(text), logText(std::string(text))};
-  std::lock_guard<std::mutex> hold(lock);
-  pieces.push_back(std::move(piece));
-}
-
-std::vector<ReportFeed::Piece> ReportFeed::take() {
-  std::lock_guard<std::mutex> hold(lock);
-  return std::move(pieces);
-}
 
 SweepWindow::SweepWindow(ListRunHost& host, QWidget* owner, const char* name, const char* caption,
                          const char* resultsName, const char* runName, int tabWidth)
@@ -52,20 +40,11 @@ SweepWindow::SweepWindow(ListRunHost& host, QWidget* owner, const char* name, co
   setObjectName(name);
   setWindowTitle(caption);
 
-  results_ = new QPlainTextEdit(this);
+  results_ = new ReportView(tabWidth, this);
   results_->setObjectName(resultsName);
-  results_->setReadOnly(true);
-  results_->setLineWrapMode(QPlainTextEdit::NoWrap);
-  const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  results_->setFont(fixed);
-  results_->setTabStopDistance(QFontMetricsF(fixed).horizontalAdvance(' ') * tabWidth);
-  results_->setUndoRedoEnabled(false);  // a read-only report: no copy of every insertion
   feedTimer_ = new QTimer(this);
-  feedTimer_->setInterval(0);
-  connect(feedTimer_, &QTimer::timeout, this, [this] {
-    takeFeed();
-    showSlice();
-  });
+  feedTimer_->setInterval(kFollowMs);
+  connect(feedTimer_, &QTimer::timeout, this, [this] { followFeed(); });
 
   auto* frame1 = new QGroupBox("Rules", this);
   frame1->setObjectName("Frame1");
@@ -159,51 +138,24 @@ void SweepWindow::closeEvent(QCloseEvent* event) {
   QWidget::closeEvent(event);
 }
 
-std::string SweepWindow::resultsText() const {
-  size_t size = 0;
-  for (const std::string& piece : text_) size += piece.size();
-  std::string text;
-  text.reserve(size);
-  for (const std::string& piece : text_) text += piece;
-  return text;
-}
+std::string SweepWindow::resultsText() const { return results_->lines()->store()->text(); }
 
 void SweepWindow::clearText() {
+  if (feed_) feed_->open = false;
   feed_.reset();
-  toShow_.clear();
   feedTimer_->stop();
-  std::vector<std::string>().swap(text_);
-  results_->clear();
+  writing_ = false;
+  results_->lines()->reset();
 }
 
-void SweepWindow::takeFeed() {
-  if (!feed_) return;
-  for (ReportFeed::Piece& piece : feed_->take()) {
-    text_.push_back(std::move(piece.text));
-    toShow_.push_back(std::move(piece.shown));
+void SweepWindow::followFeed() {
+  results_->follow();
+  if (writing_ && feed_) {
+    const double mb = static_cast<double>(results_->lines()->store()->size()) / 1e6;
+    setStatus("Writing the report... " + std::to_string(results_->lines()->rowCount()) + " lines, " +
+              formatFixed(mb, 1, true, false) + " MB");
   }
-}
-
-void SweepWindow::showSlice() {
-  if (!toShow_.empty()) {
-    QString& front = toShow_.front();
-    // Whole lines only, so that the view never holds half a line of a row.
-    qsizetype end = front.size();
-    if (end > kSliceChars) {
-      const qsizetype nl = front.indexOf(QLatin1Char('\n'), kSliceChars);
-      end = nl < 0 ? front.size() : nl + 1;
-    }
-    QTextCursor cursor = results_->textCursor();
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(end == front.size() ? front : front.first(end));
-    if (end == front.size())
-      toShow_.pop_front();
-    else
-      front.remove(0, end);
-    results_->setTextCursor(cursor);
-    results_->ensureCursorVisible();
-  }
-  if (toShow_.empty() && !feed_) feedTimer_->stop();
+  if (!feed_) feedTimer_->stop();
 }
 
 void SweepWindow::setStatus(const std::string& text) { status_->setText(qs(text)); }
@@ -269,7 +221,11 @@ bool SweepWindow::startRun(std::function<void(const RunOptions& options)> work, 
         if (error.empty()) finished();
         if (self && !error.empty()) {
           self->setStatus(error);
-          self->feed_.reset();  // a failed run adds nothing more to the report
+          // A failed run adds nothing more to the report.
+          if (self->feed_) self->feed_->open = false;
+          self->feed_.reset();
+          self->writing_ = false;
+          self->results_->follow();
         }
       },
       [self](int done, int count) {
@@ -287,6 +243,8 @@ bool SweepWindow::startRun(std::function<void(const RunOptions& options)> work, 
 void SweepWindow::showProgress(int done, int count) {
   stockCount_->setText(qs(stockCountCaption(sweepStockInProgress(done, count), count)));
   stepCount_->setText(qs(stepCountCaption(sweepStepInProgress(done, count, runSteps_), runSteps_)));
+  // The steps' blocks are written once every stock is done.
+  writing_ = count > 0 && done >= count;
   if (progressShown) progressShown();
 }
 
@@ -306,7 +264,9 @@ void SweepWindow::runSweepOf(SweepReportKind kind, bool append) {
   const IndexSeries& index = host_.session().index;
   const int steps = sweepStepCount(request->ranges);
   auto report = std::make_shared<SweepReport>();
-  auto feed = std::make_shared<ReportFeed>();
+  // The batch report goes on growing below the old; the live one starts anew.
+  if (!append && !host_.runInProgress()) clearText();
+  auto feed = std::make_shared<ReportFeed>(results_->lines()->store());
   QPointer<SweepWindow> self(this);
   const bool started = startRun(
       [=, &index](const RunOptions& options) {
@@ -314,9 +274,9 @@ void SweepWindow::runSweepOf(SweepReportKind kind, bool append) {
       },
       [=] {
         if (!self || self->feed_ != feed) return;
-        // The whole text now; the view catches up a slice per turn.
-        self->takeFeed();
         self->feed_.reset();
+        self->writing_ = false;
+        self->results_->follow();
         self->collectedSymbols_ = report->collectedSymbols;
         self->lastReport_ = report;
         // A cancelled run keeps the progress it had made.
@@ -330,12 +290,11 @@ void SweepWindow::runSweepOf(SweepReportKind kind, bool append) {
       },
       steps);
   if (!started) return;
-  // A new run gives back what the last one held; the batch report goes on growing below the old.
+  // A new run gives back what the last one held.
   lastReport_.reset();
-  if (!append) clearText();
   feed_ = feed;
+  writing_ = false;
   feedTimer_->start();
-  if (!started) return;
   if (count > 0)
     showProgress(0, count);
   else

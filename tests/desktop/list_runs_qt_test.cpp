@@ -331,7 +331,7 @@ TEST_F(ListRunTest, BatchWindowRunsTheListAndSavesItsResults) {
   EXPECT_EQ(form->collectedSymbols(), traded);
   EXPECT_NE(traded, "");
   EXPECT_EQ(first.find("Maximum profit"), std::string::npos);
-  EXPECT_EQ(form->results()->toPlainText().toStdString().find('\r'), std::string::npos);
+  EXPECT_EQ(form->shownText().toStdString().find('\r'), std::string::npos);
 
   // A bad range keeps the old one and says why; a good one gives a sweep of six steps.
   prompter.answers = {"1,2", "1,2,0.5", "5,10,5"};
@@ -461,10 +461,15 @@ TEST_F(ListRunTest, LiveWindowReplacesItsTextWithEachRun) {
   EXPECT_EQ(rows[16], "NONE\tError opening stock file ");
   EXPECT_EQ(form->collectedSymbols(), buys);
   EXPECT_EQ(form->stockCount()->text(), "5/5");
-  // The view shows the report in slices after the run, and then all of it, without the CRs.
-  std::string shown = text;
-  for (size_t at = shown.find("\r\n"); at != std::string::npos; at = shown.find("\r\n", at)) shown.erase(at, 1);
-  EXPECT_TRUE(test::waitUntil([&] { return form->results()->toPlainText().toStdString() == shown; }));
+  // The view shows all of the report a line a row, without the CRs, its columns at the tab stops
+  // of eight characters.
+  std::string shown;
+  for (const std::string& row : lines(text)) {
+    std::string line;
+    for (char c : row) line += c == '\t' ? std::string(8 - line.size() % 8, ' ') : std::string(1, c);
+    shown += line + '\n';
+  }
+  EXPECT_TRUE(test::waitUntil([&] { return form->shownText().toStdString() == shown; }));
 
   // "&Save Results" to a .csv name writes the last run's buy signals.
   const auto csv = lib.dir / "signals.CSV";
@@ -481,7 +486,7 @@ TEST_F(ListRunTest, LiveWindowReplacesItsTextWithEachRun) {
   // Closing the window gives its report back.
   form->close();
   EXPECT_EQ(form->resultsText(), "");
-  EXPECT_EQ(form->results()->toPlainText(), "");
+  EXPECT_EQ(form->shownText(), "");
 }
 
 TEST_F(ListRunTest, ResultsAsCsvBeforeAnyRunSaysThereIsNone) {
@@ -574,7 +579,7 @@ TEST(SweepWindowScreenshot, SampleLibrary) {
     const QImage shot(file);
     ASSERT_EQ(shot.size(), form->size());
     // The report fills its box with lines of text: ink on most rows, blank rows between lines.
-    const QWidget* report = form->findChild<QPlainTextEdit*>()->viewport();
+    const QWidget* report = form->results()->viewport();
     const QRect area(report->mapTo(form, QPoint(0, 0)), report->size());
     ASSERT_TRUE(shot.rect().contains(area));
     const int rows = inkedRows(shot, area);
