@@ -205,6 +205,12 @@ void SweepWindow::SaveResults() {
     setStatus("There is no finished run to save as CSV yet");
     return;
   }
+  if (csv) {
+    if (auto why = csvRefusal(*lastReport_)) {
+      setStatus(*why);
+      return;
+    }
+  }
   std::string error;
   if (saveReportFile(*file, csv ? resultsCsv(*lastReport_) : saveResultsText(resultsText()), &error))
     setStatus((csv ? "Saved the last run as CSV " : "Saved the report ") + *file);
@@ -258,11 +264,13 @@ void SweepWindow::runSweepOf(SweepReportKind kind, bool append) {
   request->flags = flags();
   request->incFile = host_.session().hotListName;
   request->now = currentDateTime();
-  request->collectTrades = true;
   const int count = static_cast<int>(request->symbols.size());
   auto config = std::make_shared<const Config>(host_.session().config);
   const IndexSeries& index = host_.session().index;
   const int steps = sweepStepCount(request->ranges);
+  // A big batch keeps no trades (they would take gigabytes); a step's are run again when shown.
+  request->collectTrades =
+      kind == SweepReportKind::Live || static_cast<long long>(count) * static_cast<long long>(steps) <= tradesBudget_;
   auto report = std::make_shared<SweepReport>();
   // The batch report goes on growing below the old; the live one starts anew.
   if (!append && !host_.runInProgress()) clearText();
@@ -279,6 +287,8 @@ void SweepWindow::runSweepOf(SweepReportKind kind, bool append) {
         self->results_->follow();
         self->collectedSymbols_ = report->collectedSymbols;
         self->lastReport_ = report;
+        self->lastRequest_ = request;
+        self->lastConfig_ = config;
         // A cancelled run keeps the progress it had made.
         if (report->status.cancelled) {
           self->setStatus(cancelledText(report->status, count));
@@ -310,11 +320,43 @@ BatchTestWindow::BatchTestWindow(ListRunHost& host, QWidget* owner)
   tabs_ = new ResultsTabs(results(), this);
   box->insertWidget(0, tabs_, 1);
   tabs_->tradeOpened = [this](const Trade& trade) { host_.showTrade(trade); };
+  tabs_->stepTradesWanted = [this](int step, const SweepStep& values) { fetchStepTrades(step, values); };
 }
 
 std::string BatchTestWindow::resultsCsv(const SweepReport& report) const { return tradesCsv(report); }
 
 void BatchTestWindow::showReport(const std::shared_ptr<const SweepReport>& report) { tabs_->setReport(report); }
+
+std::optional<std::string> BatchTestWindow::csvRefusal(const SweepReport& report) const {
+  if (report.tradesKept) return std::nullopt;
+  return "This sweep was too big to keep its trades (more than " + formatFixed(double(tradesBudget()), 0, true, false) +
+         " stock-steps): the Trades tab shows a step's when the step is chosen";
+}
+
+void BatchTestWindow::fetchStepTrades(int step, const SweepStep& values) {
+  if (!lastRequest_ || !lastConfig_ || !lastReport_) return;
+  auto request = std::make_shared<SweepRequest>(*lastRequest_);
+  request->ranges = SweepRanges{values.stopLossLimit, values.stopLossLimit, 1, values.rsDayCurr, values.rsDayCurr, 1};
+  request->collectTrades = true;
+  auto result = std::make_shared<SweepReport>();
+  const std::shared_ptr<const Config> config = lastConfig_;
+  const IndexSeries& index = host_.session().index;
+  const std::shared_ptr<const SweepReport> shown = lastReport_;
+  QPointer<BatchTestWindow> self(this);
+  const bool started = host_.startListRun(
+      [=, &index](const RunOptions& options) { *result = zv::runSweep(*request, *config, index, options); }, {},
+      [=](const std::string& error) {
+        if (!self || self->lastReport_ != shown) return;
+        if (!error.empty() || result->status.cancelled) {
+          self->setStatus(error.empty() ? "The trades of the step were not read: cancelled" : error);
+          return;
+        }
+        self->setStatus({});
+        self->tabs_->setStepReport(step, result);
+      });
+  setStatus(started ? "Reading the trades of step " + std::to_string(step + 1) + "..."
+                    : "The trades of step " + std::to_string(step + 1) + " can be read once the run going ends");
+}
 
 void BatchTestWindow::runSweep() {
   // The report only grows between runs.

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,11 @@ class SweepWindow : public QWidget {
   BatchFlags flags() const;
   // While any run over the list goes, this window starts none and changes no range.
   void setRunning(bool running);
+  // A batch sweep of more stock-steps (stocks x steps) than this keeps no trades: a step's come
+  // when it is shown, run again for it.
+  static constexpr long long kTradesBudget = 250000;
+  void setTradesBudget(long long stockSteps) { tradesBudget_ = stockSteps; }
+  long long tradesBudget() const { return tradesBudget_; }
   // Called after StepCount and StockCount have moved (for observers).
   std::function<void()> progressShown;
 
@@ -79,11 +85,16 @@ class SweepWindow : public QWidget {
   virtual void showReport(const std::shared_ptr<const SweepReport>&) {}
   // The CSV of a finished run: its trades (a batch) or its buy signals (a live run).
   virtual std::string resultsCsv(const SweepReport& report) const = 0;
+  // Why there is no such CSV of the run; nothing when there is.
+  virtual std::optional<std::string> csvRefusal(const SweepReport&) const { return std::nullopt; }
 
   ListRunHost& host_;
   std::string collectedSymbols_;
   // The last finished run: "&Save Results" writes its trades or buy signals as CSV.
   std::shared_ptr<const SweepReport> lastReport_;
+  // What the last run ran on, for running one of its steps again.
+  std::shared_ptr<const SweepRequest> lastRequest_;
+  std::shared_ptr<const Config> lastConfig_;
 
  private:
   void showRanges();
@@ -105,6 +116,7 @@ class SweepWindow : public QWidget {
   QCheckBox* pyramiding_;
   bool ownRun_ = false;  // the run going is this window's
   int runSteps_ = 0;     // N of that run's "Step k of N"
+  long long tradesBudget_ = kTradesBudget;
 };
 
 // BatchTest, caption "Back Testing": a run appends the report of a batch sweep.
@@ -119,8 +131,12 @@ class BatchTestWindow : public SweepWindow {
   void runSweep() override;
   void showReport(const std::shared_ptr<const SweepReport>& report) override;
   std::string resultsCsv(const SweepReport& report) const override;
+  std::optional<std::string> csvRefusal(const SweepReport& report) const override;
 
  private:
+  // The trades of one step of a sweep that kept none: that step run again, into the tabs.
+  void fetchStepTrades(int step, const SweepStep& values);
+
   ResultsTabs* tabs_;
 };
 

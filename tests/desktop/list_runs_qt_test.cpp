@@ -706,6 +706,54 @@ TEST_F(ListRunTest, TheBackTestOfTheStockOnScreenIsDrawnOnItsChart) {
   EXPECT_GE(traded, 0) << "no stock of the list traded";
 }
 
+// A sweep too big to keep its trades keeps none: the step shown has its trades run again, the
+// same as a sweep that kept them, and the trades CSV says why there is none.
+TEST_F(ListRunTest, ABigSweepReadsTheTradesOfTheStepShown) {
+  auto w = start();
+  prompter.answers = {"alpha"};
+  w->handleKey(U'F');
+  std::vector<std::vector<std::string>> kept;
+  for (const long long budget : {SweepWindow::kTradesBudget, 1LL}) {
+    w->handleKey(U'B');
+    BatchTestWindow* form = w->batchTestForm();
+    ASSERT_NE(form, nullptr);
+    form->setTradesBudget(budget);
+    child<QCheckBox>(*form, "UnusualvolumeEnabled")->setChecked(true);
+    child<QCheckBox>(*form, "ZorvaneEnabled")->setChecked(true);
+    prompter.answers = {"0.5,1,0.5"};
+    click(*form, "LevelCommand");
+    click(*form, "GoCommand");
+    ASSERT_TRUE(waitForRun(*w));
+    ResultsTabs* tabs = form->resultsTabs();
+    ASSERT_TRUE(test::waitUntil([&] { return !w->runInProgress() && tabs->report(); }));
+    EXPECT_EQ(tabs->report()->tradesKept, budget > 1);
+    std::vector<std::string> rows;
+    for (int step : {1, 0}) {
+      tabs->selectStep(step);
+      ASSERT_TRUE(waitForRun(*w));
+      QCoreApplication::processEvents();
+      const QAbstractItemModel& model = *tabs->trades()->model();
+      std::string shown;
+      for (int r = 0; r < model.rowCount(); ++r) shown += model.index(r, 0).data().toString().toStdString() + ";";
+      rows.push_back(shown + std::to_string(model.rowCount()));
+    }
+    kept.push_back(rows);
+    const auto csv = lib.dir / "trades.csv";
+    std::filesystem::remove(csv);
+    prompter.saveAnswers = {csv.string()};
+    click(*form, "SaveResults");
+    EXPECT_EQ(std::filesystem::exists(csv), budget > 1);
+    if (budget == 1) {
+      EXPECT_TRUE(form->status()->text().startsWith("This sweep was too big to keep its trades"));
+    }
+    form->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[0], kept[1]);
+  EXPECT_NE(kept[0][0], "0");
+}
+
 TEST_F(ListRunTest, TodaysSignalsAfterTheDailyDownloadAreKeptAndShown) {
   auto w = start();
   const auto file = todaysSignalsFile(lib.lists, datePart(currentDateTime()));
