@@ -96,11 +96,11 @@ bool ReportLines::follow() {
 }
 
 QString ReportLines::shownLine(int row) const {
-  const QString text = QString::fromStdString(store_->line(row));
+  QString text = QString::fromStdString(store_->line(row));
   if (!text.contains(QLatin1Char('\t'))) return text;
   // The report's columns line up at its tab stops.
   QString shown;
-  shown.reserve(text.size() + 4 * tabWidth_);
+  shown.reserve(text.size() + qsizetype{4} * tabWidth_);
   for (const QChar c : text) {
     if (c == QLatin1Char('\t'))
       shown += QString(tabWidth_ - static_cast<int>(shown.size() % tabWidth_), QLatin1Char(' '));
