@@ -4,6 +4,8 @@
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
 
@@ -117,14 +119,39 @@ QVariant ReportLines::data(const QModelIndex& index, int role) const {
   return shownLine(index.row());
 }
 
-ReportView::ReportView(int tabWidth, QWidget* parent) : QListView(parent), lines_(new ReportLines(tabWidth, this)) {
-  setModel(lines_);
-  setUniformItemSizes(true);  // millions of rows, measured once
+ReportView::ReportView(int tabWidth, QWidget* parent)
+    : QAbstractScrollArea(parent), lines_(new ReportLines(tabWidth, this)) {
   setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-  setSelectionMode(QAbstractItemView::ExtendedSelection);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  setTextElideMode(Qt::ElideNone);
-  setWordWrap(false);
+  setFocusPolicy(Qt::StrongFocus);
+  setBackgroundRole(QPalette::Base);
+  viewport()->setBackgroundRole(QPalette::Base);
+  viewport()->setAutoFillBackground(true);
+  connect(lines_, &QAbstractItemModel::modelReset, this, [this] {
+    anchor_ = current_ = -1;
+    updateScrollBars();
+    viewport()->update();
+  });
+  updateScrollBars();
+}
+
+int ReportView::lineHeight() const { return std::max(1, fontMetrics().height()); }
+
+int ReportView::rowsInSight() const { return std::max(1, viewport()->height() / lineHeight()); }
+
+int ReportView::rowAt(int y) const {
+  const int row = verticalScrollBar()->value() + y / lineHeight();
+  return std::clamp(row, 0, std::max(0, lines_->rowCount() - 1));
+}
+
+void ReportView::updateScrollBars() {
+  const int rows = lines_->rowCount(), sight = rowsInSight();
+  verticalScrollBar()->setRange(0, std::max(0, rows - sight));
+  verticalScrollBar()->setPageStep(sight);
+  verticalScrollBar()->setSingleStep(1);
+  const int width = widest_ * fontMetrics().horizontalAdvance(QLatin1Char('M')) + 8;
+  horizontalScrollBar()->setRange(0, std::max(0, width - viewport()->width()));
+  horizontalScrollBar()->setPageStep(viewport()->width());
+  horizontalScrollBar()->setSingleStep(fontMetrics().horizontalAdvance(QLatin1Char('M')) * 4);
 }
 
 QString ReportView::shownText() const {
@@ -142,20 +169,87 @@ QString ReportView::shownText() const {
 void ReportView::follow() {
   QScrollBar* bar = verticalScrollBar();
   const bool atEnd = bar->value() == bar->maximum();
-  if (lines_->follow() && atEnd) scrollToBottom();
+  const bool grew = lines_->follow();
+  updateScrollBars();
+  if (grew && atEnd) bar->setValue(bar->maximum());
+  viewport()->update();
+}
+
+void ReportView::paintEvent(QPaintEvent*) {
+  QPainter painter(viewport());
+  const int height = lineHeight(), first = verticalScrollBar()->value(), left = 4 - horizontalScrollBar()->value();
+  const int last = std::min(lines_->rowCount(), first + rowsInSight() + 1);
+  const int ascent = fontMetrics().ascent();
+  const int widestBefore = widest_;
+  for (int row = first; row < last; ++row) {
+    const int y = (row - first) * height;
+    const bool selected = anchor_ >= 0 && row >= selectionStart() && row <= selectionEnd();
+    if (selected) painter.fillRect(0, y, viewport()->width(), height, palette().highlight());
+    painter.setPen(palette().color(selected ? QPalette::HighlightedText : QPalette::Text));
+    const QString text = lines_->shownLine(row);
+    widest_ = std::max(widest_, static_cast<int>(text.size()));
+    painter.drawText(left, y + ascent, text);
+  }
+  if (widest_ != widestBefore) updateScrollBars();
+}
+
+void ReportView::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  updateScrollBars();
+}
+
+void ReportView::mousePressEvent(QMouseEvent* event) {
+  if (lines_->rowCount() == 0) return;
+  const int row = rowAt(static_cast<int>(event->position().y()));
+  if (!(event->modifiers() & Qt::ShiftModifier) || anchor_ < 0) anchor_ = row;
+  current_ = row;
+  viewport()->update();
+}
+
+void ReportView::mouseMoveEvent(QMouseEvent* event) {
+  if (!(event->buttons() & Qt::LeftButton) || anchor_ < 0) return;
+  current_ = rowAt(static_cast<int>(event->position().y()));
+  viewport()->update();
 }
 
 void ReportView::keyPressEvent(QKeyEvent* event) {
-  // The lines selected, as the report has them.
+  // The rows selected, as the view shows them.
   if (event->matches(QKeySequence::Copy)) {
-    QModelIndexList chosen = selectionModel()->selectedRows();
-    std::sort(chosen.begin(), chosen.end());
+    if (anchor_ < 0) return;
     QStringList rows;
-    for (const QModelIndex& index : chosen) rows << lines_->shownLine(index.row());
+    for (int row = selectionStart(); row <= selectionEnd(); ++row) rows << lines_->shownLine(row);
     QApplication::clipboard()->setText(rows.join(QLatin1Char('\n')));
     return;
   }
-  QListView::keyPressEvent(event);
+  if (event->matches(QKeySequence::SelectAll) && lines_->rowCount() > 0) {
+    anchor_ = 0;
+    current_ = lines_->rowCount() - 1;
+    viewport()->update();
+    return;
+  }
+  QScrollBar* bar = verticalScrollBar();
+  switch (event->key()) {
+    case Qt::Key_Up:
+      bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+      return;
+    case Qt::Key_Down:
+      bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+      return;
+    case Qt::Key_PageUp:
+      bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+      return;
+    case Qt::Key_PageDown:
+      bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+      return;
+    case Qt::Key_Home:
+      bar->setValue(0);
+      return;
+    case Qt::Key_End:
+      bar->setValue(bar->maximum());
+      return;
+    default:
+      QAbstractScrollArea::keyPressEvent(event);
+  }
 }
 
 }  // namespace zv

@@ -3,7 +3,8 @@
 // lines it shows. Nothing holds the whole text.
 #pragma once
 #include <QAbstractListModel>
-#include <QListView>
+#include <QAbstractScrollArea>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -62,7 +63,10 @@ class ReportLines : public QAbstractListModel {
   int rows_ = 0;
 };
 
-class ReportView : public QListView {
+// The view paints only the rows in sight, so that its cost does not grow with the report (a list
+// view lays out every row on each insertion). Rows are selected with the mouse (Shift extends)
+// and copied with the copy key.
+class ReportView : public QAbstractScrollArea {
   Q_OBJECT
  public:
   ReportView(int tabWidth, QWidget* parent);
@@ -71,12 +75,26 @@ class ReportView : public QListView {
   QString shownText() const;
   // Takes in the lines the store has gained, keeping the end in sight when it was.
   void follow();
+  // The rows selected, first and last; -1 when none.
+  int selectionStart() const { return std::min(anchor_, current_); }
+  int selectionEnd() const { return std::max(anchor_, current_); }
 
  protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
 
  private:
+  int lineHeight() const;
+  int rowsInSight() const;
+  int rowAt(int y) const;
+  void updateScrollBars();
+
   ReportLines* lines_;
+  int anchor_ = -1, current_ = -1;
+  int widest_ = 80;  // characters of the widest row painted so far
 };
 
 }  // namespace zv
