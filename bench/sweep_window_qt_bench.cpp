@@ -1,9 +1,11 @@
-// A big batch sweep (5,000 stocks x 200 steps: a million rows) run from the batch window of the
-// main window, as a user runs it. While the run goes and until the report is all in the view,
-// a zero-interval timer measures how long the window's event loop is away between two turns.
-//   max_turn_ms   - the longest time between two turns (the window's worst answer time)
-//   view_MB       - the report's size in the view, in UTF-16 bytes
-//   rss_after_MB  - resident memory after the window is closed, above the level before the run
+// A big batch sweep run from the batch window of the main window, as a user runs it: 5,000 stocks
+// x 200 steps (a million rows) and 2,000 stocks x 2,000 steps (four million). While the run goes
+// and until the report is all in the view, a zero-interval timer measures how long the window's
+// event loop is away between two turns, and a second timer samples the resident memory.
+//   max_turn_ms    - the longest time between two turns over all iterations (the worst answer time)
+//   report_MB      - the report's size as written
+//   rss_peak_MB    - the highest resident memory while the run went, above the level before it
+//   rss_after_MB   - resident memory after the window is closed, above the level before the run
 //   rss_trimmed_MB - the same once the allocator has given its free memory back
 // Other work on the machine lengthens the turns.
 #include <benchmark/benchmark.h>
@@ -12,7 +14,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 
@@ -38,7 +39,8 @@ long long residentBytes() {
 }
 
 void BM_BatchWindowBigSweep(benchmark::State& state) {
-  const BenchLibrary& lib = benchLibrary(5000);
+  const int stocks = static_cast<int>(state.range(0)), steps = static_cast<int>(state.range(1));
+  const BenchLibrary& lib = benchLibrary(stocks);
   const auto settings = lib.root / "window-bench.ini";
   std::ofstream(settings) << "[Paths]\nStock File Path=" << lib.dataDir.string()
                           << "\nInc File Path=" << (lib.root / "watchlists").string() << "\n";
@@ -53,17 +55,19 @@ void BM_BatchWindowBigSweep(benchmark::State& state) {
   w->session().config.enableGraphUpdate = false;
   prompter.answers = {"all"};
   w->handleKey(U'F');
-  double worst = 0, viewBytes = 0, after = 0, trimmed = 0;
+  double worst = 0, reportBytes = 0, peak = 0, after = 0, trimmed = 0;
   for (auto _ : state) {
     const long long before = residentBytes();
     w->handleKey(U'B');
     BatchTestWindow* form = w->batchTestForm();
     if (!form) throw std::runtime_error("no batch window");
-    w->session().sweepRanges = SweepRanges{0.05, 10.0, 0.05, 10, 10, 1};  // after the window set its own
+    // After the window set its own: steps stop losses of 0.05 apart.
+    w->session().sweepRanges = SweepRanges{0.05, 0.05 * steps, 0.05, 10, 10, 1};
     for (const char* box : {"ZorvaneEnabled", "UnusualvolumeEnabled", "PositiveRSEnabled"})
       form->findChild<QCheckBox*>(box)->setChecked(true);
     QElapsedTimer clock;
     qint64 last = 0, longest = 0;
+    long long highest = before;
     QTimer turn;
     turn.setInterval(0);
     QObject::connect(&turn, &QTimer::timeout, [&] {
@@ -71,24 +75,30 @@ void BM_BatchWindowBigSweep(benchmark::State& state) {
       longest = std::max(longest, now - last);
       last = now;
     });
+    QTimer sample;
+    sample.setInterval(100);
+    QObject::connect(&sample, &QTimer::timeout, [&] {
+      const qint64 start = clock.nsecsElapsed();
+      highest = std::max(highest, residentBytes());
+      last += clock.nsecsElapsed() - start;  // the bench's own work, not the window's
+    });
     clock.start();
     turn.start();
+    sample.start();
     form->runButton()->click();
     while (w->runInProgress()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    // Then until the view holds the whole report (its CR LF shown as line ends). Joining the
-    // report's pieces here is the bench's own work, not a turn of the window.
-    const qint64 joining = clock.nsecsElapsed();
-    const std::string text = form->resultsText();
-    last += clock.nsecsElapsed() - joining;
-    qsizetype expected = static_cast<qsizetype>(text.size());
-    for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) --expected;
-    while (form->results()->document()->characterCount() - 1 < expected)
+    // Then until the view holds every line written.
+    const ReportStore& store = *form->results()->lines()->store();
+    while (form->results()->lines()->rowCount() < store.lineCount())
       QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     turn.stop();
+    sample.stop();
+    highest = std::max(highest, residentBytes());
     state.counters["stocks"] = static_cast<double>(w->session().hotList.size());
-    state.counters["text_MB"] = static_cast<double>(text.size()) / 1e6;
-    worst = static_cast<double>(longest) / 1e6;
-    viewBytes = 2.0 * form->results()->document()->characterCount();
+    state.counters["steps"] = steps;
+    worst = std::max(worst, static_cast<double>(longest) / 1e6);
+    reportBytes = static_cast<double>(store.size());
+    peak = std::max(peak, static_cast<double>(highest - before));
     form->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (w->batchTestForm()) throw std::runtime_error("the closed window was not deleted");
@@ -97,12 +107,18 @@ void BM_BatchWindowBigSweep(benchmark::State& state) {
     trimmed = static_cast<double>(residentBytes() - before);
   }
   state.counters["max_turn_ms"] = worst;
-  state.counters["view_MB"] = viewBytes / 1e6;
+  state.counters["report_MB"] = reportBytes / 1e6;
+  state.counters["rss_peak_MB"] = peak / 1e6;
   state.counters["rss_after_MB"] = after / 1e6;
   state.counters["rss_trimmed_MB"] = trimmed / 1e6;
 }
 
-BENCHMARK(BM_BatchWindowBigSweep)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BatchWindowBigSweep)
+    ->Args({5000, 200})
+    ->Args({2000, 2000})
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace zv::bench

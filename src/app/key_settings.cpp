@@ -9,12 +9,14 @@ namespace zv {
 
 namespace {
 
-// An input box for one setting: a converted answer is stored and described; any other answer (a
-// cancelled box among them) changes nothing and the reason is told instead.
+// An input box for one setting: a converted answer is stored and described; any other answer
+// changes nothing and the reason is told instead. A cancelled box changes nothing, silently.
 template <class T, class Convert, class Describe>
 bool askSetting(Prompter& prompter, KeySettingOutcome& outcome, const std::string& title, const std::string& prompt,
                 T& field, Convert convert, Describe describe) {
-  const Answer<T> answer = convert(prompter.ask(title, prompt).value_or(""), field);
+  const std::optional<std::string> typed = prompter.ask(title, prompt);
+  if (!typed) return false;
+  const Answer<T> answer = convert(*typed, field);
   if (!answer.value) {
     outcome.status = answer.reason;
     return false;
@@ -56,8 +58,8 @@ KeySettingOutcome changeSettingByKey(Command command, Session& session, Prompter
                  unusualVolumeAnswer, [](double x) { return "Unusual volume " + formatGeneral(x); });
       break;
     case Command::StopLoss:
-      askSetting(prompter, outcome, "Stoploss ...", "Enter stop loss percentage?", c.stopLossLimit, stopLossAnswer,
-                 [](double x) { return "Stop loss " + formatGeneral(x); });
+      askSetting(prompter, outcome, "Stoploss ...", "Enter the stop loss in dollars below the box bottom?",
+                 c.stopLossLimit, stopLossAnswer, [](double x) { return "Stop loss " + formatGeneral(x); });
       break;
     default:
       outcome.handled = false;

@@ -1,8 +1,10 @@
 #include "app/list_actions.h"
 
+#include "analysis/price_file.h"
 #include "app/first_start.h"
 #include "common/symbol.h"
 #include "common/text.h"
+#include "platform/file_system.h"
 
 namespace zv {
 
@@ -21,11 +23,27 @@ std::optional<std::string> whyNoListChange(WatchListChangeKind kind, const std::
   return std::nullopt;
 }
 
-std::vector<std::string> addListChoices(const std::vector<std::string>& catalogue, const std::string& currentList) {
+std::vector<std::string> addListChoices(const std::vector<std::string>& catalogue, const std::string& currentList,
+                                        bool currentHoldsStock) {
   std::vector<std::string> names, current;
   for (const std::string& entry : catalogue) (entry == currentList ? current : names).push_back(watchListName(entry));
-  names.insert(names.end(), current.begin(), current.end());
+  names.insert(currentHoldsStock ? names.end() : names.begin(), current.begin(), current.end());
   return names;
+}
+
+std::vector<std::string> upperCaseSymbols(std::vector<std::string> symbols) {
+  for (std::string& symbol : symbols)
+    for (char& c : symbol)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return symbols;
+}
+
+std::string missingPriceFilesNote(const Config& config, const std::vector<std::string>& symbols) {
+  std::string missing;
+  for (const std::string& symbol : symbols)
+    if (const auto file = findPriceFile(config.stockFilePath, symbol); !file || !fileExists(*file))
+      missing += (missing.empty() ? "" : ", ") + symbol;
+  return missing.empty() ? missing : "; no price file yet for " + missing;
 }
 
 std::string importListName(const std::string& chosenList) {

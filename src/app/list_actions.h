@@ -23,9 +23,16 @@ ListNameCheck checkedListName(const std::string& typed);
 // (listChosen: one is selected); nullopt when it can.
 std::optional<std::string> whyNoListChange(WatchListChangeKind kind, const std::string& symbol, bool listChosen);
 
-// The lists a stock may be added to, by name: the current list (a catalogue entry) last, as it
-// most likely holds the stock already.
-std::vector<std::string> addListChoices(const std::vector<std::string>& catalogue, const std::string& currentList);
+// The lists a stock may be added to, by name: the current list (a catalogue entry) first, the
+// list on screen being the likeliest place for a stock shown, or last when it holds the stock already.
+std::vector<std::string> addListChoices(const std::vector<std::string>& catalogue, const std::string& currentList,
+                                        bool currentHoldsStock);
+
+// Symbols typed for a list, in upper case as price files and lists name them.
+std::vector<std::string> upperCaseSymbols(std::vector<std::string> symbols);
+// The warning on symbols without a price file in the stock folder ("; no price file yet for NOPE,
+// ZZZ"), empty when each has one.
+std::string missingPriceFilesNote(const Config& config, const std::vector<std::string>& symbols);
 
 // The list an import adds its stocks to: the one chosen (empty when none), else "imported".
 std::string importListName(const std::string& chosenList);

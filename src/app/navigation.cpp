@@ -64,6 +64,7 @@ constexpr CommandInfo kCommands[] = {
     {Command::ScanIncreasingRS, "", nullptr, nullptr, "incRSScanMnuItem", "Increasing &RS Scan", true},
     {Command::ScanTopEPSRank, "", nullptr, nullptr, "topEPSRankScanMnu", "Top E&PS Rank Scan", true},
     {Command::ScanTopRSRank, "", nullptr, nullptr, "topRSRankScanMnuItem", "Top RS Ran&k Scan", true},
+    {Command::SaveScanResults, "", nullptr, nullptr, "saveScanResultsMnuItem", "Sa&ve Scan Results...", true},
     {Command::FitChartToView, "", nullptr, nullptr, "fitChartToViewMnuItem", "&Fit Chart To View", true},
     {Command::DownloadCompanyData, "", nullptr, nullptr, "downloadCompanyDataMnuItem", "Download &Company Data", true},
     {Command::ComputeEPSRank, "", nullptr, nullptr, "computeEPSRankMnuItem", "Compute &EPS Rank", true},
@@ -83,7 +84,8 @@ constexpr Command kTradeMenu[] = {Command::BatchWindow, Command::BackTestShown, 
 constexpr Command kScansMenu[] = {Command::Scan52WeekHigh, Command::ScanXHigh,         Command::ScanUnusualVolume,
                                   Command::ScanZorvanes,   Command::ScanInBox,         Command::ScanBelowStopLoss,
                                   Command::ScanBuySignal,  Command::ScanIncreasingEPS, Command::ScanIncreasingRS,
-                                  Command::ScanTopEPSRank, Command::ScanTopRSRank};
+                                  Command::ScanTopEPSRank, Command::ScanTopRSRank,     Command::None,
+                                  Command::SaveScanResults};
 constexpr Command kBoxesMenu[] = {Command::Jump};
 // Scales of the visible days only after the views.
 constexpr Command kViewMenu[] = {Command::FiveDayView,    Command::OneMonthView, Command::ThreeMonthView,

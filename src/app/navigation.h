@@ -66,6 +66,7 @@ enum class Command {
   ScanIncreasingRS,
   ScanTopEPSRank,
   ScanTopRSRank,
+  SaveScanResults,
   FitChartToView,
   DownloadCompanyData,
   ComputeEPSRank,

@@ -13,11 +13,13 @@ struct SaveFileRequest {
   std::string fileName;       // the name proposed, without folder
   std::string folder;         // the start folder; empty: where the last save dialog ended
   std::string filter;         // "inc Files (*.inc)"
+  std::string title;          // the dialog's title; empty: "Save As"
 };
 
 // The save dialog of a watch list: an .inc file, starting in the list folder.
 inline SaveFileRequest watchListSaveRequest(const std::string& listFolder, const std::string& fileName = {}) {
-  return {.defaultSuffix = "inc", .fileName = fileName, .folder = listFolder, .filter = "inc Files (*.inc)"};
+  return {
+      .defaultSuffix = "inc", .fileName = fileName, .folder = listFolder, .filter = "inc Files (*.inc)", .title = {}};
 }
 
 // What the new-watch-list box gives: the name typed and the symbols typed or pasted.

@@ -160,13 +160,16 @@ ScanOffer Session::offerScanResult(const std::string& name, Prompter& prompter) 
   ScanOffer offer;
   offer.found = parseWatchList(scanResults).size();
   if (offer.found == 0) return offer;  // nothing found, nothing to save
-  const auto file = prompter.saveFile(watchListSaveRequest(config.incFilePath, name));
+  SaveFileRequest request = watchListSaveRequest(config.incFilePath, name);
+  request.title = "Save the " + stocksFoundText(offer.found) + " as a watch list";
+  const auto file = prompter.saveFile(request);
   if (!file || file->empty()) return offer;
   std::string error;
   if (!saveScanResult(*file, scanResults, &error)) {
     prompter.error("Error", error.empty() ? "The watch list could not be written: " + *file : error);
     return offer;
   }
+  offer.saved = true;
   const std::filesystem::path saved(*file);
   std::error_code ec;
   if (!config.incFilePath.empty() && std::filesystem::equivalent(saved.parent_path(), config.incFilePath, ec))

@@ -33,6 +33,7 @@ struct DesktopStart {
 struct ScanOffer {
   size_t found = 0;                       // the symbols found
   std::optional<std::string> listToShow;  // the list saved into the list folder, to be shown next
+  bool saved = false;
 };
 
 // The signal scans hide the chart unless it follows the walk.

@@ -4,13 +4,6 @@
 
 namespace zv {
 
-namespace {
-
-constexpr bool kRSCheckAtStart = true;
-constexpr int kRSDaysAtStart = 10;
-
-}  // namespace
-
 bool applyStartupRules(Config& config, IndexSeries& index) {
   config.showRS = true;
   index.indexAvailable = false;

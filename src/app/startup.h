@@ -9,6 +9,10 @@
 
 namespace zv {
 
+// What every start sets the RS check and its comparison days to.
+inline constexpr bool kRSCheckAtStart = true;
+inline constexpr int kRSDaysAtStart = 10;
+
 // Forces the RS check on and its comparison days to 10, turns the RS display on and reads the
 // market index file of the stock folder. A missing index file turns the RS display off again
 // and returns false: the caller shows kIndexMissingMessage.

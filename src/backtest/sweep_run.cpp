@@ -768,6 +768,7 @@ SweepReport runSweep(const SweepRequest& request, const Config& config, const In
   ReportWriter w(sink, request.sinkTakesLf, report.text);
   w.write(batch ? batchHeading(config, request.ranges, request.incFile) : liveHeading(request.ranges, request.incFile));
   report.stepCount = sweepStepCount(request.ranges);
+  report.tradesKept = request.collectTrades;
   const std::vector<SweepStep> steps = sweepSteps(request.ranges);
 
   std::optional<SweepWalk> walk;

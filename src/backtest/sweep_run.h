@@ -89,6 +89,7 @@ struct SweepReport {
   // (-1 when there is no such block or it names no step: no step made a profit).
   std::vector<SweepStepResult> steps;
   int bestStep = -1;
+  bool tradesKept = false;  // the request collected its trades
   // The days of every stock read, in list order (a batch that collected its trades): with a
   // step's trades, the step's statistics.
   std::vector<TestedSpan> spans;

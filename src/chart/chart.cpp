@@ -682,11 +682,20 @@ void drawLevelLine(StockChart& chart, int fromDay, int toDay, double price, Colo
   overlayLine(chart, leftEdgeX(chart, fromDay), y, rightEdgeX(chart, toDay), y, colour);
 }
 
+// A stem up from the foot of the price pane, at least two pixels wide, with an arrow head: up at
+// its top for a buy, down at its foot for a sale.
 void drawTradeMark(StockChart& chart, int p, TradeMark kind, int height) {
   if (!chart.surface) return;
+  Surface& surface = *chart.surface;
+  const int saved = surface.penWidth();
+  if (saved < 2) surface.setPenWidth(2);
   const Colour colour = kind == TradeMark::Buy ? chart.state.openColour : chart.state.closeColour;
-  int x = priceX(chart, p);
-  overlayLine(chart, x, chart.state.priceBottom, x, chart.state.priceBottom - height, colour);
+  const int x = priceX(chart, p), bottom = chart.state.priceBottom, top = bottom - (2 * height + 6);
+  overlayLine(chart, x, bottom, x, top, colour);
+  const int tip = kind == TradeMark::Buy ? top : bottom, back = kind == TradeMark::Buy ? tip + 4 : tip - 4;
+  overlayLine(chart, x - 4, back, x, tip, colour);
+  overlayLine(chart, x + 4, back, x, tip, colour);
+  if (saved < 2) surface.setPenWidth(saved);
 }
 
 void printAt(StockChart& chart, const std::string& text, int x, int y) {

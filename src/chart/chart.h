@@ -122,7 +122,8 @@ void drawRangeLine(StockChart& chart, double low, double high, int p);
 void drawTick(StockChart& chart, double price, int p, Tick kind);
 void drawVolumeBar(StockChart& chart, int64_t volume, int p);
 void drawAverageVolumeLine(StockChart& chart);
-void drawRSLine(StockChart& chart);  // fitted: in its own pane, on its own scale of the visible days
+void drawRSLine(
+    StockChart& chart);  // fitted: in its own pane under its scale labels, on its own scale of the visible days
 // A fitted chart's price and volume scale labels, each on a dark background, drawn over the bars.
 void drawScaleLabels(StockChart& chart);
 void drawBox(StockChart& chart, int b, bool open);

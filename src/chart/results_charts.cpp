@@ -87,22 +87,42 @@ int heatMapCellAt(const HeatMap& map, const HeatMapLayout& l, int x, int y) {
   return -1;
 }
 
+std::string heatMapCellText(const HeatMap& map, int step) {
+  if (step < 0 || step >= static_cast<int>(map.cells.size())) return {};
+  const HeatMap::Cell& cell = map.cells[static_cast<size_t>(step)];
+  const auto column = static_cast<size_t>(cell.column), row = static_cast<size_t>(cell.row);
+  if (column >= map.stopLosses.size() || row >= map.rsDays.size()) return {};
+  return "Step " + std::to_string(step + 1) + ": stop loss " + formatGeneral(map.stopLosses[column]) + ", RS days " +
+         std::to_string(map.rsDays[row]) + ": " + formatFixed(cell.total, 2, true, true) +
+         (step == map.best ? " (the best)" : "");
+}
+
 void drawHeatMap(Surface& s, const HeatMap& map, const ResultsColours& colours) {
   const int width = s.scaleWidth(), height = s.scaleHeight();
   fillRect(s, 0, 0, width - 1, height - 1, colours.background);
   const HeatMapLayout l = layoutHeatMap(map, width, height);
   const double scale = largestMagnitude(map);
+  const int textHeight = s.textHeight();
   for (const auto& cell : map.cells) {
     const int x = l.left + cell.column * l.cellWidth, y = l.top + cell.row * l.cellHeight;
     const Colour fill = divergingColour(cell.total, scale);
     fillRect(s, x, y, x + l.cellWidth - 1, y + l.cellHeight - 1, fill);
-    centredText(s, x + l.cellWidth / 2, y + l.cellHeight / 2 - 6, moneyLabel(cell.total), labelColourOn(fill));
+    // A value only where it fits its cell; the others are in the tool tips.
+    const std::string label = moneyLabel(cell.total);
+    if (s.textWidth(label) + 4 <= l.cellWidth && textHeight + 2 <= l.cellHeight)
+      centredText(s, x + l.cellWidth / 2, y + l.cellHeight / 2 - 6, label, labelColourOn(fill));
   }
   if (map.best >= 0 && map.best < static_cast<int>(map.cells.size())) {
     const auto& cell = map.cells[static_cast<size_t>(map.best)];
     const int x = l.left + cell.column * l.cellWidth, y = l.top + cell.row * l.cellHeight;
-    s.setPenWidth(3);
-    s.rectangle(x + 1, y + 1, x + l.cellWidth - 2, y + l.cellHeight - 2, colours.text);
+    // Inside a cell with room for it, else around the cell, so that even a thin one stands out.
+    if (l.cellWidth >= 12 && l.cellHeight >= 12) {
+      s.setPenWidth(3);
+      s.rectangle(x + 1, y + 1, x + l.cellWidth - 2, y + l.cellHeight - 2, colours.text);
+    } else {
+      s.setPenWidth(2);
+      s.rectangle(x - 2, y - 2, x + l.cellWidth + 1, y + l.cellHeight + 1, colours.text);
+    }
     s.setPenWidth(1);
   }
   if (map.selected >= 0 && map.selected < static_cast<int>(map.cells.size())) {
@@ -111,12 +131,17 @@ void drawHeatMap(Surface& s, const HeatMap& map, const ResultsColours& colours) 
     s.rectangle(x + 6, y + 6, x + l.cellWidth - 7, y + l.cellHeight - 7, colours.text);
   }
   const int gridBottom = l.top + static_cast<int>(map.rsDays.size()) * l.cellHeight;
-  for (size_t c = 0; c < map.stopLosses.size(); ++c)
+  // The axis labels thinned to every k-th, k the fewest columns (rows) the widest label needs.
+  int widest = 0;
+  for (double stopLoss : map.stopLosses) widest = std::max(widest, s.textWidth(formatGeneral(stopLoss)));
+  const size_t columnStep = static_cast<size_t>(std::max(1, (widest + 8 + l.cellWidth - 1) / l.cellWidth));
+  for (size_t c = 0; c < map.stopLosses.size(); c += columnStep)
     centredText(s, l.left + static_cast<int>(c) * l.cellWidth + l.cellWidth / 2, gridBottom + 6,
                 formatGeneral(map.stopLosses[c]), colours.text);
   centredText(s, l.left + static_cast<int>(map.stopLosses.size()) * l.cellWidth / 2, gridBottom + 24, "Stop loss",
               colours.text);
-  for (size_t r = 0; r < map.rsDays.size(); ++r)
+  const size_t rowStep = static_cast<size_t>(std::max(1, (textHeight + 2 + l.cellHeight - 1) / l.cellHeight));
+  for (size_t r = 0; r < map.rsDays.size(); r += rowStep)
     s.text(8, l.top + static_cast<int>(r) * l.cellHeight + l.cellHeight / 2 - 6, std::to_string(map.rsDays[r]),
            colours.text);
   s.text(4, 4, "RS days", colours.text);

@@ -36,6 +36,8 @@ struct HeatMapLayout {
 HeatMapLayout layoutHeatMap(const HeatMap& map, int width, int height);
 // The step whose cell holds (x, y), or -1.
 int heatMapCellAt(const HeatMap& map, const HeatMapLayout& layout, int x, int y);
+// What a cell's tool tip says: "Step 3: stop loss 0.5, RS days 10: (987.97)".
+std::string heatMapCellText(const HeatMap& map, int step);
 // Red below 0, green above, fading to a neutral grey at 0; scale is the largest magnitude.
 Colour divergingColour(double value, double scale);
 void drawHeatMap(Surface& surface, const HeatMap& map, const ResultsColours& colours);

@@ -9,6 +9,7 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include "platform/file_system.h"
 #include "watchlists/watch_list.h"
 
 namespace zv {
@@ -171,6 +172,15 @@ bool BooleanFrm::RunCurr() {
   if (resInc_->text().isEmpty()) return false;
   const BooleanRecord shown{firstList_->currentText().toStdString(), operation_->currentText().toStdString(),
                             secondList_->currentText().toStdString(), resInc_->text().toStdString()};
+  // A list made by hand never vanishes silently: replacing one is asked, as the save dialogs do.
+  if (!folder_.empty() && !booleanRecordError(shown)) {
+    const std::filesystem::path result = findIgnoringCase(folder_, booleanResultFile(shown.result));
+    if (fileExists(result) && !prompter_.confirm("Boolean Operations", "The watch list " + result.filename().string() +
+                                                                           " already exists. Replace it?")) {
+      runResult_->setText(qs("Not run: " + result.filename().string() + " is kept as it was"));
+      return false;
+    }
+  }
   const BooleanRunOutcome outcome = runBooleanRecord(folder_, shown);
   runResult_->setText(qs(booleanRunText(outcome)));
   if (!outcome.ran) prompter_.error("Boolean Operations", booleanRunText(outcome));

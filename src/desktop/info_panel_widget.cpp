@@ -1,6 +1,7 @@
 #include "desktop/info_panel_widget.h"
 
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include "common/text_forms.h"
@@ -19,6 +20,7 @@ QLineEdit* readOnlyField(const char* name, QWidget* parent) {
 
 CompanyInfo companyInfoFor(StockDataStore& store, const std::string& symbol) {
   CompanyInfo info;
+  info.symbol = symbol;
   if (symbol.empty()) return info;
   store.GetStockData(symbol, info.summary, info.rsRank, info.epsRank, info.industry, info.exchange, info.name);
   return info;
@@ -26,12 +28,15 @@ CompanyInfo companyInfoFor(StockDataStore& store, const std::string& symbol) {
 
 InfoPanelWidget::InfoPanelWidget(QWidget* parent) : QWidget(parent) {
   setObjectName("InfoBox");
+  symbol_ = new QLabel(this);
+  symbol_->setObjectName("infoSymbol");
   companyName_ = new QLabel("Company", this);
   companyName_->setObjectName("companyName");
   QFont font = companyName_->font();
   font.setPointSizeF(font.pointSizeF() * 1.4);
   font.setBold(true);
   companyName_->setFont(font);
+  symbol_->setFont(font);
 
   exchange_ = readOnlyField("Exchange", this);
   industry_ = readOnlyField("industry", this);
@@ -52,7 +57,10 @@ InfoPanelWidget::InfoPanelWidget(QWidget* parent) : QWidget(parent) {
   form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
 
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(companyName_);
+  auto* title = new QHBoxLayout;
+  title->addWidget(symbol_);
+  title->addWidget(companyName_, 1);
+  layout->addLayout(title);
   layout->addLayout(form, 1);
 }
 
@@ -62,6 +70,7 @@ void InfoPanelWidget::setInfo(const CompanyInfo& info) {
   summary_->setPlainText(QString::fromStdString(info.summary));
   industry_->setText(QString::fromStdString(info.industry));
   exchange_->setText(QString::fromStdString(info.exchange));
+  symbol_->setText(QString::fromStdString(info.symbol));
   companyName_->setText(QString::fromStdString(info.name));
 }
 

@@ -1,4 +1,4 @@
-// InfoBox: the company data of the symbol last chosen in the symbol list, from the company database.
+// InfoBox: the company data of the stock on screen, from the company database, under its symbol.
 #pragma once
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +10,7 @@ namespace zv {
 
 // What the company database holds for a symbol; the defaults are what a symbol without a row shows.
 struct CompanyInfo {
+  std::string symbol;  // the stock these are of
   std::string summary = "Not yet downloaded";
   double rsRank = 0;
   double epsRank = 0;
@@ -30,6 +31,7 @@ class InfoPanelWidget : public QWidget {
   void setInfo(const CompanyInfo& info);
 
  private:
+  QLabel* symbol_;
   QLabel* companyName_;
   QLineEdit* exchange_;
   QLineEdit* industry_;

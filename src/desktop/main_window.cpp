@@ -66,6 +66,27 @@ void openHelpBox(QWidget* owner, const char* name, const char* title, const std:
   box->open();
 }
 
+// The marks a back-test of the stock on screen leaves on its chart (stop levels, trades, the
+// boxes it traded), kept to be drawn again with every redraw of that stock.
+class BackTestMarkRecorder final : public OverlaySink {
+ public:
+  std::vector<std::function<void(OverlaySink&)>> marks;
+  void boxOutline(int) override {}      // the chart draws these itself
+  void zorvaneOutline(int) override {}  // (as above)
+  void unusualVolumeBar(int day) override {
+    marks.emplace_back([day](OverlaySink& s) { s.unusualVolumeBar(day); });
+  }
+  void boxHighlight(int box) override {
+    marks.emplace_back([box](OverlaySink& s) { s.boxHighlight(box); });
+  }
+  void levelLine(int fromDay, int toDay, double price) override {
+    marks.emplace_back([=](OverlaySink& s) { s.levelLine(fromDay, toDay, price); });
+  }
+  void tradeMark(int day, TradeMark kind, PassMode pass) override {
+    marks.emplace_back([=](OverlaySink& s) { s.tradeMark(day, kind, pass); });
+  }
+};
+
 constexpr const char* kRunInProgressMessage = "Wait for the run over the watch list to end, or cancel it";
 
 }  // namespace
@@ -86,7 +107,13 @@ MainFrm::MainFrm(MainFrmOptions options, QWidget* parent)
   runs_->runningChanged = [this](bool running) { setRunning(running); };
   runs_->ended = [this] { showStockStatus(); };
   todaysSignals_ = new TodaysSignalsShow(
-      *this, *this, [this](const std::string& symbol) { openStock(symbol); },
+      *this, *this,
+      [this](const std::string& symbol) {
+        showStockAt(symbol, watchLists_->rowOf(symbol));
+        UpdateView();
+        raise();
+        activateWindow();
+      },
       [this](const std::string& text) { setStatusMessage(text); });
   buildWindow();
   qApp->installEventFilter(this);
@@ -385,6 +412,7 @@ void MainFrm::UpdateView() {
     if (session_.config.showRS) ensureRelativeStrength(ctx_);  // the options may pair it otherwise now
     showStock(ctx_, &chart_->stockChart(), true);
     if (session_.markedTrade) markTrade(chart_->stockChart(), *session_.markedTrade);
+    for (const auto& mark : backTestMarks_) mark(chart_->stockChart());
   } else {
     chart_->setNoticeVisible(true, session_.failedSymbol);
     chart_->surface().clear();
@@ -415,7 +443,6 @@ void MainFrm::watchListSelected() {
   }
   if (!session_.hotList.empty()) {
     selectFirstSymbol();
-    openStock(session_.hotList.front());
   } else {
     session_.dataLoaded = false;
   }
@@ -429,22 +456,34 @@ void MainFrm::selectFirstSymbol() {
 
 void MainFrm::symbolSelected(int row) {
   if (row < 0 || row >= static_cast<int>(session_.hotList.size())) return;
-  const std::string symbol = session_.hotList[static_cast<size_t>(row)];
   if (session_.config.stockFilePath.empty()) {
     prompter_->error("Error", "Please set a default path before using this feature");
     session_.dataLoaded = false;
   } else {
-    openStock(symbol);
-    watchLists_->markShownRow(row);
-    session_.infoSymbol = symbol;
-    showCompanyInfo();
+    showStockAt(session_.hotList[static_cast<size_t>(row)], row);
   }
   UpdateView();
+}
+
+// One current row for the mouse, the keys and the panels: the stock shown is the list's current
+// row (none when the list does not hold it), and the information panel follows it.
+void MainFrm::showStockAt(const std::string& symbol, int row) {
+  openStock(symbol);
+  if (row >= 0) {
+    session_.currentHotListPos = row;
+    watchLists_->selectRow(row);
+  } else {
+    watchLists_->clearSelection();
+  }
+  watchLists_->markShownRow(row);
+  session_.infoSymbol = symbol;
+  showCompanyInfo();
 }
 
 bool MainFrm::openStock(const std::string& symbol) {
   session_.dataLoaded = false;
   session_.markedTrade.reset();
+  backTestMarks_.clear();
   session_.failedSymbol.clear();
   if (session_.config.stockFilePath.empty()) return false;
   if (!isSafeSymbol(symbol)) {
@@ -468,26 +507,20 @@ void MainFrm::jump() {
   const auto answer = prompter_->askSymbol("Jump to ...", "Enter the Stock Symbol", symbols);
   const std::string symbol(trimmed(answer.value_or(""), " "));
   if (symbol.empty()) {
-    setStatusMessage("No symbol entered");
-    session_.dataLoaded = false;
+    // A cancelled prompt changes nothing.
+    if (answer) setStatusMessage("No symbol entered");
     return;
   }
-  openStock(symbol);
-  // A symbol of the list becomes its selected row, and the step keys go on from there.
-  const int row = watchLists_->rowOf(symbol);
-  if (row >= 0) {
-    session_.currentHotListPos = row;
-    watchLists_->selectRow(row);
-  } else {
-    watchLists_->clearSelection();
-  }
-  watchLists_->markShownRow(row);
+  showStockAt(symbol, watchLists_->rowOf(symbol));
 }
 
 void MainFrm::showTrade(const Trade& trade) {
-  if (!openStock(trade.symbol)) return;
+  showStockAt(trade.symbol, watchLists_->rowOf(trade.symbol));
+  if (!session_.dataLoaded) {
+    UpdateView();
+    return;
+  }
   session_.markedTrade = trade;
-  watchLists_->markShownRow(watchLists_->rowOf(trade.symbol));
   chooseView(viewReaching(ctx_.stock.series.dates, ctx_.stock.series.rowCount, trade.buyDate));
   raise();
   activateWindow();
@@ -496,7 +529,9 @@ void MainFrm::showTrade(const Trade& trade) {
 void MainFrm::chooseView(int view) {
   setStatusMessage({});
   session_.config.currentView = view;
-  session_.dataLoaded = true;
+  backTestMarks_.clear();  // the back-test covered the days of the old view
+  // The stock read (none after a failed read) in the new view.
+  session_.dataLoaded = ctx_.stock.series.rowCount > 0;
   chart_->stockChart().span = {};  // a view is the preset its key names, unscrolled
   UpdateView();
 }
@@ -504,21 +539,22 @@ void MainFrm::chooseView(int view) {
 void MainFrm::stepSymbol(bool forward) {
   const int count = static_cast<int>(session_.hotList.size());
   if (count == 0) return;
-  session_.currentHotListPos = stepPosition(session_.currentHotListPos, count, forward);
-  openStock(session_.hotList[static_cast<size_t>(session_.currentHotListPos)]);
-  watchLists_->markShownRow(session_.currentHotListPos);
+  const int row = stepPosition(session_.currentHotListPos, count, forward);
+  showStockAt(session_.hotList[static_cast<size_t>(row)], row);
 }
 
 void MainFrm::openListByName() {
   const auto answer = prompter_->ask("Open Filter ...", "Enter the name of the inc file");
+  if (!answer) return;  // cancelled: nothing changes
   if (auto refusal = session_.openListByName(answer.value_or(""))) {
     setStatusMessage(*refusal);
     return;
   }
   showHotList();
+  // The drop-down names the list on screen.
+  fillIncListBox(watchListPath({}, session_.incFile).filename().string());
   if (session_.hotList.empty()) return;
   selectFirstSymbol();
-  openStock(session_.hotList.front());
 }
 
 void MainFrm::runBackTest(bool live) {
@@ -527,9 +563,16 @@ void MainFrm::runBackTest(bool live) {
     return;
   }
   TradeRecorder recorder(ctx_.stock.series.stockSymbol);
+  BackTestMarkRecorder marks;
   ctx_.trades = &recorder;
+  OverlaySink* const chartOverlays = ctx_.overlays;
+  ctx_.overlays = &marks;
   backTest(ctx_, {.live = live, .zorvane = true, .pyramiding = true, .positiveRS = session_.config.rsCheckEnabled});
+  ctx_.overlays = chartOverlays;
   ctx_.trades = nullptr;
+  // The chart shows the trades until another stock or view is shown.
+  session_.markedTrade.reset();
+  backTestMarks_ = std::move(marks.marks);
   if (!backTestForm_) {
     backTestForm_ = new BackTestWindow(this);
     backTestForm_->setAttribute(Qt::WA_DeleteOnClose);
@@ -545,7 +588,7 @@ void MainFrm::runBackTest(bool live) {
   backTestForm_->show();
   // Refilled, it comes up over the main window, still without taking the keys.
   backTestForm_->raise();
-  chart_->update();
+  UpdateView();
 }
 
 void MainFrm::editCurrentWatchList() {
@@ -652,13 +695,26 @@ void MainFrm::runScan(ScanKind kind) {
 }
 
 void MainFrm::offerScanResult(const std::string& name) {
+  scanResultName_ = name;
   const ScanOffer offer = session_.offerScanResult(name, *prompter_);
   // The list saved into the list folder is the one shown next; otherwise the lists anew.
   if (offer.listToShow)
     openWatchList(*offer.listToShow, {});
   else
     RefreshIncList();
-  setStatusMessage(stocksFoundText(offer.found));
+  // A save cancelled keeps the stocks found until the next scan.
+  if (offer.found > 0 && !offer.saved)
+    setStatusMessage(stocksFoundText(offer.found) + ", not saved: Scans > Save Scan Results saves them");
+  else
+    setStatusMessage(stocksFoundText(offer.found));
+}
+
+void MainFrm::saveScanResults() {
+  if (parseWatchList(session_.scanResults).empty()) {
+    setStatusMessage("No scan results to save: run a scan first");
+    return;
+  }
+  offerScanResult(scanResultName_);
 }
 
 // The test windows are shown without blocking, created on first use and deleted when closed.
@@ -718,8 +774,11 @@ void MainFrm::saveChartAsPng() {
     return;
   }
   const std::string symbol = ctx_.stock.series.stockSymbol;
-  const auto file = prompter_->saveFile(
-      {.defaultSuffix = "png", .fileName = symbol + ".png", .folder = {}, .filter = "PNG Pictures (*.png)"});
+  const auto file = prompter_->saveFile({.defaultSuffix = "png",
+                                         .fileName = symbol + ".png",
+                                         .folder = {},
+                                         .filter = "PNG Pictures (*.png)",
+                                         .title = "Save Chart As PNG"});
   if (!file) return;
   std::string error;
   if (savePng(chart_->surface().image(), *file, &error))
@@ -737,8 +796,8 @@ void MainFrm::handleKey(char32_t key) {
     return;
   }
   setStatusMessage({});
-  // A key that shows no stock again leaves the chart cleared.
-  session_.dataLoaded = false;
+  // A key that changes neither the stock nor the view leaves the chart as it is: the commands
+  // that open a stock say themselves whether it was read.
   if (!runCommand(command)) return;
   UpdateView();
   // Back from any prompt, the keys go on stepping through the symbols.
@@ -779,7 +838,7 @@ bool MainFrm::runCommand(Command command) {
       openListByName();
       break;
     case Command::Redraw:
-      session_.dataLoaded = true;
+      session_.dataLoaded = ctx_.stock.series.rowCount > 0;
       break;
     case Command::BackTestShown:
       setStatusMessage({});
@@ -840,6 +899,9 @@ bool MainFrm::runCommand(Command command) {
       break;
     case Command::TodaysSignals:
       openTodaysSignals();
+      break;
+    case Command::SaveScanResults:
+      saveScanResults();
       break;
     case Command::FitChartToView:
       session_.config.fitChartToView = !session_.config.fitChartToView;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/overlay_sink.h"
 #include "analysis/trade_sink.h"
 #include "app/navigation.h"
 #include "app/prompter.h"
@@ -147,6 +148,7 @@ class MainFrm : public QMainWindow, public ListRunHost {
   bool fillHotList(const std::filesystem::path& file);
   void showHotList();  // the session's list into the symbol list, no row marked
   bool openStock(const std::string& symbol);
+  void showStockAt(const std::string& symbol, int row);
   void jump();
   void chooseView(int view);
   void openListByName();
@@ -187,6 +189,8 @@ class MainFrm : public QMainWindow, public ListRunHost {
   // A scan's result: how many stocks it found, the save dialog when there is something to save,
   // and the list saved shown (or the lists anew).
   void offerScanResult(const std::string& name);
+  // Scans > Save Scan Results: the last scan's stocks offered again.
+  void saveScanResults();
   // The start page, in place of the chart while the stock folder holds no price files.
   void buildStartPage();
   void updateStartPage();
@@ -226,6 +230,9 @@ class MainFrm : public QMainWindow, public ListRunHost {
   DownloadSchedule* downloads_ = nullptr;  // downloadTimer and the downloader window
   std::vector<QAction*> stockActions_;     // the menu commands that read a stock
   StartPageWidget* startPage_ = nullptr;
+  std::string scanResultName_;  // the file name the last scan's save proposed
+  // The overlays of the last back-test of the stock on screen, drawn again with every redraw.
+  std::vector<std::function<void(OverlaySink&)>> backTestMarks_;
 
   const QEvent* lastKeyEvent_ = nullptr;
   QPointer<QWidget> lastKeyReceiver_;

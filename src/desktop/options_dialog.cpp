@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
+#include "app/startup.h"
 #include "common/text_forms.h"
 
 namespace zv {
@@ -203,6 +204,16 @@ void frmOptions::buildTradingTab() {
     grid->addWidget(new QLabel(b.label, frame), row, 0);
     grid->addWidget(box, row++, 1);
   }
+  // Every start sets these two again: a change here holds until the program ends.
+  auto* startNote =
+      new QLabel(QString::fromStdString(std::string("RS Check Enabled and RS Days Limit are set at each "
+                                                    "start (the check ") +
+                                        (kRSCheckAtStart ? "on" : "off") + ", " + std::to_string(kRSDaysAtStart) +
+                                        " days); a change here holds until the program ends."),
+                 frame);
+  startNote->setObjectName("startNote");
+  startNote->setWordWrap(true);
+  grid->addWidget(startNote, row++, 0, 1, 2);
   grid->setColumnStretch(1, 1);
   layout->addWidget(frame);
   // The settings of the Chart section that the RS check and the RS line share.

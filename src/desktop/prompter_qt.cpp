@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,9 +47,12 @@ QMessageBox::StandardButton showBox(QWidget* parent, QMessageBox::Icon icon, con
                                     QMessageBox::StandardButton preferred) {
   QMessageBox box(icon, QString::fromStdString(title), QString::fromStdString(text), buttons, parent);
   box.setDefaultButton(preferred);
-  // The title's own width and room for the frame's buttons, less the icon beside the text.
+  // The title's own width and room for the frame's buttons: a spacer across the box's grid, so
+  // that the box (not its label, whose text then no longer fits) is held that wide.
   const int titleWidth = box.fontMetrics().horizontalAdvance(box.windowTitle()) * 5 / 4 + 100;
-  if (auto* label = box.findChild<QLabel*>("qt_msgbox_label")) label->setMinimumWidth(std::max(0, titleWidth - 60));
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+    grid->addItem(new QSpacerItem(titleWidth, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                  grid->columnCount());
   return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
@@ -99,12 +103,25 @@ std::optional<std::string> QtPrompter::askSymbol(const std::string& title, const
   layout->addWidget(edit);
   layout->addWidget(buttons);
   dialog.setMinimumWidth(280);
+  // A completion picked from the list is the answer at once.
+  QObject::connect(completer, qOverload<const QString&>(&QCompleter::activated), &dialog,
+                   [edit, &dialog](const QString& text) {
+                     edit->setText(text);
+                     dialog.accept();
+                   });
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  // Enter on a prefix takes the completion shown for it; a symbol typed in full stays as typed.
+  const QString typed = edit->text().trimmed();
+  if (!typed.isEmpty() && !choices.contains(typed, Qt::CaseInsensitive)) {
+    completer->setCompletionPrefix(typed);
+    if (completer->completionCount() > 0) return completer->currentCompletion().toStdString();
+  }
   return edit->text().toStdString();
 }
 
 std::optional<std::string> QtPrompter::saveFile(const SaveFileRequest& request) {
-  QFileDialog dialog(dialogParent(), "Save As");
+  QFileDialog dialog(dialogParent(),
+                     request.title.empty() ? QString("Save As") : QString::fromStdString(request.title));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setDefaultSuffix(QString::fromStdString(request.defaultSuffix));

@@ -2,8 +2,10 @@
 #include "desktop/results_tabs.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <algorithm>
 #include <numeric>
 #include <optional>
@@ -143,6 +145,19 @@ void ResultsPicture::paintEvent(QPaintEvent*) {
   QPainter(this).drawImage(0, 0, surface.image());
 }
 
+bool ResultsPicture::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTip && tipAt) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    const std::string tip = tipAt(help->pos().x(), help->pos().y());
+    if (tip.empty())
+      QToolTip::hideText();
+    else
+      QToolTip::showText(help->globalPos(), qs(tip), this);
+    return true;
+  }
+  return QWidget::event(event);
+}
+
 void ResultsPicture::mousePressEvent(QMouseEvent* event) {
   if (clicked) clicked(static_cast<int>(event->position().x()), static_cast<int>(event->position().y()));
 }
@@ -182,6 +197,11 @@ ResultsTabs::ResultsTabs(QWidget* report, QWidget* parent) : QTabWidget(parent) 
     map.selected = step_;
     drawHeatMap(s, map, c);
   };
+  heatMap_->tipAt = [this](int x, int y) -> std::string {
+    if (!report_) return {};
+    const HeatMap map = heatMapOf(*report_);
+    return heatMapCellText(map, heatMapCellAt(map, layoutHeatMap(map, heatMap_->width(), heatMap_->height()), x, y));
+  };
   heatMap_->clicked = [this](int x, int y) {
     if (!report_) return;
     const HeatMap map = heatMapOf(*report_);
@@ -197,12 +217,25 @@ ResultsTabs::ResultsTabs(QWidget* report, QWidget* parent) : QTabWidget(parent) 
 
 void ResultsTabs::setReport(std::shared_ptr<const SweepReport> report) {
   report_ = std::move(report);
+  stepReports_.clear();
   selectStep(report_ && !report_->steps.empty() ? static_cast<int>(report_->steps.size()) - 1 : -1);
+}
+
+void ResultsTabs::setStepReport(int step, std::shared_ptr<const SweepReport> stepReport) {
+  if (!report_ || !stepReport || stepReport->steps.empty()) return;
+  stepReports_[step] = std::move(stepReport);
+  if (step == step_) selectStep(step);
+}
+
+const SweepReport* ResultsTabs::stepReport() const {
+  const auto at = stepReports_.find(step_);
+  return at == stepReports_.end() ? nullptr : at->second.get();
 }
 
 const std::vector<Trade>& ResultsTabs::stepTrades() const {
   static const std::vector<Trade> none;
   if (!report_ || step_ < 0 || step_ >= static_cast<int>(report_->steps.size())) return none;
+  if (const SweepReport* own = stepReport()) return own->steps.front().trades;
   return report_->steps[static_cast<size_t>(step_)].trades;
 }
 
@@ -212,6 +245,7 @@ void ResultsTabs::selectStep(int step) {
   fillStatistics();
   if (report_ && step >= 0 && step < static_cast<int>(report_->steps.size())) {
     const SweepStep& s = report_->steps[static_cast<size_t>(step)].step;
+    if (!report_->tradesKept && !stepReports_.contains(step) && stepTradesWanted) stepTradesWanted(step, s);
     setTabText(1, qs("Trades (stop loss " + formatGeneral(s.stopLossLimit) + ", RS days " +
                      std::to_string(s.rsDayCurr) + ")"));
   } else {
@@ -224,7 +258,9 @@ void ResultsTabs::selectStep(int step) {
 void ResultsTabs::fillStatistics() {
   statistics_->setRowCount(0);
   if (!report_ || step_ < 0 || step_ >= static_cast<int>(report_->steps.size())) return;
-  const auto rows = statisticsRows(stepStatistics(*report_, static_cast<size_t>(step_)));
+  const SweepReport* own = stepReport();
+  const auto rows =
+      statisticsRows(own ? stepStatistics(*own, 0) : stepStatistics(*report_, static_cast<size_t>(step_)));
   statistics_->setRowCount(static_cast<int>(rows.size()));
   for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
     statistics_->setItem(r, 0, new QTableWidgetItem(qs(rows[static_cast<size_t>(r)].first)));

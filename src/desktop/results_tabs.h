@@ -7,6 +7,7 @@
 #include <QTableWidget>
 #include <QWidget>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "backtest/sweep_run.h"
@@ -22,8 +23,11 @@ class ResultsPicture : public QWidget {
   // Draws onto a surface of the widget's size.
   std::function<void(Surface& surface, const ResultsColours& colours)> draw;
   std::function<void(int x, int y)> clicked;
+  // The tool tip at (x, y); empty: none.
+  std::function<std::string(int x, int y)> tipAt;
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
 };
@@ -70,13 +74,21 @@ class ResultsTabs : public QTabWidget {
   QTableWidget* statistics() const { return statistics_; }
   // A double-clicked trade: its symbol and buy date.
   std::function<void(const Trade& trade)> tradeOpened;
+  // A sweep too big to keep its trades: a step selected asks for them; they come back as a
+  // one-step report of that step's values (setStepReport).
+  std::function<void(int step, const SweepStep& values)> stepTradesWanted;
+  void setStepReport(int step, std::shared_ptr<const SweepReport> stepReport);
 
  private:
   void fillTrades();
   void fillStatistics();
   const std::vector<Trade>& stepTrades() const;
 
+  // The report of the step shown, when its trades were run again for it; null otherwise.
+  const SweepReport* stepReport() const;
+
   std::shared_ptr<const SweepReport> report_;
+  std::map<int, std::shared_ptr<const SweepReport>> stepReports_;  // of a report that kept no trades
   int step_ = -1;
   QTableView* trades_;
   TradesModel* tradesModel_;

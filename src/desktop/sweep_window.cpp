@@ -2,11 +2,9 @@
 
 #include <QCloseEvent>
 #include <QDateTime>
-#include <QFontDatabase>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPointer>
-#include <QScrollBar>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -15,6 +13,7 @@
 #include "backtest/sweep_run.h"
 #include "backtest/trade_tables.h"
 #include "common/text.h"
+#include "common/text_forms.h"
 #include "desktop/backtest_window.h"
 #include "desktop/list_run_host.h"
 #include "desktop/results_tabs.h"
@@ -30,21 +29,10 @@ std::string cancelledText(const RunStatus& status, int count) {
   return "Run cancelled after " + std::to_string(status.stocksDone) + " of " + std::to_string(count) + " stocks";
 }
 
-// Characters put into the view per event-loop turn: small enough that a turn stays short.
-constexpr qsizetype kSliceChars = qsizetype{32} * 1024;
+// How often the view takes in the lines written: each turn costs a few rows' insertion only.
+constexpr int kFollowMs = 50;
 
 }  // namespace
-
-void ReportFeed::add(std::string_view text) {
-  Piece piece{std::string(text), logText(std::string(text))};
-  std::lock_guard<std::mutex> hold(lock);
-  pieces.push_back(std::move(piece));
-}
-
-std::vector<ReportFeed::Piece> ReportFeed::take() {
-  std::lock_guard<std::mutex> hold(lock);
-  return std::move(pieces);
-}
 
 SweepWindow::SweepWindow(ListRunHost& host, QWidget* owner, const char* name, const char* caption,
                          const char* resultsName, const char* runName, int tabWidth)
@@ -52,20 +40,11 @@ SweepWindow::SweepWindow(ListRunHost& host, QWidget* owner, const char* name, co
   setObjectName(name);
   setWindowTitle(caption);
 
-  results_ = new QPlainTextEdit(this);
+  results_ = new ReportView(tabWidth, this);
   results_->setObjectName(resultsName);
-  results_->setReadOnly(true);
-  results_->setLineWrapMode(QPlainTextEdit::NoWrap);
-  const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  results_->setFont(fixed);
-  results_->setTabStopDistance(QFontMetricsF(fixed).horizontalAdvance(' ') * tabWidth);
-  results_->setUndoRedoEnabled(false);  // a read-only report: no copy of every insertion
   feedTimer_ = new QTimer(this);
-  feedTimer_->setInterval(0);
-  connect(feedTimer_, &QTimer::timeout, this, [this] {
-    takeFeed();
-    showSlice();
-  });
+  feedTimer_->setInterval(kFollowMs);
+  connect(feedTimer_, &QTimer::timeout, this, [this] { followFeed(); });
 
   auto* frame1 = new QGroupBox("Rules", this);
   frame1->setObjectName("Frame1");
@@ -159,51 +138,24 @@ void SweepWindow::closeEvent(QCloseEvent* event) {
   QWidget::closeEvent(event);
 }
 
-std::string SweepWindow::resultsText() const {
-  size_t size = 0;
-  for (const std::string& piece : text_) size += piece.size();
-  std::string text;
-  text.reserve(size);
-  for (const std::string& piece : text_) text += piece;
-  return text;
-}
+std::string SweepWindow::resultsText() const { return results_->lines()->store()->text(); }
 
 void SweepWindow::clearText() {
+  if (feed_) feed_->open = false;
   feed_.reset();
-  toShow_.clear();
   feedTimer_->stop();
-  std::vector<std::string>().swap(text_);
-  results_->clear();
+  writing_ = false;
+  results_->lines()->reset();
 }
 
-void SweepWindow::takeFeed() {
-  if (!feed_) return;
-  for (ReportFeed::Piece& piece : feed_->take()) {
-    text_.push_back(std::move(piece.text));
-    toShow_.push_back(std::move(piece.shown));
+void SweepWindow::followFeed() {
+  results_->follow();
+  if (writing_ && feed_) {
+    const double mb = static_cast<double>(results_->lines()->store()->size()) / 1e6;
+    setStatus("Writing the report... " + std::to_string(results_->lines()->rowCount()) + " lines, " +
+              formatFixed(mb, 1, true, false) + " MB");
   }
-}
-
-void SweepWindow::showSlice() {
-  if (!toShow_.empty()) {
-    QString& front = toShow_.front();
-    // Whole lines only, so that the view never holds half a line of a row.
-    qsizetype end = front.size();
-    if (end > kSliceChars) {
-      const qsizetype nl = front.indexOf(QLatin1Char('\n'), kSliceChars);
-      end = nl < 0 ? front.size() : nl + 1;
-    }
-    QTextCursor cursor = results_->textCursor();
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(end == front.size() ? front : front.first(end));
-    if (end == front.size())
-      toShow_.pop_front();
-    else
-      front.remove(0, end);
-    results_->setTextCursor(cursor);
-    results_->ensureCursorVisible();
-  }
-  if (toShow_.empty() && !feed_) feedTimer_->stop();
+  if (!feed_) feedTimer_->stop();
 }
 
 void SweepWindow::setStatus(const std::string& text) { status_->setText(qs(text)); }
@@ -253,6 +205,12 @@ void SweepWindow::SaveResults() {
     setStatus("There is no finished run to save as CSV yet");
     return;
   }
+  if (csv) {
+    if (auto why = csvRefusal(*lastReport_)) {
+      setStatus(*why);
+      return;
+    }
+  }
   std::string error;
   if (saveReportFile(*file, csv ? resultsCsv(*lastReport_) : saveResultsText(resultsText()), &error))
     setStatus((csv ? "Saved the last run as CSV " : "Saved the report ") + *file);
@@ -266,11 +224,14 @@ bool SweepWindow::startRun(std::function<void(const RunOptions& options)> work, 
   const bool started = host_.startListRun(
       std::move(work), {},
       [self, finished = std::move(finished)](const std::string& error) {
-        // The settings follow the run even when its window has gone.
         if (error.empty()) finished();
         if (self && !error.empty()) {
           self->setStatus(error);
-          self->feed_.reset();  // a failed run adds nothing more to the report
+          // A failed run adds nothing more to the report.
+          if (self->feed_) self->feed_->open = false;
+          self->feed_.reset();
+          self->writing_ = false;
+          self->results_->follow();
         }
       },
       [self](int done, int count) {
@@ -288,11 +249,13 @@ bool SweepWindow::startRun(std::function<void(const RunOptions& options)> work, 
 void SweepWindow::showProgress(int done, int count) {
   stockCount_->setText(qs(stockCountCaption(sweepStockInProgress(done, count), count)));
   stepCount_->setText(qs(stepCountCaption(sweepStepInProgress(done, count, runSteps_), runSteps_)));
+  // The steps' blocks are written once every stock is done.
+  writing_ = count > 0 && done >= count;
   if (progressShown) progressShown();
 }
 
-// One sweep over HotList on the run controller, on a copy of the settings; at the end the last
-// step's values go back into the main window's settings and the text is shown.
+// One sweep over HotList on the run controller, on a copy of the settings. A sweep is an
+// experiment: the main window's stop loss and RS days stay as they were, and no step is saved.
 void SweepWindow::runSweepOf(SweepReportKind kind, bool append) {
   auto request = std::make_shared<SweepRequest>();
   request->kind = kind;
@@ -301,27 +264,31 @@ void SweepWindow::runSweepOf(SweepReportKind kind, bool append) {
   request->flags = flags();
   request->incFile = host_.session().hotListName;
   request->now = currentDateTime();
-  request->collectTrades = true;
   const int count = static_cast<int>(request->symbols.size());
   auto config = std::make_shared<const Config>(host_.session().config);
   const IndexSeries& index = host_.session().index;
   const int steps = sweepStepCount(request->ranges);
+  // A big batch keeps no trades (they would take gigabytes); a step's are run again when shown.
+  request->collectTrades =
+      kind == SweepReportKind::Live || static_cast<long long>(count) * static_cast<long long>(steps) <= tradesBudget_;
   auto report = std::make_shared<SweepReport>();
-  auto feed = std::make_shared<ReportFeed>();
+  // The batch report goes on growing below the old; the live one starts anew.
+  if (!append && !host_.runInProgress()) clearText();
+  auto feed = std::make_shared<ReportFeed>(results_->lines()->store());
   QPointer<SweepWindow> self(this);
-  Session* session = &host_.session();
   const bool started = startRun(
       [=, &index](const RunOptions& options) {
         *report = zv::runSweep(*request, *config, index, options, [feed](std::string_view piece) { feed->add(piece); });
       },
       [=] {
-        keepSweepSettings(*report, session->config);
         if (!self || self->feed_ != feed) return;
-        // The whole text now; the view catches up a slice per turn.
-        self->takeFeed();
         self->feed_.reset();
+        self->writing_ = false;
+        self->results_->follow();
         self->collectedSymbols_ = report->collectedSymbols;
         self->lastReport_ = report;
+        self->lastRequest_ = request;
+        self->lastConfig_ = config;
         // A cancelled run keeps the progress it had made.
         if (report->status.cancelled) {
           self->setStatus(cancelledText(report->status, count));
@@ -333,12 +300,11 @@ void SweepWindow::runSweepOf(SweepReportKind kind, bool append) {
       },
       steps);
   if (!started) return;
-  // A new run gives back what the last one held; the batch report goes on growing below the old.
+  // A new run gives back what the last one held.
   lastReport_.reset();
-  if (!append) clearText();
   feed_ = feed;
+  writing_ = false;
   feedTimer_->start();
-  if (!started) return;
   if (count > 0)
     showProgress(0, count);
   else
@@ -354,11 +320,43 @@ BatchTestWindow::BatchTestWindow(ListRunHost& host, QWidget* owner)
   tabs_ = new ResultsTabs(results(), this);
   box->insertWidget(0, tabs_, 1);
   tabs_->tradeOpened = [this](const Trade& trade) { host_.showTrade(trade); };
+  tabs_->stepTradesWanted = [this](int step, const SweepStep& values) { fetchStepTrades(step, values); };
 }
 
 std::string BatchTestWindow::resultsCsv(const SweepReport& report) const { return tradesCsv(report); }
 
 void BatchTestWindow::showReport(const std::shared_ptr<const SweepReport>& report) { tabs_->setReport(report); }
+
+std::optional<std::string> BatchTestWindow::csvRefusal(const SweepReport& report) const {
+  if (report.tradesKept) return std::nullopt;
+  return "This sweep was too big to keep its trades (more than " + formatFixed(double(tradesBudget()), 0, true, false) +
+         " stock-steps): the Trades tab shows a step's when the step is chosen";
+}
+
+void BatchTestWindow::fetchStepTrades(int step, const SweepStep& values) {
+  if (!lastRequest_ || !lastConfig_ || !lastReport_) return;
+  auto request = std::make_shared<SweepRequest>(*lastRequest_);
+  request->ranges = SweepRanges{values.stopLossLimit, values.stopLossLimit, 1, values.rsDayCurr, values.rsDayCurr, 1};
+  request->collectTrades = true;
+  auto result = std::make_shared<SweepReport>();
+  const std::shared_ptr<const Config> config = lastConfig_;
+  const IndexSeries& index = host_.session().index;
+  const std::shared_ptr<const SweepReport> shown = lastReport_;
+  QPointer<BatchTestWindow> self(this);
+  const bool started = host_.startListRun(
+      [=, &index](const RunOptions& options) { *result = zv::runSweep(*request, *config, index, options); }, {},
+      [=](const std::string& error) {
+        if (!self || self->lastReport_ != shown) return;
+        if (!error.empty() || result->status.cancelled) {
+          self->setStatus(error.empty() ? "The trades of the step were not read: cancelled" : error);
+          return;
+        }
+        self->setStatus({});
+        self->tabs_->setStepReport(step, result);
+      });
+  setStatus(started ? "Reading the trades of step " + std::to_string(step + 1) + "..."
+                    : "The trades of step " + std::to_string(step + 1) + " can be read once the run going ends");
+}
 
 void BatchTestWindow::runSweep() {
   // The report only grows between runs.

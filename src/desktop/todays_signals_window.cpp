@@ -4,8 +4,10 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 
+#include "app/prompter.h"
 #include "app/session.h"
 #include "common/text_forms.h"
 #include "desktop/list_run_host.h"
@@ -25,8 +27,9 @@ TodaysSignalsWindow::TodaysSignalsWindow(QWidget* parent) : QWidget(parent, Qt::
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
   layout->addWidget(table_);
-  connect(table_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
-    const QTableWidgetItem* item = table_->item(row, 1);
+  // A double-click or Enter on a row.
+  connect(table_, &QTableWidget::activated, this, [this](const QModelIndex& index) {
+    const QTableWidgetItem* item = table_->item(index.row(), 1);
     if (item && stockOpened) stockOpened(item->text().toStdString());
   });
   resize(520, 360);
@@ -64,18 +67,47 @@ void TodaysSignalsShow::show(const TodaysSignals& found) {
 void TodaysSignalsShow::open() {
   std::string why;
   const auto found = readTodaysSignals(host_.session().config.incFilePath, datePart(currentDateTime()), &why);
-  if (!found) {
-    status_("No signals for today yet (" + why +
-            "): they are found after the daily download, or with zorvanes-cli signals --run");
+  if (found) {
+    status_({});
+    show(*found);
     return;
   }
-  status_({});
-  show(*found);
+  const std::vector<std::string> daily = autoDownloadListNames(host_.session().config);
+  const std::string& current = host_.session().hotListName;
+  std::vector<std::string> choices;
+  std::vector<std::vector<std::string>> lists;
+  if (!daily.empty()) {
+    std::string names;
+    for (const std::string& name : daily) names += (names.empty() ? "" : ", ") + name;
+    choices.push_back("The daily download's lists (" + names + ")");
+    lists.push_back(daily);
+  }
+  if (!current.empty() && !host_.session().hotList.empty()) {
+    choices.push_back("The current list (" + current + ")");
+    lists.push_back({current});
+  }
+  const std::string none = "No signals for today yet (" + why + ")";
+  if (choices.empty()) {
+    status_(none + ": they are found after the daily download, or with zorvanes-cli signals --run");
+    return;
+  }
+  const auto answer = host_.prompter().choose("Today's Signals", "No signals for today yet. Scan now:", choices, false);
+  const auto chosen = answer ? std::find(choices.begin(), choices.end(), *answer) : choices.end();
+  if (chosen == choices.end()) {
+    status_(none);
+    return;
+  }
+  status_("Scanning for today's signals...");
+  runScan(lists[static_cast<size_t>(chosen - choices.begin())]);
 }
 
 void TodaysSignalsShow::scan(const std::vector<std::string>& lists) {
+  if (!host_.session().config.signalsAfterDownload || lists.empty()) return;
+  runScan(lists);
+}
+
+void TodaysSignalsShow::runScan(const std::vector<std::string>& lists) {
   Session& session = host_.session();
-  if (!session.config.signalsAfterDownload || lists.empty()) return;
   auto config = std::make_shared<const Config>(session.config);
   auto found = std::make_shared<TodaysSignals>();
   const Date day = datePart(currentDateTime());
@@ -90,6 +122,8 @@ void TodaysSignalsShow::scan(const std::vector<std::string>& lists) {
         for (const std::string& failure : found->failures)
           host_.session().log.logEvent(LogKind::Error, "Today's signals: " + failure);
         host_.offerNewWatchLists();
+        status_(std::to_string(found->found.size()) + (found->found.size() == 1 ? " buy signal" : " buy signals") +
+                " today" + (found->failures.empty() ? std::string() : "; " + found->failures.front()));
         show(*found);
         if (QSystemTrayIcon::isSystemTrayAvailable() && QSystemTrayIcon::supportsMessages()) {
           auto* tray = new QSystemTrayIcon(owner_.windowIcon(), this);

@@ -36,12 +36,14 @@ class TodaysSignalsShow : public QObject {
                     std::function<void(const std::string&)> status);
   // The scan over lists, unless the setting signalsAfterDownload is off or there are none.
   void scan(const std::vector<std::string>& lists);
-  // Trade > Today's Signals: the signals found today, read back from their file.
+  // Trade > Today's Signals: the signals found today, read back from their file; with none yet,
+  // the offer to scan now the daily download's lists or the current one.
   void open();
   TodaysSignalsWindow* window() const { return window_; }  // null until shown
 
  private:
   void show(const TodaysSignals& found);
+  void runScan(const std::vector<std::string>& lists);
 
   ListRunHost& host_;
   QWidget& owner_;

@@ -50,21 +50,22 @@ void MainFrm::newWatchList() {
     return;
   }
   const std::string& name = typed.name;
-  const auto done = changeList(name, {.kind = WatchListChangeKind::Create, .symbols = splitSymbols(answer->symbols)});
+  const std::vector<std::string> symbols = upperCaseSymbols(splitSymbols(answer->symbols));
+  const auto done = changeList(name, {.kind = WatchListChangeKind::Create, .symbols = symbols});
   if (!done) return;
   openWatchList(name, {});
-  setStatusMessage(*done);
+  setStatusMessage(*done + missingPriceFilesNote(session_.config, symbols));
 }
 
 void MainFrm::addToWatchList() {
   setStatusMessage({});
-  const std::string symbol = shownSymbol();
+  const std::string symbol = upperCaseSymbols({shownSymbol()}).front();
   if (const auto why = whyNoListChange(WatchListChangeKind::Add, symbol, watchLists_->chosenIndex() >= 0)) {
     setStatusMessage(*why);
     return;
   }
-  const std::vector<std::string> names =
-      addListChoices(watchListCatalogue(session_.config.incFilePath), watchLists_->chosenList());
+  const std::vector<std::string> names = addListChoices(watchListCatalogue(session_.config.incFilePath),
+                                                        watchLists_->chosenList(), watchLists_->rowOf(symbol) >= 0);
   const auto answer =
       prompter_->choose("Add to Watch List", "Add " + symbol + " to the watch list (or type a new name):", names, true);
   if (!answer) return;
@@ -78,7 +79,7 @@ void MainFrm::addToWatchList() {
   if (!done) return;
   offerNewWatchLists();
   if (watchListName(watchLists_->chosenList()) == name) reloadHotList();
-  setStatusMessage(*done);
+  setStatusMessage(*done + missingPriceFilesNote(session_.config, {symbol}));
 }
 
 void MainFrm::removeFromWatchList() {

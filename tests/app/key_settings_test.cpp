@@ -26,16 +26,20 @@ TEST(KeySettings, AConvertedAnswerIsStoredAndDescribedAnyOtherChangesNothing) {
   EXPECT_EQ(session.sweepRanges.rsDaysEnd, 20);
   EXPECT_EQ(session.sweepRanges.rsDaysStep, 1);
 
-  prompter.answers = {std::nullopt};  // cancelled
+  prompter.answers = {std::nullopt};  // cancelled: nothing changes, and nothing is said
   session.sweepRanges.rsDaysEnd = 30;
   r = changeSettingByKey(Command::RsDays, session, prompter);
   EXPECT_EQ(session.config.rsDayCurr, 20);
   EXPECT_EQ(session.sweepRanges.rsDaysEnd, 30);
+  EXPECT_FALSE(r.status);
+  prompter.answers = {""};
+  r = changeSettingByKey(Command::RsDays, session, prompter);
   ASSERT_TRUE(r.status);
   EXPECT_NE(r.status->find("stays at 20"), std::string::npos) << *r.status;
 
   prompter.answers = {"x"};
   r = changeSettingByKey(Command::StopLoss, session, prompter);
+  EXPECT_EQ(prompter.prompts.back(), "Enter the stop loss in dollars below the box bottom?");
   EXPECT_EQ(session.config.stopLossLimit, 0.1);
   EXPECT_EQ(r.status, "\"x\" is not a number: the stop loss stays 0.1");
 

@@ -38,10 +38,12 @@ TEST(ListActions, WhatIsSaidWhenNoChangeCanBeMade) {
   EXPECT_EQ(whyNoListChange(K::Remove, "AAA", true), std::nullopt);
 }
 
-TEST(ListActions, TheCurrentListIsOfferedLastAndImportsGoToItOrImported) {
+// The list on screen first, unless it holds the stock already.
+TEST(ListActions, TheCurrentListIsOfferedFirstAndImportsGoToItOrImported) {
   const std::vector<std::string> catalogue{"all.inc", "mine.inc", "tech.inc"};
-  EXPECT_EQ(addListChoices(catalogue, "mine.inc"), (std::vector<std::string>{"all", "tech", "mine"}));
-  EXPECT_EQ(addListChoices(catalogue, ""), (std::vector<std::string>{"all", "mine", "tech"}));
+  EXPECT_EQ(addListChoices(catalogue, "mine.inc", false), (std::vector<std::string>{"mine", "all", "tech"}));
+  EXPECT_EQ(addListChoices(catalogue, "mine.inc", true), (std::vector<std::string>{"all", "tech", "mine"}));
+  EXPECT_EQ(addListChoices(catalogue, "", false), (std::vector<std::string>{"all", "mine", "tech"}));
   EXPECT_EQ(importListName("mine.inc"), "mine.inc");
   EXPECT_EQ(importListName(""), "imported");
 }

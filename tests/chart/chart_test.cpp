@@ -283,9 +283,21 @@ TEST_F(ChartTest, BoxesZorvanesLevelsAndMarks) {
   drawLevelLine(chart, 3, -1, 21.0, kWhite);
   drawTradeMark(chart, 5, TradeMark::Buy, 5);
   drawTradeMark(chart, 4, TradeMark::Sell, 5);
+  // The marks: a stem with an arrow head, up at the top for a buy, down at the foot for a sale.
   EXPECT_EQ(surface.lines(),
             (std::vector<std::string>{"rect 203,43 405,51 #00ff00 w2", "line 203,51 604,51 #ffffff w2",
-                                      "line 503,145 503,140 #ff00ff w2", "line 404,145 404,140 #ffffff w2"}));
+                                      "line 503,145 503,129 #ff00ff w2", "line 499,133 503,129 #ff00ff w2",
+                                      "line 507,133 503,129 #ff00ff w2", "line 404,145 404,129 #ffffff w2",
+                                      "line 400,141 404,145 #ffffff w2", "line 408,141 404,145 #ffffff w2"}));
+  // Never thinner than two pixels, whatever the view's pen.
+  surface.setPenWidth(1);
+  surface.reset();
+  drawTradeMark(chart, 5, TradeMark::Buy, 5);
+  const auto lines = surface.lines();
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines.front(), "pen 2");
+  EXPECT_EQ(lines[1], "line 503,145 503,129 #ff00ff w2");
+  EXPECT_EQ(lines.back(), "pen 1");
 }
 
 TEST_F(ChartTest, RelativeStrengthLineOnlyWithTheIndex) {

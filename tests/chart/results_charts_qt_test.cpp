@@ -4,7 +4,9 @@
 
 #include <QColor>
 #include <QImage>
+#include <QRect>
 
+#include "chart/recording_surface.h"
 #include "chart/results_charts.h"
 #include "desktop/qpainter_surface_qt.h"
 
@@ -51,6 +53,38 @@ TEST(HeatMapPicture, CellsTakeTheirSideOfTheScaleAndTheBestIsOutlined) {
   const QColor foot = image.pixelColor(l.legendLeft + 10, l.top + 2 * l.cellHeight - 3);
   EXPECT_GT(top.green(), top.red());
   EXPECT_GT(foot.red(), foot.green());
+}
+
+// A hundred columns: no two texts overlap, the best cell stays outlined, and every value is in
+// its cell's tool tip, money written as everywhere else.
+TEST(HeatMapPicture, AWideSweepThinsItsLabels) {
+  HeatMap map;
+  for (int c = 0; c < 100; ++c) map.stopLosses.push_back(0.1 * (c + 1));
+  map.rsDays = {5, 10, 15};
+  for (int c = 0; c < 100; ++c)
+    for (int r = 0; r < 3; ++r) map.cells.push_back({c, r, (c - 50) * 10.0 + r});
+  map.best = 151;
+  RecordingSurface recorder(1000, 400);
+  drawHeatMap(recorder, map, {});
+  const auto texts = recorder.only(RecordedCall::Op::Text);
+  ASSERT_FALSE(texts.empty());
+  for (size_t i = 0; i < texts.size(); ++i)
+    for (size_t j = i + 1; j < texts.size(); ++j) {
+      const QRect a(texts[i].x1, texts[i].y1, recorder.textWidth(texts[i].text), recorder.textHeight());
+      const QRect b(texts[j].x1, texts[j].y1, recorder.textWidth(texts[j].text), recorder.textHeight());
+      EXPECT_FALSE(a.intersects(b)) << texts[i].text << " over " << texts[j].text;
+    }
+
+  QPainterSurface surface(1000, 400);
+  drawHeatMap(surface, map, {});
+  const HeatMapLayout l = layoutHeatMap(map, 1000, 400);
+  const auto& best = map.cells[151];
+  EXPECT_EQ(surface.image().pixelColor(l.left + best.column * l.cellWidth + l.cellWidth / 2,
+                                       l.top + best.row * l.cellHeight - 2),
+            QColor(0, 0, 0));  // outlined around the thin cell
+  EXPECT_EQ(heatMapCellText(map, 0), "Step 1: stop loss 0.1, RS days 5: (500.00)");
+  EXPECT_EQ(heatMapCellText(map, 151), "Step 152: stop loss 5.1, RS days 10: 1.00 (the best)");
+  EXPECT_EQ(heatMapCellText(map, 300), "");
 }
 
 TEST(HeatMapPicture, AClickFindsTheStepOfItsCell) {

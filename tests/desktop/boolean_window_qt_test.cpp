@@ -177,6 +177,26 @@ TEST_F(BooleanWindowTest, RunTheShownCombinationAndRunAll) {
   EXPECT_NE(prompter.errors[0].second.find("gone.inc does not exist"), std::string::npos);
 }
 
+// Run asks before it replaces a list that exists, whatever its letter case: No keeps it.
+TEST_F(BooleanWindowTest, RunAsksBeforeReplacingAWatchList) {
+  writeFile(dir / "Mine.inc", "HAND\r\nMADE\r\n");
+  auto w = open();
+  show(*w, "tech.inc", "intersect", "growth.inc", "mine");
+  prompter.confirmAnswers = {false};
+  click(*w, "runRecBtn");
+  ASSERT_EQ(prompter.confirmTexts.size(), 1u);
+  EXPECT_EQ(prompter.confirmTexts[0], "The watch list Mine.inc already exists. Replace it?");
+  EXPECT_EQ(readFile(dir / "Mine.inc"), "HAND\r\nMADE\r\n");
+  EXPECT_EQ(child<QLabel>(*w, "runResult")->text(), "Not run: Mine.inc is kept as it was");
+  prompter.confirmAnswers = {true};
+  click(*w, "runRecBtn");
+  EXPECT_EQ(readFile(dir / "Mine.inc"), "MSFT\r\n");
+  show(*w, "tech.inc", "intersect", "growth.inc", "new");  // a new list is not asked about
+  click(*w, "runRecBtn");
+  EXPECT_EQ(prompter.confirmTexts.size(), 2u);
+  EXPECT_EQ(readFile(dir / "new.inc"), "MSFT\r\n");
+}
+
 TEST_F(BooleanWindowTest, WithoutAWatchListFolderNothingIsReadOrWritten) {
   const auto cwd = std::filesystem::current_path();
   std::filesystem::current_path(dir.path());

@@ -5,14 +5,17 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 #include <QThread>
+#include <QToolTip>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -25,6 +28,7 @@
 #include "backtest/trade_tables.h"
 #include "chart/chart.h"
 #include "common/text_forms.h"
+#include "desktop/backtest_window.h"
 #include "desktop/chart_widget.h"
 #include "desktop/main_window.h"
 #include "desktop/qpainter_surface_qt.h"
@@ -167,18 +171,37 @@ TEST_F(ListRunTest, ScanSavesItsHitsAndShowsTheListSaved) {
   ASSERT_TRUE(waitForRun(*w));
   EXPECT_EQ(w->session().scanResults, "FLAT\r\n");
   EXPECT_EQ(prompter.saveRequests.size(), 2u);
+  EXPECT_EQ(prompter.saveRequests[1].title, "Save the 1 stock found as a watch list");
   EXPECT_FALSE(std::filesystem::exists(saved));
   EXPECT_EQ(incList->currentText(), "alpha.inc");
+  // The stocks found stay until the next scan: Save Scan Results offers them again.
+  EXPECT_EQ(child<QLabel>(*w, "statusMessage")->text(),
+            "1 stock found, not saved: Scans > Save Scan Results saves them");
+  prompter.saveAnswers = {saved.string()};
+  w->findChild<QAction*>("saveScanResultsMnuItem")->trigger();
+  ASSERT_EQ(prompter.saveRequests.size(), 3u);
+  EXPECT_EQ(prompter.saveRequests[2].fileName, "inbox");
+  EXPECT_EQ(readFile(saved), "FLAT\r\n");
+  EXPECT_EQ(incList->currentText(), "inbox.inc");
 }
 
 TEST_F(ListRunTest, SignalScansHideTheChartWhileTheyRun) {
   writeFile(lib.lists / "empty.inc", "");
   auto w = start();
   ChartWidget* chart = w->chart();
-  const QStringList captions = {
-      "&52 Week High",    "&X High",          "&Unusual Volume",      "&Zorvanes",           "&In a Box",
-      "Below &Stop Loss", "&Buy Signal Scan", "Increasing &EPS Scan", "Increasing &RS Scan", "Top E&PS Rank Scan",
-      "Top RS Ran&k Scan"};
+  const QStringList captions = {"&52 Week High",
+                                "&X High",
+                                "&Unusual Volume",
+                                "&Zorvanes",
+                                "&In a Box",
+                                "Below &Stop Loss",
+                                "&Buy Signal Scan",
+                                "Increasing &EPS Scan",
+                                "Increasing &RS Scan",
+                                "Top E&PS Rank Scan",
+                                "Top RS Ran&k Scan",
+                                "",
+                                "Sa&ve Scan Results..."};
   QStringList shown;
   for (QAction* a : w->findChild<QMenu*>("scanMnu")->actions()) shown << a->text();
   EXPECT_EQ(shown, captions);
@@ -266,7 +289,7 @@ TEST_F(ListRunTest, BatchWindowRunsTheListAndSavesItsResults) {
   ASSERT_NE(form, nullptr);
   EXPECT_TRUE(form->isVisible());
   EXPECT_EQ(form->windowTitle(), "Back Testing");
-  EXPECT_FALSE(w->session().dataLoaded);  // the key cleared the chart, as every key that shows nothing
+  EXPECT_TRUE(w->session().dataLoaded);  // the key leaves the chart as it is
   test::expectUniqueAccessKeys(*form);
   EXPECT_EQ(form->stepCount()->text(), "");  // blank until a run counts
   EXPECT_EQ(form->stockCount()->text(), "");
@@ -309,7 +332,7 @@ TEST_F(ListRunTest, BatchWindowRunsTheListAndSavesItsResults) {
   EXPECT_EQ(form->collectedSymbols(), traded);
   EXPECT_NE(traded, "");
   EXPECT_EQ(first.find("Maximum profit"), std::string::npos);
-  EXPECT_EQ(form->results()->toPlainText().toStdString().find('\r'), std::string::npos);
+  EXPECT_EQ(form->shownText().toStdString().find('\r'), std::string::npos);
 
   // A bad range keeps the old one and says why; a good one gives a sweep of six steps.
   prompter.answers = {"1,2", "1,2,0.5", "5,10,5"};
@@ -330,8 +353,7 @@ TEST_F(ListRunTest, BatchWindowRunsTheListAndSavesItsResults) {
   EXPECT_EQ(both.substr(0, first.size()), first);  // the report only grows
   EXPECT_NE(both.find("Stoploss settings starting from 1 to 2 with a step of 0.5", first.size()), std::string::npos);
   EXPECT_NE(both.find("Maximum profit = ", first.size()), std::string::npos);
-  EXPECT_DOUBLE_EQ(w->session().config.stopLossLimit, 2);  // the last step's values stay
-  EXPECT_EQ(w->session().config.rsDayCurr, 10);
+  EXPECT_DOUBLE_EQ(w->session().config.stopLossLimit, 0.5);  // a sweep keeps none of its steps
 
   const auto inc = lib.lists / "traded.inc";
   const auto report = lib.dir / "report.txt";
@@ -351,10 +373,55 @@ TEST_F(ListRunTest, BatchWindowRunsTheListAndSavesItsResults) {
   // The live window shares the ranges: loading it resets them to the settings.
   w->handleKey(U'D');
   ASSERT_NE(w->liveTradingForm(), nullptr);
-  EXPECT_DOUBLE_EQ(w->session().sweepRanges.stopLossStart, 2);
-  EXPECT_DOUBLE_EQ(w->session().sweepRanges.stopLossEnd, 2);
+  EXPECT_DOUBLE_EQ(w->session().sweepRanges.stopLossStart, 0.5);
+  EXPECT_DOUBLE_EQ(w->session().sweepRanges.stopLossEnd, 0.5);
   EXPECT_EQ(sweepStepCount(w->session().sweepRanges), 1);
   EXPECT_TRUE(prompter.errors.empty());
+}
+
+// A sweep is an experiment: finished, cancelled or with its window closed, the stop loss and RS
+// days in memory and in the settings file are those of before it.
+TEST_F(ListRunTest, SweepsLeaveTheStopLossAndRSDaysAsTheyWere) {
+  auto w = start();
+  const double stopLoss = w->session().config.stopLossLimit;
+  const int rsDays = w->session().config.rsDayCurr;
+  auto expectUnchanged = [&](const char* when) {
+    SCOPED_TRACE(when);
+    EXPECT_DOUBLE_EQ(w->session().config.stopLossLimit, stopLoss);
+    EXPECT_EQ(w->session().config.rsDayCurr, rsDays);
+  };
+  w->handleKey(U'B');
+  BatchTestWindow* batch = w->batchTestForm();
+  ASSERT_NE(batch, nullptr);
+  child<QCheckBox>(*batch, "UnusualvolumeEnabled")->setChecked(true);
+  prompter.answers = {"1,10,1", "5,25,20"};
+  click(*batch, "LevelCommand");
+  click(*batch, "RSLevelsBtn");
+  click(*batch, "GoCommand");
+  ASSERT_TRUE(waitForRun(*w));
+  EXPECT_EQ(batch->stepCount()->text(), "Step 20 of 20");
+  expectUnchanged("after a finished batch sweep");
+
+  // Cancelled by closing its window.
+  click(*batch, "GoCommand");
+  batch->close();
+  ASSERT_TRUE(waitForRun(*w));
+  expectUnchanged("after a batch sweep whose window closed");
+
+  w->handleKey(U'D');
+  LiveTradingWindow* live = w->liveTradingForm();
+  ASSERT_NE(live, nullptr);
+  prompter.answers = {"3,4,1"};
+  click(*live, "LevelCommand");
+  click(*live, "GoBtn");
+  ASSERT_TRUE(waitForRun(*w));
+  expectUnchanged("after a live sweep");
+
+  // Quitting saves no step of a sweep.
+  w->close();
+  const auto saved = lines(readFile(lib.settings) + "\r\n");
+  for (const std::string& line : {"Stop Loss Limit=" + formatGeneral(stopLoss), "RS Days=" + std::to_string(rsDays)})
+    EXPECT_NE(std::find(saved.begin(), saved.end(), line), saved.end()) << line;
 }
 
 TEST_F(ListRunTest, LiveWindowReplacesItsTextWithEachRun) {
@@ -395,10 +462,15 @@ TEST_F(ListRunTest, LiveWindowReplacesItsTextWithEachRun) {
   EXPECT_EQ(rows[16], "NONE\tError opening stock file ");
   EXPECT_EQ(form->collectedSymbols(), buys);
   EXPECT_EQ(form->stockCount()->text(), "5/5");
-  // The view shows the report in slices after the run, and then all of it, without the CRs.
-  std::string shown = text;
-  for (size_t at = shown.find("\r\n"); at != std::string::npos; at = shown.find("\r\n", at)) shown.erase(at, 1);
-  EXPECT_TRUE(test::waitUntil([&] { return form->results()->toPlainText().toStdString() == shown; }));
+  // The view shows all of the report a line a row, without the CRs, its columns at the tab stops
+  // of eight characters.
+  std::string shown;
+  for (const std::string& row : lines(text)) {
+    std::string line;
+    for (char c : row) line += c == '\t' ? std::string(8 - line.size() % 8, ' ') : std::string(1, c);
+    shown += line + '\n';
+  }
+  EXPECT_TRUE(test::waitUntil([&] { return form->shownText().toStdString() == shown; }));
 
   // "&Save Results" to a .csv name writes the last run's buy signals.
   const auto csv = lib.dir / "signals.CSV";
@@ -415,7 +487,7 @@ TEST_F(ListRunTest, LiveWindowReplacesItsTextWithEachRun) {
   // Closing the window gives its report back.
   form->close();
   EXPECT_EQ(form->resultsText(), "");
-  EXPECT_EQ(form->results()->toPlainText(), "");
+  EXPECT_EQ(form->shownText(), "");
 }
 
 TEST_F(ListRunTest, ResultsAsCsvBeforeAnyRunSaysThereIsNone) {
@@ -508,7 +580,7 @@ TEST(SweepWindowScreenshot, SampleLibrary) {
     const QImage shot(file);
     ASSERT_EQ(shot.size(), form->size());
     // The report fills its box with lines of text: ink on most rows, blank rows between lines.
-    const QWidget* report = form->findChild<QPlainTextEdit*>()->viewport();
+    const QWidget* report = form->results()->viewport();
     const QRect area(report->mapTo(form, QPoint(0, 0)), report->size());
     ASSERT_TRUE(shot.rect().contains(area));
     const int rows = inkedRows(shot, area);
@@ -561,7 +633,7 @@ TEST_F(ListRunTest, BatchWindowTabsShowTheTradesAndHeatMapOfTheStepClicked) {
   const SweepReport* report = tabs->report();
   ASSERT_NE(report, nullptr);
   ASSERT_EQ(report->steps.size(), 4u);
-  EXPECT_EQ(tabs->selectedStep(), 3);  // the last step, as the settings keep it
+  EXPECT_EQ(tabs->selectedStep(), 3);  // the last step
   EXPECT_EQ(tabs->tabText(1), "Trades (stop loss 1.25, RS days 10)");
 
   tabs->setCurrentWidget(tabs->heatMap());
@@ -572,8 +644,13 @@ TEST_F(ListRunTest, BatchWindowTabsShowTheTradesAndHeatMapOfTheStepClicked) {
   size_t traded = 0;
   for (int step : {0, 2, 1}) {
     const auto& cell = map.cells[static_cast<size_t>(step)];
-    QTest::mouseClick(tabs->heatMap(), Qt::LeftButton, {},
-                      QPoint(l.left + cell.column * l.cellWidth + 5, l.top + cell.row * l.cellHeight + 5));
+    const QPoint at(l.left + cell.column * l.cellWidth + 5, l.top + cell.row * l.cellHeight + 5);
+    // Under the mouse, the cell's step and value.
+    QHelpEvent help(QEvent::ToolTip, at, tabs->heatMap()->mapToGlobal(at));
+    QApplication::sendEvent(tabs->heatMap(), &help);
+    EXPECT_EQ(QToolTip::text().toStdString(), heatMapCellText(map, step));
+    EXPECT_TRUE(QToolTip::text().startsWith("Step " + QString::number(step + 1) + ": stop loss "));
+    QTest::mouseClick(tabs->heatMap(), Qt::LeftButton, {}, at);
     EXPECT_EQ(tabs->selectedStep(), step);
     const auto& s = report->steps[static_cast<size_t>(step)];
     EXPECT_EQ(tabs->tabText(1).toStdString(), "Trades (stop loss " + formatGeneral(s.step.stopLossLimit) +
@@ -628,6 +705,79 @@ TEST_F(ListRunTest, BatchWindowTabsShowTheTradesAndHeatMapOfTheStepClicked) {
             QColor(redOf(chart.state.openColour), greenOf(chart.state.openColour), blueOf(chart.state.openColour)));
 }
 
+// After M the chart shows the back-test's stop levels and trades, kept through a redraw until
+// the view or the stock changes.
+TEST_F(ListRunTest, TheBackTestOfTheStockOnScreenIsDrawnOnItsChart) {
+  auto w = start();
+  auto* hot = child<QListWidget>(*w, "HotList");
+  QTest::keyClick(hot, '6');
+  int traded = -1;
+  for (int row = 0; row < hot->count() && traded < 0; ++row) {
+    hot->setCurrentRow(row);
+    const QImage plain = w->chart()->surface().image().copy();
+    QTest::keyClick(hot, 'm');
+    if (w->backTestForm()->summary()->text().contains(" 0 trades ")) continue;
+    traded = row;
+    EXPECT_TRUE(w->session().dataLoaded);
+    const QImage marked = w->chart()->surface().image().copy();
+    EXPECT_NE(marked, plain);
+    QTest::keyClick(hot, 't');
+    EXPECT_EQ(w->chart()->surface().image(), marked);
+    QTest::keyClick(hot, '5');
+    QTest::keyClick(hot, '6');
+    EXPECT_EQ(w->chart()->surface().image(), plain);
+  }
+  EXPECT_GE(traded, 0) << "no stock of the list traded";
+}
+
+// A sweep too big to keep its trades keeps none: the step shown has its trades run again, the
+// same as a sweep that kept them, and the trades CSV says why there is none.
+TEST_F(ListRunTest, ABigSweepReadsTheTradesOfTheStepShown) {
+  auto w = start();
+  prompter.answers = {"alpha"};
+  w->handleKey(U'F');
+  std::vector<std::vector<std::string>> kept;
+  for (const long long budget : {SweepWindow::kTradesBudget, 1LL}) {
+    w->handleKey(U'B');
+    BatchTestWindow* form = w->batchTestForm();
+    ASSERT_NE(form, nullptr);
+    form->setTradesBudget(budget);
+    child<QCheckBox>(*form, "UnusualvolumeEnabled")->setChecked(true);
+    child<QCheckBox>(*form, "ZorvaneEnabled")->setChecked(true);
+    prompter.answers = {"0.5,1,0.5"};
+    click(*form, "LevelCommand");
+    click(*form, "GoCommand");
+    ASSERT_TRUE(waitForRun(*w));
+    ResultsTabs* tabs = form->resultsTabs();
+    ASSERT_TRUE(test::waitUntil([&] { return !w->runInProgress() && tabs->report(); }));
+    EXPECT_EQ(tabs->report()->tradesKept, budget > 1);
+    std::vector<std::string> rows;
+    for (int step : {1, 0}) {
+      tabs->selectStep(step);
+      ASSERT_TRUE(waitForRun(*w));
+      QCoreApplication::processEvents();
+      const QAbstractItemModel& model = *tabs->trades()->model();
+      std::string shown;
+      for (int r = 0; r < model.rowCount(); ++r) shown += model.index(r, 0).data().toString().toStdString() + ";";
+      rows.push_back(shown + std::to_string(model.rowCount()));
+    }
+    kept.push_back(rows);
+    const auto csv = lib.dir / "trades.csv";
+    std::filesystem::remove(csv);
+    prompter.saveAnswers = {csv.string()};
+    click(*form, "SaveResults");
+    EXPECT_EQ(std::filesystem::exists(csv), budget > 1);
+    if (budget == 1) {
+      EXPECT_TRUE(form->status()->text().startsWith("This sweep was too big to keep its trades"));
+    }
+    form->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[0], kept[1]);
+  EXPECT_NE(kept[0][0], "0");
+}
+
 TEST_F(ListRunTest, TodaysSignalsAfterTheDailyDownloadAreKeptAndShown) {
   auto w = start();
   const auto file = todaysSignalsFile(lib.lists, datePart(currentDateTime()));
@@ -654,8 +804,73 @@ TEST_F(ListRunTest, TodaysSignalsAfterTheDailyDownloadAreKeptAndShown) {
   ASSERT_EQ(form->table()->rowCount(), static_cast<int>(kept->found.size()));
   if (kept->found.empty()) return;
   EXPECT_EQ(form->table()->item(0, 1)->text().toStdString(), kept->found[0].signal.symbol);
-  emit form->table()->cellDoubleClicked(0, 0);
-  EXPECT_EQ(w->context().stock.series.stockSymbol, kept->found[0].signal.symbol);
+}
+
+// With no signals yet, Trade > Today's Signals offers to scan now and shows what it found.
+TEST_F(ListRunTest, TodaysSignalsOnDemandScanTheListChosen) {
+  auto w = start();
+  w->session().config.autoDownloadLists = "scan";
+  auto* item = w->findChild<QAction*>("todaysSignalsMnuItem");
+  prompter.answers = {std::nullopt};  // the offer declined
+  item->trigger();
+  EXPECT_FALSE(w->runInProgress());
+  EXPECT_EQ(w->todaysSignalsForm(), nullptr);
+  EXPECT_TRUE(child<QLabel>(*w, "statusMessage")->text().startsWith("No signals for today yet"));
+
+  const std::string current = "The current list (" + w->session().hotListName + ")";
+  prompter.answers = {current};
+  item->trigger();
+  ASSERT_GE(prompter.prompts.size(), 2u);
+  EXPECT_EQ(prompter.asked.back(), "Today's Signals");
+  ASSERT_TRUE(waitForRun(*w));
+  TodaysSignalsWindow* form = w->todaysSignalsForm();
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(form->isVisible());
+  const auto kept = readTodaysSignals(lib.lists, datePart(currentDateTime()));
+  ASSERT_TRUE(kept.has_value());
+  EXPECT_EQ(form->table()->rowCount(), static_cast<int>(kept->found.size()));
+  for (const TodaysSignal& s : kept->found) EXPECT_EQ(s.list, "alpha.inc");
+  // The count first; the stocks that could not be read follow it.
+  EXPECT_TRUE(child<QLabel>(*w, "statusMessage")->text().contains(" today"))
+      << child<QLabel>(*w, "statusMessage")->text().toStdString();
+}
+
+// A double-click or Enter on a signal draws its stock, as the Trades tab does.
+TEST_F(ListRunTest, TodaysSignalsRowsOpenAndDrawTheirStock) {
+  TodaysSignals found;
+  found.day = datePart(currentDateTime());
+  for (const std::string& symbol : {lib.sample[2], std::string("FLAT")}) {
+    TodaysSignal one;
+    one.list = "alpha.inc";
+    one.signal.symbol = symbol;
+    one.signal.signalDate = found.day;
+    found.found.push_back(one);
+  }
+  std::string error;
+  ASSERT_TRUE(saveTodaysSignals(lib.lists, found, &error)) << error;
+  auto w = start();
+  w->findChild<QAction*>("todaysSignalsMnuItem")->trigger();
+  TodaysSignalsWindow* form = w->todaysSignalsForm();
+  ASSERT_NE(form, nullptr);
+  QTableWidget* table = form->table();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+  const QImage before = w->chart()->surface().image().copy();
+  // As the window system delivers a double-click: a click, then the double-click.
+  const QPoint cell = table->visualItemRect(table->item(0, 1)).center();
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell);
+  QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell);
+  EXPECT_EQ(w->context().stock.series.stockSymbol, lib.sample[2]);
+  EXPECT_TRUE(w->session().dataLoaded);
+  EXPECT_NE(w->chart()->surface().image(), before);  // drawn, not only read
+  EXPECT_EQ(child<QListWidget>(*w, "HotList")->currentRow(), 2);
+  EXPECT_TRUE(w->windowTitle().contains(QString::fromStdString(lib.sample[2])));
+
+  const QImage second = w->chart()->surface().image().copy();
+  table->setFocus();
+  table->setCurrentCell(1, 0);
+  QTest::keyClick(table, Qt::Key_Return);
+  EXPECT_EQ(w->context().stock.series.stockSymbol, "FLAT");
+  EXPECT_NE(w->chart()->surface().image(), second);
 }
 
 TEST_F(ListRunTest, TradeMenuReopensTodaysSignalsFromTheirFile) {

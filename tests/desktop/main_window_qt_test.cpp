@@ -2,6 +2,7 @@
 #include "desktop/main_window.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
@@ -128,7 +129,7 @@ TEST_F(MainWindowTest, ChoosingAListAndASymbol) {
   EXPECT_EQ(child<QLineEdit>(*w, "Exchange")->text(), "N/A");
 }
 
-TEST_F(MainWindowTest, StepKeysWrapWithoutMovingTheSelection) {
+TEST_F(MainWindowTest, StepKeysWrapAndMoveTheSelection) {
   auto w = start();
   auto* hot = child<QListWidget>(*w, "HotList");
   key(*w, ',');  // from 0 back to the last symbol, DDD, which has no price file
@@ -140,7 +141,22 @@ TEST_F(MainWindowTest, StepKeysWrapWithoutMovingTheSelection) {
   EXPECT_FALSE(noticeShown(*w));
   key(*w, ' ');
   EXPECT_EQ(w->context().stock.series.stockSymbol, "BBB");
-  EXPECT_EQ(hot->currentRow(), 0);
+  EXPECT_EQ(hot->currentRow(), 1);
+  // One current row: the step keys go on from a click, or from the arrow keys, and the
+  // information panel names the stock on screen.
+  QTest::mouseClick(hot->viewport(), Qt::LeftButton, {}, hot->visualItemRect(hot->item(2)).center());
+  ASSERT_TRUE(test::waitUntil([&] { return w->context().stock.series.stockSymbol == "CCC"; }));
+  EXPECT_EQ(text(*w, "infoSymbol"), "CCC");
+  key(*w, ',');
+  EXPECT_EQ(w->context().stock.series.stockSymbol, "BBB");
+  EXPECT_EQ(hot->currentRow(), 1);
+  EXPECT_EQ(text(*w, "infoSymbol"), "BBB");
+  QTest::keyClick(hot, Qt::Key_Up);
+  EXPECT_EQ(w->context().stock.series.stockSymbol, "AAA");
+  key(*w, ' ');
+  EXPECT_EQ(w->context().stock.series.stockSymbol, "BBB");
+  EXPECT_EQ(hot->currentRow(), 1);
+  EXPECT_EQ(text(*w, "infoSymbol"), "BBB");
 }
 
 TEST_F(MainWindowTest, ViewKeysAndTheViewMenu) {
@@ -152,12 +168,52 @@ TEST_F(MainWindowTest, ViewKeysAndTheViewMenu) {
   EXPECT_EQ(w->session().config.currentView, 5);
   EXPECT_TRUE(w->findChild<QAction*>("oneYearViewMnu")->isChecked());
   EXPECT_FALSE(surfaceBlank(*w));
-  // An unassigned key clears the chart and shows the notice.
-  key(*w, 'x');
-  EXPECT_TRUE(noticeShown(*w));
-  EXPECT_TRUE(surfaceBlank(*w));
   key(*w, 'T');
   EXPECT_FALSE(noticeShown(*w));
+  EXPECT_FALSE(surfaceBlank(*w));
+}
+
+// A long status message fits a window 1024 pixels wide: cut, whole in its tool tip.
+TEST_F(MainWindowTest, LongStatusMessagesFitTheWindow) {
+  auto w = start();
+  w->resize(1024, 700);
+  prompter.answers = {std::string(300, 'n')};
+  key(*w, 'f');
+  QApplication::processEvents();
+  auto* message = child<QLabel>(*w, "statusMessage");
+  EXPECT_TRUE(message->text().startsWith("There is no watch list named nnn")) << message->text().toStdString();
+  EXPECT_EQ(message->toolTip(), message->text());
+  EXPECT_LE(w->width(), 1024);
+  EXPECT_LE(w->minimumSizeHint().width(), 1024);
+  EXPECT_LE(message->mapTo(w.get(), QPoint(message->width(), 0)).x(), w->width());
+  // It has the room it asks for (it cuts its text to fit) and leaves the panels theirs.
+  EXPECT_GE(message->width(), message->minimumSizeHint().width());
+  auto* panel1 = child<QLabel>(*w, "statusPanel1");
+  EXPECT_GE(message->x(), panel1->x() + panel1->width());
+  EXPECT_GE(panel1->width(), panel1->minimumSizeHint().width());
+}
+
+// A key that changes neither the stock nor the view leaves the chart as it is, and a cancelled
+// prompt changes nothing.
+TEST_F(MainWindowTest, KeysThatChangeNothingLeaveTheChart) {
+  auto w = start();
+  const QImage drawn = w->chart()->surface().image().copy();
+  const Config before = w->session().config;
+  // (k, + and - are chart keys: candles and zoom.)
+  for (char c : std::string("xwz024789oOeE")) {
+    key(*w, c);
+    EXPECT_FALSE(noticeShown(*w)) << c;
+    EXPECT_EQ(w->chart()->surface().image(), drawn) << c;
+  }
+  for (char c : std::string("jfrlvu")) {
+    prompter.answers = {std::nullopt};  // Escape
+    key(*w, c);
+    EXPECT_FALSE(noticeShown(*w)) << c;
+    EXPECT_EQ(w->chart()->surface().image(), drawn) << c;
+    EXPECT_EQ(text(*w, "statusMessage"), "") << c;
+  }
+  EXPECT_EQ(w->context().stock.series.stockSymbol, "AAA");
+  EXPECT_EQ(changedSettings(before, w->session().config).size(), 0u);
 }
 
 // A settings file without the setting fits the chart to the view; the unfitted drawing is one
@@ -199,7 +255,7 @@ TEST_F(MainWindowTest, TheNoticeSaysWhatIsWrongWithAFileThatExists) {
             "DDD: the price file \"" + (lib.data / "DDD.txt").string() + "\" is a folder, not a price file");
 }
 
-TEST_F(MainWindowTest, SwitchKeysSayTheNewStateAndLeaveTheChartBlank) {
+TEST_F(MainWindowTest, SwitchKeysSayTheNewStateAndKeepTheChart) {
   auto w = start();
   w->session().config.useUnusualVolume = true;
   // Sent to the chart, which passes keys on to its parents: still one action per key.
@@ -210,8 +266,8 @@ TEST_F(MainWindowTest, SwitchKeysSayTheNewStateAndLeaveTheChartBlank) {
             std::make_pair(std::string("Use Unusual Volume Status"), std::string("Use Unusual Volume Disabled")));
   EXPECT_EQ(prompter.informs[1].second, "Use Unusual Volume Enabled");
   EXPECT_TRUE(w->session().config.useUnusualVolume);
-  EXPECT_TRUE(noticeShown(*w));
-  EXPECT_TRUE(surfaceBlank(*w));
+  EXPECT_FALSE(noticeShown(*w));
+  EXPECT_FALSE(surfaceBlank(*w));
 
   key(*w, 'e');
   EXPECT_EQ(prompter.informs.back(), std::make_pair(std::string("RS Check Status"), std::string("RS Check Disabled")));
@@ -230,9 +286,9 @@ TEST_F(MainWindowTest, InputBoxAnswersChangeSettingsOrSayWhyNot) {
   key(*w, 'u');
   EXPECT_EQ(c.buyMode, 1);
   EXPECT_FALSE(text(*w, "statusMessage").isEmpty());
-  key(*w, 'r');  // cancelled
+  key(*w, 'r');  // cancelled: nothing changes, nothing is said
   EXPECT_EQ(c.rsDayCurr, 10);
-  EXPECT_FALSE(text(*w, "statusMessage").isEmpty());
+  EXPECT_TRUE(text(*w, "statusMessage").isEmpty());
   key(*w, 'L');
   EXPECT_EQ(c.stopLossLimit, 5);
   EXPECT_NE(text(*w, "statusMessage").indexOf("abc"), -1);
@@ -263,7 +319,7 @@ TEST_F(MainWindowTest, OpenAListByNameAndJumpToASymbol) {
   ASSERT_EQ(hot->count(), 2);
   EXPECT_EQ(w->context().stock.series.stockSymbol, "CCC");
   EXPECT_TRUE(w->session().dataLoaded);
-  EXPECT_EQ(child<QComboBox>(*w, "IncListBox")->currentText(), "alpha.inc");
+  EXPECT_EQ(child<QComboBox>(*w, "IncListBox")->currentText(), "beta.inc");  // the list on screen
 
   // The key's release lands in the input box while the press still travels up from the chart.
   QLineEdit inputBox;
@@ -299,8 +355,9 @@ TEST_F(MainWindowTest, TheSymbolListTakesNoTypeAheadAndAJumpSelectsItsRow) {
   EXPECT_EQ(hot->selectedItems().front()->text(), "CCC");
   key(*w, '.');
   EXPECT_EQ(w->session().currentHotListPos, 3);  // DDD, after the row jumped to
-  key(*w, 'b');                                  // the Back Testing window, and the list stays put
-  EXPECT_EQ(hot->currentRow(), 2);
+  EXPECT_EQ(hot->currentRow(), 3);
+  key(*w, 'b');  // the Back Testing window, and the list stays put
+  EXPECT_EQ(hot->currentRow(), 3);
 }
 
 // Every command of a key shows the key in its menu entry; no two entries of a menu, nor two

@@ -2,15 +2,20 @@
 #include "desktop/options_dialog.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
+#include "desktop/prompter_qt.h"
 #include "platform/settings_store.h"
 #include "support/qt_test_support.h"
 #include "support/scripted_prompter.h"
@@ -124,6 +129,10 @@ TEST_F(OptionsDialogTest, TabsAndTheLoadMapping) {
   EXPECT_EQ(pairing->itemText(1), "Date");
   EXPECT_EQ(pairing->currentText(), "Position");
   EXPECT_TRUE(child<QWidget>(*d, "picOptions1")->isAncestorOf(pairing));  // beside the RS check
+  // The two settings every start sets say so.
+  const QString note = child<QLabel>(*d, "startNote")->text();
+  EXPECT_TRUE(note.contains("set at each start (the check on, 10 days)")) << note.toStdString();
+  EXPECT_TRUE(child<QWidget>(*d, "picOptions1")->isAncestorOf(child<QLabel>(*d, "startNote")));
 }
 
 TEST_F(OptionsDialogTest, OkWithoutEditsWritesEveryKeyUnchanged) {
@@ -136,6 +145,52 @@ TEST_F(OptionsDialogTest, OkWithoutEditsWritesEveryKeyUnchanged) {
   IniSettingsStore store(settingsFile);
   for (const SettingInfo& s : settingsTable())
     EXPECT_EQ(store.value(s.section, s.key, "<missing>"), settingText(before, s)) << s.key;
+}
+
+// The error boxes of the real prompter show their whole text: the label is as tall as its
+// wrapped text needs and lies inside the box.
+TEST_F(OptionsDialogTest, ErrorBoxesShowTheirWholeText) {
+  OptionsDialogHooks hooks;
+  hooks.writeConfig = [] { return true; };
+  QWidget owner;
+  QtPrompter real(&owner);
+  hooks.prompter = &real;
+  frmOptions d(config, std::move(hooks));
+  d.show();
+  child<QTabWidget>(d, "tbsOptions")->setCurrentIndex(1);
+  setText(d, "slLimit", "a long answer that is not a number at all");
+  QString shown;
+  QTimer timer;
+  timer.setInterval(10);
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return;
+    auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+    ASSERT_NE(label, nullptr);
+    shown = label->text();
+    EXPECT_GE(label->height(), label->heightForWidth(label->width())) << shown.toStdString();
+    EXPECT_TRUE(box->rect().contains(QRect(label->mapTo(box, QPoint(0, 0)), label->size()))) << shown.toStdString();
+    EXPECT_GE(label->width(), label->minimumSizeHint().width());
+    box->accept();
+  });
+  timer.start();
+  click(d, "cmdOK");
+  timer.stop();
+  EXPECT_TRUE(shown.startsWith("Stop Loss Limit: ")) << shown.toStdString();
+  EXPECT_TRUE(shown.contains("is not accepted")) << shown.toStdString();
+
+  // A short text under a long title: the box is wide enough for its title.
+  int boxWidth = 0;
+  int titleWidth = 0;
+  QTimer::singleShot(50, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    boxWidth = box->width();
+    titleWidth = box->fontMetrics().horizontalAdvance(box->windowTitle());
+    box->accept();
+  });
+  real.inform("Import Price Files Into The Library", "Done");
+  EXPECT_GT(boxWidth, titleWidth);
 }
 
 TEST_F(OptionsDialogTest, OkCopiesTheEdits) {

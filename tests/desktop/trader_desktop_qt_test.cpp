@@ -124,8 +124,8 @@ TEST_F(TraderDesktopTest, AMissingPriceFileIsNamed) {
   const QString notice = text(*w, "notDownloadedError");
   EXPECT_TRUE(notice.startsWith("Data Not Downloaded Yet\nDDD: there is no price file ")) << notice.toStdString();
   EXPECT_TRUE(notice.endsWith("DDD.txt")) << notice.toStdString();
-  // The list marks the stock on screen; its selection stays on the first symbol.
-  EXPECT_EQ(hot->currentRow(), 0);
+  // The list's current row is the stock on screen, in bold.
+  EXPECT_EQ(hot->currentRow(), 1);
   EXPECT_TRUE(hot->item(1)->font().bold());
   EXPECT_FALSE(hot->item(0)->font().bold());
   // A file without a day line says so.

@@ -52,11 +52,12 @@ TEST_F(WatchListMenus, ANewListOpensWithItsSymbols) {
   prompter.answers = {"tech", "bbb, AAA\nNOPE  BBB"};
   menu(*w, "newWatchListMnuItem");
   EXPECT_EQ(prompter.asked, (std::vector<std::string>{"New Watch List", "New Watch List"}));
-  EXPECT_EQ(readFile(lib.lists / "tech.inc"), "bbb\r\nAAA\r\nNOPE\r\n");
+  // In upper case, and a symbol without a price file is named.
+  EXPECT_EQ(readFile(lib.lists / "tech.inc"), "BBB\r\nAAA\r\nNOPE\r\n");
   EXPECT_EQ(child<QComboBox>(*w, "IncListBox")->currentText(), "tech.inc");
-  EXPECT_EQ(rows(*w), (QStringList{"bbb", "AAA", "NOPE"}));
-  EXPECT_EQ(w->context().stock.series.stockSymbol, "BBB");  // bbb finds BBB.txt
-  EXPECT_EQ(status(*w), "Created tech with bbb, AAA, NOPE (3 symbols)");
+  EXPECT_EQ(rows(*w), (QStringList{"BBB", "AAA", "NOPE"}));
+  EXPECT_EQ(w->context().stock.series.stockSymbol, "BBB");
+  EXPECT_EQ(status(*w).toStdString(), "Created tech with BBB, AAA, NOPE (3 symbols); no price file yet for NOPE");
 
   // A name taken, a symbol that cannot name a file, no name: nothing is written.
   prompter.answers = {"mine", "CCC"};
@@ -127,6 +128,27 @@ TEST(NewWatchListBox, GivesTheNameAndTheSymbolsTyped) {
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->name, "growth");
   EXPECT_EQ(answer->symbols, "AAPL\nMSFT, IBM");
+}
+
+// The Jump To box: Enter on a prefix takes the completion shown at once; a symbol typed in full
+// stays as typed.
+TEST(SymbolBox, TheFirstEnterTakesTheCompletionShown) {
+  QWidget parent;
+  QtPrompter prompter(&parent);
+  const std::pair<const char*, const char*> cases[] = {{"cc", "CCC"}, {"AA", "AA"}, {"zz", "zz"}};
+  for (const auto& [typed, answer] : cases) {
+    SCOPED_TRACE(typed);
+    QTimer::singleShot(0, [typed = typed] {
+      QWidget* box = QApplication::activeModalWidget();
+      ASSERT_NE(box, nullptr);
+      auto* edit = box->findChild<QLineEdit*>("symbolEdit");
+      QTest::keyClicks(edit, typed);
+      QTest::keyClick(edit, Qt::Key_Return);
+    });
+    const auto got = prompter.askSymbol("Jump to ...", "Enter the Stock Symbol", {"AAA", "AA", "CCC", "CCD"});
+    ASSERT_TRUE(got);
+    EXPECT_EQ(*got, answer);
+  }
 }
 
 }  // namespace
