@@ -19,8 +19,6 @@ namespace {
 
 TextLocale gLocale;
 
-constexpr double kSecondsPerDay = 86400.0;
-
 bool allDigits(std::string_view s) {
   if (s.empty()) return false;
   for (char c : s)
@@ -28,9 +26,8 @@ bool allDigits(std::string_view s) {
   return true;
 }
 
-// The day and the second of the day of a date-time. Like the serial dates of the platform we
-// mimic, the whole part (towards zero) is the day and the magnitude of the fraction the time,
-// so -1.25 is 29 December 1899 06:00. Seconds are rounded to the nearest one.
+// The day and the second of the day of a date-time (secondOfDay, the day carried), so -1.25 is
+// 29 December 1899 06:00.
 struct SplitDateTime {
   long long days = 0;
   long long seconds = 0;
@@ -41,11 +38,10 @@ constexpr double kMaxSerial = 2958465.0;  // 31 December 9999
 
 bool splitDateTime(DateTime t, SplitDateTime& out) {
   if (!std::isfinite(t) || std::fabs(t) > kMaxSerial + 1) return false;
-  double whole = std::trunc(t);
-  long long secs = std::llround(std::fabs(t - whole) * kSecondsPerDay);
-  long long days = static_cast<long long>(whole);
-  if (secs >= 86400) {
-    secs -= 86400;
+  long long secs = secondOfDay(t);
+  long long days = static_cast<long long>(std::trunc(t));
+  if (secs >= kSecondsPerDay) {
+    secs -= kSecondsPerDay;
     days += t < 0 ? -1 : 1;
   }
   out.days = days;
@@ -495,7 +491,7 @@ std::optional<DateTime> parseDateTime(std::string_view text) {
     seconds = parseTimeWord(timeWord, ampm);
     if (seconds < 0) return std::nullopt;
   }
-  double fraction = static_cast<double>(seconds) / kSecondsPerDay;
+  double fraction = static_cast<double>(seconds) / double{kSecondsPerDay};
   if (!date) return fraction;
   double days = static_cast<double>(date->serial);
   return days < 0 ? days - fraction : days + fraction;
