@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "common/csv.h"
+#include "common/number_forms.h"
 
 namespace zv::cli {
 
@@ -23,7 +24,7 @@ OutputFormat outputFormat(const std::string& value) {
 
 Json jsonDate(Date d) { return d.serial == 0 ? Json() : Json(isoDate(d)); }
 
-Json jsonMoney(double v) { return std::round(v * 100) / 100 + 0.0; }
+Json jsonMoney(double v) { return roundedCents(v); }
 
 std::string fieldName(std::string_view name) {
   std::string out;

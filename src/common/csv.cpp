@@ -119,43 +119,4 @@ CsvWriter& CsvWriter::endRow() {
   return *this;
 }
 
-std::string csvMoney(double v) {
-  char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 2);
-  if (r.ec != std::errc()) return std::string();
-  std::string s(buf, r.ptr);
-  return s == "-0.00" ? "0.00" : s;
-}
-
-std::string invariantNumber(double value) {
-  char buffer[64];  // room for any double in 15 digits
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
-  return std::string(buffer, result.ptr);
-}
-
-void appendPlainDecimal(std::string& out, double value, int decimals) {
-  char buffer[512];  // the longest positional double, 309 digits, and its decimals
-  const auto r = decimals < 0 ? std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed)
-                              : std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
-                                              std::min(decimals, 100));
-  if (r.ec != std::errc()) return;
-  const char* end = r.ptr;
-  if (decimals > 0) {
-    while (end[-1] == '0') --end;
-    if (end[-1] == '.') --end;
-  }
-  out.append(buffer, static_cast<size_t>(end - buffer));
-}
-
-void appendWholeNumber(std::string& out, int64_t value) {
-  char buffer[24];
-  const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
-  out.append(buffer, r.ptr);
-}
-
-std::string csvNumber(double v) {
-  std::string s = invariantNumber(v);
-  return s == "-0" ? "0" : s;
-}
-
 }  // namespace zv
