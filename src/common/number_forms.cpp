@@ -16,7 +16,6 @@ namespace {
 
 TextLocale gLocale;
 
-
 // Exact decimal expansion of |v| with at least `decimals` fraction digits: integer digits,
 // then fraction digits (no point).
 void exactDigits(double v, int decimals, std::string& intPart, std::string& fracPart) {
