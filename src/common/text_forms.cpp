@@ -17,13 +17,6 @@ namespace zv {
 
 namespace {
 
-bool allDigits(std::string_view s) {
-  if (s.empty()) return false;
-  for (char c : s)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
-
 // The day and the second of the day of a date-time (secondOfDay, the day carried), so -1.25 is
 // 29 December 1899 06:00.
 struct SplitDateTime {
@@ -199,62 +192,6 @@ std::string formatDateTime(DateTime t) {
   if (st.seconds == 0) return date;
   return date + " " + timeText(st.seconds);
 }
-
-std::optional<double> parseDouble(std::string_view text) {
-  text = trimmed(text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  std::string s(text);
-  const char point = textLocale().decimalSeparator;
-  for (char& c : s) {
-    if (c == point) {
-      c = '.';
-    } else if (c == '.') {
-      return std::nullopt;  // '.' is not this locale's decimal separator
-    }
-  }
-  size_t first = (!s.empty() && s[0] == '-') ? 1 : 0;
-  if (first >= s.size() || !(std::isdigit(static_cast<unsigned char>(s[first])) || s[first] == '.'))
-    return std::nullopt;  // no "inf", "nan", "--1"
-  double v = 0;
-  auto res = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
-  if (res.ec != std::errc() || res.ptr != s.data() + s.size()) return std::nullopt;
-  return v;
-}
-
-namespace {
-
-// Sign and digits of a whole number without the blanks around it, or nothing.
-std::optional<std::pair<bool, std::string_view>> wholeNumberParts(std::string_view text) {
-  text = trimmed(text);
-  bool negative = false;
-  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-    negative = text.front() == '-';
-    text.remove_prefix(1);
-  }
-  if (!allDigits(text)) return std::nullopt;
-  while (text.size() > 1 && text.front() == '0') text.remove_prefix(1);
-  return std::pair{negative, text};
-}
-
-std::optional<int> parseWhole(std::string_view text, long long min, long long max) {
-  const auto parts = wholeNumberParts(text);
-  if (!parts || parts->second.size() > 10) return std::nullopt;
-  long long v = 0;
-  for (char c : parts->second) v = v * 10 + (c - '0');
-  if (parts->first) v = -v;
-  if (v < min || v > max) return std::nullopt;
-  return static_cast<int>(v);
-}
-
-}  // namespace
-
-std::optional<int> parseInt16(std::string_view text) { return parseWhole(text, -32768, 32767); }
-
-std::optional<int> parseInt32(std::string_view text) {
-  return parseWhole(text, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
-}
-
-bool looksWhole(std::string_view text) { return wholeNumberParts(text).has_value(); }
 
 std::optional<bool> parseBool(std::string_view text) {
   std::string_view t = trimmed(text);

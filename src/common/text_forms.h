@@ -7,6 +7,7 @@
 
 #include "common/date.h"
 #include "common/number_forms.h"
+#include "common/number_parse.h"
 
 namespace zv {
 
@@ -20,13 +21,8 @@ std::string formatTime(DateTime t);
 // General date-time: date only when the time is zero, time only when the date is zero, else both.
 std::string formatDateTime(DateTime t);
 
-// Lenient parses used by the settings store and the input boxes (blanks around the text ignored).
-// Decimal text with the locale's separator and an optional exponent; no grouping, no "inf"/"nan".
-std::optional<double> parseDouble(std::string_view text);
-std::optional<int> parseInt16(std::string_view text);  // whole number in -32768..32767
-std::optional<int> parseInt32(std::string_view text);  // whole number in -2147483648..2147483647
-// Whether text has the form of a whole number (blanks around it, a sign, digits), whatever its size.
-bool looksWhole(std::string_view text);
+// Lenient parses used by the settings store and the input boxes (blanks around the text ignored);
+// those of numbers are in common/number_parse.h.
 std::optional<bool> parseBool(std::string_view text);  // True/False any case, or a number (0 false)
 // A date, a time or both: "1/1/00", "1/1/2000", "2000-01-01", "4:00 PM", "16:00", "1/1/2000 4:00:00 PM".
 // Day and month in the order of the locale's short date (a four-digit first field means y-m-d);
