@@ -8,11 +8,6 @@
 
 namespace zv {
 
-double timeOfDay(DateTime t) {
-  const double fraction = std::fabs(t - std::trunc(t));
-  return std::round(fraction * 86400.0) / 86400.0;
-}
-
 bool dailyDownloadDue(const Config& config, DateTime now) {
   return config.enableAutoDownload && timeOfDay(now) > timeOfDay(config.downloadTime) &&
          datePart(config.downloadDate) < datePart(now);

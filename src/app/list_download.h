@@ -44,8 +44,6 @@ struct ListDownloadResult {
   std::string summary;
 };
 
-// The time of day of t as a fraction of a day, to the second.
-double timeOfDay(DateTime t);
 // The daily download is due at now: it is on (enableAutoDownload), the time of day is past the
 // setting downloadTime and no daily download has run today (downloadDate).
 bool dailyDownloadDue(const Config& config, DateTime now);

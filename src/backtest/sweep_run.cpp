@@ -2,16 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <condition_variable>
 #include <cstdint>
 #include <cstring>
-#include <exception>
 #include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
-#include <thread>
 
 #include "analysis/boxes.h"
 #include "backtest/batch_test.h"
@@ -19,6 +16,7 @@
 #include "chart/stock_run.h"
 #include "common/text.h"
 #include "common/text_forms.h"
+#include "run/work_queue.h"
 #include "settings/config.h"
 
 namespace zv {
@@ -541,73 +539,34 @@ class TileJoin {
 
   // Joins every tile, handing each step's result to take in order.
   void run(int threads, const std::function<void(size_t s, SweepStepResult& result)>& take) {
-    RunOptions counting;
-    counting.threads = threads;
-    const size_t units = tiles_ * chunks_;
-    const int workers = runThreadCount(counting, static_cast<int>(std::min<size_t>(units, INT32_MAX)));
-    // Enough tiles ahead that every thread finds a chunk to write, and that the calling thread's
-    // turn between two tiles (waking, writing one, naming the next) holds none of them up.
-    const size_t ahead = std::clamp<size_t>(2 * static_cast<size_t>(workers) / std::max<size_t>(chunks_, 1) + 2, 1,
-                                            std::max<size_t>(tiles_, 1));
-    slots_.resize(ahead);
-    if (workers <= 1 || chunks_ == 0) {
+    if (chunks_ == 0) {  // no stock: the summaries still
+      slots_.resize(1);
       for (size_t t = 0; t < tiles_; ++t) {
-        Slot& slot = slots_[0];
-        prepare(slot, t);
-        for (size_t c = 0; c < chunks_; ++c) writeChunk(slot, t, c);
-        finish(slot, t, take);
+        prepare(slots_[0], t);
+        finish(slots_[0], t, take);
       }
       return;
     }
-    for (size_t t = 0; t < ahead; ++t) prepare(slots_[t], t);
-    auto work = [&] {
-      for (;;) {
-        size_t u;
-        {
-          std::unique_lock<std::mutex> hold(lock_);
-          tileReady_.wait(hold,
-                          [&] { return stop_ || next_ >= units || slotOf(next_ / chunks_).tile == next_ / chunks_; });
-          if (stop_ || next_ >= units) return;
-          u = next_++;
-        }
-        Slot& slot = slotOf(u / chunks_);
-        try {
-          writeChunk(slot, u / chunks_, u % chunks_);
-        } catch (...) {
-          fail();
-          return;
-        }
-        std::lock_guard<std::mutex> hold(lock_);
-        if (--slot.chunksLeft == 0) tileDone_.notify_one();
-      }
-    };
-    std::vector<std::thread> pool;
-    pool.reserve(static_cast<size_t>(workers));
-    for (int k = 0; k < workers; ++k) pool.emplace_back(work);
-    for (size_t t = 0; t < tiles_; ++t) {
+    RunOptions counting;
+    counting.threads = threads;
+    OrderedWork work;
+    work.units = tiles_ * chunks_;
+    work.groupSize = chunks_;
+    work.threads = runThreadCount(counting, static_cast<int>(std::min<size_t>(work.units, INT32_MAX)));
+    // Enough tiles ahead that every thread finds a chunk to write, and that the calling thread's
+    // turn between two tiles (waking, writing one, preparing the next) holds none of them up.
+    const size_t workers = static_cast<size_t>(std::max(work.threads, 1));
+    work.window = workers == 1 ? 1 : std::clamp<size_t>(2 * workers / chunks_ + 2, 1, tiles_);
+    slots_.resize(work.window);
+    for (size_t t = 0; t < work.window; ++t) prepare(slotOf(t), t);
+    work.work = [&](size_t u, int) { writeChunk(slotOf(u / chunks_), u / chunks_, u % chunks_); };
+    work.take = [&](size_t t) {
       Slot& slot = slotOf(t);
-      {
-        std::unique_lock<std::mutex> hold(lock_);
-        tileDone_.wait(hold, [&] { return stop_ || slot.chunksLeft == 0; });
-        if (stop_) break;
-      }
-      try {
-        finish(slot, t, take);
-        // No thread touches the slot until it names its next tile.
-        if (t + ahead < tiles_) prepare(slot, t + ahead, /*name=*/false);
-      } catch (...) {
-        fail();
-        break;
-      }
-      if (t + ahead < tiles_) {
-        std::lock_guard<std::mutex> hold(lock_);
-        slot.tile = t + ahead;
-        slot.chunksLeft = chunks_;
-        tileReady_.notify_all();
-      }
-    }
-    for (auto& th : pool) th.join();
-    if (failure_) std::rethrow_exception(failure_);
+      finish(slot, t, take);
+      // No thread touches the slot until the tile taken before its next one.
+      if (t + slots_.size() < tiles_) prepare(slot, t + slots_.size());
+    };
+    runOrdered(work);
   }
 
  private:
@@ -627,8 +586,6 @@ class TileJoin {
     }
   };
   struct Slot {
-    size_t tile = SIZE_MAX;  // the tile whose blocks these are
-    size_t chunksLeft = 0;
     // By step of the tile: the column header and the rows (their size known before they are
     // written), and the summary.
     std::array<Block, kStepsPerTile> blocks;
@@ -638,17 +595,13 @@ class TileJoin {
   Slot& slotOf(size_t t) { return slots_[t % slots_.size()]; }
   size_t stepsOf(size_t t) const { return std::min(kStepsPerTile, steps_.size() - t * kStepsPerTile); }
 
-  // Sizes the blocks of tile t, each with the column header, and names the tile unless the caller
-  // does so under the lock.
-  void prepare(Slot& slot, size_t t, bool name = true) {
+  // Sizes the blocks of tile t, each with the column header.
+  void prepare(Slot& slot, size_t t) {
     for (size_t k = 0; k < stepsOf(t); ++k) {
       Block& block = slot.blocks[k];
       block.resize(header_.size() + walk_.stepRowsSize(t * kStepsPerTile + k));
       std::memcpy(block.data(), header_.data(), header_.size());
     }
-    if (!name) return;
-    slot.tile = t;
-    slot.chunksLeft = chunks_;
   }
 
   // Chunk c of tile t; the first chunk also makes the tile's summaries and takes its trades.
@@ -683,14 +636,6 @@ class TileJoin {
     }
   }
 
-  void fail() {
-    std::lock_guard<std::mutex> hold(lock_);
-    if (!failure_) failure_ = std::current_exception();
-    stop_ = true;
-    tileReady_.notify_all();
-    tileDone_.notify_all();
-  }
-
   const SweepRequest& request_;
   const Config& config_;
   const std::vector<SweepStep>& steps_;
@@ -701,11 +646,6 @@ class TileJoin {
   std::string header_;
   std::vector<SweepStepResult> results_;
   std::vector<Slot> slots_;
-  std::mutex lock_;
-  std::condition_variable tileReady_, tileDone_;
-  size_t next_ = 0;  // the next chunk to write, counted over the tiles
-  bool stop_ = false;
-  std::exception_ptr failure_;
 };
 
 // The batch's blocks, one per step, and the best combination when there was more than one step.

@@ -47,17 +47,7 @@ void drawLegend(Surface& s, const HeatMapLayout& l, int gridHeight, double scale
 
 }  // namespace
 
-std::string moneyLabel(double v) {
-  const double rounded = std::round(v);
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.0f", std::fabs(rounded));
-  std::string digits = buf, grouped;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
-    grouped += digits[i];
-  }
-  return (rounded < 0 ? "-" : "") + grouped;
-}
+std::string moneyLabel(double v) { return formatFixed(v, 0, true, false); }
 
 Colour divergingColour(double value, double scale) {
   const double t = std::clamp(scale > 0 ? value / scale : 0.0, -1.0, 1.0);

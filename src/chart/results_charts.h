@@ -49,7 +49,7 @@ struct EquityPoint {
 };
 void drawEquityCurve(Surface& surface, const std::vector<EquityPoint>& points, const ResultsColours& colours);
 
-// Money as the pictures label it: whole dollars with a sign ("-1,234").
+// Money as the pictures label it: whole dollars with a sign and digit groups ("-1,234").
 std::string moneyLabel(double v);
 
 }  // namespace zv

@@ -7,7 +7,7 @@
 #include <iostream>
 
 #include "common/csv.h"
-#include "common/text_forms.h"
+#include "common/number_forms.h"
 
 namespace zv::cli {
 
@@ -25,13 +25,7 @@ OutputFormat outputFormat(const std::string& value) {
 
 Json jsonDate(Date d) { return d.serial == 0 ? Json() : Json(isoDate(d)); }
 
-// The number of the cents the report shows: the nearest double to that decimal.
-Json jsonMoney(double v) {
-  const std::string cents = moneyCents(v);
-  double value = 0;
-  if (std::from_chars(cents.data(), cents.data() + cents.size(), value).ec != std::errc()) return Json();
-  return value + 0.0;
-}
+Json jsonMoney(double v) { return roundedCents(v); }
 
 namespace {
 

@@ -84,7 +84,7 @@ struct ResultFiles {
     int width = 0, height = 0;
     if (needPictures()) parsePictureSize(size, width, height);
     if (!tradesCsv.empty())
-      writeOrFail(tradesCsv, kind == SweepReportKind::Live ? signalsCsv(report) : tradesCsv_(report));
+      writeOrFail(tradesCsv, kind == SweepReportKind::Live ? signalsCsv(report) : zv::tradesCsv(report));
     if (!gridCsv.empty()) writeOrFail(gridCsv, zv::gridCsv(report));
     if (!stats.empty()) writeOrFail(stats, statisticsCsv(report));
     if (!heatmap.empty()) drawPng(heatmap, width, height, [&](Surface& s) { drawHeatMap(s, heatMapOf(report), {}); });
@@ -96,8 +96,6 @@ struct ResultFiles {
   }
 
  private:
-  static std::string tradesCsv_(const SweepReport& report) { return zv::tradesCsv(report); }
-
   template <class Draw>
   static void drawPng(const std::string& file, int width, int height, Draw draw) {
     paintPng(file, width, height, [&](Surface& s) {

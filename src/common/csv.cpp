@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <charconv>
 
-#include "common/text_forms.h"
-
 namespace zv {
 
 namespace {
@@ -119,39 +117,6 @@ CsvWriter& CsvWriter::endRow() {
   text_ += lineEnd_ == CsvLineEnd::CrLf ? "\r\n" : "\n";
   rowStarted_ = false;
   return *this;
-}
-
-std::string csvMoney(double v) { return moneyCents(v); }
-
-std::string invariantNumber(double value) {
-  char buffer[64];  // room for any double in 15 digits
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
-  return std::string(buffer, result.ptr);
-}
-
-void appendPlainDecimal(std::string& out, double value, int decimals) {
-  char buffer[512];  // the longest positional double, 309 digits, and its decimals
-  const auto r = decimals < 0 ? std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed)
-                              : std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
-                                              std::min(decimals, 100));
-  if (r.ec != std::errc()) return;
-  const char* end = r.ptr;
-  if (decimals > 0) {
-    while (end[-1] == '0') --end;
-    if (end[-1] == '.') --end;
-  }
-  out.append(buffer, static_cast<size_t>(end - buffer));
-}
-
-void appendWholeNumber(std::string& out, int64_t value) {
-  char buffer[24];
-  const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
-  out.append(buffer, r.ptr);
-}
-
-std::string csvNumber(double v) {
-  std::string s = invariantNumber(v);
-  return s == "-0" ? "0" : s;
 }
 
 }  // namespace zv

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/number_forms.h"
+
 namespace zv {
 
 // One record with the line it starts on (from 1).
@@ -46,24 +48,6 @@ CsvText parseCsv(std::string_view text, char separator = ',');
 // The fields of the first record of text (at least one; a quoted field that never ends keeps
 // the rest of the text).
 std::vector<std::string> csvFields(std::string_view text, char separator = ',');
-
-// The number forms of every CSV written, the same in any locale: money to the cent as moneyCents
-// gives it ("905.89", "-12.50"; never "-0.00"), and any other number (prices, counts, shares) in up to 15
-// significant digits, which gives back a price as its file holds it and hides the binary noise
-// of sums ("12.465", not "12.465000000000001"). An empty field stands for no value.
-std::string csvMoney(double v);
-std::string csvNumber(double v);
-// The invariant form csvNumber builds on, as the stores keep numbers (eps.dat): "." and up to
-// 15 significant digits, a negative zero as "-0".
-std::string invariantNumber(double value);
-
-// The plain forms of the files read by the program's own fast readers (the price files), in any
-// locale: positional with "." and never an exponent (those readers take none), no trailing
-// zeros. decimals < 0: the shortest text that reads back as the very double ("12.5", "38",
-// "0.30000000000000004", "0.000001"); otherwise the double rounded to that many decimals
-// first ("2.675" at 2 is "2.67": the double lies below 2.675).
-void appendPlainDecimal(std::string& out, double value, int decimals = -1);
-void appendWholeNumber(std::string& out, int64_t value);
 
 enum class CsvLineEnd { CrLf, Lf };
 

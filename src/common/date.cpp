@@ -15,7 +15,7 @@ long long daysFromCivil(long long y, unsigned m, unsigned d) {
   const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
   return era * 146097 + static_cast<long long>(doe) - 719468;  // days since 1970-01-01
 }
-constexpr long long kSerialEpoch = -25569;  // 1899-12-30 in days since 1970-01-01
+constexpr long long kSerialEpoch = -kUnixEpochSerial;  // 1899-12-30 in days since 1970-01-01
 }  // namespace
 
 bool isValidYmd(int year, int month, int day) {
@@ -44,12 +44,28 @@ YearMonthDay ymdFromDate(Date d) {
   return YearMonthDay{static_cast<int>(y + (month <= 2)), static_cast<int>(month), static_cast<int>(day)};
 }
 
+long long unixSeconds(Date d) { return (static_cast<long long>(d.serial) - kUnixEpochSerial) * kSecondsPerDay; }
+
+Date monthsBefore(Date date, int months) {
+  const YearMonthDay ymd = ymdFromDate(date);
+  const int total = ymd.year * 12 + (ymd.month - 1) - months;
+  const int year = total >= 0 ? total / 12 : -((-total + 11) / 12);
+  const int month = total - year * 12 + 1;
+  int day = ymd.day;
+  while (day > 28 && !isValidYmd(year, month, day)) --day;
+  return dateFromYmd(year, month, day);
+}
+
+long long secondOfDay(DateTime t) { return std::llround(std::fabs(t - std::trunc(t)) * kSecondsPerDay); }
+
+double timeOfDay(DateTime t) { return static_cast<double>(secondOfDay(t)) / kSecondsPerDay; }
+
 DateTime currentDateTime() {
   const std::time_t t = std::time(nullptr);
   std::tm local{};
   localtime_r(&t, &local);
   const Date d = dateFromYmd(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
-  return toDateTime(d) + (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) / 86400.0;
+  return toDateTime(d) + (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) / double{kSecondsPerDay};
 }
 
 std::string isoDate(Date d) {

@@ -51,11 +51,27 @@ struct LeadingDateNumbers {
 };
 std::optional<LeadingDateNumbers> leadingDateNumbers(std::string_view text);
 
+// The serial of 1 January 1970, where Unix time begins.
+inline constexpr int32_t kUnixEpochSerial = 25569;
+inline constexpr int kSecondsPerDay = 86400;
+// Seconds from 1970-01-01 00:00 UTC to the start of the day.
+long long unixSeconds(Date d);
+
+// The date moved back by a number of calendar months, the day of the month clipped to the
+// last day of the target month (31 March back one month: the last day of February).
+Date monthsBefore(Date date, int months);
+
 // A date-time serial (days since 30 December 1899, fraction = time of day).
 using DateTime = double;
 inline DateTime toDateTime(Date d) { return static_cast<double>(d.serial); }
 // Now, in local time.
 DateTime currentDateTime();
 inline Date datePart(DateTime t) { return Date{static_cast<int32_t>(std::floor(t))}; }
+// The second of the day of t, rounded to the nearest: 0 to kSecondsPerDay (a time within half a
+// second of midnight rounds to the whole day; the caller carries it). The whole part, towards
+// zero, is the day and the magnitude of the fraction the time, so -1.25 is 06:00.
+long long secondOfDay(DateTime t);
+// The time of day of t as a fraction of a day, to the second.
+double timeOfDay(DateTime t);
 
 }  // namespace zv

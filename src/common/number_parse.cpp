@@ -1,11 +1,14 @@
 #include "common/number_parse.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <system_error>
 
+#include "common/number_forms.h"
 #include "common/text.h"
 
 namespace zv {
@@ -251,5 +254,61 @@ std::optional<char> decimalMarkShown(std::string_view text) {
   while (at + 1 + digits < text.size() && number_detail::isDigit(text[at + 1 + digits])) ++digits;
   return digits == 3 ? std::nullopt : std::optional<char>(mark);
 }
+
+std::optional<double> parseDouble(std::string_view text) {
+  text = trimmed(text);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  std::string s(text);
+  const char point = textLocale().decimalSeparator;
+  for (char& c : s) {
+    if (c == point) {
+      c = '.';
+    } else if (c == '.') {
+      return std::nullopt;  // '.' is not this locale's decimal separator
+    }
+  }
+  size_t first = (!s.empty() && s[0] == '-') ? 1 : 0;
+  if (first >= s.size() || !(std::isdigit(static_cast<unsigned char>(s[first])) || s[first] == '.'))
+    return std::nullopt;  // no "inf", "nan", "--1"
+  double v = 0;
+  auto res = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
+  if (res.ec != std::errc() || res.ptr != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+
+namespace {
+
+// Sign and digits of a whole number without the blanks around it, or nothing.
+std::optional<std::pair<bool, std::string_view>> wholeNumberParts(std::string_view text) {
+  text = trimmed(text);
+  bool negative = false;
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  if (!allDigits(text)) return std::nullopt;
+  while (text.size() > 1 && text.front() == '0') text.remove_prefix(1);
+  return std::pair{negative, text};
+}
+
+std::optional<int> parseWhole(std::string_view text, long long min, long long max) {
+  const auto parts = wholeNumberParts(text);
+  if (!parts || parts->second.size() > 10) return std::nullopt;
+  long long v = 0;
+  for (char c : parts->second) v = v * 10 + (c - '0');
+  if (parts->first) v = -v;
+  if (v < min || v > max) return std::nullopt;
+  return static_cast<int>(v);
+}
+
+}  // namespace
+
+std::optional<int> parseInt16(std::string_view text) { return parseWhole(text, -32768, 32767); }
+
+std::optional<int> parseInt32(std::string_view text) {
+  return parseWhole(text, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+}
+
+bool looksWhole(std::string_view text) { return wholeNumberParts(text).has_value(); }
 
 }  // namespace zv

@@ -10,6 +10,14 @@
 
 namespace zv {
 
+// The lenient parses of the settings store and the input boxes, blanks around the text ignored.
+// Decimal text with the locale's separator and an optional exponent; no grouping, no "inf"/"nan".
+std::optional<double> parseDouble(std::string_view text);
+std::optional<int> parseInt16(std::string_view text);  // whole number in -32768..32767
+std::optional<int> parseInt32(std::string_view text);  // whole number in -2147483648..2147483647
+// Whether text has the form of a whole number (blanks around it, a sign, digits), whatever its size.
+bool looksWhole(std::string_view text);
+
 // A decimal number filling the whole text: optional sign ("+" or "-"), digits with an optional
 // ".", optional exponent. Gives exactly the double std::from_chars gives for the same text (a
 // leading "+" aside, which from_chars refuses); false for anything else, and for infinities,

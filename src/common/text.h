@@ -33,6 +33,14 @@ inline std::string_view utf8Prefix(std::string_view text, size_t maxBytes) {
   return text.substr(0, end);
 }
 
+// One digit or more, and nothing else.
+inline bool allDigits(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
 // CR LF to LF in place; a CR alone stays.
 inline void dropCarriageReturns(std::string& text) {
   char* const begin = text.data();

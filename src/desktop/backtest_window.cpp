@@ -3,12 +3,14 @@
 #include <QFontDatabase>
 #include <QVBoxLayout>
 
+#include "common/text.h"
+
 namespace zv {
 
 QString logText(const std::string& log) {
-  QString text = QString::fromStdString(log);
-  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  return text;
+  std::string text = log;
+  dropCarriageReturns(text);
+  return QString::fromStdString(text);
 }
 
 BackTestWindow::BackTestWindow(QWidget* parent) : QWidget(parent, Qt::Window) {

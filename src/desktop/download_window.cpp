@@ -40,7 +40,7 @@ namespace {
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
-const QDate kSerialZero(1899, 12, 30);
+const QDate kSerialZero = QDate(1970, 1, 1).addDays(-kUnixEpochSerial);
 QDate qdateOf(Date d) { return kSerialZero.addDays(d.serial); }
 Date dateOf(const QDate& d) { return Date{static_cast<int32_t>(kSerialZero.daysTo(d))}; }
 
@@ -196,7 +196,7 @@ void DownloadWindow::load() {
 }
 
 void DownloadWindow::showDownloadTime() {
-  const QTime t = QTime(0, 0).addSecs(static_cast<int>(std::lround(timeOfDay(hooks_.config->downloadTime) * 86400)));
+  const QTime t = QTime(0, 0).addSecs(static_cast<int>(secondOfDay(hooks_.config->downloadTime)));
   downloadTime_->setText(t.toString("h:mm AP"));
 }
 

@@ -27,7 +27,9 @@ bool DailyRetry::planAfter(DateTime now, bool nothingFetched) {
 }
 
 // (Half a second of slack: a tick at the minute planned must not miss it by a rounding.)
-bool DailyRetry::due(DateTime now) const { return nextAt > 0 && datePart(now) == day && now + 0.5 / 86400 >= nextAt; }
+bool DailyRetry::due(DateTime now) const {
+  return nextAt > 0 && datePart(now) == day && now + 0.5 / kSecondsPerDay >= nextAt;
+}
 
 std::string DailyRetry::status() const {
   if (nextAt > 0) return "Nothing could be fetched; trying again at " + formatTime(nextAt);

@@ -20,8 +20,7 @@ namespace zv {
 
 namespace {
 
-constexpr int kMinPieces = 12;               // about a header, ten days and the empty piece after the last LF
-constexpr int32_t kUnixEpochSerial = 25569;  // 1 January 1970
+constexpr int kMinPieces = 12;  // about a header, ten days and the empty piece after the last LF
 constexpr auto kChartSpacing = std::chrono::milliseconds(500);
 constexpr int kChartRetries = 2;
 constexpr int kChartMarginDays = 1;          // the most any exchange's day lies off the UTC date
@@ -31,8 +30,6 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() &&
          std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return (x | 0x20) == (y | 0x20); });
 }
-
-long long unixSeconds(Date d) { return (static_cast<long long>(d.serial) - kUnixEpochSerial) * 86400; }
 
 using nlohmann::json;
 
@@ -93,16 +90,6 @@ size_t fieldCount(std::string_view piece) {
 
 PriceSource priceSourceOf(const Config& config) {
   return equalsIgnoringCase(config.priceSource, "classic") ? PriceSource::Classic : PriceSource::Chart;
-}
-
-Date monthsBefore(Date date, int months) {
-  const YearMonthDay ymd = ymdFromDate(date);
-  const int total = ymd.year * 12 + (ymd.month - 1) - months;
-  const int year = total >= 0 ? total / 12 : -((-total + 11) / 12);
-  const int month = total - year * 12 + 1;
-  int day = ymd.day;
-  while (day > 28 && !isValidYmd(year, month, day)) --day;
-  return dateFromYmd(year, month, day);
 }
 
 std::string ConstructHistoryURL(const Config& config, std::string_view symbol, Date start, Date end) {
@@ -284,7 +271,7 @@ ChartConversion chartAnswerToHistory(std::string_view text, const ChartAsk& aske
     const auto ts = numberAt(timestamps, i);
     if (!ts) continue;
     // The exchange's own date: its offset from UTC added before the day is taken.
-    const double day = std::floor((*ts + gmtoffset) / 86400.0);
+    const double day = std::floor((*ts + gmtoffset) / kSecondsPerDay);
     if (!(day >= first - kSlack && day <= last + kSlack)) {
       out.error = kOutsideTheRange;
       return out;

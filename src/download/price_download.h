@@ -20,10 +20,6 @@ namespace zv {
 enum class PriceSource { Chart, Classic };
 PriceSource priceSourceOf(const Config& config);
 
-// The date moved back by a number of calendar months, the day of the month clipped to the
-// last day of the target month (31 March back one month: the last day of February).
-Date monthsBefore(Date date, int months);
-
 // priceHistoryAddress + "table.csv?a=..&b=..&c=..&d=..&e=..&f=..&g=d&y=0&ignore=.csv&s=" + symbol,
 // the symbol percent-encoded.
 std::string ConstructHistoryURL(const Config& config, std::string_view symbol, Date start, Date end);

@@ -176,10 +176,6 @@ ReadResult readWholeFile(const fs::path& path, std::string& buffer, size_t maxBy
   return {};
 }
 
-namespace file_system_detail {
-int (*syncDescriptor)(int fd) = ::fsync;
-}  // namespace file_system_detail
-
 namespace {
 
 constexpr int kMaxLinkDepth = 40;
@@ -230,11 +226,11 @@ void removeAbandonedTemps(const fs::path& folder, const fs::path& target) {
   }
 }
 
-bool syncFolder(const fs::path& folder) {
+bool syncFolder(const fs::path& folder, SyncCall sync) {
   Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() < 0) return false;
   // Some file systems cannot sync a folder at all; there is nothing more to do there.
-  if (file_system_detail::syncDescriptor(dir.get()) != 0 && errno != EINVAL) return false;
+  if (sync(dir.get()) != 0 && errno != EINVAL) return false;
   return true;
 }
 
@@ -289,7 +285,8 @@ bool writesInPlace(const fs::path& path) {
   return inPlaceNode(path, writeTarget(path), node);
 }
 
-bool writeFileAtomic(const fs::path& path, std::string_view content, std::string* error) {
+bool writeFileAtomic(const fs::path& path, std::string_view content, std::string* error, SyncCall sync) {
+  if (!sync) sync = ::fsync;
   auto fail = [&](const char* what, int err) {
     if (error) *error = std::string(what) + " " + path.string() + ": " + std::strerror(err);
     errno = err;
@@ -325,7 +322,7 @@ bool writeFileAtomic(const fs::path& path, std::string_view content, std::string
     if (::fchown(fd.get(), old.st_uid, old.st_gid) != 0) errno = 0;
   }
   if (!writeAll(fd.get(), content)) return abandon("Cannot write");
-  if (file_system_detail::syncDescriptor(fd.get()) != 0) return abandon("Cannot write");
+  if (sync(fd.get()) != 0) return abandon("Cannot write");
   if (!fd.reset()) {
     const int err = errno;
     ::unlink(temp.c_str());
@@ -336,7 +333,7 @@ bool writeFileAtomic(const fs::path& path, std::string_view content, std::string
     ::unlink(temp.c_str());
     return fail("Cannot replace", err);
   }
-  if (!syncFolder(folder)) return fail("Cannot sync the folder of", errno ? errno : EIO);
+  if (!syncFolder(folder, sync)) return fail("Cannot sync the folder of", errno ? errno : EIO);
   return true;
 }
 

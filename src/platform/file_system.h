@@ -62,14 +62,13 @@ class InputFile {
 // Only a regular file (or a new name) is replaced: a device, FIFO or socket, and a name of an open
 // descriptor such as /dev/stdout, is written in place (appended to, when that is a regular file).
 // On failure returns false and sets error (naming the file and the system's reason) and errno.
-bool writeFileAtomic(const std::filesystem::path& path, std::string_view content, std::string* error = nullptr);
+// sync is the call that makes the file and its folder durable, ::fsync when null; a test passes
+// a failing one to play a failing disk.
+using SyncCall = int (*)(int fd);
+bool writeFileAtomic(const std::filesystem::path& path, std::string_view content, std::string* error = nullptr,
+                     SyncCall sync = nullptr);
 // Whether writeFileAtomic writes path in place (a device, FIFO, socket or open descriptor).
 bool writesInPlace(const std::filesystem::path& path);
-
-namespace file_system_detail {
-// The sync call of writeFileAtomic (::fsync); tests put a failing one here to play a failing disk.
-extern int (*syncDescriptor)(int fd);
-}  // namespace file_system_detail
 
 // Names (with extension, without folder) of the regular files in folder whose name ends with
 // extension (e.g. ".inc", compared without regard to case), ordered by name ignoring case.

@@ -1,19 +1,17 @@
 #include "run/list_run.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstdint>
-#include <exception>
 #include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 #include "analysis/backtest.h"
 #include "chart/chart.h"
 #include "chart/stock_run.h"
 #include "platform/cpu_count.h"
+#include "run/work_queue.h"
 
 namespace zv {
 
@@ -40,7 +38,8 @@ struct RunWorker {
   std::optional<StockChart> chart;
 };
 
-// Stocks finish in any order; stocksDone hears of the finished start of the list.
+// Stocks finish in any order; stocksDone hears of the finished start of the list, on the thread
+// that finished it (the calling thread need not wake for every stock).
 class DoneCounter {
  public:
   DoneCounter(int count, const RunOptions& options) : options_(options), finished_(static_cast<size_t>(count), 0) {}
@@ -66,58 +65,30 @@ class DoneCounter {
 RunStatus runWorkers(int count, const Config& config, const IndexSeries& index, const RunOptions& options,
                      const std::function<void(RunWorker& worker, int i)>& job) {
   RunStatus status;
-  int threads = runThreadCount(options, count);
+  const int threads = runThreadCount(options, count);
   if (threads == 0) return status;
-
-  std::mutex handOut;  // stocks are handed out, and progress reported, in list order
-  int next = 0;
-  bool stop = false;
-  std::exception_ptr failure;
-  std::mutex failureLock;
+  std::vector<std::unique_ptr<RunWorker>> workers(static_cast<size_t>(threads));
   DoneCounter done(count, options);
-
-  auto work = [&]() {
-    auto worker = std::make_unique<RunWorker>(config, index, options);
-    for (;;) {
-      int i;
-      {
-        std::lock_guard<std::mutex> lock(handOut);
-        if (stop || next >= count) return;
-        if (options.cancel && options.cancel->load(std::memory_order_relaxed)) {
-          stop = true;
-          return;
-        }
-        i = next++;
-        if (options.progress) options.progress(i, count);
-      }
-      try {
-        job(*worker, i);
-        if (options.rsMisalignments) options.rsMisalignments->record(i, worker->ctx.stock.series, worker->ctx.stock.rs);
-      } catch (...) {
-        {
-          std::lock_guard<std::mutex> lock(failureLock);
-          if (!failure) failure = std::current_exception();
-        }
-        std::lock_guard<std::mutex> lock(handOut);
-        stop = true;
-        return;
-      }
-      done.finished(i);
-    }
+  OrderedWork work;
+  work.units = static_cast<size_t>(count);
+  work.threads = threads;
+  // Stocks are handed out, and progress reported, in list order.
+  work.start = [&](size_t u) {
+    if (options.cancel && options.cancel->load(std::memory_order_relaxed)) return false;
+    if (options.progress) options.progress(static_cast<int>(u), count);
+    return true;
   };
-
-  if (threads == 1) {
-    work();
-  } else {
-    std::vector<std::thread> pool;
-    pool.reserve(static_cast<size_t>(threads));
-    for (int t = 0; t < threads; ++t) pool.emplace_back(work);
-    for (auto& th : pool) th.join();
-  }
-  if (failure) std::rethrow_exception(failure);
-  // Every stock handed out was finished, so the stocks run are 0 .. next - 1.
-  status.stocksDone = next;
-  status.cancelled = next < count;
+  work.work = [&](size_t u, int w) {
+    std::unique_ptr<RunWorker>& worker = workers[static_cast<size_t>(w)];
+    if (!worker) worker = std::make_unique<RunWorker>(config, index, options);
+    job(*worker, static_cast<int>(u));
+    if (options.rsMisalignments)
+      options.rsMisalignments->record(static_cast<int>(u), worker->ctx.stock.series, worker->ctx.stock.rs);
+    done.finished(static_cast<int>(u));
+  };
+  // Every stock handed out was finished, so the stocks run are 0 .. handed out - 1.
+  status.stocksDone = static_cast<int>(runOrdered(work));
+  status.cancelled = status.stocksDone < count;
   return status;
 }
 
@@ -268,87 +239,19 @@ void makeInOrder(int count, int threads, const std::function<void(int i, std::st
   if (count < 1) return;
   RunOptions counting;
   counting.threads = threads;
-  const int workers = runThreadCount(counting, count);
-  if (workers == 1) {
-    std::string piece;
-    for (int i = 0; i < count; ++i) {
-      piece.clear();
-      make(i, piece);
-      take(i, piece);
-    }
-    return;
-  }
-  // Piece i is made into slot i % window once the piece window places before it was taken. A
-  // slot that is freed wakes the workers waiting for it, and a piece made wakes the taking thread
-  // only when it is the one that thread waits for, so that no change wakes every thread.
-  struct Slot {
-    std::string piece;
-    bool ready = false;
-    std::condition_variable freed;
+  OrderedWork work;
+  work.units = static_cast<size_t>(count);
+  work.threads = runThreadCount(counting, count);
+  // Piece i is made into slot i % window, which piece i - window has left: it was taken.
+  work.window = 2 * static_cast<size_t>(work.threads);
+  std::vector<std::string> slots(work.window);
+  work.work = [&](size_t u, int) {
+    std::string& piece = slots[u % slots.size()];
+    piece.clear();
+    make(static_cast<int>(u), piece);
   };
-  const int window = 2 * workers;
-  std::vector<Slot> slots(static_cast<size_t>(window));
-  auto slotOf = [&](int i) -> Slot& { return slots[static_cast<size_t>(i % window)]; };
-  std::mutex lock;
-  std::condition_variable made;  // the taking thread's
-  int next = 0, taken = 0;
-  bool stop = false;
-  std::exception_ptr failure;
-  auto fail = [&] {
-    std::lock_guard<std::mutex> hold(lock);
-    if (!failure) failure = std::current_exception();
-    stop = true;
-    made.notify_all();
-    for (Slot& slot : slots) slot.freed.notify_all();
-  };
-  auto work = [&] {
-    std::string piece;
-    for (;;) {
-      int i;
-      {
-        std::unique_lock<std::mutex> hold(lock);
-        if (stop || next >= count) return;
-        i = next++;
-        slotOf(i).freed.wait(hold, [&] { return stop || i < taken + window; });
-        if (stop) return;
-      }
-      try {
-        piece.clear();
-        make(i, piece);
-      } catch (...) {
-        fail();
-        return;
-      }
-      std::lock_guard<std::mutex> hold(lock);
-      slotOf(i).piece.swap(piece);
-      slotOf(i).ready = true;
-      if (i == taken) made.notify_one();
-    }
-  };
-  std::vector<std::thread> pool;
-  pool.reserve(static_cast<size_t>(workers));
-  for (int t = 0; t < workers; ++t) pool.emplace_back(work);
-  std::string piece;
-  for (int i = 0; i < count; ++i) {
-    {
-      std::unique_lock<std::mutex> hold(lock);
-      made.wait(hold, [&] { return stop || slotOf(i).ready; });
-      if (stop) break;
-      piece.swap(slotOf(i).piece);
-      slotOf(i).ready = false;
-    }
-    try {
-      take(i, piece);
-    } catch (...) {
-      fail();
-      break;
-    }
-    std::lock_guard<std::mutex> hold(lock);
-    taken = i + 1;
-    slotOf(i).freed.notify_all();
-  }
-  for (auto& th : pool) th.join();
-  if (failure) std::rethrow_exception(failure);
+  work.take = [&](size_t g) { take(static_cast<int>(g), slots[g % slots.size()]); };
+  runOrdered(work);
 }
 
 void runBackTest(const RunOptions& options, StockRun& ctx, const BackTestOptions& backTestOptions) {

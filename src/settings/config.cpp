@@ -17,162 +17,100 @@ namespace {
 
 using T = SettingType;
 
-// The store's order: Paths, Download, View, Batch, Scans, then Services (the addresses of the
-// outside services, so that tests and users can point them elsewhere), then Chart.
-constexpr size_t kSettingCount = 43;
-constexpr std::array<SettingInfo, kSettingCount> kSettings{{
-    {"StockFilePath", T::String, "Paths", "Stock File Path", ""},
-    {"IncFilePath", T::String, "Paths", "Inc File Path", ""},
-    {"downloadTime", T::Date, "Download", "Time", "4:00 PM"},
-    {"downloadDate", T::Date, "Download", "Date", "1/1/00"},
-    {"enableAutoDownload", T::Boolean, "Download", "Enabled", "False"},
-    {"showRS", T::Boolean, "View", "ShowRS", "False"},
-    {"currentView", T::Integer, "View", "Current", "4"},
-    {"windowHeight", T::Integer, "View", "Height", "5010"},
-    {"windowWidth", T::Integer, "View", "Width", "12255"},
-    {"rsDayCurr", T::Integer, "Batch", "RS Days", "10"},
-    {"rsCheckEnabled", T::Boolean, "Batch", "RS Check", "10"},
-    {"useUnusualVolume", T::Boolean, "Batch", "Use Unusual Volume", "True"},
-    {"buyMode", T::Integer, "Batch", "BuyMode", "1"},
-    {"unusualVolumePercentage", T::Double, "Batch", "Unusual Volume Percentage", "0.25"},
-    {"stopLossLimit", T::Double, "Batch", "Stop Loss Limit", "0.125"},
-    {"period52week", T::Integer, "Scans", "52 Week Period", "12"},
-    {"periodXweek", T::Integer, "Scans", "X Week Period", "12"},
-    {"periodXQuantity", T::Integer, "Scans", "X Week Quantity", "4"},
-    {"periodBoxScan", T::Integer, "Scans", "Box scan Period", "12"},
-    {"enableGraphUpdate", T::Boolean, "Scans", "Enable Graph Update", "True"},
-    {"EPSRankScanPercentage", T::Integer, "Scans", "Rank Scan Percentage", "20"},
-    {"RSRankScanPercentage", T::Integer, "Scans", "RS Rank Scan Percentage", "20"},
-    {"priceSource", T::String, "Services", "Price Source", "chart"},
-    {"priceHistoryAddress", T::String, "Services", "Price History Address", "http://ichart.finance.yahoo.com/"},
-    {"chartAddress", T::String, "Services", "Chart Address", "https://query1.finance.yahoo.com/v8/finance/chart/"},
-    {"quoteServiceAddress", T::String, "Services", "Quote Service Address", "http://download.finance.yahoo.com/"},
-    {"profilePageAddress", T::String, "Services", "Profile Page Address", "http://finance.yahoo.com/"},
-    {"screenerAddress", T::String, "Services", "Screener Address", "http://screen.finance.yahoo.com/"},
-    {"quotePageAddress", T::String, "Services", "Quote Page Address", "http://finance.yahoo.com/"},
-    {"userAgent", T::String, "Services", "User Agent", ""},
-    {"autoDownloadLists", T::String, "Services", "Auto Download Lists", ""},
-    {"requestTimeout", T::Integer, "Services", "Request Timeout", "60"},
-    {"answerSizeLimit", T::Integer, "Services", "Answer Size Limit", "4096"},
-    {"fitChartToView", T::Boolean, "Chart", "Fit Chart To View", "True"},
-    {"rsPairing", T::String, "Chart", "RS Pairing", "Position"},
-    {"logScale", T::Boolean, "Chart", "Log Scale", "False"},
-    {"candlesticks", T::Boolean, "Chart", "Candlesticks", "False"},
-    {"showAverage1", T::Boolean, "Chart", "Average 1", "True"},
-    {"averageDays1", T::Integer, "Chart", "Average 1 Days", "50"},
-    {"showAverage2", T::Boolean, "Chart", "Average 2", "True"},
-    {"averageDays2", T::Integer, "Chart", "Average 2 Days", "200"},
-    {"showVolumeAverage", T::Boolean, "Chart", "Volume Average", "True"},
-    {"signalsAfterDownload", T::Boolean, "Signals", "After Daily Download", "True"},
-}};
-
-// The values a user can mean, by property; a setting not named here takes any value of its type.
-// Day counts stay within the days a price file holds; money and fractions are finite.
-struct ValueRange {
-  const char* property;
-  double min, max;
-};
+// The values a user can mean of a number setting; a setting without a range takes any value of
+// its type. Day counts stay within the days a price file holds; money and fractions are finite.
 constexpr int kFileDays = 1001;            // the days a price file's series holds
 constexpr int kFileWeeks = kFileDays / 5;  // whole weeks of five days
 constexpr double kMaxMoney = 1e6;          // dollars: no share trades near it
-constexpr ValueRange kRanges[] = {
-    {"currentView", 1, 5},
-    {"rsDayCurr", 1, kFileDays - 1},  // a distance back from day 0 that stays inside the series
-    {"buyMode", 1, 2},
-    {"unusualVolumePercentage", 0, 100},
-    {"stopLossLimit", 0, kMaxMoney},
-    {"period52week", 1, kFileDays},
-    {"periodXweek", 1, kFileDays},
-    {"periodXQuantity", 1, kFileWeeks},
-    {"periodBoxScan", 1, kFileDays},
-    {"EPSRankScanPercentage", 0, 100},
-    {"RSRankScanPercentage", 0, 100},
-    {"requestTimeout", 1, 32767},
-    {"answerSizeLimit", 1, 1 << 20},  // kilobytes: up to 1 GiB
-    {"averageDays1", 2, kFileDays},
-    {"averageDays2", 2, kFileDays},
-};
-// The text settings that take one of a few words.
-struct Choices {
-  const char* property;
-  std::array<const char*, 2> words;
-};
-constexpr Choices kChoices[] = {
-    {"priceSource", {"chart", "classic"}},
-    {"rsPairing", {"Position", "Date"}},
-};
+constexpr std::optional<SettingRange> within(double min, double max) { return SettingRange{min, max}; }
 
-const Choices* choicesOf(std::string_view property) {
-  for (const Choices& c : kChoices)
-    if (property == c.property) return &c;
-  return nullptr;
+// A row of the table; the type follows from the field's.
+constexpr SettingInfo setting(const char* property, const char* section, const char* key, const char* defaultText,
+                              int Config::*field, std::optional<SettingRange> range = std::nullopt) {
+  return {property, T::Integer, section, key, defaultText, {.integer = field}, range};
+}
+constexpr SettingInfo setting(const char* property, const char* section, const char* key, const char* defaultText,
+                              bool Config::*field) {
+  return {property, T::Boolean, section, key, defaultText, {.boolean = field}};
+}
+constexpr SettingInfo setting(const char* property, const char* section, const char* key, const char* defaultText,
+                              double Config::*field, std::optional<SettingRange> range = std::nullopt) {
+  return {property, T::Double, section, key, defaultText, {.number = field}, range};
+}
+// A date-time (a double as the other numbers, in the store's date form).
+constexpr SettingInfo dateSetting(const char* property, const char* section, const char* key, const char* defaultText,
+                                  double Config::*field) {
+  return {property, T::Date, section, key, defaultText, {.number = field}};
+}
+// A text; with choices, one of those two words.
+constexpr SettingInfo setting(const char* property, const char* section, const char* key, const char* defaultText,
+                              std::string Config::*field, std::array<const char*, 2> choices = {}) {
+  return {property, T::String, section, key, defaultText, {.text = field}, std::nullopt, choices};
 }
 
-const ValueRange* rangeOf(std::string_view property) {
-  for (const ValueRange& r : kRanges)
-    if (property == r.property) return &r;
-  return nullptr;
-}
+// One row per setting, in the store's order: Paths, Download, View, Batch, Scans, then Services
+// (the addresses of the outside services, so that tests and users can point them elsewhere),
+// then Chart and Signals.
+constexpr size_t kSettingCount = 43;
+constexpr std::array<SettingInfo, kSettingCount> kSettings{{
+    setting("StockFilePath", "Paths", "Stock File Path", "", &Config::stockFilePath),
+    setting("IncFilePath", "Paths", "Inc File Path", "", &Config::incFilePath),
+    dateSetting("downloadTime", "Download", "Time", "4:00 PM", &Config::downloadTime),
+    dateSetting("downloadDate", "Download", "Date", "1/1/00", &Config::downloadDate),
+    setting("enableAutoDownload", "Download", "Enabled", "False", &Config::enableAutoDownload),
+    setting("showRS", "View", "ShowRS", "False", &Config::showRS),
+    setting("currentView", "View", "Current", "4", &Config::currentView, within(1, 5)),
+    setting("windowHeight", "View", "Height", "5010", &Config::windowHeight),
+    setting("windowWidth", "View", "Width", "12255", &Config::windowWidth),
+    // a distance back from day 0 that stays inside the series
+    setting("rsDayCurr", "Batch", "RS Days", "10", &Config::rsDayCurr, within(1, kFileDays - 1)),
+    setting("rsCheckEnabled", "Batch", "RS Check", "10", &Config::rsCheckEnabled),
+    setting("useUnusualVolume", "Batch", "Use Unusual Volume", "True", &Config::useUnusualVolume),
+    setting("buyMode", "Batch", "BuyMode", "1", &Config::buyMode, within(1, 2)),
+    setting("unusualVolumePercentage", "Batch", "Unusual Volume Percentage", "0.25", &Config::unusualVolumePercentage,
+            within(0, 100)),
+    setting("stopLossLimit", "Batch", "Stop Loss Limit", "0.125", &Config::stopLossLimit, within(0, kMaxMoney)),
+    setting("period52week", "Scans", "52 Week Period", "12", &Config::period52week, within(1, kFileDays)),
+    setting("periodXweek", "Scans", "X Week Period", "12", &Config::periodXweek, within(1, kFileDays)),
+    setting("periodXQuantity", "Scans", "X Week Quantity", "4", &Config::periodXQuantity, within(1, kFileWeeks)),
+    setting("periodBoxScan", "Scans", "Box scan Period", "12", &Config::periodBoxScan, within(1, kFileDays)),
+    setting("enableGraphUpdate", "Scans", "Enable Graph Update", "True", &Config::enableGraphUpdate),
+    setting("EPSRankScanPercentage", "Scans", "Rank Scan Percentage", "20", &Config::epsRankScanPercentage,
+            within(0, 100)),
+    setting("RSRankScanPercentage", "Scans", "RS Rank Scan Percentage", "20", &Config::rsRankScanPercentage,
+            within(0, 100)),
+    setting("priceSource", "Services", "Price Source", "chart", &Config::priceSource, {"chart", "classic"}),
+    setting("priceHistoryAddress", "Services", "Price History Address", "http://ichart.finance.yahoo.com/",
+            &Config::priceHistoryAddress),
+    setting("chartAddress", "Services", "Chart Address", "https://query1.finance.yahoo.com/v8/finance/chart/",
+            &Config::chartAddress),
+    setting("quoteServiceAddress", "Services", "Quote Service Address", "http://download.finance.yahoo.com/",
+            &Config::quoteServiceAddress),
+    setting("profilePageAddress", "Services", "Profile Page Address", "http://finance.yahoo.com/",
+            &Config::profilePageAddress),
+    setting("screenerAddress", "Services", "Screener Address", "http://screen.finance.yahoo.com/",
+            &Config::screenerAddress),
+    setting("quotePageAddress", "Services", "Quote Page Address", "http://finance.yahoo.com/",
+            &Config::quotePageAddress),
+    setting("userAgent", "Services", "User Agent", "", &Config::userAgent),
+    setting("autoDownloadLists", "Services", "Auto Download Lists", "", &Config::autoDownloadLists),
+    setting("requestTimeout", "Services", "Request Timeout", "60", &Config::requestTimeout, within(1, 32767)),
+    // kilobytes: up to 1 GiB
+    setting("answerSizeLimit", "Services", "Answer Size Limit", "4096", &Config::answerSizeLimit, within(1, 1 << 20)),
+    setting("fitChartToView", "Chart", "Fit Chart To View", "True", &Config::fitChartToView),
+    setting("rsPairing", "Chart", "RS Pairing", "Position", &Config::rsPairing, {"Position", "Date"}),
+    setting("logScale", "Chart", "Log Scale", "False", &Config::logScale),
+    setting("candlesticks", "Chart", "Candlesticks", "False", &Config::candlesticks),
+    setting("showAverage1", "Chart", "Average 1", "True", &Config::showAverage1),
+    setting("averageDays1", "Chart", "Average 1 Days", "50", &Config::averageDays1, within(2, kFileDays)),
+    setting("showAverage2", "Chart", "Average 2", "True", &Config::showAverage2),
+    setting("averageDays2", "Chart", "Average 2 Days", "200", &Config::averageDays2, within(2, kFileDays)),
+    setting("showVolumeAverage", "Chart", "Volume Average", "True", &Config::showVolumeAverage),
+    setting("signalsAfterDownload", "Signals", "After Daily Download", "True", &Config::signalsAfterDownload),
+}};
 
 constexpr int kMinWindowHeight = 5010;
 constexpr int kMinWindowWidth = 12255;
-
-// The field behind each row of the table, in the same order.
-struct Field {
-  int Config::*integer = nullptr;
-  bool Config::*boolean = nullptr;
-  double Config::*number = nullptr;  // Double and Date
-  std::string Config::*text = nullptr;
-};
-
-Field fieldAt(size_t row) {
-  static const std::array<Field, kSettingCount> kFields{{
-      {.text = &Config::stockFilePath},
-      {.text = &Config::incFilePath},
-      {.number = &Config::downloadTime},
-      {.number = &Config::downloadDate},
-      {.boolean = &Config::enableAutoDownload},
-      {.boolean = &Config::showRS},
-      {.integer = &Config::currentView},
-      {.integer = &Config::windowHeight},
-      {.integer = &Config::windowWidth},
-      {.integer = &Config::rsDayCurr},
-      {.boolean = &Config::rsCheckEnabled},
-      {.boolean = &Config::useUnusualVolume},
-      {.integer = &Config::buyMode},
-      {.number = &Config::unusualVolumePercentage},
-      {.number = &Config::stopLossLimit},
-      {.integer = &Config::period52week},
-      {.integer = &Config::periodXweek},
-      {.integer = &Config::periodXQuantity},
-      {.integer = &Config::periodBoxScan},
-      {.boolean = &Config::enableGraphUpdate},
-      {.integer = &Config::epsRankScanPercentage},
-      {.integer = &Config::rsRankScanPercentage},
-      {.text = &Config::priceSource},
-      {.text = &Config::priceHistoryAddress},
-      {.text = &Config::chartAddress},
-      {.text = &Config::quoteServiceAddress},
-      {.text = &Config::profilePageAddress},
-      {.text = &Config::screenerAddress},
-      {.text = &Config::quotePageAddress},
-      {.text = &Config::userAgent},
-      {.text = &Config::autoDownloadLists},
-      {.integer = &Config::requestTimeout},
-      {.integer = &Config::answerSizeLimit},
-      {.boolean = &Config::fitChartToView},
-      {.text = &Config::rsPairing},
-      {.boolean = &Config::logScale},
-      {.boolean = &Config::candlesticks},
-      {.boolean = &Config::showAverage1},
-      {.integer = &Config::averageDays1},
-      {.boolean = &Config::showAverage2},
-      {.integer = &Config::averageDays2},
-      {.boolean = &Config::showVolumeAverage},
-      {.boolean = &Config::signalsAfterDownload},
-  }};
-  return kFields[row];
-}
 
 // The row of a setting: its place in the table, or found by its property name.
 size_t rowOf(const SettingInfo& setting) {
@@ -216,7 +154,7 @@ std::string fallbackMessage(const SettingInfo& s, std::string_view text, const s
 }
 
 // "out of range: a whole number from 1 to 5 is expected".
-std::string rangeMessage(const SettingInfo& s, const ValueRange& range) {
+std::string rangeMessage(const SettingInfo& s, const SettingRange& range) {
   return std::string("out of range: a ") + typeName(s.type) + " from " + formatGeneral(range.min) + " to " +
          formatGeneral(range.max) + " is expected";
 }
@@ -258,7 +196,7 @@ std::string settingDefaultText(const SettingInfo& setting) {
 std::string settingText(const Config& config, const SettingInfo& setting) {
   size_t row = rowOf(setting);
   if (row >= kSettings.size()) return {};
-  Field f = fieldAt(row);
+  const SettingField& f = kSettings[row].field;
   switch (kSettings[row].type) {
     case T::Integer:
       return std::to_string(config.*f.integer);
@@ -277,7 +215,7 @@ std::string settingText(const Config& config, const SettingInfo& setting) {
 bool setSettingFromText(Config& config, const SettingInfo& setting, std::string_view text) {
   size_t row = rowOf(setting);
   if (row >= kSettings.size()) return false;
-  Field f = fieldAt(row);
+  const SettingField& f = kSettings[row].field;
   switch (kSettings[row].type) {
     case T::Integer:
       if (auto v = parseInt32(text)) return config.*f.integer = *v, true;
@@ -303,21 +241,20 @@ std::optional<std::string> settingValueError(const SettingInfo& setting, std::st
   if (row >= kSettings.size()) return std::string("no such setting");
   const SettingInfo& info = kSettings[row];
   Config scratch;
-  const std::string_view property = info.property;
-  const ValueRange* range = rangeOf(property);
+  const std::optional<SettingRange>& range = info.range;
   if (!setSettingFromText(scratch, info, text)) {
     // A whole number too large for the field still has its range to be told.
     if (info.type == T::Integer && looksWhole(text)) {
-      const ValueRange whole{property.data(), std::numeric_limits<int>::min(), std::numeric_limits<int>::max()};
+      const SettingRange whole{std::numeric_limits<int>::min(), std::numeric_limits<int>::max()};
       return rangeMessage(info, range ? *range : whole);
     }
     return std::string("a ") + typeName(info.type) + " is expected";
   }
-  const Field f = fieldAt(row);
-  if (const Choices* choices = choicesOf(property)) {
-    for (const char* word : choices->words)
+  const SettingField& f = info.field;
+  if (info.choices[0]) {
+    for (const char* word : info.choices)
       if (scratch.*f.text == word) return std::nullopt;
-    return std::string("out of range: \"") + choices->words[0] + "\" or \"" + choices->words[1] + "\" is expected";
+    return std::string("out of range: \"") + info.choices[0] + "\" or \"" + info.choices[1] + "\" is expected";
   }
   double value = 0;
   if (info.type == T::Integer)
@@ -332,9 +269,9 @@ std::optional<std::string> settingValueError(const SettingInfo& setting, std::st
 }
 
 std::vector<std::string> settingChoices(const SettingInfo& setting) {
-  const Choices* choices = choicesOf(setting.property ? setting.property : "");
-  if (!choices) return {};
-  return {choices->words.begin(), choices->words.end()};
+  const size_t row = rowOf(setting);
+  if (row >= kSettings.size() || !kSettings[row].choices[0]) return {};
+  return {kSettings[row].choices.begin(), kSettings[row].choices.end()};
 }
 
 void Config::ReadConfig(SettingsStore& store, EventLog* log, std::vector<std::string>* fallbacks) {

@@ -1,5 +1,6 @@
 // Config: every tunable of the program, loaded by ReadConfig and saved by WriteConfig.
 #pragma once
+#include <array>
 #include <optional>
 #include <span>
 #include <string>
@@ -84,13 +85,30 @@ struct Config {
 
 enum class SettingType { Integer, Boolean, Double, Date, String };
 
-// One row of the settings table: property, store section and key, default text.
+// The field of Config behind a setting: the one member pointer of its type, the others null.
+struct SettingField {
+  int Config::*integer = nullptr;
+  bool Config::*boolean = nullptr;
+  double Config::*number = nullptr;  // Double and Date
+  std::string Config::*text = nullptr;
+};
+
+// The values a user can mean of a number setting, both ends included.
+struct SettingRange {
+  double min = 0, max = 0;
+};
+
+// One row of the settings table: property, store section and key, default text, the field, and
+// the values it takes (a range for a number, two words for a text; none: any value of its type).
 struct SettingInfo {
   const char* property;
   SettingType type;
   const char* section;
   const char* key;
   const char* defaultText;  // "" for the two folders: see settingDefaultText
+  SettingField field;
+  std::optional<SettingRange> range = std::nullopt;
+  std::array<const char*, 2> choices{};
 };
 
 // Every setting in the store's read/write order: the 22 of Paths, Download, View, Batch and

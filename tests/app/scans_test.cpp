@@ -12,6 +12,7 @@
 #include "settings/config.h"
 #include "support/test_library.h"
 #include "support/test_support.h"
+#include "support/thread_counts.h"
 #include "tools/sample_library.h"
 #include "watchlists/watch_list.h"
 
@@ -190,7 +191,7 @@ TEST(ScanWalk, SkipsMissingFilesAndReportsProgressInListOrder) {
   lib.stock("CCC", flatWithHigh(300, 40, 20));  // fails
   lib.stock("DDD", flatWithHigh(300, 0, 20));   // passes
   const std::vector<std::string> list{"AAA", "BBB", "CCC", "DDD"};
-  for (int threads : {1, 3}) {
+  test::onEveryThreadCount([&](int threads) {
     std::vector<std::string> captions;
     RunOptions options;
     options.threads = threads;
@@ -201,7 +202,7 @@ TEST(ScanWalk, SkipsMissingFilesAndReportsProgressInListOrder) {
                                                   "Processing stock #2 of 3", "Processing stock #3 of 3"}));
     EXPECT_EQ(r.status.stocksDone, 4);
     EXPECT_FALSE(r.status.cancelled);
-  }
+  });
   EXPECT_EQ(scanWeekHigh({}, lib.config, lib.index, 52, 12).scanResults, "");
 }
 
@@ -212,7 +213,7 @@ TEST(ScanWalk, CancelStopsBetweenStocksAfterAPrefix) {
     list.push_back("S" + std::to_string(i));
     lib.stock(list.back(), flatWithHigh(100, 0, 20));
   }
-  for (int threads : {1, 4}) {
+  test::onEveryThreadCount([&](int threads) {
     std::atomic<bool> cancel{false};
     RunOptions options;
     options.threads = threads;
@@ -226,7 +227,7 @@ TEST(ScanWalk, CancelStopsBetweenStocksAfterAPrefix) {
     std::string expected;
     for (int i = 0; i < 7; ++i) expected += "S" + std::to_string(i) + "\r\n";
     EXPECT_EQ(r.scanResults, expected) << threads;
-  }
+  });
 }
 
 TEST(ScanWalk, ViewWindowIsComputedWithoutGraphUpdate) {

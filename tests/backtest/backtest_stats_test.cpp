@@ -159,6 +159,20 @@ TEST_F(HandCase, TextAndCsvShowTheFigures) {
   EXPECT_EQ(field("buy_and_hold_share"), "-0.05");
 }
 
+// A trade sold at its buying price is neither won nor lost, and it ends a losing streak.
+TEST(BackTestStatsTest, ABreakEvenTradeIsNoLoss) {
+  const std::vector<Trade> trades{
+      trade("AAA", 0, 9, 10, 100, 8, 9, TradeEnd::StopLoss),   // -100
+      trade("AAA", 1, 7, 10, 100, 6, 9, TradeEnd::StopLoss),   // -100
+      trade("AAA", 2, 5, 10, 100, 4, 10, TradeEnd::StopLoss),  // 0
+      trade("AAA", 3, 3, 10, 100, 2, 9, TradeEnd::StopLoss),   // -100
+  };
+  const BackTestStats st = backTestStats(trades, {span("AAA", std::vector<double>(10, 10))});
+  EXPECT_EQ(st.winners, 0);
+  EXPECT_EQ(st.losers, 3);
+  EXPECT_EQ(st.longestLosingStreak, 2);
+}
+
 TEST(BackTestStatsTest, WithoutTradesOrLosersTheRatiosAreAbsent) {
   const std::vector<TestedSpan> spans{span("AAA", {10, 10, 10, 10})};
   const BackTestStats none = backTestStats({}, spans);

@@ -17,6 +17,7 @@
 #include "settings/config.h"
 #include "support/test_library.h"
 #include "support/test_support.h"
+#include "support/thread_counts.h"
 
 namespace zv {
 namespace {
@@ -305,7 +306,7 @@ TEST(BatchReport, ManyStocksAndStepsJoinInListOrder) {
   ASSERT_NE(whole.find("Zorvane\t\t4\t"), std::string::npos);
   ASSERT_NE(whole.find("\tOpen\t"), std::string::npos);
 
-  for (int threads : {1, 3, 8}) {
+  test::onEveryThreadCount([&](int threads) {
     RunOptions options;
     options.threads = threads;
     options.backTestFn = standIn.fn();
@@ -327,7 +328,7 @@ TEST(BatchReport, ManyStocksAndStepsJoinInListOrder) {
     const SweepReport cancelled = runSweep(request, lib.config, lib.index, options);
     EXPECT_EQ(cancelled.status.stocksDone, 200);
     EXPECT_EQ(cancelled.text, expected(200, false)) << threads << " threads, cancelled";
-  }
+  });
 }
 
 std::string maximumLine(const SweepReport& r) {

@@ -12,6 +12,7 @@
 #include "chart/recording_surface.h"
 #include "settings/config.h"
 #include "support/test_library.h"
+#include "support/thread_counts.h"
 #include "tools/sample_library.h"
 
 namespace zv {
@@ -67,7 +68,7 @@ TEST(DrawingIdentity, ARunGivesTheSameWithDrawingOnAsOff) {
 
   Config on = lib.config;
   on.enableGraphUpdate = true;
-  for (int threads : {1, 3, 8})
+  test::onEveryThreadCount([&](int threads) {
     for (auto interval : {std::chrono::nanoseconds::zero(), std::chrono::nanoseconds(std::chrono::milliseconds(33))}) {
       RecordingSurface surface(800, 500);
       RunOptions options;
@@ -80,6 +81,7 @@ TEST(DrawingIdentity, ARunGivesTheSameWithDrawingOnAsOff) {
       EXPECT_GT(shown, 0);
       EXPECT_FALSE(surface.calls().empty());
     }
+  });
 }
 
 }  // namespace

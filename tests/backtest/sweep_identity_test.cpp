@@ -11,6 +11,7 @@
 #include "settings/config.h"
 #include "support/test_library.h"
 #include "support/test_support.h"
+#include "support/thread_counts.h"
 #include "tools/sample_library.h"
 
 namespace zv {
@@ -126,7 +127,7 @@ TEST(SweepIdentity, StockMajorOnAnyThreadsEqualsThePlainStepByStepRun) {
            at = plain.find("Total Trades = ", at + 1))
         traded = traded || plain.compare(at, 18, "Total Trades = 0\r\n") != 0;
       EXPECT_TRUE(traded);
-      for (int threads : {1, 4}) {
+      test::onEveryThreadCount([&](int threads) {
         RunOptions options;
         options.threads = threads;
         Config runConfig = config;
@@ -174,7 +175,7 @@ TEST(SweepIdentity, StockMajorOnAnyThreadsEqualsThePlainStepByStepRun) {
           EXPECT_EQ(lf, expected);
         }
         options.progress = nullptr;
-      }
+      });
     }
 }
 

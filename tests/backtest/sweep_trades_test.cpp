@@ -14,6 +14,7 @@
 #include "settings/config.h"
 #include "support/test_library.h"
 #include "support/test_support.h"
+#include "support/thread_counts.h"
 #include "tools/sample_library.h"
 
 namespace zv {
@@ -82,15 +83,15 @@ TEST(SweepTrades, EveryStockAndStepAddsUpToItsResultRowOnAnyThreads) {
       options.threads = 1;
       const SweepReport plain = runSweep(request, config, lib.index, options);
       request.collectTrades = true;
-      std::string first;
-      for (int threads : {1, 4}) {
+      test::onEveryThreadCount([&](int threads) -> std::string {
         options.threads = threads;
         const SweepReport r = runSweep(request, config, lib.index, options);
         EXPECT_EQ(r.text, plain.text);  // recording changes nothing the report says
         EXPECT_TRUE(plain.steps.size() == 6 && plain.steps[0].trades.empty());
         const auto rows = resultRows(r.text);
-        ASSERT_EQ(rows.size(), 6u);
-        ASSERT_EQ(r.steps.size(), 6u);
+        EXPECT_EQ(rows.size(), 6u);
+        EXPECT_EQ(r.steps.size(), 6u);
+        if (rows.size() != 6 || r.steps.size() != 6) return std::string();
         std::string all;
         size_t traded = 0;
         for (size_t s = 0; s < r.steps.size(); ++s) {
@@ -121,9 +122,8 @@ TEST(SweepTrades, EveryStockAndStepAddsUpToItsResultRowOnAnyThreads) {
           all += describe(r.steps[s].trades);
         }
         EXPECT_GT(traded, 0u);  // the fixture must trade
-        if (threads == 1) first = all;
-        EXPECT_EQ(all, first);  // the same trades in the same order on any threads
-      }
+        return all;             // the same trades in the same order on any threads
+      });
     }
 }
 

@@ -87,6 +87,13 @@ TEST(HeatMapPicture, AWideSweepThinsItsLabels) {
   EXPECT_EQ(heatMapCellText(map, 300), "");
 }
 
+// Whole dollars rounded as all money is (half away from zero), in groups of three.
+TEST(HeatMapPicture, MoneyLabelsAreWholeGroupedDollars) {
+  const std::pair<double, const char*> cases[] = {
+      {2.5, "3"}, {-2.5, "-3"}, {-0.4, "0"}, {1234567.49, "1,234,567"}, {-999.5, "-1,000"}};
+  for (const auto& [value, label] : cases) EXPECT_EQ(moneyLabel(value), label) << value;
+}
+
 TEST(HeatMapPicture, AClickFindsTheStepOfItsCell) {
   const HeatMap map = sampleMap();
   const HeatMapLayout l = layoutHeatMap(map, 600, 400);

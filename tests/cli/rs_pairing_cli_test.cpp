@@ -9,6 +9,7 @@
 #include "common/date.h"
 #include "support/test_library.h"
 #include "support/test_support.h"
+#include "support/thread_counts.h"
 
 namespace zv::test {
 namespace {
@@ -80,16 +81,17 @@ TEST_F(RSPairingCli, ByDateInfoGivesTheAveragesOfTheIndexCutToTheStocksDays) {
 TEST_F(RSPairingCli, CommandsThatUseRSSayOncePerRunHowManyStocksMeetOtherDates) {
   writePrices("ABCD", dayLines(-10, 119, 40));  // lined up with the index
   for (const char* command : {"batch --list l", "live --list l", "scan buy --list l", "scan belowstoploss --list l"}) {
-    for (const char* threads : {"--threads 1 ", "--threads 3 "}) {
-      const CliRun r = cli(std::string(threads) + command);
+    test::onEveryThreadCount([&](int threads) {
+      const CliRun r = cli("--threads " + std::to_string(threads) + " " + command);
       EXPECT_EQ(r.exitCode, 0) << command << "\n" << r.err;
-      EXPECT_EQ(countOf(r.err, kMisaligned), 1) << threads << command << "\n" << r.err;
+      EXPECT_EQ(countOf(r.err, kMisaligned), 1) << command << "\n" << r.err;
       EXPECT_NE(r.err.find("for 2 of 3 stocks (the first, LATE: 115 days paired with another date, the newest "
                            "6/23/2024 against the index's 7/8/2024)"),
                 std::string::npos)
-          << threads << command << "\n"
+          << command << "\n"
           << r.err;
-    }
+      return r.err;  // the same words on any number of threads
+    });
     EXPECT_EQ(cli(std::string("--set rsPairing=Date ") + command).err, "") << command;
   }
   // Commands and runs that use no RS say nothing of it.

@@ -1,4 +1,5 @@
 #include "common/csv.h"
+#include "common/text_forms.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +90,25 @@ TEST(CsvNumberTest, MoneyToTheCentAndPricesWithoutBinaryNoise) {
         Case{25, "25.00", "25"}, Case{-48.125, "-48.13", "-48.125"}}) {
     EXPECT_EQ(csvMoney(c.value), c.money) << c.number;
     EXPECT_EQ(csvNumber(c.value), c.number) << c.money;
+  }
+}
+
+// Money has one rounding, half away from zero on the exact value, in the text, CSV and JSON
+// forms alike: eighths of a cent at an exact half round up, whatever the form.
+TEST(CsvNumberTest, MoneyRoundsAsTheTextFormsDo) {
+  const struct {
+    double value;
+    const char* csv;
+    const char* text;
+  } cases[] = {
+      {0.125, "0.13", "0.13$"},          {-0.125, "-0.13", "(0.13)$"},
+      {2.375, "2.38", "2.38$"},          {2.675, "2.67", "2.67$"},  // the double lies below 2.675
+      {1012.5 / 100, "10.13", "10.13$"}, {-0.004, "0.00", "0.00$"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(csvMoney(c.value), c.csv) << c.value;
+    EXPECT_EQ(formatMoney(c.value), c.text) << c.value;
+    EXPECT_EQ(roundedCents(c.value), std::stod(c.csv)) << c.value;
   }
 }
 

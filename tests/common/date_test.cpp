@@ -107,6 +107,26 @@ TEST(DateSerial, RoundTripsAndKnowsItsEpoch) {
     YearMonthDay ymd = ymdFromDate(Date{serial});
     EXPECT_EQ(dateFromYmd(ymd.year, ymd.month, ymd.day).serial, serial);
   }
+  EXPECT_EQ(unixSeconds(dateFromYmd(1970, 1, 1)), 0);
+  EXPECT_EQ(unixSeconds(dateFromYmd(2024, 1, 2)), 1704153600);
+  EXPECT_EQ(unixSeconds(dateFromYmd(1969, 12, 31)), -86400);
+}
+
+TEST(DateSerial, TheTimeOfDayIsRoundedToTheSecond) {
+  const struct {
+    DateTime t;
+    long long second;
+  } cases[] = {
+      {45000.5, 43200},
+      {-1.25, 21600},  // the magnitude of the fraction, as the serial forms have it
+      {45000 + 1.4 / 86400, 1},
+      {45000 + 1.6 / 86400, 2},
+      {45000 + 86399.6 / 86400, 86400},  // the caller carries it into the next day
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(secondOfDay(c.t), c.second) << c.t;
+    EXPECT_DOUBLE_EQ(timeOfDay(c.t), c.second / 86400.0) << c.t;
+  }
 }
 
 }  // namespace

@@ -50,9 +50,9 @@ TEST(TextFormsTest, MoneyRoundsHalfAwayFromZeroOnTheExactValue) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(formatMoney(c.value), c.text) << c.value;
-    EXPECT_EQ(moneyCents(c.value), c.cents) << c.value;
+    EXPECT_EQ(csvMoney(c.value), c.cents) << c.value;
   }
-  EXPECT_EQ(moneyCents(std::numeric_limits<double>::quiet_NaN()), "");
+  EXPECT_EQ(csvMoney(std::numeric_limits<double>::quiet_NaN()), "");
 }
 
 TEST(TextFormsTest, FixedHonoursDecimalsGroupingAndSign) {

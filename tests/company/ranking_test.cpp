@@ -7,6 +7,7 @@
 #include "company/company_download.h"
 #include "company/company_fixture.h"
 #include "settings/config.h"
+#include "support/thread_counts.h"
 #include "tools/sample_library.h"
 
 namespace zv {
@@ -35,7 +36,7 @@ TEST(RSAverageTest, AveragesOfEveryReadableFileOnAnyThreadCount) {
     expected.push_back({file.symbol, rs.rsAverage, rs.rsAveragePartial});
   }
   ASSERT_EQ(expected.size(), 13u);  // twelve stocks and the index, not the broken file
-  for (int threads : {1, 4}) {
+  test::onEveryThreadCount([&](int threads) {
     RSAverageOptions o;
     o.threads = threads;
     RSAverageStatus status;
@@ -48,7 +49,7 @@ TEST(RSAverageTest, AveragesOfEveryReadableFileOnAnyThreadCount) {
     }
     EXPECT_EQ(status.filesDone, 14);
     EXPECT_EQ(status.filesRead, 13);
-  }
+  });
 
   // Stored for the rows there are; a stock without a row is not added.
   test::CompanyDb db;

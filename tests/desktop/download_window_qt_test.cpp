@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <future>
 #include <mutex>
 #include <set>
 
@@ -391,9 +392,12 @@ TEST_F(DownloadWindowTest, ADailyDownloadThatFetchesNothingTriesAgainAFewTimesTh
 }
 
 TEST_F(DownloadWindowTest, CancelShowsWhatTheRunDid) {
+  // The first answer is held until Cancel has been clicked, so the click comes mid-run.
+  std::promise<void> clicked;
+  const std::shared_future<void> afterClick = clicked.get_future().share();
   TestHttpServer slow(10, std::chrono::seconds(20));
-  slow.server().Get("/table.csv", [](const httplib::Request&, httplib::Response& res) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  slow.server().Get("/table.csv", [afterClick](const httplib::Request&, httplib::Response& res) {
+    afterClick.wait_for(std::chrono::seconds(10));
     res.set_content(classicAnswer(20), "text/csv");
   });
   config.priceHistoryAddress = slow.start();
@@ -403,6 +407,7 @@ TEST_F(DownloadWindowTest, CancelShowsWhatTheRunDid) {
   w.downloadBtn()->click();
   ASSERT_TRUE(test::waitUntil([&] { return slow.requests() == 1; }));
   w.cancelBtn()->click();
+  clicked.set_value();
   ASSERT_TRUE(test::waitUntil([&] { return !w.running(); }));
   EXPECT_EQ(w.statusPanel1()->text(), "Cancelled");
   EXPECT_EQ(w.statusPanel2()->text(), "Fetched 1, skipped 0, failed 0, cancelled after 1 of 2");

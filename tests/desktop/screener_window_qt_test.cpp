@@ -204,8 +204,10 @@ TEST_F(ScreenerWindowTest, QuitDuringARequestCancelsIt) {
   QTest::mouseClick(child<QPushButton>(w, "buttonQuit"), Qt::LeftButton);
   EXPECT_TRUE(main->isVisible());
   EXPECT_FALSE(w->requestRunning());
-  // The held page is never answered; the request ends all the same and writes nothing.
-  QTest::qWait(300);
+  // The held page is never answered; the request ends all the same and writes nothing. Closing
+  // the window waits for the request's thread, so no timer guesses when it is over.
+  delete w;
+  QCoreApplication::processEvents();
   EXPECT_TRUE(prompter.informs.empty());
   EXPECT_FALSE(std::filesystem::exists(dir / "lists" / "growth.inc"));
   EXPECT_EQ(screener.firstRows(), (std::vector<int>{0, 1, 21}));

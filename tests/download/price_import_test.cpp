@@ -227,6 +227,17 @@ TEST(ConvertPriceCsvTest, DayAndMonthAreDecidedFromTheWholeFile) {
   EXPECT_EQ(c.lines.back().day.date, dateFromYmd(2024, 2, 1));
   ASSERT_EQ(c.notes.size(), 1u);
   EXPECT_NE(c.notes[0].find("month first"), std::string::npos);
+  // 12 in either place tells nothing: it is a month as well as a day.
+  for (const char* csv : {"Date,Close\n12/01/2024,1\n11/02/2024,2\n", "Date,Close\n01/12/2024,1\n02/11/2024,2\n"}) {
+    SCOPED_TRACE(csv);
+    c = convertPriceCsv(csv);
+    ASSERT_TRUE(c.ok) << c.error;
+    EXPECT_FALSE(detectPriceCsvLayout(csv).dayMonthOrderDecided);
+    EXPECT_EQ(detectPriceCsvLayout(csv).dayMonthOrder, DayMonthOrder::MonthFirst);
+    ASSERT_EQ(c.notes.size(), 1u);
+  }
+  c = convertPriceCsv("Date,Close\n12/01/2024,1\n");
+  EXPECT_EQ(c.lines[0].day.date, dateFromYmd(2024, 12, 1));
 }
 
 // The header words of the locale exports, other words of the table than the fixtures use, and

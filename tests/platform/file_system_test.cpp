@@ -30,20 +30,6 @@ int openDescriptors() {
   return n;
 }
 
-// Puts a sync call in place for one scope.
-class SyncScope {
- public:
-  explicit SyncScope(int (*sync)(int)) : saved_(file_system_detail::syncDescriptor) {
-    file_system_detail::syncDescriptor = sync;
-  }
-  ~SyncScope() { file_system_detail::syncDescriptor = saved_; }
-  SyncScope(const SyncScope&) = delete;
-  SyncScope& operator=(const SyncScope&) = delete;
-
- private:
-  int (*saved_)(int);
-};
-
 TEST(ReadWholeFileTest, OnlyRegularFilesAreRead) {
   TempDir dir;
   ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
@@ -187,9 +173,8 @@ TEST(WriteFileAtomicTest, AFailedSyncKeepsTheOldFileAndLeaksNothing) {
   writeFile(dir / "s.ini", "old");
   const int before = openDescriptors();
   {
-    SyncScope scope(failingSync);
     std::string error;
-    for (int i = 0; i < 3; ++i) EXPECT_FALSE(writeFileAtomic(dir / "s.ini", "new", &error));
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(writeFileAtomic(dir / "s.ini", "new", &error, failingSync));
     EXPECT_NE(error.find("Input/output error"), std::string::npos) << error;
   }
   EXPECT_EQ(openDescriptors(), before);
@@ -199,9 +184,8 @@ TEST(WriteFileAtomicTest, AFailedSyncKeepsTheOldFileAndLeaksNothing) {
 
 TEST(WriteFileAtomicTest, TheFolderIsSyncedAfterTheRename) {
   TempDir dir;
-  SyncScope scope(countingSync);
   syncCalls = 0;
-  ASSERT_TRUE(writeFileAtomic(dir / "a.txt", "x"));
+  ASSERT_TRUE(writeFileAtomic(dir / "a.txt", "x", nullptr, countingSync));
   EXPECT_EQ(syncCalls, 2);  // the file, then its folder
 }
 

@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <atomic>
+#include <future>
 #include <thread>
 
 #include "support/test_http_server.h"
@@ -67,25 +68,31 @@ TEST(HttpClientTest, RefusedConnectionIsAFailure) {
   EXPECT_FALSE(r.error.empty());
 }
 
+// The user cancels once the server holds the request: no timer decides when that is.
 TEST(HttpClientTest, ACancelledRequestEndsWithoutItsAnswer) {
-  std::atomic<bool> release{false};
+  std::promise<void> arrived, release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<bool> first{true};
   test::TestHttpServer server;
   server.server().Get("/held", [&](const httplib::Request&, httplib::Response& res) {
-    for (int i = 0; i < 1000 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (first.exchange(false)) {
+      arrived.set_value();
+      released.wait_for(std::chrono::seconds(10));
+    }
     res.set_content("late", "text/plain");
   });
   const std::string base = server.start();
   auto client = makeCurlHttpClient();
   std::atomic<bool> cancel{false};
   std::thread user([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    arrived.get_future().wait_for(std::chrono::seconds(10));
     cancel = true;
   });
   HttpRequest request{base + "held", "", std::chrono::seconds(30)};
   request.cancel = &cancel;
   const HttpResponse r = client->get(request);
   user.join();
-  release = true;
+  release.set_value();
   EXPECT_FALSE(r.ok());
   EXPECT_FALSE(r.error.empty());
   EXPECT_NE(r.body, "late");

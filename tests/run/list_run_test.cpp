@@ -16,6 +16,7 @@
 #include "settings/config.h"
 #include "support/test_library.h"
 #include "support/test_support.h"
+#include "support/thread_counts.h"
 #include "tools/sample_library.h"
 
 namespace zv {
@@ -26,7 +27,7 @@ TEST(WalkList, AStockThatFailsInAnyWayIsUnreadAndTheRunGoesOn) {
   for (const char* s : {"AAA", "BBB", "CCC"}) lib.writePrices(s, "2024-06-28,10,11,9,10.5,1000\r\n");
   const Config& config = lib.config;
   const IndexSeries& index = lib.index;
-  for (int threads : {1, 3}) {
+  test::onEveryThreadCount([&](int threads) {
     std::vector<int> read(4, -1);
     RunOptions options;
     options.threads = threads;
@@ -35,7 +36,7 @@ TEST(WalkList, AStockThatFailsInAnyWayIsUnreadAndTheRunGoesOn) {
       read[static_cast<size_t>(i)] = ok ? 1 : 0;
     });
     EXPECT_EQ(read, (std::vector<int>{1, 0, 0, 1})) << threads << " threads";
-  }
+  });
 }
 
 // count one-day stocks S0 .. S<count - 1>, then (withMissing) one without a price file.
@@ -112,13 +113,13 @@ TEST(WalkList, OnAnyNumberOfThreadsTheLastFrameIsTheLastStockRead) {
   ShowLibrary lib(30, true);  // NONE, last in the list, is not read
   RunOptions options;
   options.frameInterval = std::chrono::hours(1);
-  for (int threads : {1, 4, 8}) {
+  test::onEveryThreadCount([&](int threads) {
     options.threads = threads;
     const std::vector<int> shown = shownStocks(lib, options);
     ASSERT_FALSE(shown.empty());
     EXPECT_LE(shown.size(), 2u) << threads;  // the first stock read, and S29 if that was not it
     EXPECT_EQ(shown.back(), 29) << threads;
-  }
+  });
 }
 
 TEST(WalkList, ADrawnStockIsThePictureOfShowingItWhileReading) {
@@ -157,7 +158,7 @@ TEST(WalkList, ADrawnStockIsThePictureOfShowingItWhileReading) {
 
 TEST(WalkList, StocksDoneRisesToTheCountOnAnyNumberOfThreads) {
   ShowLibrary lib(40, true);
-  for (int threads : {1, 3, 8}) {
+  test::onEveryThreadCount([&](int threads) {
     RunOptions options;
     options.threads = threads;
     std::vector<int> done;
@@ -172,7 +173,7 @@ TEST(WalkList, StocksDoneRisesToTheCountOnAnyNumberOfThreads) {
     if (threads == 1) {
       EXPECT_EQ(done.size(), 41u);
     }
-  }
+  });
 }
 
 }  // namespace
