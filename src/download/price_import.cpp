@@ -706,8 +706,12 @@ void removeStaleStaging(const std::filesystem::path& folder) {
     const std::string name = it->path().filename().string();
     const size_t mark = name.rfind(kStagingMark);
     if (name.size() < 2 || name[0] != '.' || mark == std::string::npos || mark < 2) continue;
+    // Only a staging name itself: "-" and its 16 hex digits, or nothing (an older run's). The
+    // temporary file a live run writes its staging file through has more after them.
     const std::string_view rest = std::string_view(name).substr(mark + kStagingMark.size());
-    if (!rest.empty() && rest[0] != '-') continue;
+    const bool tagged =
+        rest.size() == 17 && rest[0] == '-' && rest.find_first_not_of("0123456789abcdef", 1) == std::string_view::npos;
+    if (!rest.empty() && !tagged) continue;
     const std::string symbol = name.substr(1, mark - 1);
     if (!isSafeSymbol(symbol)) continue;
     FileLock lock;

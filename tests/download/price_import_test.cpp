@@ -513,6 +513,9 @@ TEST(ImportPriceFileTest, StagingFilesOfKilledRunsAreRemoved) {
   writeFile(data / ".QZAR.import-0123456789abcdef", "left by a killed run");
   writeFile(data / ".BZXU.import", "left by an older program");
   writeFile(data / ".MSFT.import-fedcba9876543210", "being written");
+  // The temporary file another run writes its staging file through is that run's, not stale.
+  const auto writing = data / "..AAPL.import-00112233445566ff.tmp4242-7";
+  writeFile(writing, "being written");
   FileLock running;  // an import of MSFT at work
   ASSERT_TRUE(running.acquire(data / "MSFT.txt"));
   writeFile(dir / "IBM.csv", "Date,Close\n2024-01-02,1\n");
@@ -520,6 +523,7 @@ TEST(ImportPriceFileTest, StagingFilesOfKilledRunsAreRemoved) {
   EXPECT_FALSE(std::filesystem::exists(data / ".QZAR.import-0123456789abcdef"));
   EXPECT_FALSE(std::filesystem::exists(data / ".BZXU.import"));
   EXPECT_TRUE(std::filesystem::exists(data / ".MSFT.import-fedcba9876543210"));
+  EXPECT_TRUE(std::filesystem::exists(writing));
   // And an import of a symbol that another run is importing waits, then says so.
   writeFile(dir / "MSFT.csv", "Date,Close\n2024-01-02,1\n");
   ImportOptions noWait;
