@@ -87,8 +87,6 @@ class BackTestMarkRecorder final : public OverlaySink {
   }
 };
 
-constexpr const char* kRunInProgressMessage = "Wait for the run over the watch list to end, or cancel it";
-
 }  // namespace
 
 MainFrm::MainFrm(QWidget* parent) : MainFrm(MainFrmOptions{}, parent) {}
@@ -188,18 +186,15 @@ void MainFrm::buildMenus() {
       connect(action, &QAction::triggered, this, [this, command] { runCommand(command); });
       // An import opens the stocks it brought in: not while a run reads stocks, like the others.
       if (readsStock(command)) stockActions_.push_back(action);
-      if (const int v = viewOfCommand(command)) {
+      const CommandInfo& row = *commandInfo(command);
+      if (row.action.view) {
         action->setCheckable(true);
-        action->setData(v);
+        action->setData(row.action.view);
         viewActions_->addAction(action);
       }
       if (command == Command::FitChartToView) fitAction_ = action;
       // The check follows the setting whenever the menu opens.
-      bool Config::*setting = command == Command::FitChartToView ? &Config::fitChartToView
-                              : command == Command::LogScale     ? &Config::logScale
-                              : command == Command::Candlesticks ? &Config::candlesticks
-                                                                 : nullptr;
-      if (setting) {
+      if (bool Config::*setting = row.action.toggle) {
         action->setCheckable(true);
         connect(menu, &QMenu::aboutToShow, action,
                 [this, action, setting] { action->setChecked(session_.config.*setting); });
@@ -735,38 +730,31 @@ void MainFrm::showLiveTrading() { showTestWindow(liveTradingForm_); }
 
 // ---- chart ----
 
-bool MainFrm::runChartCommand(Command command) {
-  StockChart& chart = chart_->stockChart();
-  const int days = spanDaysShown(chart);
+void MainFrm::onZoom(const CommandInfo& row) {
   constexpr double kZoomStep = 1.25;
-  switch (command) {
-    case Command::ZoomIn:
-      zoomChart(chart, kZoomStep, firstShownDay(chart));
-      break;
-    case Command::ZoomOut:
-      zoomChart(chart, 1 / kZoomStep, firstShownDay(chart));
-      break;
-    case Command::ScrollBack:
-    case Command::ScrollForward:
-      scrollChart(chart, (command == Command::ScrollBack ? 1 : -1) * std::max(1, days / 10));
-      break;
-    case Command::LogScale:
-      session_.config.logScale = !session_.config.logScale;
-      break;
-    case Command::Candlesticks:
-      session_.config.candlesticks = !session_.config.candlesticks;
-      break;
-    case Command::SaveChartPng:
-      saveChartAsPng();
-      return true;
-    default:
-      return false;
-  }
+  StockChart& chart = chart_->stockChart();
+  zoomChart(chart, row.action.direction > 0 ? kZoomStep : 1 / kZoomStep, firstShownDay(chart));
+  redrawChart();
+}
+
+void MainFrm::onScroll(const CommandInfo& row) {
+  StockChart& chart = chart_->stockChart();
+  scrollChart(chart, -row.action.direction * std::max(1, spanDaysShown(chart) / 10));
+  redrawChart();
+}
+
+void MainFrm::onChartToggle(const CommandInfo& row) {
+  session_.config.*row.action.toggle = !(session_.config.*row.action.toggle);
+  redrawChart();
+}
+
+void MainFrm::redrawChart() {
   // The stock on the chart is drawn again in its new reading; with none there is nothing to draw.
   session_.dataLoaded = ctx_.stock.series.rowCount > 0 && session_.failedSymbol.empty();
   UpdateView();
-  return true;
 }
+
+void MainFrm::onSaveChartPng(const CommandInfo&) { saveChartAsPng(); }
 
 void MainFrm::saveChartAsPng() {
   if (!session_.dataLoaded || chart_->showingFrames()) {
@@ -790,150 +778,114 @@ void MainFrm::saveChartAsPng() {
 // ---- keys ----
 
 void MainFrm::handleKey(char32_t key) {
-  const Command command = keyCommand(key);
-  if (runs_->running() && readsStock(command)) {
-    setStatusMessage(kRunInProgressMessage);
+  const KeyStep step = keyStep(key, runs_->running());
+  if (step.refusal) {
+    setStatusMessage(*step.refusal);
     return;
   }
   setStatusMessage({});
   // A key that changes neither the stock nor the view leaves the chart as it is: the commands
   // that open a stock say themselves whether it was read.
-  if (!runCommand(command)) return;
+  if (!runCommand(step.command)) return;
   UpdateView();
   // Back from any prompt, the keys go on stepping through the symbols.
   watchLists_->focusSymbols();
 }
 
 bool MainFrm::runCommand(Command command) {
-  if (runChartCommand(command)) return true;
-  if (const std::optional<ScanKind> scan = scanOfCommand(command)) {
-    runScan(*scan);
-    return true;
+  const CommandInfo* row = commandInfo(command);
+  if (!row) return true;
+  ending_ = false;
+  (this->*row->action.run)(*row);
+  return !std::exchange(ending_, false);
+}
+
+void MainFrm::onView(const CommandInfo& row) { chooseView(row.action.view); }
+
+void MainFrm::onStep(const CommandInfo& row) { stepSymbol(row.action.direction > 0); }
+
+void MainFrm::onJump(const CommandInfo&) {
+  setStatusMessage({});
+  jump();
+  UpdateView();
+}
+
+void MainFrm::onOpenList(const CommandInfo&) { openListByName(); }
+
+void MainFrm::onRedraw(const CommandInfo&) { session_.dataLoaded = ctx_.stock.series.rowCount > 0; }
+
+void MainFrm::onKeySetting(const CommandInfo& row) {
+  const KeySettingOutcome changed = changeSettingByKey(row.command, session_, *prompter_);
+  if (changed.status) setStatusMessage(*changed.status);
+  UpdateLights();
+}
+
+void MainFrm::onBackTest(const CommandInfo& row) {
+  const BackTestChoice& choice = *row.action.backTest;
+  if (choice.statusCleared) setStatusMessage({});
+  runBackTest(choice.live);
+  if (choice.windowHidden && backTestForm_) backTestForm_->hide();
+}
+
+void MainFrm::onBatchWindow(const CommandInfo&) {
+  setStatusMessage({});
+  showBatchTest();
+}
+
+void MainFrm::onLiveWindow(const CommandInfo&) {
+  setStatusMessage({});
+  showLiveTrading();
+}
+
+void MainFrm::onQuit(const CommandInfo&) {
+  // A run is not thrown away by one stray key.
+  if (runs_->running()) {
+    if (!prompter_->confirm("Quit", "A run over the watch list is still going. Cancel it and quit?")) return;
+    runs_->stop();
   }
-  if (const KeySettingOutcome changed = changeSettingByKey(command, session_, *prompter_); changed.handled) {
-    if (changed.status) setStatusMessage(*changed.status);
-    UpdateLights();
-    return true;
-  }
-  switch (command) {
-    case Command::FiveDayView:
-    case Command::OneMonthView:
-    case Command::ThreeMonthView:
-    case Command::SixMonthView:
-    case Command::OneYearView:
-      chooseView(viewOfCommand(command));
-      break;
-    case Command::NextSymbol:
-      stepSymbol(true);
-      break;
-    case Command::PreviousSymbol:
-      stepSymbol(false);
-      break;
-    case Command::Jump:
-      setStatusMessage({});
-      jump();
-      UpdateView();
-      break;
-    case Command::OpenList:
-      openListByName();
-      break;
-    case Command::Redraw:
-      session_.dataLoaded = ctx_.stock.series.rowCount > 0;
-      break;
-    case Command::BackTestShown:
-      setStatusMessage({});
-      runBackTest(false);
-      break;
-    case Command::BackTestHidden:
-      runBackTest(false);
-      if (backTestForm_) backTestForm_->hide();
-      break;
-    case Command::BackTestLive:
-      runBackTest(true);
-      break;
-    case Command::BatchWindow:
-      setStatusMessage({});
-      showBatchTest();
-      break;
-    case Command::LiveWindow:
-      setStatusMessage({});
-      showLiveTrading();
-      break;
-    case Command::Quit:
-      // A run is not thrown away by one stray key.
-      if (runs_->running()) {
-        if (!prompter_->confirm("Quit", "A run over the watch list is still going. Cancel it and quit?")) break;
-        runs_->stop();
-      }
-      if (!saveSettingsBeforeEnd()) break;
-      endProgram();
-      return false;
-    case Command::ImportPriceFiles:
-      importPriceFiles();
-      break;
-    case Command::Exit:
-      endProgram();
-      break;
-    case Command::Screener:
-      showScreener(
-          *this, session_.config, *prompter_, [this] { RefreshIncList(); }, &session_.index,
-          [this](const std::string& name) { openWatchList(name, {}); });
-      break;
-    case Command::Downloader:
-      showDownloader();
-      break;
-    case Command::BooleanOperations:
-      showBooleanOperations();
-      break;
-    case Command::EditCurrentWatchList:
-      editCurrentWatchList();
-      break;
-    case Command::NewWatchList:
-      newWatchList();
-      break;
-    case Command::AddToWatchList:
-      addToWatchList();
-      break;
-    case Command::RemoveFromWatchList:
-      removeFromWatchList();
-      break;
-    case Command::TodaysSignals:
-      openTodaysSignals();
-      break;
-    case Command::SaveScanResults:
-      saveScanResults();
-      break;
-    case Command::FitChartToView:
-      session_.config.fitChartToView = !session_.config.fitChartToView;
-      if (fitAction_) fitAction_->setChecked(session_.config.fitChartToView);
-      UpdateView();
-      break;
-    case Command::DownloadCompanyData:
-      downloadCompanyData();
-      break;
-    case Command::ComputeEPSRank:
-      computeEPSRank();
-      break;
-    case Command::ComputeRSRank:
-      computeRSRank();
-      break;
-    case Command::ImportCompanyData:
-      importCompanyData();
-      break;
-    case Command::Options:
-      showOptions();
-      break;
-    case Command::KeyboardHelp:
-      openHelpBox(this, "keyboardBox", "Keyboard", keyboardHelpText(), true);
-      break;
-    case Command::About:
-      openHelpBox(this, "aboutBox", "About Zorvanes",
-                  session_.aboutText(std::string("Qt ") + qVersion(), debugLogFile()), false);
-      break;
-    default:  // None, and the scans above
-      break;
-  }
-  return true;
+  if (!saveSettingsBeforeEnd()) return;
+  ending_ = true;
+  endProgram();
+}
+
+void MainFrm::onImportPriceFiles(const CommandInfo&) { importPriceFiles(); }
+void MainFrm::onExit(const CommandInfo&) { endProgram(); }
+
+void MainFrm::onScreener(const CommandInfo&) {
+  showScreener(
+      *this, session_.config, *prompter_, [this] { RefreshIncList(); }, &session_.index,
+      [this](const std::string& name) { openWatchList(name, {}); });
+}
+
+void MainFrm::onDownloader(const CommandInfo&) { showDownloader(); }
+void MainFrm::onBooleanOperations(const CommandInfo&) { showBooleanOperations(); }
+void MainFrm::onEditCurrentWatchList(const CommandInfo&) { editCurrentWatchList(); }
+void MainFrm::onNewWatchList(const CommandInfo&) { newWatchList(); }
+void MainFrm::onAddToWatchList(const CommandInfo&) { addToWatchList(); }
+void MainFrm::onRemoveFromWatchList(const CommandInfo&) { removeFromWatchList(); }
+void MainFrm::onTodaysSignals(const CommandInfo&) { openTodaysSignals(); }
+void MainFrm::onScan(const CommandInfo& row) { runScan(*row.action.scan); }
+void MainFrm::onSaveScanResults(const CommandInfo&) { saveScanResults(); }
+
+void MainFrm::onFitChartToView(const CommandInfo&) {
+  session_.config.fitChartToView = !session_.config.fitChartToView;
+  if (fitAction_) fitAction_->setChecked(session_.config.fitChartToView);
+  UpdateView();
+}
+
+void MainFrm::onDownloadCompanyData(const CommandInfo&) { downloadCompanyData(); }
+void MainFrm::onComputeEPSRank(const CommandInfo&) { computeEPSRank(); }
+void MainFrm::onComputeRSRank(const CommandInfo&) { computeRSRank(); }
+void MainFrm::onImportCompanyData(const CommandInfo&) { importCompanyData(); }
+void MainFrm::onOptions(const CommandInfo&) { showOptions(); }
+
+void MainFrm::onKeyboardHelp(const CommandInfo&) {
+  openHelpBox(this, "keyboardBox", "Keyboard", keyboardHelpText(), true);
+}
+
+void MainFrm::onAbout(const CommandInfo&) {
+  openHelpBox(this, "aboutBox", "About Zorvanes", session_.aboutText(std::string("Qt ") + qVersion(), debugLogFile()),
+              false);
 }
 
 bool MainFrm::eventFilter(QObject* watched, QEvent* event) {
