@@ -107,10 +107,9 @@ MainFrm::MainFrm(MainFrmOptions options, QWidget* parent)
   todaysSignals_ = new TodaysSignalsShow(
       *this, *this,
       [this](const std::string& symbol) {
-        showStockAt(symbol, watchLists_->rowOf(symbol));
-        UpdateView();
-        raise();
-        activateWindow();
+        ShowStep shown = session_.showStockAt(symbol, session_.rowOf(symbol), ctx_.stock);
+        shown.repaint = shown.raised = true;
+        paint(shown);
       },
       [this](const std::string& text) { setStatusMessage(text); });
   buildWindow();
@@ -354,11 +353,12 @@ void MainFrm::showMessage(const std::string& stock, const std::string& prefix, c
 
 // "QZAR — Six Month View — Zorvanes" while a stock is drawn, "Zorvanes" otherwise.
 void MainFrm::showWindowTitle() {
-  setWindowTitle(qs(windowTitleText(session_.config.currentView, session_.dataLoaded, ctx_.stock.series.stockSymbol)));
+  setWindowTitle(
+      qs(windowTitleText(session_.config.currentView, session_.dataLoaded(), ctx_.stock.series.stockSymbol)));
 }
 
 void MainFrm::showDayValues(int day) {
-  if (!session_.dataLoaded) return;
+  if (!session_.dataLoaded()) return;
   const std::string text = dayValuesText(ctx_, day);
   if (!text.empty()) status_->setPanel2(text);
 }
@@ -366,16 +366,16 @@ void MainFrm::showDayValues(int day) {
 void MainFrm::showStockStatus() {
   showWindowTitle();
   const std::string pairing =
-      session_.dataLoaded ? rsPairingStatusText(ctx_.stock, ctx_.config->showRS) : std::string();
+      session_.dataLoaded() ? rsPairingStatusText(ctx_.stock, ctx_.config->showRS) : std::string();
   status_->setRSPairing(pairing);
-  if (!session_.dataLoaded && !session_.failedSymbol.empty()) {
+  if (!session_.dataLoaded() && !session_.failedSymbol().empty()) {
     // Name the symbol that could not be shown, not the stock before it.
     const bool missing = ctx_.stock.series.problem == PriceFileProblem::Missing;
-    status_->setPanel1(session_.failedSymbol + ": " + (missing ? "no price file" : "no day line read"));
+    status_->setPanel1(session_.failedSymbol() + ": " + (missing ? "no price file" : "no day line read"));
     status_->setPanel2({});
     return;
   }
-  if (session_.dataLoaded) status_->setPanel2(ctx_.view.bottomText + " ");
+  if (session_.dataLoaded()) status_->setPanel2(ctx_.view.bottomText + " ");
   status_->setPanel1(chart_->stockChart().state.statusPanel1 + spanStatusText(chart_->stockChart()));
 }
 
@@ -402,14 +402,14 @@ void MainFrm::offerNewWatchLists() {
 }
 
 void MainFrm::UpdateView() {
-  if (session_.dataLoaded) {
+  if (session_.dataLoaded()) {
     chart_->setNoticeVisible(false);
     if (session_.config.showRS) ensureRelativeStrength(ctx_);  // the options may pair it otherwise now
     showStock(ctx_, &chart_->stockChart(), true);
-    if (session_.markedTrade) markTrade(chart_->stockChart(), *session_.markedTrade);
+    if (session_.markedTrade()) markTrade(chart_->stockChart(), *session_.markedTrade());
     for (const auto& mark : backTestMarks_) mark(chart_->stockChart());
   } else {
-    chart_->setNoticeVisible(true, session_.failedSymbol);
+    chart_->setNoticeVisible(true, session_.failedSymbol());
     chart_->surface().clear();
   }
   showStockStatus();
@@ -426,22 +426,11 @@ bool MainFrm::fillHotList(const std::filesystem::path& file) {
   return true;
 }
 
-void MainFrm::showHotList() { watchLists_->showSymbols(session_.hotList); }
+void MainFrm::showHotList() { watchLists_->showSymbols(session_.hotList()); }
 
 void MainFrm::watchListSelected() {
   if (watchLists_->chosenIndex() < 0) return;
-  const std::string name = watchLists_->chosenList();
-  if (!fillHotList(watchListPath(session_.config.incFilePath, name))) {
-    session_.clearList();
-    showHotList();
-    setStatusMessage("The watch list " + name + " could not be read");
-  }
-  if (!session_.hotList.empty()) {
-    selectFirstSymbol();
-  } else {
-    session_.dataLoaded = false;
-  }
-  UpdateView();
+  paint(session_.chooseList(watchLists_->chosenList(), ctx_.stock, *prompter_));
 }
 
 void MainFrm::selectFirstSymbol() {
@@ -449,112 +438,38 @@ void MainFrm::selectFirstSymbol() {
   symbolSelected(0);
 }
 
-void MainFrm::symbolSelected(int row) {
-  if (row < 0 || row >= static_cast<int>(session_.hotList.size())) return;
-  if (session_.config.stockFilePath.empty()) {
-    prompter_->error("Error", "Please set a default path before using this feature");
-    session_.dataLoaded = false;
-  } else {
-    showStockAt(session_.hotList[static_cast<size_t>(row)], row);
+void MainFrm::symbolSelected(int row) { paint(session_.chooseSymbol(row, ctx_.stock, *prompter_)); }
+
+void MainFrm::showStockAt(const std::string& symbol, int row) { paint(session_.showStockAt(symbol, row, ctx_.stock)); }
+
+void MainFrm::paint(const ShowStep& shown) {
+  if (shown.symbolsRefilled) showHotList();
+  if (shown.listChosen) fillIncListBox(*shown.listChosen);
+  if (shown.selectedRow) {
+    if (*shown.selectedRow >= 0)
+      watchLists_->selectRow(*shown.selectedRow);
+    else
+      watchLists_->clearSelection();
   }
-  UpdateView();
+  if (shown.shownRow) watchLists_->markShownRow(*shown.shownRow);
+  if (shown.infoChanged) showCompanyInfo();
+  if (shown.marksDropped) backTestMarks_.clear();
+  if (shown.spanReset) chart_->stockChart().span = {};
+  if (shown.status) setStatusMessage(*shown.status);
+  if (shown.repaint) UpdateView();
+  if (shown.raised) {
+    raise();
+    activateWindow();
+  }
 }
 
-// One current row for the mouse, the keys and the panels: the stock shown is the list's current
-// row (none when the list does not hold it), and the information panel follows it.
-void MainFrm::showStockAt(const std::string& symbol, int row) {
-  openStock(symbol);
-  if (row >= 0) {
-    session_.currentHotListPos = row;
-    watchLists_->selectRow(row);
-  } else {
-    watchLists_->clearSelection();
-  }
-  watchLists_->markShownRow(row);
-  session_.infoSymbol = symbol;
-  showCompanyInfo();
-}
+void MainFrm::showTrade(const Trade& trade) { paint(session_.showTrade(trade, ctx_.stock)); }
 
-bool MainFrm::openStock(const std::string& symbol) {
-  session_.dataLoaded = false;
-  session_.markedTrade.reset();
-  backTestMarks_.clear();
-  session_.failedSymbol.clear();
-  if (session_.config.stockFilePath.empty()) return false;
-  if (!isSafeSymbol(symbol)) {
-    setStatusMessage(unsafeSymbolMessage(symbol));
-    return false;
-  }
-  session_.dataLoaded = openSymbol(ctx_, symbol);
-  if (!session_.dataLoaded) session_.failedSymbol = symbol;
-  return session_.dataLoaded;
-}
-
-void MainFrm::jump() {
-  if (session_.config.stockFilePath.empty()) {
-    prompter_->error("Error", "Please set a default path before using the jump feature");
-    session_.dataLoaded = false;
-    return;
-  }
-  // The box completes from the list shown and the library.
-  std::vector<std::string> symbols = session_.hotList;
-  for (std::string& symbol : librarySymbols(session_.config.stockFilePath)) symbols.push_back(std::move(symbol));
-  const auto answer = prompter_->askSymbol("Jump to ...", "Enter the Stock Symbol", symbols);
-  const std::string symbol(trimmed(answer.value_or(""), " "));
-  if (symbol.empty()) {
-    // A cancelled prompt changes nothing.
-    if (answer) setStatusMessage("No symbol entered");
-    return;
-  }
-  showStockAt(symbol, watchLists_->rowOf(symbol));
-}
-
-void MainFrm::showTrade(const Trade& trade) {
-  showStockAt(trade.symbol, watchLists_->rowOf(trade.symbol));
-  if (!session_.dataLoaded) {
-    UpdateView();
-    return;
-  }
-  session_.markedTrade = trade;
-  chooseView(viewReaching(ctx_.stock.series.dates, ctx_.stock.series.rowCount, trade.buyDate));
-  raise();
-  activateWindow();
-}
-
-void MainFrm::chooseView(int view) {
-  setStatusMessage({});
-  session_.config.currentView = view;
-  backTestMarks_.clear();  // the back-test covered the days of the old view
-  // The stock read (none after a failed read) in the new view.
-  session_.dataLoaded = ctx_.stock.series.rowCount > 0;
-  chart_->stockChart().span = {};  // a view is the preset its key names, unscrolled
-  UpdateView();
-}
-
-void MainFrm::stepSymbol(bool forward) {
-  const int count = static_cast<int>(session_.hotList.size());
-  if (count == 0) return;
-  const int row = stepPosition(session_.currentHotListPos, count, forward);
-  showStockAt(session_.hotList[static_cast<size_t>(row)], row);
-}
-
-void MainFrm::openListByName() {
-  const auto answer = prompter_->ask("Open Filter ...", "Enter the name of the inc file");
-  if (!answer) return;  // cancelled: nothing changes
-  if (auto refusal = session_.openListByName(answer.value_or(""))) {
-    setStatusMessage(*refusal);
-    return;
-  }
-  showHotList();
-  // The drop-down names the list on screen.
-  fillIncListBox(watchListPath({}, session_.incFile).filename().string());
-  if (session_.hotList.empty()) return;
-  selectFirstSymbol();
-}
+void MainFrm::chooseView(int view) { paint(session_.chooseView(view, ctx_.stock)); }
 
 void MainFrm::runBackTest(bool live) {
-  if (ctx_.stock.series.rowCount <= 0) {
-    setStatusMessage("No stock has been read to back-test");
+  if (const auto refusal = Session::backTestRefusal(ctx_.stock)) {
+    setStatusMessage(*refusal);
     return;
   }
   TradeRecorder recorder(ctx_.stock.series.stockSymbol);
@@ -565,8 +480,6 @@ void MainFrm::runBackTest(bool live) {
   backTest(ctx_, {.live = live, .zorvane = true, .pyramiding = true, .positiveRS = session_.config.rsCheckEnabled});
   ctx_.overlays = chartOverlays;
   ctx_.trades = nullptr;
-  // The chart shows the trades until another stock or view is shown.
-  session_.markedTrade.reset();
   backTestMarks_ = std::move(marks.marks);
   if (!backTestForm_) {
     backTestForm_ = new BackTestWindow(this);
@@ -583,7 +496,7 @@ void MainFrm::runBackTest(bool live) {
   backTestForm_->show();
   // Refilled, it comes up over the main window, still without taking the keys.
   backTestForm_->raise();
-  UpdateView();
+  paint(session_.backTestShown());
 }
 
 void MainFrm::editCurrentWatchList() {
@@ -648,7 +561,7 @@ bool MainFrm::startListRun(std::function<void(const RunOptions& options)> work,
     setStatusMessage(kRunInProgressMessage);
     return false;
   }
-  return runs_->start(static_cast<int>(session_.hotList.size()), std::move(work), std::move(progress),
+  return runs_->start(static_cast<int>(session_.hotList().size()), std::move(work), std::move(progress),
                       std::move(finished), std::move(stocksDone));
 }
 
@@ -666,7 +579,7 @@ void MainFrm::runScan(ScanKind kind) {
   session_.scanResults.clear();
   const bool hideChart = scanHidesChart(kind, session_.config);
   auto result = std::make_shared<ScanResult>();
-  const std::vector<std::string> symbols = session_.hotList;
+  const std::vector<std::string> symbols = session_.hotList();
   auto config = std::make_shared<const Config>(session_.config);
   if (hideChart) chart_->hide();
   const bool started =
@@ -715,7 +628,7 @@ void MainFrm::saveScanResults() {
 // The test windows are shown without blocking, created on first use and deleted when closed.
 template <class Window>
 void MainFrm::showTestWindow(QPointer<Window>& window) {
-  if (session_.hotList.empty()) return;
+  if (session_.hotList().empty()) return;
   if (!window) {
     window = new Window(*this, this);
     window->setAttribute(Qt::WA_DeleteOnClose);
@@ -748,16 +661,12 @@ void MainFrm::onChartToggle(const CommandInfo& row) {
   redrawChart();
 }
 
-void MainFrm::redrawChart() {
-  // The stock on the chart is drawn again in its new reading; with none there is nothing to draw.
-  session_.dataLoaded = ctx_.stock.series.rowCount > 0 && session_.failedSymbol.empty();
-  UpdateView();
-}
+void MainFrm::redrawChart() { paint(session_.redrawReading(ctx_.stock)); }
 
 void MainFrm::onSaveChartPng(const CommandInfo&) { saveChartAsPng(); }
 
 void MainFrm::saveChartAsPng() {
-  if (!session_.dataLoaded || chart_->showingFrames()) {
+  if (!session_.dataLoaded() || chart_->showingFrames()) {
     setStatusMessage("There is no chart on screen to save");
     return;
   }
@@ -802,17 +711,17 @@ bool MainFrm::runCommand(Command command) {
 
 void MainFrm::onView(const CommandInfo& row) { chooseView(row.action.view); }
 
-void MainFrm::onStep(const CommandInfo& row) { stepSymbol(row.action.direction > 0); }
+void MainFrm::onStep(const CommandInfo& row) { paint(session_.step(row.action.direction > 0, ctx_.stock)); }
 
 void MainFrm::onJump(const CommandInfo&) {
   setStatusMessage({});
-  jump();
+  paint(session_.jump(ctx_.stock, *prompter_));
   UpdateView();
 }
 
-void MainFrm::onOpenList(const CommandInfo&) { openListByName(); }
+void MainFrm::onOpenList(const CommandInfo&) { paint(session_.openListByName(ctx_.stock, *prompter_)); }
 
-void MainFrm::onRedraw(const CommandInfo&) { session_.dataLoaded = ctx_.stock.series.rowCount > 0; }
+void MainFrm::onRedraw(const CommandInfo&) { paint(session_.redraw(ctx_.stock)); }
 
 void MainFrm::onKeySetting(const CommandInfo& row) {
   const KeySettingOutcome changed = changeSettingByKey(row.command, session_, *prompter_);

@@ -147,12 +147,10 @@ class MainFrm : public QMainWindow, public ListRunHost, private CommandTarget {
   void selectFirstSymbol();
   bool fillHotList(const std::filesystem::path& file);
   void showHotList();  // the session's list into the symbol list, no row marked
-  bool openStock(const std::string& symbol);
   void showStockAt(const std::string& symbol, int row);
-  void jump();
+  // Paints what a step through the lists and stocks left to show.
+  void paint(const ShowStep& shown);
   void chooseView(int view);
-  void openListByName();
-  void stepSymbol(bool forward);
   void runBackTest(bool live);
   void editCurrentWatchList();
   // The watch-list commands of the Watch Lists menu (watch_list_actions.cpp): a new list, the
