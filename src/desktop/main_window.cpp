@@ -474,12 +474,14 @@ void MainFrm::runBackTest(bool live) {
   }
   TradeRecorder recorder(ctx_.stock.series.stockSymbol);
   BackTestMarkRecorder marks;
-  ctx_.trades = &recorder;
-  OverlaySink* const chartOverlays = ctx_.overlays;
-  ctx_.overlays = &marks;
-  backTest(ctx_, {.live = live, .zorvane = true, .pyramiding = true, .positiveRS = session_.config.rsCheckEnabled});
-  ctx_.overlays = chartOverlays;
-  ctx_.trades = nullptr;
+  const BackTestOptions options{
+      .live = live, .zorvane = true, .pyramiding = true, .positiveRS = session_.config.rsCheckEnabled};
+  if (options.positiveRS) ensureRelativeStrength(ctx_);
+  // The marks are kept to be drawn with every redraw, not drawn on the chart once.
+  BackTestInput input = backTestInput(ctx_);
+  input.overlays = &marks;
+  input.trades = &recorder;
+  backTest(input, options, ctx_.results, ctx_.log, ctx_.report);
   backTestMarks_ = std::move(marks.marks);
   if (!backTestForm_) {
     backTestForm_ = new BackTestWindow(this);

@@ -225,6 +225,22 @@ RunStatus runList(int count, const Config& config, const IndexSeries& index, con
   return runWorkers(count, config, index, options, [&](RunWorker& worker, int i) { job(worker.ctx, i); });
 }
 
+RunStatus runEach(int count, const RunOptions& options, const std::function<void(int slot, int i)>& job) {
+  std::mutex lock;
+  std::vector<std::thread::id> threads;  // the slot of a thread: its place here
+  auto slotOfThisThread = [&] {
+    std::lock_guard<std::mutex> hold(lock);
+    const auto found = std::find(threads.begin(), threads.end(), std::this_thread::get_id());
+    if (found != threads.end()) return static_cast<int>(found - threads.begin());
+    threads.push_back(std::this_thread::get_id());
+    return static_cast<int>(threads.size()) - 1;
+  };
+  // The workers' settings and contexts go unused.
+  static const Config kUnused = defaultConfig();
+  const IndexSeries noIndex;
+  return runWorkers(count, kUnused, noIndex, options, [&](RunWorker&, int i) { job(slotOfThisThread(), i); });
+}
+
 bool prepareStock(StockRun& ctx, const std::string& symbol, StockChart* chart) {
   if (!openSymbol(ctx, symbol)) return false;
   ShowView(ctx, chart);

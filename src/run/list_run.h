@@ -74,6 +74,10 @@ int runThreadCount(const RunOptions& options, int count);
 RunStatus runList(int count, const Config& config, const IndexSeries& index, const RunOptions& options,
                   const std::function<void(StockRun& ctx, int i)>& job);
 
+// Runs job(slot, i) for i = 0 .. count - 1, handed out, reported and cancelled as runList;
+// slot (0 .. runThreadCount - 1) names the thread a job runs on, for what a job keeps per thread.
+RunStatus runEach(int count, const RunOptions& options, const std::function<void(int slot, int i)>& job);
+
 // Reads symbol into ctx the way every list walk does: openSymbol; then the view window
 // (ShowView: drawn only on a chart with a surface), the box pass (reported to ctx.overlays when
 // the setting enableGraphUpdate is on) and bottomText with lastBoxText appended.

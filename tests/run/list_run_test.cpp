@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <new>
@@ -172,6 +173,31 @@ TEST(WalkList, StocksDoneRisesToTheCountOnAnyNumberOfThreads) {
     if (threads == 1) {
       EXPECT_EQ(done.size(), 41u);
     }
+  }
+}
+
+// A job keeps state per slot: each stock runs once, on a slot no other job holds meanwhile.
+TEST(RunEach, EveryStockOnceAndASlotOneJobAtATime) {
+  constexpr int kCount = 200;
+  for (int threads : {1, 3, 8}) {
+    RunOptions options;
+    options.threads = threads;
+    const int slots = runThreadCount(options, kCount);
+    std::vector<std::atomic<int>> busy(static_cast<size_t>(slots));
+    std::vector<std::atomic<int>> runs(kCount);
+    std::atomic<bool> clash{false}, outside{false};
+    const RunStatus status = runEach(kCount, options, [&](int slot, int i) {
+      if (slot < 0 || slot >= slots) {
+        outside = true;
+        return;
+      }
+      if (busy[static_cast<size_t>(slot)].fetch_add(1) != 0) clash = true;
+      ++runs[static_cast<size_t>(i)];
+      busy[static_cast<size_t>(slot)].fetch_sub(1);
+    });
+    EXPECT_EQ(status.stocksDone, kCount) << threads;
+    EXPECT_FALSE(outside || clash) << threads;
+    for (const auto& n : runs) EXPECT_EQ(n.load(), 1) << threads;
   }
 }
 
