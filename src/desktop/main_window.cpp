@@ -433,14 +433,7 @@ void MainFrm::watchListSelected() {
   paint(session_.chooseList(watchLists_->chosenList(), ctx_.stock, *prompter_));
 }
 
-void MainFrm::selectFirstSymbol() {
-  watchLists_->selectRow(0);
-  symbolSelected(0);
-}
-
 void MainFrm::symbolSelected(int row) { paint(session_.chooseSymbol(row, ctx_.stock, *prompter_)); }
-
-void MainFrm::showStockAt(const std::string& symbol, int row) { paint(session_.showStockAt(symbol, row, ctx_.stock)); }
 
 void MainFrm::paint(const ShowStep& shown) {
   if (shown.symbolsRefilled) showHotList();
@@ -464,8 +457,6 @@ void MainFrm::paint(const ShowStep& shown) {
 }
 
 void MainFrm::showTrade(const Trade& trade) { paint(session_.showTrade(trade, ctx_.stock)); }
-
-void MainFrm::chooseView(int view) { paint(session_.chooseView(view, ctx_.stock)); }
 
 void MainFrm::runBackTest(bool live) {
   if (const auto refusal = Session::backTestRefusal(ctx_.stock)) {
@@ -711,7 +702,7 @@ bool MainFrm::runCommand(Command command) {
   return !std::exchange(ending_, false);
 }
 
-void MainFrm::onView(const CommandInfo& row) { chooseView(row.action.view); }
+void MainFrm::onView(const CommandInfo& row) { paint(session_.chooseView(row.action.view, ctx_.stock)); }
 
 void MainFrm::onStep(const CommandInfo& row) { paint(session_.step(row.action.direction > 0, ctx_.stock)); }
 

@@ -144,13 +144,10 @@ class MainFrm : public QMainWindow, public ListRunHost, private CommandTarget {
   void fillIncListBox(const std::string& chosen);
   void watchListSelected();
   void symbolSelected(int row);
-  void selectFirstSymbol();
   bool fillHotList(const std::filesystem::path& file);
   void showHotList();  // the session's list into the symbol list, no row marked
-  void showStockAt(const std::string& symbol, int row);
   // Paints what a step through the lists and stocks left to show.
   void paint(const ShowStep& shown);
-  void chooseView(int view);
   void runBackTest(bool live);
   void editCurrentWatchList();
   // The watch-list commands of the Watch Lists menu (watch_list_actions.cpp): a new list, the
