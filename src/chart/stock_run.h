@@ -26,7 +26,6 @@ struct StockRun {
   const Config* config;             // the settings this run reads
   const IndexSeries* index;         // read once at start-up, shared read-only
   OverlaySink* overlays = nullptr;  // where the overlays go (a chart); null: nothing is shown
-  TradeSink* trades = nullptr;      // where the trades go as they happen; null: none are recorded
 
   StockData stock;    // series, rs
   BoxAnalysis found;  // boxes, zorvanes, lastBoxText
@@ -36,8 +35,6 @@ struct StockRun {
   BackTestResults results;
   std::string log;    // the back-test window's text (CR LF line ends)
   ResultRows report;  // batchResults, totals, lastRow
-  // findUnusualVolume's answers for this series, kept while a sweep runs its steps on it. Null: none kept.
-  UnusualVolumeMemo* unusualVolumeMemo = nullptr;
 
   std::string readBuffer;  // reused by every file read of this run
 };
@@ -54,12 +51,19 @@ inline bool openSymbol(StockRun& ctx, const std::string& symbol) {
 // The box pass over the days the view shows; when draw, reported to the run's overlays.
 void analyseBoxes(StockRun& ctx, bool draw);
 
+// Where a back-test's trades go as they happen, and the unusual-volume answers it may keep for
+// the series (a sweep runs its steps on one series); null: none recorded, none kept.
+struct BackTestSinks {
+  TradeSink* trades = nullptr;
+  UnusualVolumeMemo* memo = nullptr;
+};
+
 // What a back-test of the stock in ctx reads: the days its view shows.
-BackTestInput backTestInput(const StockRun& ctx);
+BackTestInput backTestInput(const StockRun& ctx, const BackTestSinks& sinks = {});
 
 // backTest of the stock in ctx (read, view set, analyseBoxes run) into its results and log, its
 // relative strength computed first when options.positiveRS; a result row goes to its report.
-void backTest(StockRun& ctx, const BackTestOptions& options);
+void backTest(StockRun& ctx, const BackTestOptions& options, const BackTestSinks& sinks = {});
 
 // writeResultRow of the row of the run's results into its report.
 void writeResultRow(StockRun& ctx, Catalyst catalyst);

@@ -367,11 +367,12 @@ void makeInOrder(int count, int threads, const std::function<void(int i, std::st
   if (failure) std::rethrow_exception(failure);
 }
 
-void runBackTest(const RunOptions& options, StockRun& ctx, const BackTestOptions& backTestOptions) {
+void runBackTest(const RunOptions& options, StockRun& ctx, const BackTestOptions& backTestOptions,
+                 const BackTestSinks& sinks) {
   if (options.backTestFn)
-    options.backTestFn(ctx, backTestOptions);
+    options.backTestFn(ctx, backTestOptions, sinks);
   else
-    backTest(ctx, backTestOptions);
+    backTest(ctx, backTestOptions, sinks);
 }
 
 }  // namespace zv

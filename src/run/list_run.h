@@ -13,6 +13,7 @@
 namespace zv {
 
 struct StockRun;
+struct BackTestSinks;
 struct ChartState;
 struct Config;
 struct IndexSeries;
@@ -21,7 +22,7 @@ class StockChart;
 class Surface;
 
 // The back-test entry a run calls (the signature of backTest); tests may put a stand-in here.
-using BackTestFn = std::function<void(StockRun& ctx, const BackTestOptions& options)>;
+using BackTestFn = std::function<void(StockRun& ctx, const BackTestOptions& options, const BackTestSinks& sinks)>;
 
 // What a run reads the time from; tests put a clock of their own here.
 using RunClock = std::function<std::chrono::steady_clock::time_point()>;
@@ -97,6 +98,7 @@ void makeInOrder(int count, int threads, const std::function<void(int i, std::st
                  const std::function<void(int i, std::string& piece)>& take);
 
 // The back-test entry of the options.
-void runBackTest(const RunOptions& options, StockRun& ctx, const BackTestOptions& backTestOptions);
+void runBackTest(const RunOptions& options, StockRun& ctx, const BackTestOptions& backTestOptions,
+                 const BackTestSinks& sinks);
 
 }  // namespace zv

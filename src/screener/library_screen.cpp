@@ -418,7 +418,7 @@ Verdict judge(const ScreenCriterion& c, double limit, const std::string& pattern
     }
     case ScreenId::UnusualVolume: {
       const bool found = unusualVolumePasses(ctx.view.dayCount, ctx.config->periodBoxScan, [&](int& lookBack) {
-        return findUnusualVolume(s, ctx.config->unusualVolumePercentage, lookBack, ctx.unusualVolumeMemo, ctx.overlays);
+        return findUnusualVolume(s, ctx.config->unusualVolumePercentage, lookBack, nullptr, ctx.overlays);
       });
       return {found, found};
     }
