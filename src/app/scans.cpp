@@ -56,7 +56,7 @@ namespace {
 ScanResult walkScan(const std::vector<std::string>& symbols, const Config& config, const IndexSeries& index,
                     const RunOptions& options, const std::function<int(StockRun& ctx)>& test) {
   RunOptions walk = options;
-  if (!config.enableGraphUpdate) walk.surface = nullptr;
+  if (!config.enableGraphUpdate) walk.watch = nullptr;  // nothing is shown
   std::vector<int> hits(symbols.size(), 0);
   std::vector<std::string> names(symbols.size());
   std::vector<char> unread(symbols.size(), 0);

@@ -1,6 +1,8 @@
 // Handing a run's parts to the algorithms.
 #include "chart/stock_run.h"
 
+#include "chart/chart.h"
+
 namespace zv {
 
 void analyseBoxes(StockRun& ctx, bool draw) {
@@ -19,6 +21,14 @@ void backTest(StockRun& ctx, const BackTestOptions& options, const BackTestSinks
 
 void writeResultRow(StockRun& ctx, Catalyst catalyst) {
   writeResultRow(ctx.report, ctx.stock.series.stockSymbol, resultRowOf(ctx.results, catalyst));
+}
+
+bool prepareStock(StockRun& ctx, const std::string& symbol, StockChart* chart) {
+  if (!openSymbol(ctx, symbol)) return false;
+  ShowView(ctx, chart);
+  analyseBoxes(ctx, ctx.config->enableGraphUpdate);
+  ctx.view.bottomText += ctx.found.lastBoxText;
+  return true;
 }
 
 }  // namespace zv

@@ -5,6 +5,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "analysis/backtest.h"
 #include "analysis/boxes.h"
@@ -67,5 +68,42 @@ void backTest(StockRun& ctx, const BackTestOptions& options, const BackTestSinks
 
 // writeResultRow of the row of the run's results into its report.
 void writeResultRow(StockRun& ctx, Catalyst catalyst);
+
+class StockChart;
+
+// Reads symbol into ctx the way every list walk does: openSymbol; then the view window
+// (ShowView: drawn only on a chart with a surface), the box pass (reported to ctx.overlays when
+// the setting enableGraphUpdate is on) and bottomText with lastBoxText appended.
+// False when the file could not be read (nothing else was done).
+bool prepareStock(StockRun& ctx, const std::string& symbol, StockChart* chart = nullptr);
+
+// The run's overlays go to sink while this lives, whatever is thrown.
+class OverlaysOn {
+ public:
+  OverlaysOn(StockRun& ctx, OverlaySink* sink) : ctx_(ctx), old_(ctx.overlays) { ctx.overlays = sink; }
+  ~OverlaysOn() { ctx_.overlays = old_; }
+  OverlaysOn(const OverlaysOn&) = delete;
+  OverlaysOn& operator=(const OverlaysOn&) = delete;
+
+ private:
+  StockRun& ctx_;
+  OverlaySink* old_;
+};
+
+// Watches the stocks a walk over a list reads (the desktop shows some of them), on the walk's
+// threads. The walk computes every stock alike, watched or not.
+class StockWatch {
+ public:
+  virtual ~StockWatch() = default;
+  // Before a walk, on its calling thread: one watch may see several walks in turn.
+  virtual void walkStarted() = 0;
+  // Stock i (list position) was just read into ctx and its job runs next: where the job's
+  // overlays go until jobDone (null: nowhere, and no jobDone).
+  virtual OverlaySink* stockRead(StockRun& ctx, int i) = 0;
+  // The job of stock i, given a sink by stockRead, returned (ended) or threw.
+  virtual void jobDone(StockRun& ctx, int i, bool ended) = 0;
+  // After the walk over symbols, on the walk's calling thread.
+  virtual void walkEnded(const std::vector<std::string>& symbols, const Config& config, const IndexSeries& index) = 0;
+};
 
 }  // namespace zv

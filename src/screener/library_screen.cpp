@@ -463,7 +463,7 @@ ScreenResult runLibraryScreen(const std::vector<std::string>& symbols, const Scr
   }
 
   RunOptions walk = options;
-  walk.surface = nullptr;  // a screen draws nothing
+  walk.watch = nullptr;  // a screen shows nothing
   std::vector<std::optional<ScreenMatch>> found(symbols.size());
   std::vector<char> unread(symbols.size(), 0);
   result.status = walkList(symbols, config, index, walk, [&](StockRun& ctx, int i, bool read) {

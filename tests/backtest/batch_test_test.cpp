@@ -153,7 +153,7 @@ TEST(BatchReport, SweepFindsTheFirstBestCombinationAndReadsEachFileOnce) {
   int reads = 0;
   RunOptions options;
   options.backTestFn = standIn.fn();
-  options.onStockShown = [&](StockRun&, StockChart*) { ++reads; };
+  options.onStockRead = [&](StockRun&) { ++reads; };
   lib.config.buyMode = 2;
 
   SweepReport r =
@@ -492,7 +492,7 @@ TEST(LiveReport, BuyAndSkipLinesUnderTheHeadings) {
 
   // Two steps: two passes under the one run heading, each file read once.
   int reads = 0;
-  options.onStockShown = [&](StockRun&, StockChart*) { ++reads; };
+  options.onStockRead = [&](StockRun&) { ++reads; };
   SweepRequest twoSteps = request(SweepReportKind::Live, {"AAA", "BBB"}, SweepRanges{0.125, 0.125, 1, 10, 20, 10});
   twoSteps.incFile = "mylist";
   twoSteps.now = now;
