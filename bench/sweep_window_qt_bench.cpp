@@ -94,7 +94,7 @@ void BM_BatchWindowBigSweep(benchmark::State& state) {
     turn.stop();
     sample.stop();
     highest = std::max(highest, residentBytes());
-    state.counters["stocks"] = static_cast<double>(w->session().hotList.size());
+    state.counters["stocks"] = static_cast<double>(w->session().hotList().size());
     state.counters["steps"] = steps;
     worst = std::max(worst, static_cast<double>(longest) / 1e6);
     reportBytes = static_cast<double>(store.size());

@@ -10,69 +10,108 @@ namespace zv {
 
 namespace {
 
+using T = CommandTarget;
+constexpr CommandAction does(CommandHandler run) { return {.run = run}; }
+constexpr CommandAction shows(int view) { return {.run = &T::onView, .view = view}; }
+constexpr CommandAction scans(ScanKind kind) { return {.run = &T::onScan, .scan = kind}; }
+constexpr CommandAction backTests(BackTestChoice choice) { return {.run = &T::onBackTest, .backTest = choice}; }
+constexpr CommandAction toggles(CommandHandler run, bool Config::*setting) { return {.run = run, .toggle = setting}; }
+constexpr CommandAction moves(CommandHandler run, int direction) { return {.run = run, .direction = direction}; }
+
 // The one table of the commands: the characters of a key, the key as menus and the keyboard page
-// name it and what it does, the menu entry, and whether it reads a stock or starts a run over
-// the list. The keys come first, in the order of the keyboard page.
+// name it and what it does, the menu entry, whether it reads a stock or starts a run over the
+// list, and its handler. The keys come first, in the order of the keyboard page.
 constexpr CommandInfo kCommands[] = {
-    {Command::FiveDayView, "5", "5", "Five day view", "fiveDayViewMnuItem", "&5 Day View", true},
-    {Command::OneMonthView, "1", "1", "One month view", "oneMonthViewMnu", "&One Month View", true},
-    {Command::ThreeMonthView, "3", "3", "Three month view", "threeMonthViewMnu", "&Three Month View", true},
-    {Command::SixMonthView, "6", "6", "Six month view", "sixMonthViewMnu", "&Six Month View", true},
-    {Command::OneYearView, "yY", "Y", "One year view", "oneYearViewMnu", "One &Year View", true},
-    {Command::NextSymbol, " .", "Space or .", "Next symbol of the list", nullptr, nullptr, true},
-    {Command::PreviousSymbol, ",", ",", "Previous symbol of the list", nullptr, nullptr, true},
-    {Command::Jump, "jJ", "J", "Jump to a symbol", "jumpToMnuItem", "&Jump To", true},
-    {Command::OpenList, "fF", "F", "Open a watch list by name", nullptr, nullptr, true},
-    {Command::Redraw, "tT", "T", "Redraw the stock", nullptr, nullptr, true},
-    {Command::RsDays, "rR", "R", "RS comparison days", nullptr, nullptr, false},
-    {Command::ToggleUnusualVolume, "oO", "O", "Unusual-volume rule on or off", nullptr, nullptr, false},
-    {Command::BuyMode, "u", "u", "Buy mode (1 box top, 2 bounce)", nullptr, nullptr, false},
-    {Command::ToggleRsCheck, "eE", "E", "RS check on or off", nullptr, nullptr, false},
-    {Command::UnusualVolumePercentage, "v", "v", "Unusual-volume percentage", nullptr, nullptr, false},
-    {Command::StopLoss, "lL", "L", "Stop loss", nullptr, nullptr, false},
-    {Command::BackTestShown, "mM", "M", "Back-test the stock on screen", "backTestCurrMnu", "BackTest &Current", true},
-    {Command::BackTestHidden, "aA", "A", "Back-test the stock, results window hidden", nullptr, nullptr, true},
-    {Command::BackTestLive, "gG", "G", "Back-test the stock in live mode", nullptr, nullptr, true},
-    {Command::BatchWindow, "bB", "B", "Back Testing window of the list", "backTestMnu", "&BackTest WatchList", true},
-    {Command::LiveWindow, "dD", "D", "Live Scan window of the list", "liveTradingMnuItem", "&Live Scan", true},
-    {Command::Quit, "qQ", "Q", "Save the settings and quit", nullptr, nullptr, false},
-    {Command::ZoomIn, "+=", "+", "Zoom in: fewer days (also Ctrl+wheel)", nullptr, nullptr, true},
-    {Command::ZoomOut, "-_", "-", "Zoom out: more days, up to all loaded", nullptr, nullptr, true},
-    {Command::ScrollBack, "[", "[", "Scroll to older days (also the wheel, or drag)", nullptr, nullptr, true},
-    {Command::ScrollForward, "]", "]", "Scroll to newer days", nullptr, nullptr, true},
-    {Command::LogScale, "sS", "S", "Log price scale on or off", "logScaleMnuItem", "&Log Price Scale", true},
-    {Command::Candlesticks, "kK", "K", "Candlesticks or bars", "candlesticksMnuItem", "&Candlesticks", true},
-    {Command::ImportPriceFiles, "", nullptr, nullptr, "importMnuItem", "&Import Price Files...", true},
-    {Command::SaveChartPng, "", nullptr, nullptr, "saveChartPngMnuItem", "Save Chart As &PNG...", false},
-    {Command::Exit, "", nullptr, nullptr, "exitMnuItem", "E&xit", false},
-    {Command::Screener, "", nullptr, nullptr, "screenerMnu", "Sc&reener", false},
-    {Command::Downloader, "", nullptr, nullptr, "downloaderMnu", "&Downloader", false},
-    {Command::BooleanOperations, "", nullptr, nullptr, "boolOpMnu", "&Boolean Operations", true},
-    {Command::EditCurrentWatchList, "", nullptr, nullptr, "editCurrentWatchListMnu", "&Edit Current", false},
-    {Command::NewWatchList, "", nullptr, nullptr, "newWatchListMnuItem", "&New Watch List...", true},
-    {Command::AddToWatchList, "", nullptr, nullptr, "addToWatchListMnuItem", "&Add to Watch List...", true},
-    {Command::RemoveFromWatchList, "", nullptr, nullptr, "removeFromWatchListMnuItem", "Re&move from Watch List", true},
-    {Command::TodaysSignals, "", nullptr, nullptr, "todaysSignalsMnuItem", "Today's &Signals", false},
-    {Command::Scan52WeekHigh, "", nullptr, nullptr, "wk52HighMnu", "&52 Week High", true},
-    {Command::ScanXHigh, "", nullptr, nullptr, "xHiMnu", "&X High", true},
-    {Command::ScanUnusualVolume, "", nullptr, nullptr, "uvScanMnu", "&Unusual Volume", true},
-    {Command::ScanZorvanes, "", nullptr, nullptr, "spBoxScanMnu", "&Zorvanes", true},
-    {Command::ScanInBox, "", nullptr, nullptr, "inboxScanMnu", "&In a Box", true},
-    {Command::ScanBelowStopLoss, "", nullptr, nullptr, "belowStopLossScanmnu", "Below &Stop Loss", true},
-    {Command::ScanBuySignal, "", nullptr, nullptr, "bsScanMnu", "&Buy Signal Scan", true},
-    {Command::ScanIncreasingEPS, "", nullptr, nullptr, "incEPSScanMnuItem", "Increasing &EPS Scan", true},
-    {Command::ScanIncreasingRS, "", nullptr, nullptr, "incRSScanMnuItem", "Increasing &RS Scan", true},
-    {Command::ScanTopEPSRank, "", nullptr, nullptr, "topEPSRankScanMnu", "Top E&PS Rank Scan", true},
-    {Command::ScanTopRSRank, "", nullptr, nullptr, "topRSRankScanMnuItem", "Top RS Ran&k Scan", true},
-    {Command::SaveScanResults, "", nullptr, nullptr, "saveScanResultsMnuItem", "Sa&ve Scan Results...", true},
-    {Command::FitChartToView, "", nullptr, nullptr, "fitChartToViewMnuItem", "&Fit Chart To View", true},
-    {Command::DownloadCompanyData, "", nullptr, nullptr, "downloadCompanyDataMnuItem", "Download &Company Data", true},
-    {Command::ComputeEPSRank, "", nullptr, nullptr, "computeEPSRankMnuItem", "Compute &EPS Rank", true},
-    {Command::ComputeRSRank, "", nullptr, nullptr, "computeRSRankMnuItem", "Compute RS &Rank", true},
-    {Command::ImportCompanyData, "", nullptr, nullptr, "importCompanyDataMnuItem", "&Import Company Data...", true},
-    {Command::Options, "", nullptr, nullptr, "optionsMnuItem", "&Options", true},
-    {Command::KeyboardHelp, "", nullptr, nullptr, "keyboardMnuItem", "&Keyboard", false},
-    {Command::About, "", nullptr, nullptr, "aboutMnuItem", "&About", false},
+    {Command::FiveDayView, "5", "5", "Five day view", "fiveDayViewMnuItem", "&5 Day View", true, shows(1)},
+    {Command::OneMonthView, "1", "1", "One month view", "oneMonthViewMnu", "&One Month View", true, shows(2)},
+    {Command::ThreeMonthView, "3", "3", "Three month view", "threeMonthViewMnu", "&Three Month View", true, shows(3)},
+    {Command::SixMonthView, "6", "6", "Six month view", "sixMonthViewMnu", "&Six Month View", true, shows(4)},
+    {Command::OneYearView, "yY", "Y", "One year view", "oneYearViewMnu", "One &Year View", true, shows(5)},
+    {Command::NextSymbol, " .", "Space or .", "Next symbol of the list", nullptr, nullptr, true, moves(&T::onStep, 1)},
+    {Command::PreviousSymbol, ",", ",", "Previous symbol of the list", nullptr, nullptr, true, moves(&T::onStep, -1)},
+    {Command::Jump, "jJ", "J", "Jump to a symbol", "jumpToMnuItem", "&Jump To", true, does(&T::onJump)},
+    {Command::OpenList, "fF", "F", "Open a watch list by name", nullptr, nullptr, true, does(&T::onOpenList)},
+    {Command::Redraw, "tT", "T", "Redraw the stock", nullptr, nullptr, true, does(&T::onRedraw)},
+    {Command::RsDays, "rR", "R", "RS comparison days", nullptr, nullptr, false, does(&T::onKeySetting)},
+    {Command::ToggleUnusualVolume, "oO", "O", "Unusual-volume rule on or off", nullptr, nullptr, false,
+     does(&T::onKeySetting)},
+    {Command::BuyMode, "u", "u", "Buy mode (1 box top, 2 bounce)", nullptr, nullptr, false, does(&T::onKeySetting)},
+    {Command::ToggleRsCheck, "eE", "E", "RS check on or off", nullptr, nullptr, false, does(&T::onKeySetting)},
+    {Command::UnusualVolumePercentage, "v", "v", "Unusual-volume percentage", nullptr, nullptr, false,
+     does(&T::onKeySetting)},
+    {Command::StopLoss, "lL", "L", "Stop loss", nullptr, nullptr, false, does(&T::onKeySetting)},
+    {Command::BackTestShown, "mM", "M", "Back-test the stock on screen", "backTestCurrMnu", "BackTest &Current", true,
+     backTests({.live = false, .windowHidden = false, .statusCleared = true})},
+    {Command::BackTestHidden, "aA", "A", "Back-test the stock, results window hidden", nullptr, nullptr, true,
+     backTests({.live = false, .windowHidden = true, .statusCleared = false})},
+    {Command::BackTestLive, "gG", "G", "Back-test the stock in live mode", nullptr, nullptr, true,
+     backTests({.live = true, .windowHidden = false, .statusCleared = false})},
+    {Command::BatchWindow, "bB", "B", "Back Testing window of the list", "backTestMnu", "&BackTest WatchList", true,
+     does(&T::onBatchWindow)},
+    {Command::LiveWindow, "dD", "D", "Live Scan window of the list", "liveTradingMnuItem", "&Live Scan", true,
+     does(&T::onLiveWindow)},
+    {Command::Quit, "qQ", "Q", "Save the settings and quit", nullptr, nullptr, false, does(&T::onQuit)},
+    {Command::ZoomIn, "+=", "+", "Zoom in: fewer days (also Ctrl+wheel)", nullptr, nullptr, true, moves(&T::onZoom, 1)},
+    {Command::ZoomOut, "-_", "-", "Zoom out: more days, up to all loaded", nullptr, nullptr, true,
+     moves(&T::onZoom, -1)},
+    {Command::ScrollBack, "[", "[", "Scroll to older days (also the wheel, or drag)", nullptr, nullptr, true,
+     moves(&T::onScroll, -1)},
+    {Command::ScrollForward, "]", "]", "Scroll to newer days", nullptr, nullptr, true, moves(&T::onScroll, 1)},
+    {Command::LogScale, "sS", "S", "Log price scale on or off", "logScaleMnuItem", "&Log Price Scale", true,
+     toggles(&T::onChartToggle, &Config::logScale)},
+    {Command::Candlesticks, "kK", "K", "Candlesticks or bars", "candlesticksMnuItem", "&Candlesticks", true,
+     toggles(&T::onChartToggle, &Config::candlesticks)},
+    {Command::ImportPriceFiles, "", nullptr, nullptr, "importMnuItem", "&Import Price Files...", true,
+     does(&T::onImportPriceFiles)},
+    {Command::SaveChartPng, "", nullptr, nullptr, "saveChartPngMnuItem", "Save Chart As &PNG...", false,
+     does(&T::onSaveChartPng)},
+    {Command::Exit, "", nullptr, nullptr, "exitMnuItem", "E&xit", false, does(&T::onExit)},
+    {Command::Screener, "", nullptr, nullptr, "screenerMnu", "Sc&reener", false, does(&T::onScreener)},
+    {Command::Downloader, "", nullptr, nullptr, "downloaderMnu", "&Downloader", false, does(&T::onDownloader)},
+    {Command::BooleanOperations, "", nullptr, nullptr, "boolOpMnu", "&Boolean Operations", true,
+     does(&T::onBooleanOperations)},
+    {Command::EditCurrentWatchList, "", nullptr, nullptr, "editCurrentWatchListMnu", "&Edit Current", false,
+     does(&T::onEditCurrentWatchList)},
+    {Command::NewWatchList, "", nullptr, nullptr, "newWatchListMnuItem", "&New Watch List...", true,
+     does(&T::onNewWatchList)},
+    {Command::AddToWatchList, "", nullptr, nullptr, "addToWatchListMnuItem", "&Add to Watch List...", true,
+     does(&T::onAddToWatchList)},
+    {Command::RemoveFromWatchList, "", nullptr, nullptr, "removeFromWatchListMnuItem", "Re&move from Watch List", true,
+     does(&T::onRemoveFromWatchList)},
+    {Command::TodaysSignals, "", nullptr, nullptr, "todaysSignalsMnuItem", "Today's &Signals", false,
+     does(&T::onTodaysSignals)},
+    {Command::Scan52WeekHigh, "", nullptr, nullptr, "wk52HighMnu", "&52 Week High", true, scans(ScanKind::WeekHigh52)},
+    {Command::ScanXHigh, "", nullptr, nullptr, "xHiMnu", "&X High", true, scans(ScanKind::XHigh)},
+    {Command::ScanUnusualVolume, "", nullptr, nullptr, "uvScanMnu", "&Unusual Volume", true,
+     scans(ScanKind::UnusualVolume)},
+    {Command::ScanZorvanes, "", nullptr, nullptr, "spBoxScanMnu", "&Zorvanes", true, scans(ScanKind::Zorvane)},
+    {Command::ScanInBox, "", nullptr, nullptr, "inboxScanMnu", "&In a Box", true, scans(ScanKind::InBox)},
+    {Command::ScanBelowStopLoss, "", nullptr, nullptr, "belowStopLossScanmnu", "Below &Stop Loss", true,
+     scans(ScanKind::BelowStopLoss)},
+    {Command::ScanBuySignal, "", nullptr, nullptr, "bsScanMnu", "&Buy Signal Scan", true, scans(ScanKind::BuySignal)},
+    {Command::ScanIncreasingEPS, "", nullptr, nullptr, "incEPSScanMnuItem", "Increasing &EPS Scan", true,
+     scans(ScanKind::IncreasingEPS)},
+    {Command::ScanIncreasingRS, "", nullptr, nullptr, "incRSScanMnuItem", "Increasing &RS Scan", true,
+     scans(ScanKind::IncreasingRS)},
+    {Command::ScanTopEPSRank, "", nullptr, nullptr, "topEPSRankScanMnu", "Top E&PS Rank Scan", true,
+     scans(ScanKind::TopEPSRank)},
+    {Command::ScanTopRSRank, "", nullptr, nullptr, "topRSRankScanMnuItem", "Top RS Ran&k Scan", true,
+     scans(ScanKind::TopRSRank)},
+    {Command::SaveScanResults, "", nullptr, nullptr, "saveScanResultsMnuItem", "Sa&ve Scan Results...", true,
+     does(&T::onSaveScanResults)},
+    {Command::FitChartToView, "", nullptr, nullptr, "fitChartToViewMnuItem", "&Fit Chart To View", true,
+     toggles(&T::onFitChartToView, &Config::fitChartToView)},
+    {Command::DownloadCompanyData, "", nullptr, nullptr, "downloadCompanyDataMnuItem", "Download &Company Data", true,
+     does(&T::onDownloadCompanyData)},
+    {Command::ComputeEPSRank, "", nullptr, nullptr, "computeEPSRankMnuItem", "Compute &EPS Rank", true,
+     does(&T::onComputeEPSRank)},
+    {Command::ComputeRSRank, "", nullptr, nullptr, "computeRSRankMnuItem", "Compute RS &Rank", true,
+     does(&T::onComputeRSRank)},
+    {Command::ImportCompanyData, "", nullptr, nullptr, "importCompanyDataMnuItem", "&Import Company Data...", true,
+     does(&T::onImportCompanyData)},
+    {Command::Options, "", nullptr, nullptr, "optionsMnuItem", "&Options", true, does(&T::onOptions)},
+    {Command::KeyboardHelp, "", nullptr, nullptr, "keyboardMnuItem", "&Keyboard", false, does(&T::onKeyboardHelp)},
+    {Command::About, "", nullptr, nullptr, "aboutMnuItem", "&About", false, does(&T::onAbout)},
 };
 
 constexpr Command kFileMenu[] = {Command::ImportPriceFiles, Command::SaveChartPng, Command::Exit};
@@ -146,50 +185,10 @@ std::string keyboardHelpText() {
   return text;
 }
 
-std::optional<ScanKind> scanOfCommand(Command command) {
-  switch (command) {
-    case Command::Scan52WeekHigh:
-      return ScanKind::WeekHigh52;
-    case Command::ScanXHigh:
-      return ScanKind::XHigh;
-    case Command::ScanUnusualVolume:
-      return ScanKind::UnusualVolume;
-    case Command::ScanZorvanes:
-      return ScanKind::Zorvane;
-    case Command::ScanInBox:
-      return ScanKind::InBox;
-    case Command::ScanBelowStopLoss:
-      return ScanKind::BelowStopLoss;
-    case Command::ScanBuySignal:
-      return ScanKind::BuySignal;
-    case Command::ScanIncreasingEPS:
-      return ScanKind::IncreasingEPS;
-    case Command::ScanIncreasingRS:
-      return ScanKind::IncreasingRS;
-    case Command::ScanTopEPSRank:
-      return ScanKind::TopEPSRank;
-    case Command::ScanTopRSRank:
-      return ScanKind::TopRSRank;
-    default:
-      return std::nullopt;
-  }
-}
-
-int viewOfCommand(Command command) {
-  switch (command) {
-    case Command::FiveDayView:
-      return 1;
-    case Command::OneMonthView:
-      return 2;
-    case Command::ThreeMonthView:
-      return 3;
-    case Command::SixMonthView:
-      return 4;
-    case Command::OneYearView:
-      return 5;
-    default:
-      return 0;
-  }
+KeyStep keyStep(char32_t key, bool runInProgress) {
+  const Command command = keyCommand(key);
+  if (runInProgress && readsStock(command)) return {Command::None, kRunInProgressMessage};
+  return {command, std::nullopt};
 }
 
 int viewReaching(const std::vector<Date>& datesNewestFirst, int rowCount, Date day) {

@@ -9,6 +9,7 @@
 
 #include "app/scans.h"
 #include "common/date.h"
+#include "settings/config.h"
 
 namespace zv {
 
@@ -77,6 +78,67 @@ enum class Command {
   About,
 };
 
+struct CommandInfo;
+
+// What the commands do: one handler a row, each given the row it stands in (the view, scan or
+// back-test the row names). The desktop's main window is the one target.
+class CommandTarget {
+ public:
+  virtual ~CommandTarget() = default;
+  virtual void onView(const CommandInfo& row) = 0;
+  virtual void onStep(const CommandInfo& row) = 0;
+  virtual void onJump(const CommandInfo& row) = 0;
+  virtual void onOpenList(const CommandInfo& row) = 0;
+  virtual void onRedraw(const CommandInfo& row) = 0;
+  virtual void onKeySetting(const CommandInfo& row) = 0;
+  virtual void onBackTest(const CommandInfo& row) = 0;
+  virtual void onBatchWindow(const CommandInfo& row) = 0;
+  virtual void onLiveWindow(const CommandInfo& row) = 0;
+  virtual void onQuit(const CommandInfo& row) = 0;
+  virtual void onZoom(const CommandInfo& row) = 0;
+  virtual void onScroll(const CommandInfo& row) = 0;
+  virtual void onChartToggle(const CommandInfo& row) = 0;
+  virtual void onImportPriceFiles(const CommandInfo& row) = 0;
+  virtual void onSaveChartPng(const CommandInfo& row) = 0;
+  virtual void onExit(const CommandInfo& row) = 0;
+  virtual void onScreener(const CommandInfo& row) = 0;
+  virtual void onDownloader(const CommandInfo& row) = 0;
+  virtual void onBooleanOperations(const CommandInfo& row) = 0;
+  virtual void onEditCurrentWatchList(const CommandInfo& row) = 0;
+  virtual void onNewWatchList(const CommandInfo& row) = 0;
+  virtual void onAddToWatchList(const CommandInfo& row) = 0;
+  virtual void onRemoveFromWatchList(const CommandInfo& row) = 0;
+  virtual void onTodaysSignals(const CommandInfo& row) = 0;
+  virtual void onScan(const CommandInfo& row) = 0;
+  virtual void onSaveScanResults(const CommandInfo& row) = 0;
+  virtual void onFitChartToView(const CommandInfo& row) = 0;
+  virtual void onDownloadCompanyData(const CommandInfo& row) = 0;
+  virtual void onComputeEPSRank(const CommandInfo& row) = 0;
+  virtual void onComputeRSRank(const CommandInfo& row) = 0;
+  virtual void onImportCompanyData(const CommandInfo& row) = 0;
+  virtual void onOptions(const CommandInfo& row) = 0;
+  virtual void onKeyboardHelp(const CommandInfo& row) = 0;
+  virtual void onAbout(const CommandInfo& row) = 0;
+};
+using CommandHandler = void (CommandTarget::*)(const CommandInfo& row);
+
+// How a back-test key tests the stock on screen.
+struct BackTestChoice {
+  bool live = false;           // in live mode
+  bool windowHidden = false;   // the results window hidden after
+  bool statusCleared = false;  // the status bar emptied first
+};
+
+// What a row of the table does: its handler and what the handler acts on.
+struct CommandAction {  // NOLINT(clang-analyzer-optin.performance.Padding)
+  CommandHandler run = nullptr;
+  int view = 0;                                           // the currentView (1..5) it shows; 0: none
+  std::optional<ScanKind> scan = std::nullopt;            // the scan it runs
+  std::optional<BackTestChoice> backTest = std::nullopt;  // the back-test it runs
+  bool Config::*toggle = nullptr;                         // the setting it turns on or off, checked in its menu
+  int direction = 0;  // steps and span moves: +1 forward, newer or in; -1 back, older or out
+};
+
 // A row of the table of commands, from which the key handler, the menus and the keyboard page
 // are built. Its fields stand in the order the table reads best; a few bytes of padding per row
 // of a table of fifty do not matter.
@@ -88,6 +150,7 @@ struct CommandInfo {  // NOLINT(clang-analyzer-optin.performance.Padding)
   const char* menuName;     // the object name of its menu entry; null: a key only
   const char* caption;      // the menu entry's caption, without the key
   bool readsStock;          // reads a stock or starts a run: not while a run over the list goes
+  CommandAction action;
 };
 std::span<const CommandInfo> commandTable();
 const CommandInfo* commandInfo(Command command);  // null for None
@@ -110,11 +173,15 @@ std::string menuCaption(Command command);
 // The keyboard page of Help: every key and what it does, one a line.
 std::string keyboardHelpText();
 
-// The scan of a Scans entry; nullopt for any other command.
-std::optional<ScanKind> scanOfCommand(Command command);
-
-// currentView (1..5) of a view command, 0 for any other command.
-int viewOfCommand(Command command);
+// The command as the key handler takes it: the command of the key, or why it waits (a
+// command that reads a stock while a run over the list goes).
+struct KeyStep {
+  Command command = Command::None;
+  std::optional<std::string> refusal;
+};
+KeyStep keyStep(char32_t key, bool runInProgress);
+// What the status bar says to a command that reads a stock while a run goes.
+inline constexpr const char* kRunInProgressMessage = "Wait for the run over the watch list to end, or cancel it";
 
 // The shortest view (1..5) whose days reach back to day, over the dates of a series newest
 // first; the year view when none does.

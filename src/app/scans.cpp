@@ -56,7 +56,7 @@ namespace {
 ScanResult walkScan(const std::vector<std::string>& symbols, const Config& config, const IndexSeries& index,
                     const RunOptions& options, const std::function<int(StockRun& ctx)>& test) {
   RunOptions walk = options;
-  if (!config.enableGraphUpdate) walk.surface = nullptr;
+  if (!config.enableGraphUpdate) walk.watch = nullptr;  // nothing is shown
   std::vector<int> hits(symbols.size(), 0);
   std::vector<std::string> names(symbols.size());
   std::vector<char> unread(symbols.size(), 0);
@@ -90,7 +90,7 @@ ScanResult scanUnusualVolume(const std::vector<std::string>& symbols, const Conf
     return unusualVolumePasses(ctx.view.dayCount, period,
                                [&](int& lookBack) {
                                  return findUnusualVolume(ctx.stock.series, ctx.config->unusualVolumePercentage,
-                                                          lookBack, ctx.unusualVolumeMemo, ctx.overlays);
+                                                          lookBack, nullptr, ctx.overlays);
                                })
                ? 1
                : 0;
@@ -118,7 +118,8 @@ ScanResult signalScan(const std::vector<std::string>& symbols, const Config& con
                  .live = true,
                  .zorvane = true,
                  .pyramiding = ctx.config->useUnusualVolume,
-                 .positiveRS = ctx.config->rsCheckEnabled});
+                 .positiveRS = ctx.config->rsCheckEnabled},
+                {});
     return (belowStopLoss ? ctx.results.belowStopLoss : ctx.results.buySignalOn) ? 1 : 0;
   });
 }

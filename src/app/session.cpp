@@ -1,10 +1,12 @@
 #include "app/session.h"
 
 #include "app/first_start.h"
+#include "app/navigation.h"
 #include "app/prompter.h"
 #include "app/rank_scans.h"
 #include "app/startup.h"
 #include "common/symbol.h"
+#include "common/text.h"
 #include "common/version.h"
 #include "watchlists/watch_list.h"
 
@@ -80,7 +82,7 @@ DesktopStart Session::startDesktop(const std::filesystem::path& settingsFile, co
   start.emptyLibrary = !config.stockFilePath.empty() && !hasPriceFiles(config.stockFilePath);
   start.indexRead = readIndex();
   sweepRanges = defaultSweepRanges(config);
-  currentHotListPos = 0;
+  currentHotListPos_ = 0;
   start.fallbacks = fallbacksText(fallbacks);
   return start;
 }
@@ -128,14 +130,14 @@ const std::string& Session::openCompanyData() {
 bool Session::readList(const std::filesystem::path& file) {
   auto symbols = readWatchList(file);
   if (!symbols) return false;
-  hotList = std::move(*symbols);
-  hotListName = watchListName(file.filename().string());
+  hotList_ = std::move(*symbols);
+  hotListName_ = watchListName(file.filename().string());
   return true;
 }
 
 void Session::clearList() {
-  hotList.clear();
-  hotListName.clear();
+  hotList_.clear();
+  hotListName_.clear();
 }
 
 std::optional<std::string> Session::openListByName(const std::string& typed) {
@@ -144,8 +146,155 @@ std::optional<std::string> Session::openListByName(const std::string& typed) {
   if (!isSafeSymbol(name)) return "\"" + name + "\" is not a watch-list name";
   if (config.incFilePath.empty() || !readList(watchListPath(config.incFilePath, name)))
     return "There is no watch list named " + name;
-  incFile = name;
+  incFile_ = name;
   return std::nullopt;
+}
+
+ShowStep& ShowStep::then(const ShowStep& next) {
+  symbolsRefilled = symbolsRefilled || next.symbolsRefilled;
+  if (next.listChosen) listChosen = next.listChosen;
+  if (next.selectedRow) selectedRow = next.selectedRow;
+  if (next.shownRow) shownRow = next.shownRow;
+  infoChanged = infoChanged || next.infoChanged;
+  marksDropped = marksDropped || next.marksDropped;
+  spanReset = spanReset || next.spanReset;
+  if (next.status) status = next.status;
+  repaint = repaint || next.repaint;
+  raised = raised || next.raised;
+  return *this;
+}
+
+int Session::rowOf(const std::string& symbol) const {
+  for (size_t i = 0; i < hotList_.size(); ++i)
+    if (equalsIgnoringCase(hotList_[i], symbol)) return static_cast<int>(i);
+  return -1;
+}
+
+ShowStep Session::openStock(const std::string& symbol, StockData& stock) {
+  ShowStep shown{.marksDropped = true};
+  dataLoaded_ = false;
+  markedTrade_.reset();
+  failedSymbol_.clear();
+  if (config.stockFilePath.empty()) return shown;
+  if (!isSafeSymbol(symbol)) {
+    shown.status = unsafeSymbolMessage(symbol);
+    return shown;
+  }
+  dataLoaded_ = openSymbol(stock, config, index, symbol, readBuffer_);
+  if (!dataLoaded_) failedSymbol_ = symbol;
+  return shown;
+}
+
+// One current row for the mouse, the keys and the panels: the stock shown is the list's current
+// row (none when the list does not hold it), and the information panel follows it.
+ShowStep Session::showStockAt(const std::string& symbol, int row, StockData& stock) {
+  ShowStep shown = openStock(symbol, stock);
+  if (row >= 0) currentHotListPos_ = row;
+  shown.selectedRow = shown.shownRow = row;
+  infoSymbol_ = symbol;
+  shown.infoChanged = true;
+  return shown;
+}
+
+ShowStep Session::chooseSymbol(int row, StockData& stock, Prompter& prompter) {
+  if (row < 0 || row >= static_cast<int>(hotList_.size())) return {};
+  ShowStep shown;
+  if (config.stockFilePath.empty()) {
+    prompter.error("Error", "Please set a default path before using this feature");
+    dataLoaded_ = false;
+  } else {
+    shown = showStockAt(hotList_[static_cast<size_t>(row)], row, stock);
+  }
+  shown.repaint = true;
+  return shown;
+}
+
+ShowStep Session::chooseList(const std::string& name, StockData& stock, Prompter& prompter) {
+  ShowStep shown{.symbolsRefilled = true, .repaint = true};
+  if (!readList(watchListPath(config.incFilePath, name))) {
+    clearList();
+    shown.status = "The watch list " + name + " could not be read";
+  }
+  if (hotList_.empty()) {
+    dataLoaded_ = false;
+    return shown;
+  }
+  shown.selectedRow = 0;
+  return shown.then(chooseSymbol(0, stock, prompter));
+}
+
+ShowStep Session::step(bool forward, StockData& stock) {
+  const int count = static_cast<int>(hotList_.size());
+  if (count == 0) return {};
+  const int row = stepPosition(currentHotListPos_, count, forward);
+  return showStockAt(hotList_[static_cast<size_t>(row)], row, stock);
+}
+
+ShowStep Session::jump(StockData& stock, Prompter& prompter) {
+  if (config.stockFilePath.empty()) {
+    prompter.error("Error", "Please set a default path before using the jump feature");
+    dataLoaded_ = false;
+    return {};
+  }
+  // The box completes from the list shown and the library.
+  std::vector<std::string> symbols = hotList_;
+  for (std::string& symbol : librarySymbols(config.stockFilePath)) symbols.push_back(std::move(symbol));
+  const auto answer = prompter.askSymbol("Jump to ...", "Enter the Stock Symbol", symbols);
+  const std::string symbol(trimmed(answer.value_or(""), " "));
+  // A cancelled prompt changes nothing.
+  if (symbol.empty()) return answer ? ShowStep{.status = "No symbol entered"} : ShowStep{};
+  return showStockAt(symbol, rowOf(symbol), stock);
+}
+
+ShowStep Session::openListByName(StockData& stock, Prompter& prompter) {
+  const auto answer = prompter.ask("Open Filter ...", "Enter the name of the inc file");
+  if (!answer) return {};  // cancelled: nothing changes
+  if (auto refusal = openListByName(*answer)) return {.status = *refusal};
+  // The drop-down names the list on screen.
+  ShowStep shown{.symbolsRefilled = true, .listChosen = watchListPath({}, incFile_).filename().string()};
+  if (hotList_.empty()) return shown;
+  shown.selectedRow = 0;
+  return shown.then(chooseSymbol(0, stock, prompter));
+}
+
+ShowStep Session::chooseView(int view, const StockData& stock) {
+  config.currentView = view;
+  // The stock read (none after a failed read) in the new view; the back-test covered the days
+  // of the old one.
+  dataLoaded_ = stock.series.rowCount > 0;
+  return {.marksDropped = true, .spanReset = true, .status = std::string(), .repaint = true};
+}
+
+ShowStep Session::showTrade(const Trade& trade, StockData& stock) {
+  ShowStep shown = showStockAt(trade.symbol, rowOf(trade.symbol), stock);
+  shown.repaint = true;
+  if (!dataLoaded_) return shown;
+  markedTrade_ = trade;
+  shown.then(chooseView(viewReaching(stock.series.dates, stock.series.rowCount, trade.buyDate), stock));
+  shown.raised = true;
+  return shown;
+}
+
+ShowStep Session::redraw(const StockData& stock) {
+  dataLoaded_ = stock.series.rowCount > 0;
+  return {};
+}
+
+ShowStep Session::redrawReading(const StockData& stock) {
+  // With no stock on the chart there is nothing to draw.
+  dataLoaded_ = stock.series.rowCount > 0 && failedSymbol_.empty();
+  return {.repaint = true};
+}
+
+std::optional<std::string> Session::backTestRefusal(const StockData& stock) {
+  if (stock.series.rowCount <= 0) return "No stock has been read to back-test";
+  return std::nullopt;
+}
+
+ShowStep Session::backTestShown() {
+  // The chart shows the trades until another stock or view is shown.
+  markedTrade_.reset();
+  return {.repaint = true};
 }
 
 bool scanHidesChart(ScanKind kind, const Config& config) {

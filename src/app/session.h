@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis/relative_strength.h"
+#include "analysis/stock_data.h"
 #include "analysis/trade_sink.h"
 #include "app/scans.h"
 #include "backtest/sweep.h"
@@ -34,6 +35,25 @@ struct ScanOffer {
   size_t found = 0;                       // the symbols found
   std::optional<std::string> listToShow;  // the list saved into the list folder, to be shown next
   bool saved = false;
+};
+
+// What a step through the lists and stocks leaves for the window to paint, in this order: the
+// symbol list refilled, the drop-down's entry, the row selected and the row marked as shown, the
+// information panel, the back-test marks and the span, the status bar, and the chart drawn anew.
+struct ShowStep {
+  bool symbolsRefilled = false;                          // the symbol list shows hotList() anew, no row marked
+  std::optional<std::string> listChosen = std::nullopt;  // the entry the watch-list drop-down names
+  std::optional<int> selectedRow = std::nullopt;         // the symbol list's selection; -1: none
+  std::optional<int> shownRow = std::nullopt;            // the row marked as the stock shown; -1: none
+  bool infoChanged = false;                              // the information panel shows infoSymbol()
+  bool marksDropped = false;                             // the back-test marks of the stock before go
+  bool spanReset = false;                                // the chart shows its view's days, unscrolled
+  std::optional<std::string> status = std::nullopt;      // the status bar's text; nullopt: as it was
+  bool repaint = false;                                  // the chart, the title and the status panels drawn anew
+  bool raised = false;                                   // the main window comes to the front
+
+  // next after this: what next says wins, what it leaves stays.
+  ShowStep& then(const ShowStep& next);
 };
 
 // The signal scans hide the chart unless it follows the walk.
@@ -103,17 +123,49 @@ class Session {
   // The key F: the list typed read from the list folder as incFile; what the status bar says
   // instead when it is refused or cannot be read (nothing changed then).
   std::optional<std::string> openListByName(const std::string& typed);
-  std::vector<std::string> hotList;  // the symbols of the list shown
-  std::string hotListName;           // its name
-  std::string incFile;               // the watch list last opened by name (key F)
-  int currentHotListPos = 0;         // the step keys' cursor in hotList
-  bool dataLoaded = false;           // the price series holds the stock the chart should show
-  std::string failedSymbol;          // the symbol whose price file could not be read; empty after a read
-  std::optional<Trade> markedTrade;  // the trade of a run drawn on the stock shown
-  std::string infoSymbol;            // the symbol the information panel shows
+  const std::vector<std::string>& hotList() const { return hotList_; }  // the symbols of the list shown
+  const std::string& hotListName() const { return hotListName_; }
+  const std::string& incFile() const { return incFile_; }       // the watch list last opened by name (key F)
+  int currentHotListPos() const { return currentHotListPos_; }  // the step keys' cursor in hotList
+  bool dataLoaded() const { return dataLoaded_; }  // the price series holds the stock the chart should show
+  // The symbol whose price file could not be read; empty after a read.
+  const std::string& failedSymbol() const { return failedSymbol_; }
+  const std::optional<Trade>& markedTrade() const { return markedTrade_; }  // drawn on the stock shown
+  const std::string& infoSymbol() const { return infoSymbol_; }             // the symbol the information panel shows
   // The stock on screen, of whose price series loaded is the symbol (empty when none): the one
   // that failed to read, when one did.
-  std::string shownSymbol(const std::string& loaded) const { return failedSymbol.empty() ? loaded : failedSymbol; }
+  std::string shownSymbol(const std::string& loaded) const { return failedSymbol_.empty() ? loaded : failedSymbol_; }
+  // The row of symbol in hotList (as the symbol list finds it, in either case); -1 when none.
+  int rowOf(const std::string& symbol) const;
+
+  // ---- the steps through the lists and stocks ----
+  // Each reads the stock it shows into stock, the window's stock on screen.
+  // The stock of symbol read: the trade marked and the back-test marks go with the stock before.
+  ShowStep openStock(const std::string& symbol, StockData& stock);
+  // openStock at a row of the list (-1: none), which becomes the current row.
+  ShowStep showStockAt(const std::string& symbol, int row, StockData& stock);
+  // A row of the symbol list chosen; none of the list: nothing.
+  ShowStep chooseSymbol(int row, StockData& stock, Prompter& prompter);
+  // A watch list of the list folder chosen: read, at its first stock.
+  ShowStep chooseList(const std::string& name, StockData& stock, Prompter& prompter);
+  // The step keys through the list, wrapping at its ends.
+  ShowStep step(bool forward, StockData& stock);
+  // The key J: a symbol asked for, completed from the list and the library.
+  ShowStep jump(StockData& stock, Prompter& prompter);
+  // The key F: a list asked for by name, at its first stock.
+  ShowStep openListByName(StockData& stock, Prompter& prompter);
+  // A view key: the stock read (none after a failed read) in view, unscrolled.
+  ShowStep chooseView(int view, const StockData& stock);
+  // A trade of a run: its stock in the shortest view reaching the day bought, the trade marked.
+  ShowStep showTrade(const Trade& trade, StockData& stock);
+  // The key T: the stock read drawn again.
+  ShowStep redraw(const StockData& stock);
+  // A chart setting or the days shown changed: the stock shown drawn again in its new reading.
+  ShowStep redrawReading(const StockData& stock);
+  // Why the stock on screen cannot be back-tested; nullopt when it can.
+  static std::optional<std::string> backTestRefusal(const StockData& stock);
+  // After a back-test of the stock on screen: its marks replace the trade marked.
+  ShowStep backTestShown();
 
   // ---- what the runs share ----
   // Of the batch back-test and the live scan; the key R sets the RS days, the test windows the ranges.
@@ -122,6 +174,17 @@ class Session {
   // The save dialog for scanResults when they hold a symbol, offering name in the list folder;
   // a file that cannot be written is told.
   ScanOffer offerScanResult(const std::string& name, Prompter& prompter);
+
+ private:
+  std::vector<std::string> hotList_;
+  std::string hotListName_;
+  std::string incFile_;
+  int currentHotListPos_ = 0;
+  bool dataLoaded_ = false;
+  std::string failedSymbol_;
+  std::optional<Trade> markedTrade_;
+  std::string infoSymbol_;
+  std::string readBuffer_;  // reused by every read of the stock on screen
 };
 
 }  // namespace zv

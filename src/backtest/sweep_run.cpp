@@ -184,9 +184,9 @@ class SweepWalk {
       } else {
         stock.read = true;
         stock.symbol = ctx.stock.series.stockSymbol;
-        UnusualVolumeMemo memo;
-        StepsOn stepsOn(ctx, &memo);
-        for (size_t s = 0; s < steps_.size(); ++s) runStep(ctx, static_cast<size_t>(i), s);
+        UnusualVolumeMemo memo;  // the steps share the series' unusual-volume answers
+        RowsAsData rowsAsData(ctx);
+        for (size_t s = 0; s < steps_.size(); ++s) runStep(ctx, static_cast<size_t>(i), s, memo);
         if (batch) finishRuns(stock);
         stock.records.shrink_to_fit();  // kept until the end: no room to grow
         // Each stock writes only its own element.
@@ -307,20 +307,14 @@ class SweepWalk {
   }
 
  private:
-  // While a stock runs its steps, whatever is thrown: the context keeps its unusual-volume
-  // answers, and its rows as data only (keepRow keeps the figures of the runs it keeps).
-  class StepsOn {
+  // While a stock runs its steps, whatever is thrown: the context keeps its rows as data only
+  // (keepRow keeps the figures of the runs it keeps).
+  class RowsAsData {
    public:
-    StepsOn(StockRun& ctx, UnusualVolumeMemo* memo) : ctx_(ctx) {
-      ctx.unusualVolumeMemo = memo;
-      ctx.report.withText = false;
-    }
-    ~StepsOn() {
-      ctx_.unusualVolumeMemo = nullptr;
-      ctx_.report.withText = true;
-    }
-    StepsOn(const StepsOn&) = delete;
-    StepsOn& operator=(const StepsOn&) = delete;
+    explicit RowsAsData(StockRun& ctx) : ctx_(ctx) { ctx.report.withText = false; }
+    ~RowsAsData() { ctx_.report.withText = true; }
+    RowsAsData(const RowsAsData&) = delete;
+    RowsAsData& operator=(const RowsAsData&) = delete;
 
    private:
     StockRun& ctx_;
@@ -396,7 +390,7 @@ class SweepWalk {
   }
 
   // A stock that was read, at step s.
-  void runStep(StockRun& ctx, size_t i, size_t s) {
+  void runStep(StockRun& ctx, size_t i, size_t s, UnusualVolumeMemo& memo) {
     StockResult& stock = stocks_[i];
     const BatchFlags& f = request_.flags;
     const bool live = request_.kind == SweepReportKind::Live;
@@ -404,15 +398,15 @@ class SweepWalk {
     ctx.report.totals = BatchTotals{};
     ctx.report.lastRow.reset();
     std::optional<TradeRecorder> recorder;
-    if (request_.collectTrades && !live) ctx.trades = &recorder.emplace(ctx.stock.series.stockSymbol);
+    if (request_.collectTrades && !live) recorder.emplace(ctx.stock.series.stockSymbol);
     runBackTest(options_, ctx,
                 stepOptions(steps_[s], {.batch = true,
                                         .live = live,
                                         .zorvane = f.bZorvaneEnabled,
                                         .pyramiding = f.pyramidingBoxes,
-                                        .positiveRS = f.bPositiveRSEnabled}));
+                                        .positiveRS = f.bPositiveRSEnabled}),
+                {.trades = recorder ? &*recorder : nullptr, .memo = &memo});
     if (recorder) {
-      ctx.trades = nullptr;
       if (stock.trades.empty()) stock.trades.resize(steps_.size());
       stock.trades[s] = recorder->take();
       for (Trade& t : stock.trades[s]) t.step = static_cast<int>(s);

@@ -1,6 +1,8 @@
 // Handing a run's parts to the algorithms.
 #include "chart/stock_run.h"
 
+#include "chart/chart.h"
+
 namespace zv {
 
 void analyseBoxes(StockRun& ctx, bool draw) {
@@ -8,18 +10,25 @@ void analyseBoxes(StockRun& ctx, bool draw) {
   analyseBoxes(s, searchSpan(ctx.view.viewLength, s), ctx.found, draw ? ctx.overlays : nullptr);
 }
 
-BackTestInput backTestInput(const StockRun& ctx) {
-  return {*ctx.config,       *ctx.index,   ctx.stock,  ctx.found,
-          ctx.view.dayCount, ctx.overlays, ctx.trades, ctx.unusualVolumeMemo};
+BackTestInput backTestInput(const StockRun& ctx, const BackTestSinks& sinks) {
+  return {*ctx.config, *ctx.index, ctx.stock, ctx.found, ctx.view.dayCount, ctx.overlays, sinks.trades, sinks.memo};
 }
 
-void backTest(StockRun& ctx, const BackTestOptions& options) {
+void backTest(StockRun& ctx, const BackTestOptions& options, const BackTestSinks& sinks) {
   if (options.positiveRS) ensureRelativeStrength(ctx);
-  backTest(backTestInput(ctx), options, ctx.results, ctx.log, ctx.report);
+  backTest(backTestInput(ctx, sinks), options, ctx.results, ctx.log, ctx.report);
 }
 
 void writeResultRow(StockRun& ctx, Catalyst catalyst) {
   writeResultRow(ctx.report, ctx.stock.series.stockSymbol, resultRowOf(ctx.results, catalyst));
+}
+
+bool prepareStock(StockRun& ctx, const std::string& symbol, StockChart* chart) {
+  if (!openSymbol(ctx, symbol)) return false;
+  ShowView(ctx, chart);
+  analyseBoxes(ctx, ctx.config->enableGraphUpdate);
+  ctx.view.bottomText += ctx.found.lastBoxText;
+  return true;
 }
 
 }  // namespace zv

@@ -5,6 +5,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "analysis/backtest.h"
 #include "analysis/boxes.h"
@@ -26,7 +27,6 @@ struct StockRun {
   const Config* config;             // the settings this run reads
   const IndexSeries* index;         // read once at start-up, shared read-only
   OverlaySink* overlays = nullptr;  // where the overlays go (a chart); null: nothing is shown
-  TradeSink* trades = nullptr;      // where the trades go as they happen; null: none are recorded
 
   StockData stock;    // series, rs
   BoxAnalysis found;  // boxes, zorvanes, lastBoxText
@@ -36,8 +36,6 @@ struct StockRun {
   BackTestResults results;
   std::string log;    // the back-test window's text (CR LF line ends)
   ResultRows report;  // batchResults, totals, lastRow
-  // findUnusualVolume's answers for this series, kept while a sweep runs its steps on it. Null: none kept.
-  UnusualVolumeMemo* unusualVolumeMemo = nullptr;
 
   std::string readBuffer;  // reused by every file read of this run
 };
@@ -54,14 +52,58 @@ inline bool openSymbol(StockRun& ctx, const std::string& symbol) {
 // The box pass over the days the view shows; when draw, reported to the run's overlays.
 void analyseBoxes(StockRun& ctx, bool draw);
 
+// Where a back-test's trades go as they happen, and the unusual-volume answers it may keep for
+// the series (a sweep runs its steps on one series); null: none recorded, none kept.
+struct BackTestSinks {
+  TradeSink* trades = nullptr;
+  UnusualVolumeMemo* memo = nullptr;
+};
+
 // What a back-test of the stock in ctx reads: the days its view shows.
-BackTestInput backTestInput(const StockRun& ctx);
+BackTestInput backTestInput(const StockRun& ctx, const BackTestSinks& sinks = {});
 
 // backTest of the stock in ctx (read, view set, analyseBoxes run) into its results and log, its
 // relative strength computed first when options.positiveRS; a result row goes to its report.
-void backTest(StockRun& ctx, const BackTestOptions& options);
+void backTest(StockRun& ctx, const BackTestOptions& options, const BackTestSinks& sinks = {});
 
 // writeResultRow of the row of the run's results into its report.
 void writeResultRow(StockRun& ctx, Catalyst catalyst);
+
+class StockChart;
+
+// Reads symbol into ctx the way every list walk does: openSymbol; then the view window
+// (ShowView: drawn only on a chart with a surface), the box pass (reported to ctx.overlays when
+// the setting enableGraphUpdate is on) and bottomText with lastBoxText appended.
+// False when the file could not be read (nothing else was done).
+bool prepareStock(StockRun& ctx, const std::string& symbol, StockChart* chart = nullptr);
+
+// The run's overlays go to sink while this lives, whatever is thrown.
+class OverlaysOn {
+ public:
+  OverlaysOn(StockRun& ctx, OverlaySink* sink) : ctx_(ctx), old_(ctx.overlays) { ctx.overlays = sink; }
+  ~OverlaysOn() { ctx_.overlays = old_; }
+  OverlaysOn(const OverlaysOn&) = delete;
+  OverlaysOn& operator=(const OverlaysOn&) = delete;
+
+ private:
+  StockRun& ctx_;
+  OverlaySink* old_;
+};
+
+// Watches the stocks a walk over a list reads (the desktop shows some of them), on the walk's
+// threads. The walk computes every stock alike, watched or not.
+class StockWatch {
+ public:
+  virtual ~StockWatch() = default;
+  // Before a walk, on its calling thread: one watch may see several walks in turn.
+  virtual void walkStarted() = 0;
+  // Stock i (list position) was just read into ctx and its job runs next: where the job's
+  // overlays go until jobDone (null: nowhere, and no jobDone).
+  virtual OverlaySink* stockRead(StockRun& ctx, int i) = 0;
+  // The job of stock i, given a sink by stockRead, returned (ended) or threw.
+  virtual void jobDone(StockRun& ctx, int i, bool ended) = 0;
+  // After the walk over symbols, on the walk's calling thread.
+  virtual void walkEnded(const std::vector<std::string>& symbols, const Config& config, const IndexSeries& index) = 0;
+};
 
 }  // namespace zv

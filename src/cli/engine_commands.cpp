@@ -174,9 +174,8 @@ void registerEngineCommands(CLI::App& app, std::vector<Command>& commands) {
            auto ctx = loadStock(session, o->symbol);
            if (!ctx) return kExitUserMustAct;
            TradeRecorder recorder(ctx->stock.series.stockSymbol);
-           if (o->stats) ctx->trades = &recorder;
-           backTest(*ctx, {.live = o->live, .zorvane = zorvane, .pyramiding = pyramiding, .positiveRS = rs});
-           ctx->trades = nullptr;
+           backTest(*ctx, {.live = o->live, .zorvane = zorvane, .pyramiding = pyramiding, .positiveRS = rs},
+                    {.trades = o->stats ? &recorder : nullptr});
            session.rsMisalignments.record(0, ctx->stock.series, ctx->stock.rs);
            printReport(ctx->log);
            if (o->stats) {

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "analysis/price_file.h"
-#include "chart/stock_run.h"
+#include "analysis/stock_data.h"
 #include "company/company_download.h"
 #include "run/list_run.h"
 
@@ -18,14 +18,22 @@ std::vector<RSAverages> readRSAverages(const std::filesystem::path& stockFolder,
   RunOptions run;
   run.threads = options.threads;
   run.cancel = options.cancel;
-  run.rsMisalignments = options.rsMisalignments;
   if (options.progress)
     run.progress = [&](int i, int n) { options.progress(i, n, files[static_cast<size_t>(i)].symbol); };
-  const RunStatus done = runList(count, config, index, run, [&](StockRun& ctx, int i) {
+  // Each thread reads into a series and buffer of its own, kept from file to file.
+  struct Reader {
+    StockData stock;
+    std::string buffer;
+  };
+  std::vector<Reader> readers(static_cast<size_t>(runThreadCount(run, count)));
+  const RunStatus done = runEach(count, run, [&](int slot, int i) {
+    Reader& reader = readers[static_cast<size_t>(slot)];
     const StockFileEntry& file = files[static_cast<size_t>(i)];
-    if (!parseStockFile(ctx.stock.series, (stockFolder / file.fileName).string(), ctx.readBuffer)) return;
-    ensureRelativeStrength(ctx);
-    found[static_cast<size_t>(i)] = RSAverages{file.symbol, ctx.stock.rs.rsAverage, ctx.stock.rs.rsAveragePartial};
+    if (!parseStockFile(reader.stock.series, (stockFolder / file.fileName).string(), reader.buffer)) return;
+    ensureRelativeStrength(reader.stock, index, config);
+    if (options.rsMisalignments) options.rsMisalignments->record(i, reader.stock.series, reader.stock.rs);
+    const RSSeries& rs = reader.stock.rs;
+    found[static_cast<size_t>(i)] = RSAverages{file.symbol, rs.rsAverage, rs.rsAveragePartial};
   });
   status.filesDone = done.stocksDone;
   status.cancelled = done.cancelled;

@@ -22,7 +22,7 @@ void MainFrm::showCompanyDataMessage(const std::string& before) {
     setStatusMessage({});  // the database opened: the old complaint goes
 }
 
-void MainFrm::showCompanyInfo() { infoBox_->setInfo(companyInfoFor(session_.stockData, session_.infoSymbol)); }
+void MainFrm::showCompanyInfo() { infoBox_->setInfo(companyInfoFor(session_.stockData, session_.infoSymbol())); }
 
 bool MainFrm::startCompanyRun(const std::string& firstCaption, std::function<void(const RunOptions& options)> work,
                               std::function<void(int i, int count)> progress, std::function<void()> finished) {

@@ -87,8 +87,6 @@ class BackTestMarkRecorder final : public OverlaySink {
   }
 };
 
-constexpr const char* kRunInProgressMessage = "Wait for the run over the watch list to end, or cancel it";
-
 }  // namespace
 
 MainFrm::MainFrm(QWidget* parent) : MainFrm(MainFrmOptions{}, parent) {}
@@ -109,10 +107,9 @@ MainFrm::MainFrm(MainFrmOptions options, QWidget* parent)
   todaysSignals_ = new TodaysSignalsShow(
       *this, *this,
       [this](const std::string& symbol) {
-        showStockAt(symbol, watchLists_->rowOf(symbol));
-        UpdateView();
-        raise();
-        activateWindow();
+        ShowStep shown = session_.showStockAt(symbol, session_.rowOf(symbol), ctx_.stock);
+        shown.repaint = shown.raised = true;
+        paint(shown);
       },
       [this](const std::string& text) { setStatusMessage(text); });
   buildWindow();
@@ -188,18 +185,15 @@ void MainFrm::buildMenus() {
       connect(action, &QAction::triggered, this, [this, command] { runCommand(command); });
       // An import opens the stocks it brought in: not while a run reads stocks, like the others.
       if (readsStock(command)) stockActions_.push_back(action);
-      if (const int v = viewOfCommand(command)) {
+      const CommandInfo& row = *commandInfo(command);
+      if (row.action.view) {
         action->setCheckable(true);
-        action->setData(v);
+        action->setData(row.action.view);
         viewActions_->addAction(action);
       }
       if (command == Command::FitChartToView) fitAction_ = action;
       // The check follows the setting whenever the menu opens.
-      bool Config::*setting = command == Command::FitChartToView ? &Config::fitChartToView
-                              : command == Command::LogScale     ? &Config::logScale
-                              : command == Command::Candlesticks ? &Config::candlesticks
-                                                                 : nullptr;
-      if (setting) {
+      if (bool Config::*setting = row.action.toggle) {
         action->setCheckable(true);
         connect(menu, &QMenu::aboutToShow, action,
                 [this, action, setting] { action->setChecked(session_.config.*setting); });
@@ -359,11 +353,12 @@ void MainFrm::showMessage(const std::string& stock, const std::string& prefix, c
 
 // "QZAR — Six Month View — Zorvanes" while a stock is drawn, "Zorvanes" otherwise.
 void MainFrm::showWindowTitle() {
-  setWindowTitle(qs(windowTitleText(session_.config.currentView, session_.dataLoaded, ctx_.stock.series.stockSymbol)));
+  setWindowTitle(
+      qs(windowTitleText(session_.config.currentView, session_.dataLoaded(), ctx_.stock.series.stockSymbol)));
 }
 
 void MainFrm::showDayValues(int day) {
-  if (!session_.dataLoaded) return;
+  if (!session_.dataLoaded()) return;
   const std::string text = dayValuesText(ctx_, day);
   if (!text.empty()) status_->setPanel2(text);
 }
@@ -371,16 +366,16 @@ void MainFrm::showDayValues(int day) {
 void MainFrm::showStockStatus() {
   showWindowTitle();
   const std::string pairing =
-      session_.dataLoaded ? rsPairingStatusText(ctx_.stock, ctx_.config->showRS) : std::string();
+      session_.dataLoaded() ? rsPairingStatusText(ctx_.stock, ctx_.config->showRS) : std::string();
   status_->setRSPairing(pairing);
-  if (!session_.dataLoaded && !session_.failedSymbol.empty()) {
+  if (!session_.dataLoaded() && !session_.failedSymbol().empty()) {
     // Name the symbol that could not be shown, not the stock before it.
     const bool missing = ctx_.stock.series.problem == PriceFileProblem::Missing;
-    status_->setPanel1(session_.failedSymbol + ": " + (missing ? "no price file" : "no day line read"));
+    status_->setPanel1(session_.failedSymbol() + ": " + (missing ? "no price file" : "no day line read"));
     status_->setPanel2({});
     return;
   }
-  if (session_.dataLoaded) status_->setPanel2(ctx_.view.bottomText + " ");
+  if (session_.dataLoaded()) status_->setPanel2(ctx_.view.bottomText + " ");
   status_->setPanel1(chart_->stockChart().state.statusPanel1 + spanStatusText(chart_->stockChart()));
 }
 
@@ -407,14 +402,14 @@ void MainFrm::offerNewWatchLists() {
 }
 
 void MainFrm::UpdateView() {
-  if (session_.dataLoaded) {
+  if (session_.dataLoaded()) {
     chart_->setNoticeVisible(false);
     if (session_.config.showRS) ensureRelativeStrength(ctx_);  // the options may pair it otherwise now
     showStock(ctx_, &chart_->stockChart(), true);
-    if (session_.markedTrade) markTrade(chart_->stockChart(), *session_.markedTrade);
+    if (session_.markedTrade()) markTrade(chart_->stockChart(), *session_.markedTrade());
     for (const auto& mark : backTestMarks_) mark(chart_->stockChart());
   } else {
-    chart_->setNoticeVisible(true, session_.failedSymbol);
+    chart_->setNoticeVisible(true, session_.failedSymbol());
     chart_->surface().clear();
   }
   showStockStatus();
@@ -431,147 +426,53 @@ bool MainFrm::fillHotList(const std::filesystem::path& file) {
   return true;
 }
 
-void MainFrm::showHotList() { watchLists_->showSymbols(session_.hotList); }
+void MainFrm::showHotList() { watchLists_->showSymbols(session_.hotList()); }
 
 void MainFrm::watchListSelected() {
   if (watchLists_->chosenIndex() < 0) return;
-  const std::string name = watchLists_->chosenList();
-  if (!fillHotList(watchListPath(session_.config.incFilePath, name))) {
-    session_.clearList();
-    showHotList();
-    setStatusMessage("The watch list " + name + " could not be read");
-  }
-  if (!session_.hotList.empty()) {
-    selectFirstSymbol();
-  } else {
-    session_.dataLoaded = false;
-  }
-  UpdateView();
+  paint(session_.chooseList(watchLists_->chosenList(), ctx_.stock, *prompter_));
 }
 
-void MainFrm::selectFirstSymbol() {
-  watchLists_->selectRow(0);
-  symbolSelected(0);
-}
+void MainFrm::symbolSelected(int row) { paint(session_.chooseSymbol(row, ctx_.stock, *prompter_)); }
 
-void MainFrm::symbolSelected(int row) {
-  if (row < 0 || row >= static_cast<int>(session_.hotList.size())) return;
-  if (session_.config.stockFilePath.empty()) {
-    prompter_->error("Error", "Please set a default path before using this feature");
-    session_.dataLoaded = false;
-  } else {
-    showStockAt(session_.hotList[static_cast<size_t>(row)], row);
+void MainFrm::paint(const ShowStep& shown) {
+  if (shown.symbolsRefilled) showHotList();
+  if (shown.listChosen) fillIncListBox(*shown.listChosen);
+  if (shown.selectedRow) {
+    if (*shown.selectedRow >= 0)
+      watchLists_->selectRow(*shown.selectedRow);
+    else
+      watchLists_->clearSelection();
   }
-  UpdateView();
-}
-
-// One current row for the mouse, the keys and the panels: the stock shown is the list's current
-// row (none when the list does not hold it), and the information panel follows it.
-void MainFrm::showStockAt(const std::string& symbol, int row) {
-  openStock(symbol);
-  if (row >= 0) {
-    session_.currentHotListPos = row;
-    watchLists_->selectRow(row);
-  } else {
-    watchLists_->clearSelection();
+  if (shown.shownRow) watchLists_->markShownRow(*shown.shownRow);
+  if (shown.infoChanged) showCompanyInfo();
+  if (shown.marksDropped) backTestMarks_.clear();
+  if (shown.spanReset) chart_->stockChart().span = {};
+  if (shown.status) setStatusMessage(*shown.status);
+  if (shown.repaint) UpdateView();
+  if (shown.raised) {
+    raise();
+    activateWindow();
   }
-  watchLists_->markShownRow(row);
-  session_.infoSymbol = symbol;
-  showCompanyInfo();
 }
 
-bool MainFrm::openStock(const std::string& symbol) {
-  session_.dataLoaded = false;
-  session_.markedTrade.reset();
-  backTestMarks_.clear();
-  session_.failedSymbol.clear();
-  if (session_.config.stockFilePath.empty()) return false;
-  if (!isSafeSymbol(symbol)) {
-    setStatusMessage(unsafeSymbolMessage(symbol));
-    return false;
-  }
-  session_.dataLoaded = openSymbol(ctx_, symbol);
-  if (!session_.dataLoaded) session_.failedSymbol = symbol;
-  return session_.dataLoaded;
-}
-
-void MainFrm::jump() {
-  if (session_.config.stockFilePath.empty()) {
-    prompter_->error("Error", "Please set a default path before using the jump feature");
-    session_.dataLoaded = false;
-    return;
-  }
-  // The box completes from the list shown and the library.
-  std::vector<std::string> symbols = session_.hotList;
-  for (std::string& symbol : librarySymbols(session_.config.stockFilePath)) symbols.push_back(std::move(symbol));
-  const auto answer = prompter_->askSymbol("Jump to ...", "Enter the Stock Symbol", symbols);
-  const std::string symbol(trimmed(answer.value_or(""), " "));
-  if (symbol.empty()) {
-    // A cancelled prompt changes nothing.
-    if (answer) setStatusMessage("No symbol entered");
-    return;
-  }
-  showStockAt(symbol, watchLists_->rowOf(symbol));
-}
-
-void MainFrm::showTrade(const Trade& trade) {
-  showStockAt(trade.symbol, watchLists_->rowOf(trade.symbol));
-  if (!session_.dataLoaded) {
-    UpdateView();
-    return;
-  }
-  session_.markedTrade = trade;
-  chooseView(viewReaching(ctx_.stock.series.dates, ctx_.stock.series.rowCount, trade.buyDate));
-  raise();
-  activateWindow();
-}
-
-void MainFrm::chooseView(int view) {
-  setStatusMessage({});
-  session_.config.currentView = view;
-  backTestMarks_.clear();  // the back-test covered the days of the old view
-  // The stock read (none after a failed read) in the new view.
-  session_.dataLoaded = ctx_.stock.series.rowCount > 0;
-  chart_->stockChart().span = {};  // a view is the preset its key names, unscrolled
-  UpdateView();
-}
-
-void MainFrm::stepSymbol(bool forward) {
-  const int count = static_cast<int>(session_.hotList.size());
-  if (count == 0) return;
-  const int row = stepPosition(session_.currentHotListPos, count, forward);
-  showStockAt(session_.hotList[static_cast<size_t>(row)], row);
-}
-
-void MainFrm::openListByName() {
-  const auto answer = prompter_->ask("Open Filter ...", "Enter the name of the inc file");
-  if (!answer) return;  // cancelled: nothing changes
-  if (auto refusal = session_.openListByName(answer.value_or(""))) {
-    setStatusMessage(*refusal);
-    return;
-  }
-  showHotList();
-  // The drop-down names the list on screen.
-  fillIncListBox(watchListPath({}, session_.incFile).filename().string());
-  if (session_.hotList.empty()) return;
-  selectFirstSymbol();
-}
+void MainFrm::showTrade(const Trade& trade) { paint(session_.showTrade(trade, ctx_.stock)); }
 
 void MainFrm::runBackTest(bool live) {
-  if (ctx_.stock.series.rowCount <= 0) {
-    setStatusMessage("No stock has been read to back-test");
+  if (const auto refusal = Session::backTestRefusal(ctx_.stock)) {
+    setStatusMessage(*refusal);
     return;
   }
   TradeRecorder recorder(ctx_.stock.series.stockSymbol);
   BackTestMarkRecorder marks;
-  ctx_.trades = &recorder;
-  OverlaySink* const chartOverlays = ctx_.overlays;
-  ctx_.overlays = &marks;
-  backTest(ctx_, {.live = live, .zorvane = true, .pyramiding = true, .positiveRS = session_.config.rsCheckEnabled});
-  ctx_.overlays = chartOverlays;
-  ctx_.trades = nullptr;
-  // The chart shows the trades until another stock or view is shown.
-  session_.markedTrade.reset();
+  const BackTestOptions options{
+      .live = live, .zorvane = true, .pyramiding = true, .positiveRS = session_.config.rsCheckEnabled};
+  if (options.positiveRS) ensureRelativeStrength(ctx_);
+  // The marks are kept to be drawn with every redraw, not drawn on the chart once.
+  BackTestInput input = backTestInput(ctx_);
+  input.overlays = &marks;
+  input.trades = &recorder;
+  backTest(input, options, ctx_.results, ctx_.log, ctx_.report);
   backTestMarks_ = std::move(marks.marks);
   if (!backTestForm_) {
     backTestForm_ = new BackTestWindow(this);
@@ -588,7 +489,7 @@ void MainFrm::runBackTest(bool live) {
   backTestForm_->show();
   // Refilled, it comes up over the main window, still without taking the keys.
   backTestForm_->raise();
-  UpdateView();
+  paint(session_.backTestShown());
 }
 
 void MainFrm::editCurrentWatchList() {
@@ -653,7 +554,7 @@ bool MainFrm::startListRun(std::function<void(const RunOptions& options)> work,
     setStatusMessage(kRunInProgressMessage);
     return false;
   }
-  return runs_->start(static_cast<int>(session_.hotList.size()), std::move(work), std::move(progress),
+  return runs_->start(static_cast<int>(session_.hotList().size()), std::move(work), std::move(progress),
                       std::move(finished), std::move(stocksDone));
 }
 
@@ -671,7 +572,7 @@ void MainFrm::runScan(ScanKind kind) {
   session_.scanResults.clear();
   const bool hideChart = scanHidesChart(kind, session_.config);
   auto result = std::make_shared<ScanResult>();
-  const std::vector<std::string> symbols = session_.hotList;
+  const std::vector<std::string> symbols = session_.hotList();
   auto config = std::make_shared<const Config>(session_.config);
   if (hideChart) chart_->hide();
   const bool started =
@@ -720,7 +621,7 @@ void MainFrm::saveScanResults() {
 // The test windows are shown without blocking, created on first use and deleted when closed.
 template <class Window>
 void MainFrm::showTestWindow(QPointer<Window>& window) {
-  if (session_.hotList.empty()) return;
+  if (session_.hotList().empty()) return;
   if (!window) {
     window = new Window(*this, this);
     window->setAttribute(Qt::WA_DeleteOnClose);
@@ -735,41 +636,30 @@ void MainFrm::showLiveTrading() { showTestWindow(liveTradingForm_); }
 
 // ---- chart ----
 
-bool MainFrm::runChartCommand(Command command) {
-  StockChart& chart = chart_->stockChart();
-  const int days = spanDaysShown(chart);
+void MainFrm::onZoom(const CommandInfo& row) {
   constexpr double kZoomStep = 1.25;
-  switch (command) {
-    case Command::ZoomIn:
-      zoomChart(chart, kZoomStep, firstShownDay(chart));
-      break;
-    case Command::ZoomOut:
-      zoomChart(chart, 1 / kZoomStep, firstShownDay(chart));
-      break;
-    case Command::ScrollBack:
-    case Command::ScrollForward:
-      scrollChart(chart, (command == Command::ScrollBack ? 1 : -1) * std::max(1, days / 10));
-      break;
-    case Command::LogScale:
-      session_.config.logScale = !session_.config.logScale;
-      break;
-    case Command::Candlesticks:
-      session_.config.candlesticks = !session_.config.candlesticks;
-      break;
-    case Command::SaveChartPng:
-      saveChartAsPng();
-      return true;
-    default:
-      return false;
-  }
-  // The stock on the chart is drawn again in its new reading; with none there is nothing to draw.
-  session_.dataLoaded = ctx_.stock.series.rowCount > 0 && session_.failedSymbol.empty();
-  UpdateView();
-  return true;
+  StockChart& chart = chart_->stockChart();
+  zoomChart(chart, row.action.direction > 0 ? kZoomStep : 1 / kZoomStep, firstShownDay(chart));
+  redrawChart();
 }
 
+void MainFrm::onScroll(const CommandInfo& row) {
+  StockChart& chart = chart_->stockChart();
+  scrollChart(chart, -row.action.direction * std::max(1, spanDaysShown(chart) / 10));
+  redrawChart();
+}
+
+void MainFrm::onChartToggle(const CommandInfo& row) {
+  session_.config.*row.action.toggle = !(session_.config.*row.action.toggle);
+  redrawChart();
+}
+
+void MainFrm::redrawChart() { paint(session_.redrawReading(ctx_.stock)); }
+
+void MainFrm::onSaveChartPng(const CommandInfo&) { saveChartAsPng(); }
+
 void MainFrm::saveChartAsPng() {
-  if (!session_.dataLoaded || chart_->showingFrames()) {
+  if (!session_.dataLoaded() || chart_->showingFrames()) {
     setStatusMessage("There is no chart on screen to save");
     return;
   }
@@ -790,150 +680,114 @@ void MainFrm::saveChartAsPng() {
 // ---- keys ----
 
 void MainFrm::handleKey(char32_t key) {
-  const Command command = keyCommand(key);
-  if (runs_->running() && readsStock(command)) {
-    setStatusMessage(kRunInProgressMessage);
+  const KeyStep step = keyStep(key, runs_->running());
+  if (step.refusal) {
+    setStatusMessage(*step.refusal);
     return;
   }
   setStatusMessage({});
   // A key that changes neither the stock nor the view leaves the chart as it is: the commands
   // that open a stock say themselves whether it was read.
-  if (!runCommand(command)) return;
+  if (!runCommand(step.command)) return;
   UpdateView();
   // Back from any prompt, the keys go on stepping through the symbols.
   watchLists_->focusSymbols();
 }
 
 bool MainFrm::runCommand(Command command) {
-  if (runChartCommand(command)) return true;
-  if (const std::optional<ScanKind> scan = scanOfCommand(command)) {
-    runScan(*scan);
-    return true;
+  const CommandInfo* row = commandInfo(command);
+  if (!row) return true;
+  ending_ = false;
+  (this->*row->action.run)(*row);
+  return !std::exchange(ending_, false);
+}
+
+void MainFrm::onView(const CommandInfo& row) { paint(session_.chooseView(row.action.view, ctx_.stock)); }
+
+void MainFrm::onStep(const CommandInfo& row) { paint(session_.step(row.action.direction > 0, ctx_.stock)); }
+
+void MainFrm::onJump(const CommandInfo&) {
+  setStatusMessage({});
+  paint(session_.jump(ctx_.stock, *prompter_));
+  UpdateView();
+}
+
+void MainFrm::onOpenList(const CommandInfo&) { paint(session_.openListByName(ctx_.stock, *prompter_)); }
+
+void MainFrm::onRedraw(const CommandInfo&) { paint(session_.redraw(ctx_.stock)); }
+
+void MainFrm::onKeySetting(const CommandInfo& row) {
+  const KeySettingOutcome changed = changeSettingByKey(row.command, session_, *prompter_);
+  if (changed.status) setStatusMessage(*changed.status);
+  UpdateLights();
+}
+
+void MainFrm::onBackTest(const CommandInfo& row) {
+  const BackTestChoice& choice = *row.action.backTest;
+  if (choice.statusCleared) setStatusMessage({});
+  runBackTest(choice.live);
+  if (choice.windowHidden && backTestForm_) backTestForm_->hide();
+}
+
+void MainFrm::onBatchWindow(const CommandInfo&) {
+  setStatusMessage({});
+  showBatchTest();
+}
+
+void MainFrm::onLiveWindow(const CommandInfo&) {
+  setStatusMessage({});
+  showLiveTrading();
+}
+
+void MainFrm::onQuit(const CommandInfo&) {
+  // A run is not thrown away by one stray key.
+  if (runs_->running()) {
+    if (!prompter_->confirm("Quit", "A run over the watch list is still going. Cancel it and quit?")) return;
+    runs_->stop();
   }
-  if (const KeySettingOutcome changed = changeSettingByKey(command, session_, *prompter_); changed.handled) {
-    if (changed.status) setStatusMessage(*changed.status);
-    UpdateLights();
-    return true;
-  }
-  switch (command) {
-    case Command::FiveDayView:
-    case Command::OneMonthView:
-    case Command::ThreeMonthView:
-    case Command::SixMonthView:
-    case Command::OneYearView:
-      chooseView(viewOfCommand(command));
-      break;
-    case Command::NextSymbol:
-      stepSymbol(true);
-      break;
-    case Command::PreviousSymbol:
-      stepSymbol(false);
-      break;
-    case Command::Jump:
-      setStatusMessage({});
-      jump();
-      UpdateView();
-      break;
-    case Command::OpenList:
-      openListByName();
-      break;
-    case Command::Redraw:
-      session_.dataLoaded = ctx_.stock.series.rowCount > 0;
-      break;
-    case Command::BackTestShown:
-      setStatusMessage({});
-      runBackTest(false);
-      break;
-    case Command::BackTestHidden:
-      runBackTest(false);
-      if (backTestForm_) backTestForm_->hide();
-      break;
-    case Command::BackTestLive:
-      runBackTest(true);
-      break;
-    case Command::BatchWindow:
-      setStatusMessage({});
-      showBatchTest();
-      break;
-    case Command::LiveWindow:
-      setStatusMessage({});
-      showLiveTrading();
-      break;
-    case Command::Quit:
-      // A run is not thrown away by one stray key.
-      if (runs_->running()) {
-        if (!prompter_->confirm("Quit", "A run over the watch list is still going. Cancel it and quit?")) break;
-        runs_->stop();
-      }
-      if (!saveSettingsBeforeEnd()) break;
-      endProgram();
-      return false;
-    case Command::ImportPriceFiles:
-      importPriceFiles();
-      break;
-    case Command::Exit:
-      endProgram();
-      break;
-    case Command::Screener:
-      showScreener(
-          *this, session_.config, *prompter_, [this] { RefreshIncList(); }, &session_.index,
-          [this](const std::string& name) { openWatchList(name, {}); });
-      break;
-    case Command::Downloader:
-      showDownloader();
-      break;
-    case Command::BooleanOperations:
-      showBooleanOperations();
-      break;
-    case Command::EditCurrentWatchList:
-      editCurrentWatchList();
-      break;
-    case Command::NewWatchList:
-      newWatchList();
-      break;
-    case Command::AddToWatchList:
-      addToWatchList();
-      break;
-    case Command::RemoveFromWatchList:
-      removeFromWatchList();
-      break;
-    case Command::TodaysSignals:
-      openTodaysSignals();
-      break;
-    case Command::SaveScanResults:
-      saveScanResults();
-      break;
-    case Command::FitChartToView:
-      session_.config.fitChartToView = !session_.config.fitChartToView;
-      if (fitAction_) fitAction_->setChecked(session_.config.fitChartToView);
-      UpdateView();
-      break;
-    case Command::DownloadCompanyData:
-      downloadCompanyData();
-      break;
-    case Command::ComputeEPSRank:
-      computeEPSRank();
-      break;
-    case Command::ComputeRSRank:
-      computeRSRank();
-      break;
-    case Command::ImportCompanyData:
-      importCompanyData();
-      break;
-    case Command::Options:
-      showOptions();
-      break;
-    case Command::KeyboardHelp:
-      openHelpBox(this, "keyboardBox", "Keyboard", keyboardHelpText(), true);
-      break;
-    case Command::About:
-      openHelpBox(this, "aboutBox", "About Zorvanes",
-                  session_.aboutText(std::string("Qt ") + qVersion(), debugLogFile()), false);
-      break;
-    default:  // None, and the scans above
-      break;
-  }
-  return true;
+  if (!saveSettingsBeforeEnd()) return;
+  ending_ = true;
+  endProgram();
+}
+
+void MainFrm::onImportPriceFiles(const CommandInfo&) { importPriceFiles(); }
+void MainFrm::onExit(const CommandInfo&) { endProgram(); }
+
+void MainFrm::onScreener(const CommandInfo&) {
+  showScreener(
+      *this, session_.config, *prompter_, [this] { RefreshIncList(); }, &session_.index,
+      [this](const std::string& name) { openWatchList(name, {}); });
+}
+
+void MainFrm::onDownloader(const CommandInfo&) { showDownloader(); }
+void MainFrm::onBooleanOperations(const CommandInfo&) { showBooleanOperations(); }
+void MainFrm::onEditCurrentWatchList(const CommandInfo&) { editCurrentWatchList(); }
+void MainFrm::onNewWatchList(const CommandInfo&) { newWatchList(); }
+void MainFrm::onAddToWatchList(const CommandInfo&) { addToWatchList(); }
+void MainFrm::onRemoveFromWatchList(const CommandInfo&) { removeFromWatchList(); }
+void MainFrm::onTodaysSignals(const CommandInfo&) { openTodaysSignals(); }
+void MainFrm::onScan(const CommandInfo& row) { runScan(*row.action.scan); }
+void MainFrm::onSaveScanResults(const CommandInfo&) { saveScanResults(); }
+
+void MainFrm::onFitChartToView(const CommandInfo&) {
+  session_.config.fitChartToView = !session_.config.fitChartToView;
+  if (fitAction_) fitAction_->setChecked(session_.config.fitChartToView);
+  UpdateView();
+}
+
+void MainFrm::onDownloadCompanyData(const CommandInfo&) { downloadCompanyData(); }
+void MainFrm::onComputeEPSRank(const CommandInfo&) { computeEPSRank(); }
+void MainFrm::onComputeRSRank(const CommandInfo&) { computeRSRank(); }
+void MainFrm::onImportCompanyData(const CommandInfo&) { importCompanyData(); }
+void MainFrm::onOptions(const CommandInfo&) { showOptions(); }
+
+void MainFrm::onKeyboardHelp(const CommandInfo&) {
+  openHelpBox(this, "keyboardBox", "Keyboard", keyboardHelpText(), true);
+}
+
+void MainFrm::onAbout(const CommandInfo&) {
+  openHelpBox(this, "aboutBox", "About Zorvanes", session_.aboutText(std::string("Qt ") + qVersion(), debugLogFile()),
+              false);
 }
 
 bool MainFrm::eventFilter(QObject* watched, QEvent* event) {

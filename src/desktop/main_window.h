@@ -50,7 +50,7 @@ struct MainFrmOptions {
   std::filesystem::path sampleLibrary;  // empty: the sample that came with the program
 };
 
-class MainFrm : public QMainWindow, public ListRunHost {
+class MainFrm : public QMainWindow, public ListRunHost, private CommandTarget {
   Q_OBJECT
  public:
   explicit MainFrm(QWidget* parent = nullptr);
@@ -144,15 +144,10 @@ class MainFrm : public QMainWindow, public ListRunHost {
   void fillIncListBox(const std::string& chosen);
   void watchListSelected();
   void symbolSelected(int row);
-  void selectFirstSymbol();
   bool fillHotList(const std::filesystem::path& file);
   void showHotList();  // the session's list into the symbol list, no row marked
-  bool openStock(const std::string& symbol);
-  void showStockAt(const std::string& symbol, int row);
-  void jump();
-  void chooseView(int view);
-  void openListByName();
-  void stepSymbol(bool forward);
+  // Paints what a step through the lists and stocks left to show.
+  void paint(const ShowStep& shown);
   void runBackTest(bool live);
   void editCurrentWatchList();
   // The watch-list commands of the Watch Lists menu (watch_list_actions.cpp): a new list, the
@@ -204,6 +199,43 @@ class MainFrm : public QMainWindow, public ListRunHost {
   bool startCompanyRun(const std::string& firstCaption, std::function<void(const RunOptions& options)> work,
                        std::function<void(int i, int count)> progress, std::function<void()> finished);
 
+  // The handlers of the command table's rows.
+  void onView(const CommandInfo& row) override;
+  void onStep(const CommandInfo& row) override;
+  void onJump(const CommandInfo& row) override;
+  void onOpenList(const CommandInfo& row) override;
+  void onRedraw(const CommandInfo& row) override;
+  void onKeySetting(const CommandInfo& row) override;
+  void onBackTest(const CommandInfo& row) override;
+  void onBatchWindow(const CommandInfo& row) override;
+  void onLiveWindow(const CommandInfo& row) override;
+  void onQuit(const CommandInfo& row) override;
+  void onZoom(const CommandInfo& row) override;
+  void onScroll(const CommandInfo& row) override;
+  void onChartToggle(const CommandInfo& row) override;
+  void onImportPriceFiles(const CommandInfo& row) override;
+  void onSaveChartPng(const CommandInfo& row) override;
+  void onExit(const CommandInfo& row) override;
+  void onScreener(const CommandInfo& row) override;
+  void onDownloader(const CommandInfo& row) override;
+  void onBooleanOperations(const CommandInfo& row) override;
+  void onEditCurrentWatchList(const CommandInfo& row) override;
+  void onNewWatchList(const CommandInfo& row) override;
+  void onAddToWatchList(const CommandInfo& row) override;
+  void onRemoveFromWatchList(const CommandInfo& row) override;
+  void onTodaysSignals(const CommandInfo& row) override;
+  void onScan(const CommandInfo& row) override;
+  void onSaveScanResults(const CommandInfo& row) override;
+  void onFitChartToView(const CommandInfo& row) override;
+  void onDownloadCompanyData(const CommandInfo& row) override;
+  void onComputeEPSRank(const CommandInfo& row) override;
+  void onComputeRSRank(const CommandInfo& row) override;
+  void onImportCompanyData(const CommandInfo& row) override;
+  void onOptions(const CommandInfo& row) override;
+  void onKeyboardHelp(const CommandInfo& row) override;
+  void onAbout(const CommandInfo& row) override;
+  bool ending_ = false;  // the command run has ended the program
+
   Session session_;
   StockRun ctx_;  // the stock on screen, over the session's settings and index
   MainFrmOptions options_;
@@ -217,8 +249,8 @@ class MainFrm : public QMainWindow, public ListRunHost {
   InfoPanelWidget* infoBox_ = nullptr;
   QActionGroup* viewActions_ = nullptr;
   QAction* fitAction_ = nullptr;  // View > Fit Chart To View
-  // The chart commands that change its reading: a toggled setting, or the days shown.
-  bool runChartCommand(Command command);
+  // The chart drawn again after a command changed its reading: a toggled setting, or the days shown.
+  void redrawChart();
   void saveChartAsPng();
   QPointer<BackTestWindow> backTestForm_;
   template <class Window>

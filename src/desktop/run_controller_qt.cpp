@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "chart/stock_frames.h"
 #include "chart/stock_run.h"
 #include "desktop/qpainter_surface_qt.h"
 
@@ -44,7 +45,6 @@ bool ListRunController::start(ListRunSetup setup, std::function<void(const RunOp
 
   RunOptions options;
   options.cancel = &cancel_;
-  options.showOpen = setup.showOpen;
   // The thread ends before this object does (the destructor waits for it), and queued calls to
   // an object that is gone are dropped; calls of a run that was stopped are dropped here.
   ListRunController* self = this;
@@ -52,16 +52,18 @@ bool ListRunController::start(ListRunSetup setup, std::function<void(const RunOp
   options.stocksDone = onThisThread(run, std::move(setup.stocksDone));
   surface_.reset();
   auto chart = std::make_shared<ChartState>(setup.chart);
+  std::shared_ptr<StockFrames> frames;
   if (setup.draw) {
     surface_ =
         std::make_unique<QPainterSurface>(std::max(1, setup.chartSize.width()), std::max(1, setup.chartSize.height()));
-    options.surface = surface_.get();
-    options.frameInterval = setup.frameInterval;
-    options.chart = chart.get();
+    // The window draws the stocks the run reads: a frame of its own surface now and then.
+    frames = std::make_shared<StockFrames>(*surface_, chart.get(), setup.showOpen);
+    frames->frameInterval = setup.frameInterval;
+    options.watch = frames.get();
     auto shown = std::make_shared<std::function<void(const QImage&, const std::string&)>>(std::move(setup.shown));
     QPainterSurface* surface = surface_.get();
-    options.onStockShown = [self, run, shown, surface](StockRun& ctx, StockChart* chart) {
-      if (chart) printAt(*chart, ctx.view.bottomText, 100, surface->scaleHeight() - 20);
+    frames->shown = [self, run, shown, surface](StockRun& ctx, StockChart& chart) {
+      printAt(chart, ctx.view.bottomText, 100, surface->scaleHeight() - 20);
       // A shared copy: the run's next drawing detaches from it. Taking it ends the painting, so
       // the next stock may be drawn from another of the run's threads.
       QImage frame = surface->image();
@@ -78,7 +80,7 @@ bool ListRunController::start(ListRunSetup setup, std::function<void(const RunOp
 
   if (runningChanged) runningChanged(true);
   auto error = error_;
-  thread_ = std::thread([self, work = std::move(work), options, chart, error, run] {
+  thread_ = std::thread([self, work = std::move(work), options, chart, frames, error, run] {
     try {
       work(options);
     } catch (const std::exception& e) {

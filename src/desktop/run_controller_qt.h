@@ -44,8 +44,9 @@ class ListRunController : public QObject {
   bool running() const { return running_; }
 
   // Starts work on the run's thread with the options to hand to the core (progress, cancel,
-  // surface). finished runs on the user-interface thread once work has returned; error is
-  // what work threw, empty otherwise. False (nothing started) while another run goes.
+  // and the frames the window draws of the stocks read). finished runs on the user-interface
+  // thread once work has returned; error is what work threw, empty otherwise. False (nothing
+  // started) while another run goes.
   bool start(ListRunSetup setup, std::function<void(const RunOptions& options)> work,
              std::function<void(const std::string& error)> finished);
   // Asks the run to stop before its next stock.

@@ -259,10 +259,10 @@ void SweepWindow::showProgress(int done, int count) {
 void SweepWindow::runSweepOf(SweepReportKind kind, bool append) {
   auto request = std::make_shared<SweepRequest>();
   request->kind = kind;
-  request->symbols = host_.session().hotList;
+  request->symbols = host_.session().hotList();
   request->ranges = host_.session().sweepRanges;
   request->flags = flags();
-  request->incFile = host_.session().hotListName;
+  request->incFile = host_.session().hotListName();
   request->now = currentDateTime();
   const int count = static_cast<int>(request->symbols.size());
   auto config = std::make_shared<const Config>(host_.session().config);

@@ -73,7 +73,7 @@ void TodaysSignalsShow::open() {
     return;
   }
   const std::vector<std::string> daily = autoDownloadListNames(host_.session().config);
-  const std::string& current = host_.session().hotListName;
+  const std::string& current = host_.session().hotListName();
   std::vector<std::string> choices;
   std::vector<std::vector<std::string>> lists;
   if (!daily.empty()) {
@@ -82,7 +82,7 @@ void TodaysSignalsShow::open() {
     choices.push_back("The daily download's lists (" + names + ")");
     lists.push_back(daily);
   }
-  if (!current.empty() && !host_.session().hotList.empty()) {
+  if (!current.empty() && !host_.session().hotList().empty()) {
     choices.push_back("The current list (" + current + ")");
     lists.push_back({current});
   }

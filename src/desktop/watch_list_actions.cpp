@@ -100,9 +100,10 @@ void MainFrm::addImportedStocks(const std::vector<std::string>& symbols) {
   const std::string name = importListName(watchLists_->chosenList());
   const auto done = changeList(name, {.kind = WatchListChangeKind::Add, .symbols = symbols});
   if (!done) {  // the stock is shown all the same
-    openStock(symbols.front());
-    watchLists_->markShownRow(-1);
-    UpdateView();
+    ShowStep shown = session_.openStock(symbols.front(), ctx_.stock);
+    shown.shownRow = -1;
+    shown.repaint = true;
+    paint(shown);
     return;
   }
   openWatchList(name, symbols.front());

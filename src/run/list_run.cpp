@@ -8,7 +8,6 @@
 #include <optional>
 
 #include "analysis/backtest.h"
-#include "chart/chart.h"
 #include "chart/stock_run.h"
 #include "platform/cpu_count.h"
 #include "run/work_queue.h"
@@ -24,18 +23,13 @@ int runThreadCount(const RunOptions& options, int count) {
 
 namespace {
 
-// A thread's own settings and context, and its chart on the run's surface (not the context's
-// sink: the stocks are computed without drawing); each points at the one before, so none moves.
+// A thread's own settings and a context over them; the context points at the settings, so
+// neither moves.
 struct RunWorker {
-  RunWorker(const Config& c, const IndexSeries& index, const RunOptions& options) : config(c), ctx(config, index) {
-    if (!options.surface) return;
-    chart.emplace(ctx, options.surface);
-    chart->showOpen = options.showOpen;
-    if (options.chart) chart->state = *options.chart;
-  }
+  RunWorker(const Config& c, const IndexSeries& index, int w) : config(c), ctx(config, index), slot(w) {}
   Config config;
   StockRun ctx;
-  std::optional<StockChart> chart;
+  int slot;  // the worker's number, 0 .. threads - 1
 };
 
 // Stocks finish in any order; stocksDone hears of the finished start of the list, on the thread
@@ -80,7 +74,7 @@ RunStatus runWorkers(int count, const Config& config, const IndexSeries& index, 
   };
   work.work = [&](size_t u, int w) {
     std::unique_ptr<RunWorker>& worker = workers[static_cast<size_t>(w)];
-    if (!worker) worker = std::make_unique<RunWorker>(config, index, options);
+    if (!worker) worker = std::make_unique<RunWorker>(config, index, w);
     job(*worker, static_cast<int>(u));
     if (options.rsMisalignments)
       options.rsMisalignments->record(static_cast<int>(u), worker->ctx.stock.series, worker->ctx.stock.rs);
@@ -92,103 +86,6 @@ RunStatus runWorkers(int count, const Config& config, const IndexSeries& index, 
   return status;
 }
 
-// The context's overlays go to sink while this lives, whatever is thrown.
-class OverlaysOn {
- public:
-  OverlaysOn(StockRun& ctx, OverlaySink* sink) : ctx_(ctx), old_(ctx.overlays) { ctx.overlays = sink; }
-  ~OverlaysOn() { ctx_.overlays = old_; }
-  OverlaysOn(const OverlaysOn&) = delete;
-  OverlaysOn& operator=(const OverlaysOn&) = delete;
-
- private:
-  StockRun& ctx_;
-  OverlaySink* old_;
-};
-
-// The drawing ShowView and analyseBoxes do, for a stock prepareStock has read: the chart base and
-// bars, then the box pass again with the chart as its sink (it finds the same boxes).
-void drawPreparedStock(StockRun& ctx, StockChart& chart) {
-  drawView(chart);
-  OverlaysOn overlays(ctx, &chart);
-  analyseBoxes(ctx, ctx.config->enableGraphUpdate);
-}
-
-// Which stocks of a walk are shown, and the showing: on a surface, the first stock read, then
-// one per frame interval (whichever worker reads a stock first once the interval has passed
-// draws it), and the last stock read in list order at the end; without one, every stock read.
-class StockShow {
- public:
-  explicit StockShow(const RunOptions& options) : options_(options) {}
-
-  // A stock just read; job runs its job. A stock drawn keeps the surface while its job runs, so
-  // that the back-test's levels and marks are drawn on it too, as when every stock was drawn.
-  void stockRead(RunWorker& worker, int i, const std::function<void()>& job) {
-    if (!options_.surface) {
-      if (options_.onStockShown) {
-        std::lock_guard<std::mutex> lock(lock_);
-        options_.onStockShown(worker.ctx, nullptr);
-      }
-      job();
-      return;
-    }
-    for (int last = lastRead_.load(); last < i && !lastRead_.compare_exchange_weak(last, i);) {
-    }
-    if (!claimFrame()) {
-      job();
-      return;
-    }
-    std::lock_guard<std::mutex> lock(lock_);  // one drawing on the surface at a time
-    drawPreparedStock(worker.ctx, *worker.chart);
-    {
-      OverlaysOn overlays(worker.ctx, &*worker.chart);
-      job();
-    }
-    shown(worker, i);
-  }
-
-  // After the walk: the last stock read is the last one on the surface.
-  void finish(const std::vector<std::string>& symbols, const Config& config, const IndexSeries& index) {
-    const int last = lastRead_.load();
-    if (!options_.surface || last < 0 || last == lastDrawn_) return;
-    try {
-      RunWorker worker(config, index, options_);
-      if (prepareStock(worker.ctx, symbols[static_cast<size_t>(last)])) draw(worker, last);
-    } catch (const std::exception&) {
-      // Only the picture is missing; the run's results are complete.
-    }
-  }
-
- private:
-  static constexpr int64_t kNever = std::numeric_limits<int64_t>::min();
-
-  // True when the stock read now is to be drawn; it then holds the frame of this interval.
-  bool claimFrame() {
-    if (options_.frameInterval <= std::chrono::nanoseconds::zero()) return true;
-    const auto now = options_.clock ? options_.clock() : std::chrono::steady_clock::now();
-    const int64_t at = std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch()).count();
-    int64_t last = lastFrame_.load(std::memory_order_relaxed);
-    if (last != kNever && at - last < options_.frameInterval.count()) return false;
-    return lastFrame_.compare_exchange_strong(last, at);
-  }
-
-  void draw(RunWorker& worker, int i) {
-    std::lock_guard<std::mutex> lock(lock_);
-    drawPreparedStock(worker.ctx, *worker.chart);
-    shown(worker, i);
-  }
-
-  void shown(RunWorker& worker, int i) {
-    lastDrawn_ = i;
-    if (options_.onStockShown) options_.onStockShown(worker.ctx, &*worker.chart);
-  }
-
-  const RunOptions& options_;
-  std::mutex lock_;
-  int lastDrawn_ = -1;  // list position of the stock on the surface
-  std::atomic<int> lastRead_{-1};
-  std::atomic<int64_t> lastFrame_{kNever};
-};
-
 }  // namespace
 
 RunStatus runList(int count, const Config& config, const IndexSeries& index, const RunOptions& options,
@@ -196,17 +93,18 @@ RunStatus runList(int count, const Config& config, const IndexSeries& index, con
   return runWorkers(count, config, index, options, [&](RunWorker& worker, int i) { job(worker.ctx, i); });
 }
 
-bool prepareStock(StockRun& ctx, const std::string& symbol, StockChart* chart) {
-  if (!openSymbol(ctx, symbol)) return false;
-  ShowView(ctx, chart);
-  analyseBoxes(ctx, ctx.config->enableGraphUpdate);
-  ctx.view.bottomText += ctx.found.lastBoxText;
-  return true;
+RunStatus runEach(int count, const RunOptions& options, const std::function<void(int slot, int i)>& job) {
+  // The workers' settings and contexts go unused.
+  static const Config kUnused = defaultConfig();
+  const IndexSeries noIndex;
+  return runWorkers(count, kUnused, noIndex, options, [&](RunWorker& worker, int i) { job(worker.slot, i); });
 }
 
 RunStatus walkList(const std::vector<std::string>& symbols, const Config& config, const IndexSeries& index,
                    const RunOptions& options, const std::function<void(StockRun& ctx, int i, bool read)>& job) {
-  StockShow show(options);
+  StockWatch* const watch = options.watch;
+  std::mutex readLock;  // one onStockRead at a time
+  if (watch) watch->walkStarted();
   const RunStatus status =
       runWorkers(static_cast<int>(symbols.size()), config, index, options, [&](RunWorker& worker, int i) {
         // A stock that fails in any way (its file, memory, the analysis) is that stock's error row;
@@ -225,12 +123,22 @@ RunStatus walkList(const std::vector<std::string>& symbols, const Config& config
             job(worker.ctx, i, false);
           }
         };
-        if (read)
-          show.stockRead(worker, i, runJob);
-        else
+        if (read && options.onStockRead) {
+          const std::lock_guard<std::mutex> hold(readLock);
+          options.onStockRead(worker.ctx);
+        }
+        OverlaySink* const sink = read && watch ? watch->stockRead(worker.ctx, i) : nullptr;
+        if (!sink) return runJob();
+        try {
+          OverlaysOn overlays(worker.ctx, sink);
           runJob();
+        } catch (...) {
+          watch->jobDone(worker.ctx, i, false);
+          throw;
+        }
+        watch->jobDone(worker.ctx, i, true);
       });
-  show.finish(symbols, config, index);
+  if (watch) watch->walkEnded(symbols, config, index);
   return status;
 }
 
@@ -254,11 +162,12 @@ void makeInOrder(int count, int threads, const std::function<void(int i, std::st
   runOrdered(work);
 }
 
-void runBackTest(const RunOptions& options, StockRun& ctx, const BackTestOptions& backTestOptions) {
+void runBackTest(const RunOptions& options, StockRun& ctx, const BackTestOptions& backTestOptions,
+                 const BackTestSinks& sinks) {
   if (options.backTestFn)
-    options.backTestFn(ctx, backTestOptions);
+    options.backTestFn(ctx, backTestOptions, sinks);
   else
-    backTest(ctx, backTestOptions);
+    backTest(ctx, backTestOptions, sinks);
 }
 
 }  // namespace zv

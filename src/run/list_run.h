@@ -3,7 +3,6 @@
 // run is the same on any number of threads and in list order.
 #pragma once
 #include <atomic>
-#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,18 +12,14 @@
 namespace zv {
 
 struct StockRun;
-struct ChartState;
+struct BackTestSinks;
 struct Config;
 struct IndexSeries;
 class RSMisalignmentTally;
-class StockChart;
-class Surface;
+class StockWatch;
 
 // The back-test entry a run calls (the signature of backTest); tests may put a stand-in here.
-using BackTestFn = std::function<void(StockRun& ctx, const BackTestOptions& options)>;
-
-// What a run reads the time from; tests put a clock of their own here.
-using RunClock = std::function<std::chrono::steady_clock::time_point()>;
+using BackTestFn = std::function<void(StockRun& ctx, const BackTestOptions& options, const BackTestSinks& sinks)>;
 
 struct RunOptions {
   // Threads to use; 0 or less: one per CPU the process may run on. A run never uses more threads than stocks.
@@ -38,21 +33,11 @@ struct RunOptions {
   std::function<void(int done, int count)> stocksDone;
   // Read before each stock; once true, no further stock is started and the run ends cleanly.
   const std::atomic<bool>* cancel = nullptr;
-  // Chart surface the run shows its stocks on (the window's chart). Null: nothing is drawn.
-  // The stocks are computed without a chart on every thread; a stock just read is drawn when
-  // frameInterval has passed since the last one drawn (the first stock read always is), and at
-  // the end the last stock read in list order is drawn if it was not the last drawn.
-  Surface* surface = nullptr;
-  std::chrono::nanoseconds frameInterval = std::chrono::milliseconds(33);
-  RunClock clock;        // null: the steady clock
-  bool showOpen = true;  // draw the opening ticks on that surface
-  // Layout and colours of that surface's chart (the window's); null: the defaults.
-  const ChartState* chart = nullptr;
-  // Called for each stock shown, with bottomText complete (the window prints it at
-  // (100, inner height - 20)), one call at a time, on one of the run's threads: with a surface,
-  // each stock drawn on it, just after the drawing (chart is the one that drew it); without,
-  // every stock read (chart null).
-  std::function<void(StockRun& ctx, StockChart* chart)> onStockShown;
+  // Watches the stocks a walk reads (a window draws some of them). Null: none is watched.
+  StockWatch* watch = nullptr;
+  // Called for every stock a walk reads, with bottomText complete, before its job, one call at
+  // a time, on one of the run's threads.
+  std::function<void(StockRun& ctx)> onStockRead;
   // Null: backTest.
   BackTestFn backTestFn;
   // Where each stock's relative strength goes once its job is done, when computed for it. Null: nowhere.
@@ -74,15 +59,14 @@ int runThreadCount(const RunOptions& options, int count);
 RunStatus runList(int count, const Config& config, const IndexSeries& index, const RunOptions& options,
                   const std::function<void(StockRun& ctx, int i)>& job);
 
-// Reads symbol into ctx the way every list walk does: openSymbol; then the view window
-// (ShowView: drawn only on a chart with a surface), the box pass (reported to ctx.overlays when
-// the setting enableGraphUpdate is on) and bottomText with lastBoxText appended.
-// False when the file could not be read (nothing else was done).
-bool prepareStock(StockRun& ctx, const std::string& symbol, StockChart* chart = nullptr);
+// Runs job(slot, i) for i = 0 .. count - 1, handed out, reported and cancelled as runList;
+// slot (0 .. runThreadCount - 1) names the thread a job runs on, for what a job keeps per thread.
+RunStatus runEach(int count, const RunOptions& options, const std::function<void(int slot, int i)>& job);
 
-// runList over symbols: prepareStock for each (without a chart), the stock shown when it was read
-// (see RunOptions::surface), then job(ctx, i, read). A stock whose reading or job throws is run
-// again as unread (its error row). What the jobs give does not depend on the drawing.
+// runList over symbols: prepareStock for each (without a chart), the stock handed to the
+// options' watch when it was read, then job(ctx, i, read), its overlays where the watch says. A
+// stock whose reading or job throws is run again as unread (its error row). What the jobs give
+// does not depend on the watching.
 RunStatus walkList(const std::vector<std::string>& symbols, const Config& config, const IndexSeries& index,
                    const RunOptions& options, const std::function<void(StockRun& ctx, int i, bool read)>& job);
 
@@ -93,6 +77,7 @@ void makeInOrder(int count, int threads, const std::function<void(int i, std::st
                  const std::function<void(int i, std::string& piece)>& take);
 
 // The back-test entry of the options.
-void runBackTest(const RunOptions& options, StockRun& ctx, const BackTestOptions& backTestOptions);
+void runBackTest(const RunOptions& options, StockRun& ctx, const BackTestOptions& backTestOptions,
+                 const BackTestSinks& sinks);
 
 }  // namespace zv

@@ -418,7 +418,7 @@ Verdict judge(const ScreenCriterion& c, double limit, const std::string& pattern
     }
     case ScreenId::UnusualVolume: {
       const bool found = unusualVolumePasses(ctx.view.dayCount, ctx.config->periodBoxScan, [&](int& lookBack) {
-        return findUnusualVolume(s, ctx.config->unusualVolumePercentage, lookBack, ctx.unusualVolumeMemo, ctx.overlays);
+        return findUnusualVolume(s, ctx.config->unusualVolumePercentage, lookBack, nullptr, ctx.overlays);
       });
       return {found, found};
     }
@@ -463,7 +463,7 @@ ScreenResult runLibraryScreen(const std::vector<std::string>& symbols, const Scr
   }
 
   RunOptions walk = options;
-  walk.surface = nullptr;  // a screen draws nothing
+  walk.watch = nullptr;  // a screen shows nothing
   std::vector<std::optional<ScreenMatch>> found(symbols.size());
   std::vector<char> unread(symbols.size(), 0);
   result.status = walkList(symbols, config, index, walk, [&](StockRun& ctx, int i, bool read) {

@@ -45,9 +45,9 @@ TEST(KeyTable, LettersAnswerToBothCasesButVAndU) {
       {U'\u00e9', Command::None},
   };
   for (const auto& c : cases) EXPECT_EQ(keyCommand(c.key), c.command) << "key " << static_cast<uint32_t>(c.key);
-  EXPECT_EQ(viewOfCommand(Command::OneYearView), 5);
-  EXPECT_EQ(viewOfCommand(Command::FiveDayView), 1);
-  EXPECT_EQ(viewOfCommand(Command::Redraw), 0);
+  EXPECT_EQ(commandInfo(Command::OneYearView)->action.view, 5);
+  EXPECT_EQ(commandInfo(Command::FiveDayView)->action.view, 1);
+  EXPECT_EQ(commandInfo(Command::Redraw)->action.view, 0);
 }
 
 // Every command is given somewhere: by a key, or by exactly one menu entry, which has a caption;
@@ -66,6 +66,16 @@ TEST(CommandTable, EveryCommandHasAKeyOrOneMenuEntry) {
       EXPECT_FALSE(menuCaption(info.command).empty()) << info.menuName;
     }
     EXPECT_EQ(info.key == nullptr, std::string_view(info.characters).empty()) << static_cast<int>(info.command);
+    EXPECT_NE(info.action.run, nullptr) << static_cast<int>(info.command);
+    // A row's handler finds what it acts on in the row.
+    EXPECT_EQ(info.action.run == &CommandTarget::onView, info.action.view > 0) << static_cast<int>(info.command);
+    EXPECT_EQ(info.action.run == &CommandTarget::onScan, info.action.scan.has_value())
+        << static_cast<int>(info.command);
+    EXPECT_EQ(info.action.run == &CommandTarget::onBackTest, info.action.backTest.has_value())
+        << static_cast<int>(info.command);
+    const bool moves = info.action.run == &CommandTarget::onStep || info.action.run == &CommandTarget::onZoom ||
+                       info.action.run == &CommandTarget::onScroll;
+    EXPECT_EQ(moves, info.action.direction != 0) << static_cast<int>(info.command);
     for (const char ch : std::string_view(info.characters)) {
       EXPECT_EQ(characters.find(ch), std::string::npos) << ch;
       characters += ch;
@@ -74,8 +84,12 @@ TEST(CommandTable, EveryCommandHasAKeyOrOneMenuEntry) {
   for (const auto& [command, n] : entries) EXPECT_NE(commandInfo(command), nullptr) << static_cast<int>(command);
   EXPECT_EQ(menuCaption(Command::Jump), "&Jump To\tJ");
   EXPECT_EQ(menuCaption(Command::Options), "&Options");
-  EXPECT_EQ(scanOfCommand(Command::ScanTopRSRank), ScanKind::TopRSRank);
-  EXPECT_EQ(scanOfCommand(Command::Jump), std::nullopt);
+  EXPECT_EQ(commandInfo(Command::ScanTopRSRank)->action.scan, ScanKind::TopRSRank);
+  EXPECT_EQ(commandInfo(Command::Jump)->action.scan, std::nullopt);
+  EXPECT_EQ(commandInfo(Command::LogScale)->action.toggle, &Config::logScale);
+  EXPECT_TRUE(commandInfo(Command::BackTestHidden)->action.backTest->windowHidden);
+  EXPECT_TRUE(commandInfo(Command::BackTestLive)->action.backTest->live);
+  EXPECT_TRUE(commandInfo(Command::BackTestShown)->action.backTest->statusCleared);
   EXPECT_TRUE(readsStock(Command::ImportPriceFiles));
   EXPECT_FALSE(readsStock(Command::Quit));
 }
@@ -100,6 +114,17 @@ TEST(TradeView, TheTitleNamesTheStockAndViewOnlyWhileOneIsDrawn) {
   EXPECT_EQ(windowTitleText(4, false, "QZAR"), "Zorvanes");
   EXPECT_EQ(windowTitleText(4, true, ""), "Zorvanes");
   EXPECT_EQ(windowTitleText(9, true, "QZAR"), "Zorvanes");
+}
+
+// While a run over the list goes, the keys that read a stock wait; the others act.
+TEST(KeyStep, ReadingAStockWaitsForTheRun) {
+  EXPECT_EQ(keyStep(U'.', false).command, Command::NextSymbol);
+  EXPECT_FALSE(keyStep(U'.', false).refusal);
+  const KeyStep waiting = keyStep(U'.', true);
+  EXPECT_EQ(waiting.command, Command::None);
+  EXPECT_EQ(waiting.refusal, kRunInProgressMessage);
+  EXPECT_EQ(keyStep(U'r', true).command, Command::RsDays);
+  EXPECT_FALSE(keyStep(U'x', true).refusal);
 }
 
 TEST(StepKeys, WrapAtBothEndsAndAfterAShorterList) {

@@ -8,6 +8,7 @@
 #include "backtest/sweep_run.h"
 #include "chart/chart.h"
 #include "chart/recording_surface.h"
+#include "chart/stock_frames.h"
 #include "chart/stock_run.h"
 #include "settings/config.h"
 #include "support/test_library.h"
@@ -238,7 +239,7 @@ TEST(ScanWalk, ViewWindowIsComputedWithoutGraphUpdate) {
   std::vector<std::string> shown;
   RunOptions options;
   options.threads = 1;
-  options.onStockShown = [&](StockRun& ctx, StockChart*) {
+  options.onStockRead = [&](StockRun& ctx) {
     dayCounts.push_back(ctx.view.dayCount);
     shown.push_back(ctx.view.bottomText);
   };
@@ -252,8 +253,9 @@ TEST(ScanWalk, ScansDrawOnlyWithGraphUpdateTheTestRunsAlways) {
   Library lib;
   lib.stock("AAA", flatWithHigh(300, 4, 20));
   RecordingSurface surface(800, 600);
+  StockFrames frames(surface, nullptr, true);
   RunOptions options;
-  options.surface = &surface;
+  options.watch = &frames;
   EXPECT_EQ(runThreadCount(options, 10), runThreadCount(RunOptions{}, 10));  // drawing costs no cores
 
   scanInBox({"AAA"}, lib.config, lib.index, options);
@@ -275,8 +277,10 @@ TEST(ScanWalk, DrawsInTheLayoutOfTheWindowsChart) {
   StockRun window(config, lib.index);
   StockChart windowChart(window);
   layoutChart(windowChart, 640, 400);
+  StockFrames frames(surface, nullptr, true);
+  StockFrames windowFrames(surface, &windowChart.state, true);
   RunOptions options;
-  options.surface = &surface;
+  options.watch = &frames;
   auto border = [&] {
     for (const RecordedCall& c : surface.only(RecordedCall::Op::Rectangle, kWhite))
       // The price pane of that layout, less the fitted chart's axis on its right.
@@ -286,7 +290,7 @@ TEST(ScanWalk, DrawsInTheLayoutOfTheWindowsChart) {
   runOneBatchStep(lib, options);
   EXPECT_FALSE(border());  // a context of the run's own knows no layout
   surface.reset();
-  options.chart = &windowChart.state;
+  options.watch = &windowFrames;
   runOneBatchStep(lib, options);
   EXPECT_TRUE(border());
 }

@@ -43,7 +43,7 @@ struct StandIn {
   bool expectLive = false;
 
   BackTestFn fn() {
-    return [this](StockRun& ctx, const BackTestOptions& options) {
+    return [this](StockRun& ctx, const BackTestOptions& options, const BackTestSinks&) {
       const bool live = options.live;
       EXPECT_TRUE(options.batch);
       EXPECT_EQ(live, expectLive);
@@ -154,7 +154,7 @@ TEST(BatchReport, SweepFindsTheFirstBestCombinationAndReadsEachFileOnce) {
   int reads = 0;
   RunOptions options;
   options.backTestFn = standIn.fn();
-  options.onStockShown = [&](StockRun&, StockChart*) { ++reads; };
+  options.onStockRead = [&](StockRun&) { ++reads; };
   lib.config.buyMode = 2;
 
   SweepReport r =
@@ -217,9 +217,9 @@ TEST(BatchReport, RowsOfLikeStepsKeepTheirOwnTotals) {
   RunOptions options;
   options.threads = 2;
   BackTestFn rows = standIn.fn();
-  options.backTestFn = [&](StockRun& ctx, const BackTestOptions& step) {
+  options.backTestFn = [&](StockRun& ctx, const BackTestOptions& step, const BackTestSinks& sinks) {
     if (ctx.stock.series.stockSymbol == "BBB" && step.stopLossLimit == 3.0) throw std::runtime_error("fails");
-    rows(ctx, step);
+    rows(ctx, step, sinks);
   };
   SweepReport r = sweep(lib, batchRequest({"AAA", "BBB", "CCC"}, SweepRanges{1, 5, 1, 10, 10, 1}), options);
   ASSERT_EQ(r.steps.size(), 5u);
@@ -437,7 +437,7 @@ TEST(BatchReport, SweepMemoryDoesNotGrowWithStepsTimesStocks) {
   std::atomic<long long> grown{0};
   RunOptions options;
   options.threads = 2;
-  options.backTestFn = [&](StockRun& ctx, const BackTestOptions& step) {
+  options.backTestFn = [&](StockRun& ctx, const BackTestOptions& step, const BackTestSinks&) {
     if (ctx.stock.series.stockSymbol == "S150" && step.stopLossLimit == 0.0 && step.rsDays == 1)
       grown = bytesInUse() - before;
   };
@@ -493,7 +493,7 @@ TEST(LiveReport, BuyAndSkipLinesUnderTheHeadings) {
 
   // Two steps: two passes under the one run heading, each file read once.
   int reads = 0;
-  options.onStockShown = [&](StockRun&, StockChart*) { ++reads; };
+  options.onStockRead = [&](StockRun&) { ++reads; };
   SweepRequest twoSteps = request(SweepReportKind::Live, {"AAA", "BBB"}, SweepRanges{0.125, 0.125, 1, 10, 20, 10});
   twoSteps.incFile = "mylist";
   twoSteps.now = now;

@@ -10,6 +10,7 @@
 #include "app/scans.h"
 #include "backtest/sweep_run.h"
 #include "chart/recording_surface.h"
+#include "chart/stock_frames.h"
 #include "settings/config.h"
 #include "support/test_library.h"
 #include "support/thread_counts.h"
@@ -71,12 +72,13 @@ TEST(DrawingIdentity, ARunGivesTheSameWithDrawingOnAsOff) {
   test::onEveryThreadCount([&](int threads) {
     for (auto interval : {std::chrono::nanoseconds::zero(), std::chrono::nanoseconds(std::chrono::milliseconds(33))}) {
       RecordingSurface surface(800, 500);
+      StockFrames frames(surface, nullptr, true);
+      frames.frameInterval = interval;
+      int shown = 0;
+      frames.shown = [&](StockRun&, StockChart&) { ++shown; };
       RunOptions options;
       options.threads = threads;
-      options.surface = &surface;
-      options.frameInterval = interval;
-      int shown = 0;
-      options.onStockShown = [&](StockRun&, StockChart*) { ++shown; };
+      options.watch = &frames;
       EXPECT_EQ(outputs(lib, on, options), expected) << threads << " threads, interval " << interval.count();
       EXPECT_GT(shown, 0);
       EXPECT_FALSE(surface.calls().empty());

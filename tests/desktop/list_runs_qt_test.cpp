@@ -135,7 +135,7 @@ TEST_F(ListRunTest, ScanSavesItsHitsAndShowsTheListSaved) {
   for (const char* opensAStock : {"importMnuItem", "newWatchListMnuItem", "addToWatchListMnuItem"})
     EXPECT_FALSE(w->findChild<QAction*>(opensAStock)->isEnabled()) << opensAStock;
   w->handleKey(U'.');
-  EXPECT_EQ(w->session().currentHotListPos, 0);
+  EXPECT_EQ(w->session().currentHotListPos(), 0);
   EXPECT_TRUE(w->progressWindow()->isVisible());
   ASSERT_TRUE(waitForRun(*w));
 
@@ -282,14 +282,14 @@ TEST_F(ListRunTest, BatchWindowRunsTheListAndSavesItsResults) {
   w->session().config.stopLossLimit = 0.5;
   prompter.answers = {"alpha"};
   w->handleKey(U'F');  // the list by name, so the report names it
-  ASSERT_EQ(w->session().incFile, "alpha");
+  ASSERT_EQ(w->session().incFile(), "alpha");
   w->session().sweepRanges = SweepRanges{};
   w->handleKey(U'B');
   BatchTestWindow* form = w->batchTestForm();
   ASSERT_NE(form, nullptr);
   EXPECT_TRUE(form->isVisible());
   EXPECT_EQ(form->windowTitle(), "Back Testing");
-  EXPECT_TRUE(w->session().dataLoaded);  // the key leaves the chart as it is
+  EXPECT_TRUE(w->session().dataLoaded());  // the key leaves the chart as it is
   test::expectUniqueAccessKeys(*form);
   EXPECT_EQ(form->stepCount()->text(), "");  // blank until a run counts
   EXPECT_EQ(form->stockCount()->text(), "");
@@ -685,7 +685,7 @@ TEST_F(ListRunTest, BatchWindowTabsShowTheTradesAndHeatMapOfTheStepClicked) {
       EXPECT_GE(tabs->tradesModel()->tradeAt(r - 1)->profitLoss(), tabs->tradesModel()->tradeAt(r)->profitLoss());
   }
   emit tabs->trades()->doubleClicked(model.index(0, 3));
-  EXPECT_TRUE(w->session().dataLoaded);
+  EXPECT_TRUE(w->session().dataLoaded());
   EXPECT_EQ(w->context().stock.series.stockSymbol, symbol);
   const auto rows = child<QListWidget>(*w, "HotList")->findItems(QString::fromStdString(symbol), Qt::MatchFixedString);
   ASSERT_EQ(rows.size(), 1);
@@ -718,7 +718,7 @@ TEST_F(ListRunTest, TheBackTestOfTheStockOnScreenIsDrawnOnItsChart) {
     QTest::keyClick(hot, 'm');
     if (w->backTestForm()->summary()->text().contains(" 0 trades ")) continue;
     traded = row;
-    EXPECT_TRUE(w->session().dataLoaded);
+    EXPECT_TRUE(w->session().dataLoaded());
     const QImage marked = w->chart()->surface().image().copy();
     EXPECT_NE(marked, plain);
     QTest::keyClick(hot, 't');
@@ -817,7 +817,7 @@ TEST_F(ListRunTest, TodaysSignalsOnDemandScanTheListChosen) {
   EXPECT_EQ(w->todaysSignalsForm(), nullptr);
   EXPECT_TRUE(child<QLabel>(*w, "statusMessage")->text().startsWith("No signals for today yet"));
 
-  const std::string current = "The current list (" + w->session().hotListName + ")";
+  const std::string current = "The current list (" + w->session().hotListName() + ")";
   prompter.answers = {current};
   item->trigger();
   ASSERT_GE(prompter.prompts.size(), 2u);
@@ -860,7 +860,7 @@ TEST_F(ListRunTest, TodaysSignalsRowsOpenAndDrawTheirStock) {
   QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell);
   QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell);
   EXPECT_EQ(w->context().stock.series.stockSymbol, lib.sample[2]);
-  EXPECT_TRUE(w->session().dataLoaded);
+  EXPECT_TRUE(w->session().dataLoaded());
   EXPECT_NE(w->chart()->surface().image(), before);  // drawn, not only read
   EXPECT_EQ(child<QListWidget>(*w, "HotList")->currentRow(), 2);
   EXPECT_TRUE(w->windowTitle().contains(QString::fromStdString(lib.sample[2])));

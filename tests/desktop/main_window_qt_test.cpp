@@ -91,7 +91,7 @@ TEST_F(MainWindowTest, StartsOnTheFirstSymbolOfTheFirstList) {
   auto* hot = child<QListWidget>(*w, "HotList");
   ASSERT_EQ(hot->count(), 4);
   EXPECT_EQ(hot->currentRow(), 0);
-  EXPECT_TRUE(w->session().dataLoaded);
+  EXPECT_TRUE(w->session().dataLoaded());
   EXPECT_EQ(w->context().stock.series.stockSymbol, "AAA");
   EXPECT_FALSE(noticeShown(*w));
   EXPECT_FALSE(surfaceBlank(*w));
@@ -116,13 +116,13 @@ TEST_F(MainWindowTest, ChoosingAListAndASymbol) {
   EXPECT_EQ(w->context().stock.series.stockSymbol, "CCC");
   hot->setCurrentRow(1);
   EXPECT_EQ(w->context().stock.series.stockSymbol, "AAA");
-  EXPECT_TRUE(w->session().dataLoaded);
+  EXPECT_TRUE(w->session().dataLoaded());
 
   // A symbol without a price file: the notice, and the information panel still filled.
   QTest::keyClick(lists, Qt::Key_Up);
   child<QLineEdit>(*w, "Exchange")->setText("stale");
   hot->setCurrentRow(3);
-  EXPECT_FALSE(w->session().dataLoaded);
+  EXPECT_FALSE(w->session().dataLoaded());
   EXPECT_TRUE(noticeShown(*w));
   EXPECT_TRUE(text(*w, "notDownloadedError").startsWith("Data Not Downloaded Yet\nDDD: "));  // the file is missing
   EXPECT_TRUE(surfaceBlank(*w));
@@ -133,10 +133,10 @@ TEST_F(MainWindowTest, StepKeysWrapAndMoveTheSelection) {
   auto w = start();
   auto* hot = child<QListWidget>(*w, "HotList");
   key(*w, ',');  // from 0 back to the last symbol, DDD, which has no price file
-  EXPECT_EQ(w->session().currentHotListPos, 3);
+  EXPECT_EQ(w->session().currentHotListPos(), 3);
   EXPECT_TRUE(noticeShown(*w));
   key(*w, '.');
-  EXPECT_EQ(w->session().currentHotListPos, 0);
+  EXPECT_EQ(w->session().currentHotListPos(), 0);
   EXPECT_EQ(w->context().stock.series.stockSymbol, "AAA");
   EXPECT_FALSE(noticeShown(*w));
   key(*w, ' ');
@@ -313,12 +313,12 @@ TEST_F(MainWindowTest, OpenAListByNameAndJumpToASymbol) {
   QTest::keyClick(w->chart(), 'f');
   EXPECT_EQ(hot->count(), 4);  // unchanged
   EXPECT_NE(text(*w, "statusMessage").indexOf("nolist"), -1);
-  EXPECT_EQ(w->session().incFile, "");
+  EXPECT_EQ(w->session().incFile(), "");
   QTest::keyClick(w->chart(), 'F');
-  EXPECT_EQ(w->session().incFile, "beta");
+  EXPECT_EQ(w->session().incFile(), "beta");
   ASSERT_EQ(hot->count(), 2);
   EXPECT_EQ(w->context().stock.series.stockSymbol, "CCC");
-  EXPECT_TRUE(w->session().dataLoaded);
+  EXPECT_TRUE(w->session().dataLoaded());
   EXPECT_EQ(child<QComboBox>(*w, "IncListBox")->currentText(), "beta.inc");  // the list on screen
 
   // The key's release lands in the input box while the press still travels up from the chart.
@@ -350,11 +350,11 @@ TEST_F(MainWindowTest, TheSymbolListTakesNoTypeAheadAndAJumpSelectsItsRow) {
   EXPECT_EQ(prompter.symbolChoices, (std::vector<std::string>{"AAA", "BBB", "CCC", "DDD", "AAA", "BBB", "CCC"}));
   EXPECT_EQ(w->context().stock.series.stockSymbol, "CCC");
   EXPECT_EQ(hot->currentRow(), 2);
-  EXPECT_EQ(w->session().currentHotListPos, 2);
+  EXPECT_EQ(w->session().currentHotListPos(), 2);
   ASSERT_EQ(hot->selectedItems().size(), 1);
   EXPECT_EQ(hot->selectedItems().front()->text(), "CCC");
   key(*w, '.');
-  EXPECT_EQ(w->session().currentHotListPos, 3);  // DDD, after the row jumped to
+  EXPECT_EQ(w->session().currentHotListPos(), 3);  // DDD, after the row jumped to
   EXPECT_EQ(hot->currentRow(), 3);
   key(*w, 'b');  // the Back Testing window, and the list stays put
   EXPECT_EQ(hot->currentRow(), 3);
@@ -695,7 +695,7 @@ TEST_F(MainWindowTest, MissingIndexAndMissingFolders) {
   EXPECT_TRUE(status.startsWith(kIndexMissingMessage)) << status.toStdString();
   EXPECT_NE(status.indexOf("Downloader"), -1) << status.toStdString();
   EXPECT_FALSE(w->session().config.showRS);
-  EXPECT_FALSE(w->session().dataLoaded);
+  EXPECT_FALSE(w->session().dataLoaded());
   QTest::keyClick(w->chart(), 'j');
   EXPECT_EQ(prompter.errors.back().second, "Please set a default path before using the jump feature");
   EXPECT_TRUE(prompter.asked.empty());
@@ -757,7 +757,8 @@ TEST(MainWindowScreenshot, SampleLibrary) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
   w.handleKey(U'6');
   // The first stock of the list whose six months hold a box or two.
-  for (int i = 0; i < 40 && !(w.session().dataLoaded && countOf(w.context().found.boxes) >= 2); ++i) w.handleKey(U'.');
+  for (int i = 0; i < 40 && !(w.session().dataLoaded() && countOf(w.context().found.boxes) >= 2); ++i)
+    w.handleKey(U'.');
   QApplication::processEvents();
   const QString file = ZORVANES_BINARY_DIR "/screenshot-main.png";
   ASSERT_TRUE(w.grab().save(file));

@@ -93,7 +93,7 @@ class StartPageTest : public ::testing::Test {
   static void expectChart(MainFrm& w, const std::string& symbol = {}) {
     EXPECT_FALSE(w.startPage()->isVisible());
     EXPECT_TRUE(chartShown(w));
-    EXPECT_TRUE(w.session().dataLoaded);
+    EXPECT_TRUE(w.session().dataLoaded());
     if (!symbol.empty()) {
       EXPECT_EQ(w.context().stock.series.stockSymbol, symbol);
     }

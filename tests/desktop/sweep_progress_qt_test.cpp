@@ -70,7 +70,7 @@ class SweepProgressTest : public ::testing::Test {
 
 TEST_F(SweepProgressTest, StepCountRisesWithTheStocksFinished) {
   auto w = start();
-  ASSERT_EQ(w->session().hotList.size(), static_cast<size_t>(kStocks));
+  ASSERT_EQ(w->session().hotList().size(), static_cast<size_t>(kStocks));
   w->handleKey(U'B');
   BatchTestWindow* form = w->batchTestForm();
   ASSERT_NE(form, nullptr);

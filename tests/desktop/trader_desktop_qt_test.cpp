@@ -118,7 +118,7 @@ TEST_F(TraderDesktopTest, AMissingPriceFileIsNamed) {
   auto w = start();
   auto* hot = child<QListWidget>(*w, "HotList");
   QTest::keyClick(hot, '.');  // DDD has no price file
-  EXPECT_FALSE(w->session().dataLoaded);
+  EXPECT_FALSE(w->session().dataLoaded());
   EXPECT_TRUE(text(*w, "statusPanel1").startsWith("DDD: no price file")) << text(*w, "statusPanel1").toStdString();
   EXPECT_EQ(text(*w, "statusPanel2"), "");
   const QString notice = text(*w, "notDownloadedError");
@@ -137,7 +137,7 @@ TEST_F(TraderDesktopTest, AMissingPriceFileIsNamed) {
   EXPECT_TRUE(hot->item(2)->font().bold());
   EXPECT_FALSE(hot->item(1)->font().bold());
   QTest::keyClick(hot, '.');  // CCC reads again
-  EXPECT_TRUE(w->session().dataLoaded);
+  EXPECT_TRUE(w->session().dataLoaded());
   EXPECT_TRUE(text(*w, "statusPanel2").startsWith("Last Day - "));
 }
 

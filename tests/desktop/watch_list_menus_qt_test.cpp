@@ -101,7 +101,7 @@ TEST_F(WatchListMenus, TheStockOnScreenIsAddedToAListOrRemovedFromTheCurrentOne)
 
   // A symbol without a price file can go too: it is what the notice names.
   child<QListWidget>(*w, "HotList")->setCurrentRow(1);
-  ASSERT_FALSE(w->session().dataLoaded);
+  ASSERT_FALSE(w->session().dataLoaded());
   menu(*w, "removeFromWatchListMnuItem");
   EXPECT_EQ(readFile(lib.lists / "all.inc"), "AAA\r\n");
   EXPECT_TRUE(prompter.errors.empty());

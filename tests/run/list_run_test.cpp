@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <new>
@@ -12,6 +13,7 @@
 
 #include "chart/chart.h"
 #include "chart/recording_surface.h"
+#include "chart/stock_frames.h"
 #include "chart/stock_run.h"
 #include "settings/config.h"
 #include "support/test_library.h"
@@ -52,15 +54,24 @@ struct ShowLibrary : test::EngineLibrary {
   }
 };
 
+// How the frames of a walk are taken.
+struct FrameSetup {
+  std::chrono::nanoseconds interval = std::chrono::milliseconds(33);
+  RunClock clock = nullptr;
+};
+
 // The list positions of the stocks shown, in the order they were shown.
 std::vector<int> shownStocks(
-    const ShowLibrary& lib, RunOptions options, const std::function<void(int i)>& job = [](int) {}) {
+    const ShowLibrary& lib, RunOptions options, const FrameSetup& setup,
+    const std::function<void(int i)>& job = [](int) {}) {
   RecordingSurface surface(400, 300);
-  options.surface = &surface;
+  StockFrames frames(surface, nullptr, true);
+  frames.frameInterval = setup.interval;
+  frames.clock = setup.clock;
+  options.watch = &frames;
   std::vector<int> shown;
   std::mutex lock;
-  options.onStockShown = [&](StockRun& ctx, StockChart* chart) {
-    EXPECT_NE(chart, nullptr);
+  frames.shown = [&](StockRun& ctx, StockChart&) {
     std::lock_guard<std::mutex> hold(lock);
     shown.push_back(std::stoi(ctx.stock.series.stockSymbol.substr(1)));
   };
@@ -77,14 +88,14 @@ TEST(WalkList, ShowsAtMostOneStockPerFrameIntervalAndTheLastStockReadAtTheEnd) {
   Clock::time_point now{};
   RunOptions options;
   options.threads = 1;
-  options.clock = [&] { return now; };
-  EXPECT_EQ(shownStocks(lib, options, [&](int) { now += std::chrono::milliseconds(10); }),
+  FrameSetup setup{.clock = [&] { return now; }};
+  EXPECT_EQ(shownStocks(lib, options, setup, [&](int) { now += std::chrono::milliseconds(10); }),
             (std::vector<int>{0, 4, 8, 12, 16, 19}));
   // No interval: every stock, once.
-  options.frameInterval = {};
+  setup.interval = {};
   std::vector<int> every(20);
   for (int i = 0; i < 20; ++i) every[static_cast<size_t>(i)] = i;
-  EXPECT_EQ(shownStocks(lib, options), every);
+  EXPECT_EQ(shownStocks(lib, options, setup), every);
 }
 
 // A drawn stock's job draws on the surface too (a back-test adds its levels and marks); the others
@@ -93,10 +104,11 @@ TEST(WalkList, TheJobOfAStockDrawnHasTheChartAsItsOverlays) {
   ShowLibrary lib(20, false);
   std::chrono::steady_clock::time_point now{};
   RecordingSurface surface(400, 300);
+  StockFrames frames(surface, nullptr, true);
+  frames.clock = [&] { return now; };
   RunOptions options;
   options.threads = 1;
-  options.surface = &surface;
-  options.clock = [&] { return now; };
+  options.watch = &frames;
   std::vector<int> drawing;
   walkList(lib.symbols, lib.config, lib.index, options, [&](StockRun& ctx, int i, bool) {
     now += std::chrono::milliseconds(10);
@@ -112,14 +124,34 @@ TEST(WalkList, TheJobOfAStockDrawnHasTheChartAsItsOverlays) {
 TEST(WalkList, OnAnyNumberOfThreadsTheLastFrameIsTheLastStockRead) {
   ShowLibrary lib(30, true);  // NONE, last in the list, is not read
   RunOptions options;
-  options.frameInterval = std::chrono::hours(1);
+  const FrameSetup setup{.interval = std::chrono::hours(1)};
   test::onEveryThreadCount([&](int threads) {
     options.threads = threads;
-    const std::vector<int> shown = shownStocks(lib, options);
+    const std::vector<int> shown = shownStocks(lib, options, setup);
     ASSERT_FALSE(shown.empty());
     EXPECT_LE(shown.size(), 2u) << threads;  // the first stock read, and S29 if that was not it
     EXPECT_EQ(shown.back(), 29) << threads;
   });
+}
+
+// One window's frames see the walks of a run in turn (today's signals walk list after list):
+// each walk shows its own first and last stock.
+TEST(WalkList, EachWalkOfOneWatchShowsItsOwnFirstAndLastStock) {
+  ShowLibrary lib(20, false);
+  RecordingSurface surface(400, 300);
+  StockFrames frames(surface, nullptr, true);
+  frames.frameInterval = std::chrono::hours(1);
+  std::vector<int> shown;
+  frames.shown = [&](StockRun& ctx, StockChart&) {
+    shown.push_back(std::stoi(ctx.stock.series.stockSymbol.substr(1)));
+  };
+  RunOptions options;
+  options.threads = 1;
+  options.watch = &frames;
+  walkList(lib.symbols, lib.config, lib.index, options, [](StockRun&, int, bool) {});
+  const std::vector<std::string> shorter(lib.symbols.begin(), lib.symbols.begin() + 5);
+  walkList(shorter, lib.config, lib.index, options, [](StockRun&, int, bool) {});
+  EXPECT_EQ(shown, (std::vector<int>{0, 19, 0, 4}));
 }
 
 TEST(WalkList, ADrawnStockIsThePictureOfShowingItWhileReading) {
@@ -143,12 +175,13 @@ TEST(WalkList, ADrawnStockIsThePictureOfShowingItWhileReading) {
     }
   }
   RecordingSurface surface(640, 400);
+  StockFrames frames(surface, nullptr, true);
+  frames.frameInterval = {};
   RunOptions options;
   options.threads = 1;
-  options.frameInterval = {};
-  options.surface = &surface;
+  options.watch = &frames;
   std::vector<std::vector<std::string>> drawn;
-  options.onStockShown = [&](StockRun&, StockChart*) {
+  frames.shown = [&](StockRun&, StockChart&) {
     drawn.push_back(surface.lines());
     surface.reset();
   };
@@ -174,6 +207,31 @@ TEST(WalkList, StocksDoneRisesToTheCountOnAnyNumberOfThreads) {
       EXPECT_EQ(done.size(), 41u);
     }
   });
+}
+
+// A job keeps state per slot: each stock runs once, on a slot no other job holds meanwhile.
+TEST(RunEach, EveryStockOnceAndASlotOneJobAtATime) {
+  constexpr int kCount = 200;
+  for (int threads : {1, 3, 8}) {
+    RunOptions options;
+    options.threads = threads;
+    const int slots = runThreadCount(options, kCount);
+    std::vector<std::atomic<int>> busy(static_cast<size_t>(slots));
+    std::vector<std::atomic<int>> runs(kCount);
+    std::atomic<bool> clash{false}, outside{false};
+    const RunStatus status = runEach(kCount, options, [&](int slot, int i) {
+      if (slot < 0 || slot >= slots) {
+        outside = true;
+        return;
+      }
+      if (busy[static_cast<size_t>(slot)].fetch_add(1) != 0) clash = true;
+      ++runs[static_cast<size_t>(i)];
+      busy[static_cast<size_t>(slot)].fetch_sub(1);
+    });
+    EXPECT_EQ(status.stocksDone, kCount) << threads;
+    EXPECT_FALSE(outside || clash) << threads;
+    for (const auto& n : runs) EXPECT_EQ(n.load(), 1) << threads;
+  }
 }
 
 }  // namespace
