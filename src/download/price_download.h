@@ -5,13 +5,18 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "analysis/price_file.h"
 #include "common/date.h"
 #include "common/event_log.h"
 #include "platform/http_client.h"
+#include "platform/request_pacer.h"
 #include "settings/config.h"
 
 namespace zv {
@@ -82,9 +87,10 @@ struct ChartInstrument {
 // (ASCII case ignored), an offset from UTC beyond 18 hours, and a day beyond the margin.
 struct ChartConversion {
   bool ok = false;
-  std::string text;            // the rows, when ok
-  std::string error;           // why not: the service's own reason, or one of the texts above
-  ChartInstrument instrument;  // from the meta, when ok
+  std::string text;              // the rows, when ok
+  std::string error;             // why not: the service's own reason, or one of the texts above
+  ChartInstrument instrument;    // from the meta, when ok
+  std::vector<PriceLine> lines;  // the rows of text, newest first
 };
 ChartConversion chartAnswerToHistory(std::string_view json, const ChartAsk& asked);
 
@@ -93,9 +99,13 @@ enum class StockOutcome { Fetched, Skipped, Failed };
 
 struct DownloadCounts {
   int fetched = 0, skipped = 0, failed = 0;
+  int doneBefore = 0;  // done by the interrupted run a resumed one goes on from
 };
-// "Fetched N, skipped N, failed N".
+// "Fetched N, skipped N, failed N", and ", N done before" for a resumed run.
 std::string downloadSummary(const DownloadCounts& counts);
+
+// "Fetched in full, their prices differ from the file's on the days both hold: AAA, BBB".
+std::string fetchedInFullText(const std::vector<std::string>& symbols);
 
 // One symbol of a watch-list run as it finished.
 struct SymbolReport {
@@ -120,7 +130,28 @@ struct DownloaderOptions {
   std::function<void(const std::string& symbol, const ChartInstrument&)> onInstrument;
   // Read before each symbol; once true the run ends before the next one.
   const std::atomic<bool>* cancel = nullptr;
+  // The clients of the requests beyond the first that a watch-list run sends at once (the
+  // setting requestsAtOnce); null: one request at a time.
+  std::function<std::unique_ptr<HttpClient>()> makeHttpClient;
+  // Each symbol with a price file is asked only from its file's newest day (one day shared, to
+  // check) and the answer merged into the file; chart service only.
+  bool update = false;
+  // A watch-list run goes on from an interrupted run of the same list, range and flags.
+  bool resume = false;
+  // The pace of each host; null: the program's, or the downloader's own when now is injected.
+  PacerRegistry* pacers = nullptr;
 };
+
+// The progress of a watch-list run, kept beside the list (".NAME.inc.download") while it runs
+// and removed when it finishes, so that a run killed on the way can go on where it stopped.
+struct DownloadProgress {
+  Date start{}, end{};
+  bool skipExisting = false, update = false;
+  std::set<std::string> done;  // symbols fetched or skipped
+};
+std::filesystem::path downloadProgressPath(const std::filesystem::path& watchList);
+// Nothing when there is no readable progress of the list (no interrupted run).
+std::optional<DownloadProgress> readDownloadProgress(const std::filesystem::path& watchList);
 
 // The Downloader of one run: its settings, its HTTP client (one connection reused between
 // requests) and the debug log. Not thread-safe: one downloader per thread.
@@ -135,6 +166,9 @@ class Downloader {
   int symbolCount = 0;
   // Set when the last watch-list run was cancelled before its end.
   bool cancelled = false;
+  // The symbols of the last watch-list run whose answer disagreed with their file on the days
+  // both hold (a split, a correction): fetched over the whole range instead, in list order.
+  std::vector<std::string> fetchedInFull;
   // Why the last symbol failed; empty when it did not.
   std::string failureReason;
 
@@ -151,8 +185,15 @@ class Downloader {
   bool writeHistory(const std::filesystem::path& target, std::string_view answer);
 
  private:
-  // The request, and for the chart service its retries, all within the settings' one time limit.
+  // The request, and for the chart service its retries, all within the settings' one time limit,
+  // at the pace of the host.
   HttpResponse fetch(const std::string& url, PriceSource source);
+  // A chart answer over [from, to], converted; false with the failure recorded otherwise.
+  bool fetchChart(const std::string& symbol, Date from, Date to, ChartConversion& out);
+  StockOutcome fullDownload(const std::string& symbol, const std::filesystem::path& target, Date start, Date end);
+  // The days after the file's newest merged into it; nothing when the symbol needs the whole range.
+  std::optional<StockOutcome> updateDownload(const std::string& symbol, const std::filesystem::path& target, Date start,
+                                             Date end);
   void logEvent(LogKind kind, std::string_view text);
   StockOutcome fail(std::string reason, LogKind kind, std::string_view logText);
 
@@ -162,8 +203,10 @@ class Downloader {
   DownloaderOptions options_;
   PriceSeries check_;  // the day-line check of an answer, reused
   std::string kept_;
-  std::chrono::steady_clock::time_point lastChartRequest_{};
-  bool chartRequested_ = false;
+  std::unique_ptr<PacerRegistry> ownPacers_;
+  PacerRegistry* pacers_;
+  std::optional<ChartInstrument> instrument_;  // of the last symbol's answer, when written
+  bool refetched_ = false;                     // the last symbol disagreed with its file
 };
 
 }  // namespace zv

@@ -19,7 +19,7 @@ using T = SettingType;
 
 // The store's order: Paths, Download, View, Batch, Scans, then Services (the addresses of the
 // outside services, so that tests and users can point them elsewhere), then Chart.
-constexpr size_t kSettingCount = 36;
+constexpr size_t kSettingCount = 38;
 constexpr std::array<SettingInfo, kSettingCount> kSettings{{
     {"StockFilePath", T::String, "Paths", "Stock File Path", ""},
     {"IncFilePath", T::String, "Paths", "Inc File Path", ""},
@@ -54,6 +54,8 @@ constexpr std::array<SettingInfo, kSettingCount> kSettings{{
     {"autoDownloadLists", T::String, "Services", "Auto Download Lists", ""},
     {"requestTimeout", T::Integer, "Services", "Request Timeout", "60"},
     {"answerSizeLimit", T::Integer, "Services", "Answer Size Limit", "4096"},
+    {"requestsPerSecond", T::Double, "Services", "Requests Per Second", "2"},
+    {"requestsAtOnce", T::Integer, "Services", "Requests At Once", "1"},
     {"fitChartToView", T::Boolean, "Chart", "Fit Chart To View", "True"},
     {"rsPairing", T::String, "Chart", "RS Pairing", "Position"},
     {"signalsAfterDownload", T::Boolean, "Signals", "After Daily Download", "True"},
@@ -82,6 +84,8 @@ constexpr ValueRange kRanges[] = {
     {"RSRankScanPercentage", 0, 100},
     {"requestTimeout", 1, 32767},
     {"answerSizeLimit", 1, 1 << 20},  // kilobytes: up to 1 GiB
+    {"requestsPerSecond", 0, 1000},   // 0: no wait between requests
+    {"requestsAtOnce", 1, 16},
 };
 // The text settings that take one of a few words.
 struct Choices {
@@ -151,6 +155,8 @@ Field fieldAt(size_t row) {
       {.text = &Config::autoDownloadLists},
       {.integer = &Config::requestTimeout},
       {.integer = &Config::answerSizeLimit},
+      {.number = &Config::requestsPerSecond},
+      {.integer = &Config::requestsAtOnce},
       {.boolean = &Config::fitChartToView},
       {.text = &Config::rsPairing},
       {.boolean = &Config::signalsAfterDownload},

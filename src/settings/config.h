@@ -51,6 +51,8 @@ struct Config {
   std::string autoDownloadLists;    // the daily download's watch lists, joined by ";"
   int requestTimeout = 0;           // seconds a request may take
   int answerSizeLimit = 0;          // kilobytes an answer may have (decompressed)
+  double requestsPerSecond = 0;     // the pace of the requests to one host; 0: none
+  int requestsAtOnce = 0;           // requests in flight to one host at a time
   // Chart: a trader's reading of the chart; a new settings file fits the chart to the view.
   bool fitChartToView = true;  // scales of the visible days only, labels under their days
   std::string rsPairing;       // "Position": stock day i with index row i; "Date": by the days' dates
