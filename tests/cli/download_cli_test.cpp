@@ -271,8 +271,8 @@ TEST_F(DownloadCliTest, AKilledRunGoesOnWithResume) {
     const int null = open("/dev/null", O_WRONLY);
     dup2(null, 1);
     dup2(null, 2);
-    execl(cli.c_str(), cli.c_str(), "--settings", settings.c_str(), "download", "--list", "big", "--from",
-          "2024-01-01", "--to", "2024-01-31", static_cast<char*>(nullptr));
+    execl(cli.c_str(), cli.c_str(), "--settings", settings.c_str(), "download", "--list", "big", "--from", "2024-01-01",
+          "--to", "2024-01-31", static_cast<char*>(nullptr));
     _exit(127);
   }
   // Killed once a few symbols are done, at most ten seconds on.

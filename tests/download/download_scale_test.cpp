@@ -28,9 +28,8 @@ TEST(RetryAfterTest, SecondsAreReadAndBounded) {
   const struct {
     const char* header;
     long long ms;
-  } cases[] = {{"1", 1000},      {" 7 ", 7000}, {"0", 0},   {"61", 60000}, {"99999999999999999999", 60000},
-               {"", -1},         {"-3", -1},    {"2.5", -1}, {"soon", -1},
-               {"Wed, 21 Oct 2015 07:28:00 GMT", -1}};
+  } cases[] = {{"1", 1000}, {" 7 ", 7000}, {"0", 0},    {"61", 60000}, {"99999999999999999999", 60000},
+               {"", -1},    {"-3", -1},    {"2.5", -1}, {"soon", -1},  {"Wed, 21 Oct 2015 07:28:00 GMT", -1}};
   for (const auto& c : cases) EXPECT_EQ(retryAfterWait(c.header).count(), c.ms) << c.header;
 }
 
@@ -39,8 +38,8 @@ TEST(HostPacerTest, SpacesStartsAndWidensWhenTurnedAway) {
   const Clock::time_point t0{};
   HostPacer pacer;
   EXPECT_EQ(pacer.reserve(50, t0), 0ms);
-  EXPECT_EQ(pacer.reserve(50, t0), 20ms);   // the second waits its turn
-  EXPECT_EQ(pacer.reserve(50, t0), 40ms);   // and the third after it
+  EXPECT_EQ(pacer.reserve(50, t0), 20ms);      // the second waits its turn
+  EXPECT_EQ(pacer.reserve(50, t0), 40ms);      // and the third after it
   EXPECT_EQ(pacer.reserve(50, t0 + 1s), 0ms);  // a host left alone owes nothing
   // Turned away: the host's wait first, then twice the spacing (at least a second apart).
   pacer.turnedAway(3s, t0 + 1s);
@@ -224,8 +223,7 @@ TEST_F(ScaleTest, SeveralRequestsAtOnceAreToldInListOrder) {
   // Twelve answers of 60 ms four at a time: about three rounds, well under twelve.
   EXPECT_LT(took, 12 * 60ms * 3 / 4);
   for (int i = 0; i < 12; ++i)
-    EXPECT_EQ(readFile(data / ("S" + std::to_string(i) + ".txt")),
-              fullFile("S" + std::to_string(i), day(0), day(20)));
+    EXPECT_EQ(readFile(data / ("S" + std::to_string(i) + ".txt")), fullFile("S" + std::to_string(i), day(0), day(20)));
 }
 
 TEST_F(ScaleTest, TurnedAwayTheRunWaitsWhatTheHostAsksAndSlowsDown) {
