@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
@@ -574,8 +575,7 @@ StockOutcome Downloader::downloadStockOutcome(const std::string& symbol, Date st
   }
   if (config_.stockFilePath.empty())
     return fail("no stock-file folder is set", LogKind::Error, "No stock-file folder is set");
-  // A file the library holds in other letter case is the one refreshed, not joined by a second.
-  const std::filesystem::path target = *findPriceFile(config_.stockFilePath, symbol);
+  const std::filesystem::path target = priceFileOf(symbol);
   if (skipExisting && fileExists(target)) return StockOutcome::Skipped;
   std::optional<StockOutcome> outcome;
   if (options_.update && priceSourceOf(config_) == PriceSource::Chart)
@@ -584,6 +584,17 @@ StockOutcome Downloader::downloadStockOutcome(const std::string& symbol, Date st
   if (*outcome == StockOutcome::Fetched && instrument_ && options_.onInstrument)
     options_.onInstrument(symbol, *instrument_);
   return *outcome;
+}
+
+std::filesystem::path Downloader::priceFileOf(const std::string& symbol) const {
+  // A file the library holds in other letter case is the one refreshed, not joined by a second.
+  if (!folderIndex_) return *findPriceFile(config_.stockFilePath, symbol);
+  std::filesystem::path exact = std::filesystem::path(config_.stockFilePath) / (symbol + ".txt");
+  if (fileExists(exact)) return exact;
+  std::string name = symbol + ".txt";
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const auto it = folderIndex_->find(name);
+  return it == folderIndex_->end() ? exact : it->second;
 }
 
 bool Downloader::DownloadStock(const std::string& symbol, Date start, Date end, bool skipExisting) {
@@ -678,6 +689,18 @@ bool Downloader::DownloadWatchList(const std::filesystem::path& watchList, Date 
   }
   const int count = static_cast<int>(symbols->size());
   symbolCount = count;
+  {
+    // Of several spellings of a name the first by byte order, as findPriceFile takes.
+    auto index = std::make_shared<FolderIndex>();
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(config_.stockFilePath, ec), last; !ec && it != last; it.increment(ec)) {
+      std::string name = it->path().filename().string();
+      for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      auto [at, added] = index->emplace(std::move(name), it->path());
+      if (!added && it->path() < at->second) at->second = it->path();
+    }
+    folderIndex_ = std::move(index);
+  }
 
   // What an interrupted run of the same list, range and flags has done is not asked again.
   std::vector<char> doneBefore(symbols->size(), 0);
@@ -765,6 +788,7 @@ bool Downloader::DownloadWatchList(const std::filesystem::path& watchList, Date 
         client = clients.back().get();
       }
       workers.push_back(std::make_unique<Downloader>(config_, *client, log_, own));
+      workers.back()->folderIndex_ = folderIndex_;
     }
     std::vector<std::optional<Slot>> slots(symbols->size());
     std::mutex lock;
@@ -814,6 +838,7 @@ bool Downloader::DownloadWatchList(const std::filesystem::path& watchList, Date 
     for (auto& t : threads) t.join();
   }
   progress.close();
+  folderIndex_.reset();
   // A run that came to the end of its list leaves nothing to go on from.
   std::error_code ec;
   if (!cancelled) std::filesystem::remove(progressPath, ec);

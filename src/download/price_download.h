@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -203,6 +204,11 @@ class Downloader {
   DownloaderOptions options_;
   PriceSeries check_;  // the day-line check of an answer, reused
   std::string kept_;
+  // The price files of the folder by their names in lower case, read once per watch-list run, so
+  // finding a file in other letter case costs no walk of the folder per symbol.
+  using FolderIndex = std::map<std::string, std::filesystem::path>;
+  std::shared_ptr<const FolderIndex> folderIndex_;
+  std::filesystem::path priceFileOf(const std::string& symbol) const;
   std::unique_ptr<PacerRegistry> ownPacers_;
   PacerRegistry* pacers_;
   std::optional<ChartInstrument> instrument_;  // of the last symbol's answer, when written
