@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -208,7 +209,8 @@ struct ChartLoopback {
   ChartLoopback() {
     for (int i = 0; i < kMarketDays + 1; ++i) {
       ts.push_back(std::to_string((static_cast<long long>(marketDay(i).serial) - kUnixEpochSerial) * 86400 + 52200));
-      prices.push_back(std::to_string(40 + (i * 37) % 23) + "." + std::to_string(10 + i % 89));
+      // Single-precision values in full, as the service writes them.
+      prices.push_back(std::to_string(40 + (i * 37) % 23) + "." + std::to_string(10 + i % 89) + "99983215332");
       volumes.push_back(std::to_string(100000 + i * 17));
     }
     server.server().Get(R"(/chart/([^/?]+))", [this](const httplib::Request& req, httplib::Response& res) {
@@ -244,8 +246,8 @@ struct Market {
   std::filesystem::path root;
   std::filesystem::path list;
   int symbols;
-  explicit Market(int count) : symbols(count) {
-    root = zv::bench::benchLibrary(kSymbols).root.parent_path() / ("market-" + std::to_string(count));
+  explicit Market(int count, const std::string& name = "market") : symbols(count) {
+    root = zv::bench::benchLibrary(kSymbols).root.parent_path() / (name + "-" + std::to_string(count));
     std::filesystem::remove_all(root);
     std::filesystem::create_directories(root / "data");
     std::string text;
@@ -270,8 +272,14 @@ bool runMarket(const zv::Config& config, const Market& market, bool update, zv::
   zv::DownloaderOptions options;
   options.update = update;
   options.makeHttpClient = [] { return zv::makeCurlHttpClient(); };
+  std::string firstFailure;
+  options.onDone = [&](const zv::SymbolReport& r) {
+    if (r.outcome == zv::StockOutcome::Failed && firstFailure.empty()) firstFailure = std::string(r.reason);
+  };
   zv::Downloader d(config, *http, nullptr, options);
-  return d.DownloadWatchList(market.list, marketDay(0), to, false);
+  const bool ok = d.DownloadWatchList(market.list, marketDay(0), to, false);
+  if (!ok) std::fprintf(stderr, "a symbol failed: %s\n", firstFailure.c_str());
+  return ok;
 }
 
 double maxOf(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
@@ -355,7 +363,7 @@ void BM_MarketUpdate(benchmark::State& state) {
     service.days = kMarketDays;
     long long before = service.bytes;
     // The same days in full, as the measure of what the update saves.
-    Market full(kMarket);
+    Market full(kMarket, "full");
     if (!runMarket(full.config(service, 0, 4), full, false, newest)) state.SkipWithError("a symbol failed");
     fullBytes = service.bytes - before;
     state.ResumeTiming();

@@ -130,11 +130,11 @@ std::string ConstructHistoryURL(const Config& config, std::string_view symbol, D
   return url;
 }
 
-std::string ConstructChartURL(const Config& config, std::string_view symbol, Date start, Date end) {
+std::string ConstructChartURL(const Config& config, std::string_view symbol, Date start, Date end, bool marginBefore) {
   std::string url = config.chartAddress;
   url += percentEncode(symbol);
   url += "?period1=";
-  appendWholeNumber(url, unixSeconds(Date{start.serial - kChartMarginDays}));
+  appendWholeNumber(url, unixSeconds(Date{start.serial - (marginBefore ? kChartMarginDays : 0)}));
   url += "&period2=";
   appendWholeNumber(url, unixSeconds(Date{end.serial + 1 + kChartMarginDays}));
   url += "&interval=1d&events=history&includeAdjustedClose=true";
@@ -322,7 +322,6 @@ ChartConversion chartAnswerToHistory(std::string_view text, const ChartAsk& aske
     lines.push_back({{row.date, row.open, row.high, row.low, row.close, row.volume}, row.adjClose});
   }
   out.text = priceFileText(lines, {PriceDigits::Service, CsvLineEnd::Lf});
-  out.lines = std::move(lines);
   out.ok = true;
   return out;
 }
@@ -452,6 +451,18 @@ bool samePrices(const PriceLine& a, const PriceLine& b) {
   return tx == ty;
 }
 
+// The days of an answer's text as the price file of a full download holds them (its digits, not
+// the service's doubles), so that what is merged reads back as written.
+std::vector<PriceLine> daysAsWritten(std::string_view text) {
+  ConvertOptions options;
+  options.decimalMark = '.';
+  options.possibleDaysOnly = false;
+  options.text = false;
+  ConvertedPrices converted = convertPriceCsv(text, options);
+  if (!converted.ok) return {};
+  return std::move(converted.lines);
+}
+
 const PriceLine* lineOfDate(const std::vector<PriceLine>& lines, Date date) {
   // Newest first: the dates fall.
   auto it =
@@ -461,8 +472,8 @@ const PriceLine* lineOfDate(const std::vector<PriceLine>& lines, Date date) {
 
 }  // namespace
 
-bool Downloader::fetchChart(const std::string& symbol, Date from, Date to, ChartConversion& out) {
-  const std::string url = ConstructChartURL(config_, symbol, from, to);
+bool Downloader::fetchChart(const std::string& symbol, Date from, Date to, ChartConversion& out, bool marginBefore) {
+  const std::string url = ConstructChartURL(config_, symbol, from, to, marginBefore);
   const HttpResponse response = fetch(url, PriceSource::Chart);
   const ChartAsk asked{symbol, from, to};
   if (!response.ok()) {
@@ -520,13 +531,16 @@ std::optional<StockOutcome> Downloader::updateDownload(const std::string& symbol
   // A file older than the range, or one that reaches past it, is the whole range's to replace.
   if (newest < start || newest > end) return std::nullopt;
   ChartConversion answer;
-  if (!fetchChart(symbol, newest, end, answer)) return StockOutcome::Failed;
-  std::vector<PriceLine> brought = std::move(answer.lines);
+  // The day before the shared one is not asked for: where an exchange's day begins before
+  // midnight UTC its shared day is missed, and the gap below asks for it.
+  if (!fetchChart(symbol, newest, end, answer, false)) return StockOutcome::Failed;
+  std::vector<PriceLine> brought = daysAsWritten(answer.text);
   // An answer that begins after the file's newest day leaves a gap, asked for on its own.
   if (!brought.empty() && brought.back().day.date > newest) {
     ChartConversion gap;
     if (!fetchChart(symbol, newest, Date{brought.back().day.date.serial - 1}, gap)) return StockOutcome::Failed;
-    brought.insert(brought.end(), gap.lines.begin(), gap.lines.end());
+    const std::vector<PriceLine> gapDays = daysAsWritten(gap.text);
+    brought.insert(brought.end(), gapDays.begin(), gapDays.end());
   }
   FileLock lock;
   std::string error;

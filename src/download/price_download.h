@@ -37,7 +37,10 @@ std::string ConstructHistoryURL(const Config& config, std::string_view symbol, D
 // (Unix seconds, midnight UTC) + "&interval=1d&events=history&includeAdjustedClose=true". The
 // margin of a day on each side covers the exchanges east and west of UTC, whose days begin and
 // end on other UTC dates; the answer keeps only the dates asked for (chartAnswerToHistory).
-std::string ConstructChartURL(const Config& config, std::string_view symbol, Date start, Date end);
+// Without marginBefore period1 is midnight UTC of start (an update, which needs no more than its
+// newest day again).
+std::string ConstructChartURL(const Config& config, std::string_view symbol, Date start, Date end,
+                              bool marginBefore = true);
 // The address the source of the settings asks for this symbol.
 std::string requestAddressFor(const Config& config, std::string_view symbol, Date start, Date end);
 
@@ -88,10 +91,9 @@ struct ChartInstrument {
 // (ASCII case ignored), an offset from UTC beyond 18 hours, and a day beyond the margin.
 struct ChartConversion {
   bool ok = false;
-  std::string text;              // the rows, when ok
-  std::string error;             // why not: the service's own reason, or one of the texts above
-  ChartInstrument instrument;    // from the meta, when ok
-  std::vector<PriceLine> lines;  // the rows of text, newest first
+  std::string text;            // the rows, when ok
+  std::string error;           // why not: the service's own reason, or one of the texts above
+  ChartInstrument instrument;  // from the meta, when ok
 };
 ChartConversion chartAnswerToHistory(std::string_view json, const ChartAsk& asked);
 
@@ -190,7 +192,7 @@ class Downloader {
   // at the pace of the host.
   HttpResponse fetch(const std::string& url, PriceSource source);
   // A chart answer over [from, to], converted; false with the failure recorded otherwise.
-  bool fetchChart(const std::string& symbol, Date from, Date to, ChartConversion& out);
+  bool fetchChart(const std::string& symbol, Date from, Date to, ChartConversion& out, bool marginBefore = true);
   StockOutcome fullDownload(const std::string& symbol, const std::filesystem::path& target, Date start, Date end);
   // The days after the file's newest merged into it; nothing when the symbol needs the whole range.
   std::optional<StockOutcome> updateDownload(const std::string& symbol, const std::filesystem::path& target, Date start,

@@ -74,7 +74,7 @@ class ChartService {
  public:
   struct Request {
     std::string symbol;
-    Date from, to;  // the days asked for, the margin of a day taken off
+    Date from, to;  // the first day asked for, margin included, and the last without it
     std::chrono::steady_clock::time_point at;
     size_t bytes;
   };
@@ -96,19 +96,21 @@ class ChartService {
       if (before) before(symbol, res, answered);
       std::string body;
       if (!answered) {
-        body = answer(symbol, Date{from.serial + 1}, Date{toExclusive.serial - 2});
+        body = answer(symbol, from, Date{toExclusive.serial - 2});
         // (Uncompressed, as a service on the other side of a slow line would not matter here.)
         res.set_content(body, "application/octet-stream");
       }
       std::lock_guard g(lock);
-      requests.push_back({symbol, Date{from.serial + 1}, Date{toExclusive.serial - 2}, at, body.size()});
+      requests.push_back({symbol, from, Date{toExclusive.serial - 2}, at, body.size()});
     });
     base = server.start();
   }
   void addDays(const std::string& symbol, int from, int to, double factor = 1) {
+    // Single-precision values, as the service sends them (38.5099983215332 for 38.51).
+    const auto f = [](double v) { return static_cast<double>(static_cast<float>(v)); };
     for (int i = from; i <= to; ++i) {
-      const double p = (20 + i * 0.25) * factor;
-      history[symbol][day(i).serial] = {p, p + 0.5, p - 0.5, p + 0.125, p + 0.0625, 1000 + i};
+      const double p = (20.01 + i * 0.25) * factor;
+      history[symbol][day(i).serial] = {f(p), f(p + 0.5), f(p - 0.5), f(p + 0.12), f(p + 0.06), 1000 + i};
     }
   }
   std::string answer(const std::string& symbol, Date from, Date to) {
@@ -120,17 +122,22 @@ class ChartService {
         const std::string sep = ts.empty() ? "" : ",";
         // 14:30 UTC, the open in New York.
         ts += sep + std::to_string((static_cast<long long>(serial) - kUnixEpochSerial) * 86400 + 52200);
-        o += sep + std::to_string(bar.open);
-        h += sep + std::to_string(bar.high);
-        l += sep + std::to_string(bar.low);
-        c += sep + std::to_string(bar.close);
-        a += sep + std::to_string(bar.adj);
+        o += sep + number(bar.open);
+        h += sep + number(bar.high);
+        l += sep + number(bar.low);
+        c += sep + number(bar.close);
+        a += sep + number(bar.adj);
         v += sep + std::to_string(bar.volume);
       }
     }
     return R"({"chart":{"result":[{"meta":{"symbol":")" + symbol + R"(","gmtoffset":-18000},"timestamp":[)" + ts +
            R"(],"indicators":{"quote":[{"open":[)" + o + "],\"high\":[" + h + "],\"low\":[" + l + "],\"close\":[" + c +
            "],\"volume\":[" + v + "]}],\"adjclose\":[{\"adjclose\":[" + a + "]}]}}],\"error\":null}}";
+  }
+  static std::string number(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.15g", v);
+    return text;
   }
   std::vector<Request> taken() {
     std::lock_guard g(lock);
@@ -293,9 +300,9 @@ TEST_F(ScaleTest, AnUpdateAsksOnlyTheNewDaysAndWritesWhatAFullDownloadWould) {
   ASSERT_TRUE(update.DownloadWatchList(lists / "two.inc", day(0), day(30), false)) << update.downloadLog;
   const auto taken = service.taken();
   ASSERT_EQ(taken.size(), before + 2);
-  EXPECT_EQ(taken[before].from, day(28));  // a day shared, to check
+  EXPECT_EQ(taken[before].from, day(28));  // a day shared, to check, and no margin before it
   EXPECT_EQ(taken[before].to, day(30));
-  EXPECT_EQ(taken[before + 1].from, day(0));
+  EXPECT_EQ(taken[before + 1].from, day(-1));
   EXPECT_LT(taken[before].bytes * 5, taken[before + 1].bytes);
   EXPECT_EQ(readFile(data / "S0.txt"), fullFile("S0", day(0), day(30)));
   EXPECT_EQ(readFile(data / "S1.txt"), fullFile("S1", day(0), day(30)));
@@ -307,7 +314,7 @@ TEST_F(ScaleTest, AnUpdateAsksOnlyTheNewDaysAndWritesWhatAFullDownloadWould) {
   EXPECT_EQ(readFile(data / "S0.txt"), fullFile("S0", day(0), day(30)));
   service.addDays("S0", 31, 60);
   ASSERT_TRUE(later.DownloadStock("S0", day(45), day(60), false));
-  EXPECT_EQ(service.taken().back().from, day(45));
+  EXPECT_EQ(service.taken().back().from, day(44));
   EXPECT_EQ(readFile(data / "S0.txt"), fullFile("S0", day(45), day(60)));
 }
 
@@ -328,7 +335,7 @@ TEST_F(ScaleTest, AnUpdateFillsAGapTheAnswerLeaves) {
   ASSERT_TRUE(update.DownloadStock("S0", day(0), day(40), false)) << update.failureReason;
   const auto taken = service.taken();
   ASSERT_EQ(taken.size(), before + 2);
-  EXPECT_EQ(taken[before + 1].from, day(20));
+  EXPECT_EQ(taken[before + 1].from, day(19));
   EXPECT_EQ(taken[before + 1].to, day(35));
   EXPECT_EQ(readFile(data / "S0.txt"), fullFile("S0", day(0), day(40)));
 }
@@ -349,7 +356,7 @@ TEST_F(ScaleTest, AnUpdateWhoseSharedDayDisagreesFetchesInFull) {
   const auto taken = service.taken();
   ASSERT_EQ(taken.size(), before + 3);
   EXPECT_EQ(taken[before + 1].from, day(20));  // S1's update, then the whole range
-  EXPECT_EQ(taken[before + 2].from, day(0));
+  EXPECT_EQ(taken[before + 2].from, day(-1));
   EXPECT_EQ(update.fetchedInFull, std::vector<std::string>{"S1"});
   EXPECT_EQ(fetchedInFullText(update.fetchedInFull),
             "Fetched in full, their prices differ from the file's on the days both hold: S1");
