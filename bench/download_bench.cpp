@@ -337,14 +337,17 @@ BENCHMARK(BM_PacedRun)
     ->Repetitions(2)
     ->ComputeStatistics("max", maxOf);
 // The market at 20 requests per second, 4 at once (the goal: under 7 minutes); about 400 s,
-// so run on its own: --benchmark_filter=BM_PacedMarket --benchmark_also_run_disabled_tests.
-BENCHMARK(BM_PacedRun)
-    ->Name("DISABLED_BM_PacedMarket")
-    ->ArgNames({"symbols", "per_second", "at_once"})
-    ->Args({kMarket, 20, 4})
-    ->Unit(benchmark::kSecond)
-    ->UseRealTime()
-    ->Iterations(1);
+// so it runs only with ZORVANES_BENCH_LONG=1 in the environment.
+const bool kPacedMarketRegistered = [] {
+  if (!std::getenv("ZORVANES_BENCH_LONG")) return false;
+  benchmark::RegisterBenchmark("BM_PacedMarket", BM_PacedRun)
+      ->ArgNames({"symbols", "per_second", "at_once"})
+      ->Args({kMarket, 20, 4})
+      ->Unit(benchmark::kSecond)
+      ->UseRealTime()
+      ->Iterations(1);
+  return true;
+}();
 
 // A day's update of a market whose files are a day behind, against the full run of the same
 // days: the bytes of the answers and the time.
