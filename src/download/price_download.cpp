@@ -833,6 +833,7 @@ bool Downloader::DownloadWatchList(const std::filesystem::path& watchList, Date 
       changed.notify_all();
     };
     std::vector<std::thread> threads;
+    threads.reserve(workers.size());
     for (auto& w : workers) threads.emplace_back(work, std::ref(*w));
     for (int i = 0; i < count; ++i) {
       if (doneBefore[static_cast<size_t>(i)]) continue;
