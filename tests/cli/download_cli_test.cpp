@@ -241,6 +241,48 @@ TEST_F(DownloadCliTest, TwoImportsOfOneSymbolAtOnceTakeTurns) {
   }
 }
 
+// An update names the symbols it had to fetch in full after its summary.
+TEST_F(DownloadCliTest, AnUpdateNamesWhatItFetchedInFull) {
+  TestHttpServer chart(20, std::chrono::seconds(30));
+  bool split = false;
+  std::vector<std::string> asked;
+  chart.server().Get(R"(/chart/([^/?]+))", [&](const httplib::Request& req, httplib::Response& res) {
+    const std::string symbol = req.matches[1].str();
+    asked.push_back(symbol + " " + req.get_param_value("period1"));
+    // The days of chartAnswer (1 to 15 January 2024, 14:30 UTC) that lie in the range asked.
+    const long long from = std::stoll(req.get_param_value("period1")), to = std::stoll(req.get_param_value("period2"));
+    std::string ts, prices, volumes;
+    for (int i = 0; i < 15; ++i) {
+      const long long t = 1704119400 + i * 86400LL;
+      if (t < from || t >= to) continue;
+      const char* sep = ts.empty() ? "" : ",";
+      ts += sep + std::to_string(t);
+      // Another basis for CCC: every price a quarter higher.
+      prices += sep + std::to_string(20 + i) + (split && symbol == "CCC" ? ".75" : ".5");
+      volumes += sep + std::to_string(100 * (i + 1));
+    }
+    const std::string answer = R"({"chart":{"result":[{"meta":{"symbol":")" + symbol +
+                               R"(","gmtoffset":-18000},"timestamp":[)" + ts + R"(],"indicators":{"quote":[{"open":[)" +
+                               prices + R"(],"high":[)" + prices + R"(],"low":[)" + prices + R"(],"close":[)" + prices +
+                               R"(],"volume":[)" + volumes + R"(]}],"adjclose":[{"adjclose":[)" + prices +
+                               "]}]}}],\"error\":null}}";
+    res.set_content(answer, "application/json");
+  });
+  writeList("two", "AAA\r\nCCC\r\n");
+  writeSettings("[Services]\nPrice Source=chart\nChart Address=" + chart.start() + "chart/\nRequests Per Second=0\n");
+  ASSERT_EQ(cli("download --list two --from 2024-01-01 --to 2024-01-31").exitCode, 0);
+  split = true;
+  asked.clear();
+  CliRun r = cli("download --list two --from 2024-01-01 --to 2024-01-31 --update");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "Fetched 2, skipped 0, failed 0\n"
+            "Fetched in full, their prices differ from the file's on the days both hold: CCC\n");
+  // From the files' newest day, 15 January 2024 (1705276800), then CCC's whole range again.
+  EXPECT_EQ(asked, (std::vector<std::string>{"AAA 1705276800", "CCC 1705276800", "CCC 1703980800"}));
+  EXPECT_NE(readFile(dir / "data" / "CCC.txt").find(",20.75,"), std::string::npos);
+}
+
 // A run killed on the way (kill -9) goes on with --resume: what it wrote is not asked again,
 // and every symbol of the list ends with its file.
 TEST_F(DownloadCliTest, AKilledRunGoesOnWithResume) {
