@@ -204,8 +204,9 @@ TEST_F(ScaleTest, RequestsKeepThePaceOfTheSetting) {
   ASSERT_TRUE(d.DownloadWatchList(lists / "ten.inc", day(0), day(20), false));
   const auto taken = service.taken();
   ASSERT_EQ(taken.size(), 10u);
-  for (size_t i = 1; i < taken.size(); ++i)
-    EXPECT_GE(taken[i].at - taken[i - 1].at, 9ms) << i;  // a millisecond for the clock's grain
+  // Nine spacings of 10 ms between the first arrival and the last (a few ms for the loopback's
+  // jitter, which can bring two arrivals closer than their starts were).
+  EXPECT_GE(taken.back().at - taken.front().at, 85ms);
   EXPECT_FALSE(std::filesystem::exists(downloadProgressPath(lists / "ten.inc")));
 }
 
