@@ -800,6 +800,7 @@ bool Downloader::DownloadWatchList(const std::filesystem::path& watchList, Date 
       if (w > 0) {
         clients.push_back(options_.makeHttpClient());
         client = clients.back().get();
+        if (!client) break;  // no more clients: fewer at once
       }
       workers.push_back(std::make_unique<Downloader>(config_, *client, log_, own));
       workers.back()->folderIndex_ = folderIndex_;
@@ -807,7 +808,7 @@ bool Downloader::DownloadWatchList(const std::filesystem::path& watchList, Date 
     std::vector<std::optional<Slot>> slots(symbols->size());
     std::mutex lock;
     std::condition_variable changed;
-    int next = 0, running = atOnce;
+    int next = 0, running = static_cast<int>(workers.size());
     const auto work = [&](Downloader& d) {
       while (true) {
         int i = 0;
