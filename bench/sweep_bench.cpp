@@ -5,12 +5,14 @@
 //   bytes_per_cell   - that peak per stock and step
 //   report_MB        - the size of the report text
 //   tail_pct         - the share of the run after the last stock finished (joining and writing the steps)
+//   tail_ms          - that part in milliseconds (BM_SweepTailToFile: the report going to a file)
 //   x_8_threads      - time on 15 threads / time on 8 threads (same iteration)
 //   speedup_15       - time on 1 thread / time on 15 threads (same iteration)
 // Other work on the machine bends the thread figures; the load average is reported as `load`.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -68,7 +70,9 @@ struct Run {
   size_t reportBytes = 0;
 };
 
-Run sweep(const SweepRequest& r, int threads) {
+// out: where the report goes as the command line writes it to a redirected stdout; null: only
+// its bytes are counted.
+Run sweep(const SweepRequest& r, int threads, std::FILE* out = nullptr) {
   RunOptions options;
   options.threads = threads;
   size_t bytes = 0;
@@ -77,7 +81,11 @@ Run sweep(const SweepRequest& r, int threads) {
     if (done == count) stocksEnd = Clock::now();
   };
   const auto t0 = Clock::now();
-  runSweep(r, setup().config, setup().index, options, [&](std::string_view piece) { bytes += piece.size(); });
+  runSweep(r, setup().config, setup().index, options, [&](std::string_view piece) {
+    bytes += piece.size();
+    if (out) std::fwrite(piece.data(), 1, piece.size(), out);
+  });
+  if (out) std::fflush(out);
   const auto t1 = Clock::now();
   return {std::chrono::duration<double>(t1 - t0).count(), std::chrono::duration<double>(t1 - stocksEnd).count(), bytes};
 }
@@ -121,6 +129,33 @@ void BM_SweepThreads(benchmark::State& state) {
   state.counters["load"] = loadAverage();
 }
 
+// The tail as a user gets it: the report written to a file (stdout redirected), LF ends as the
+// command line then writes them, the file flushed at the end.
+void BM_SweepTailToFile(benchmark::State& state) {
+  SweepRequest r = request(static_cast<int>(state.range(0)));
+  r.sinkTakesLf = true;
+  sweep(request(1), 0);
+  const std::string path = (setup().lib.root.parent_path() / "sweep-report.txt").string();
+  double tail = 0, total = 0;
+  size_t bytes = 0;
+  for (auto _ : state) {
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) {
+      state.SkipWithError("cannot write the report file");
+      break;
+    }
+    const Run run = sweep(r, 0, out);
+    std::fclose(out);
+    tail += run.tailSeconds;
+    total += run.seconds;
+    bytes = run.reportBytes;
+  }
+  std::remove(path.c_str());
+  state.counters["tail_pct"] = total > 0 ? 100 * tail / total : 0;
+  state.counters["tail_ms"] = 1000 * tail / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+  state.counters["report_MB"] = static_cast<double>(bytes) / 1e6;
+}
+
 // Steps, threads (0: all cores).
 BENCHMARK(BM_SweepPeakMemory)
     ->Args({100, 0})
@@ -132,6 +167,7 @@ BENCHMARK(BM_SweepPeakMemory)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();
+BENCHMARK(BM_SweepTailToFile)->Arg(400)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_SweepThreads)->Arg(40)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 }  // namespace

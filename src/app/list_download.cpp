@@ -20,6 +20,9 @@ ListDownloadResult downloadLists(const Config& config, const ListDownloadRequest
   int done = 0;  // symbols of the list finished, for the summary of a cancelled run
   DownloaderOptions options = request.pacing;
   options.cancel = cancel;
+  options.update = request.update;
+  options.resume = request.resume;
+  options.makeHttpClient = request.makeHttpClient ? request.makeHttpClient : [] { return makeCurlHttpClient(); };
   options.onSymbol = request.symbolStarted;
   options.onDone = [&](const SymbolReport& r) {
     done = r.index + 1;
@@ -51,6 +54,7 @@ ListDownloadResult downloadLists(const Config& config, const ListDownloadRequest
     } else if (!ok && downloader.counts.failed == 0) {
       summary = "The watch list could not be read";
     }
+    if (!downloader.fetchedInFull.empty()) summary += "; " + fetchedInFullText(downloader.fetchedInFull);
     result.summary = summary;
     if (request.listDone) request.listDone(name, summary);
   }

@@ -21,7 +21,9 @@ struct ListDownloadRequest {
   std::vector<std::string> lists;  // names of watch lists in the list folder
   Date from{}, to{};
   bool skipExisting = false;
-  EventLog* log = nullptr;                                      // the debug log
+  bool update = false;      // each symbol asked only for the days after its file's newest
+  bool resume = true;       // a list whose run was interrupted goes on from the first symbol it did not do
+  EventLog* log = nullptr;  // the debug log
   std::function<std::unique_ptr<HttpClient>()> makeHttpClient;  // null: libcurl
   // Where the names of the chart answers go (storeInstrumentNames); null: nowhere.
   StockDataStore* companyNames = nullptr;
@@ -40,7 +42,7 @@ struct ListDownloadResult {
   DownloadCounts counts;  // of every list
   std::string downloadLog;
   // Of the last list run: "Fetched 3, skipped 0, failed 1", then how far a cancelled run came,
-  // or that the list could not be read.
+  // or that the list could not be read; the symbols fetched in full by an update after it.
   std::string summary;
 };
 

@@ -38,18 +38,35 @@ struct DownloadArgs {
   std::string list;
   RangeArgs range;
   bool skipExisting = false;
+  bool update = false;
+  bool resume = false;
 };
 
 int runDownload(CliSession& s, const DownloadArgs& a) {
-  const auto [from, to] = rangeOf(a.range);
+  auto [from, to] = rangeOf(a.range);
+  bool skipExisting = a.skipExisting, update = a.update;
   stockFolderOrFail(s, FolderUse::Write);
   const std::filesystem::path list = a.list.find('/') != std::string::npos
                                          ? std::filesystem::path(a.list)
                                          : watchListPath(s.config.incFilePath, a.list);
   if (!readWatchList(list)) throw UserError("cannot read the watch list \"" + list.string() + "\"");
+  if (a.resume) {
+    // The interrupted run's range and flags, so that what it did counts.
+    if (!a.range.from.empty() || !a.range.to.empty() || a.skipExisting || a.update)
+      throw UsageError("--resume goes on with the range and the flags of the interrupted run; give none of them");
+    const auto progress = readDownloadProgress(list);
+    if (!progress) throw UserError("no interrupted download of \"" + list.string() + "\" to go on from");
+    from = progress->start;
+    to = progress->end;
+    skipExisting = progress->skipExisting;
+    update = progress->update;
+  }
   auto http = httpClientOrFail("download");
   SymbolProgress progress;
   DownloaderOptions options;
+  options.update = update;
+  options.resume = a.resume;
+  options.makeHttpClient = [] { return makeCurlHttpClient(); };
   options.onDone = [&progress](const SymbolReport& r) {
     progress.finished(symbolReportLine(r), r.index + 1, r.count, r.outcome == StockOutcome::Failed);
   };
@@ -68,12 +85,13 @@ int runDownload(CliSession& s, const DownloadArgs& a) {
     }
   };
   Downloader downloader(s.config, *http, &s.log, options);
-  const bool ok = downloader.DownloadWatchList(list, from, to, a.skipExisting);
+  const bool ok = downloader.DownloadWatchList(list, from, to, skipExisting);
   progress.clear();
   if (!namesRefused.empty())
     std::cerr << "zorvanes-cli: the names of the stocks were not stored: " << namesRefused << "\n";
   printReport(downloader.downloadLog);
   std::cout << downloadSummary(downloader.counts) << "\n";
+  if (!downloader.fetchedInFull.empty()) std::cout << fetchedInFullText(downloader.fetchedInFull) << "\n";
   // 0 only when every symbol was fetched or skipped.
   return ok ? kExitOk : kExitUserMustAct;
 }
@@ -143,6 +161,10 @@ void registerDownloadCommands(CLI::App& app, std::vector<Command>& commands) {
   download->add_option("--list", args->list, "Watch list, with or without .inc, or a path")->required();
   addRange(download, args->range);
   download->add_flag("--skip-existing", args->skipExisting, "Leave the price files that exist alone");
+  download->add_flag("--update", args->update,
+                     "Ask each symbol only for the days after its file's newest and add them to the file");
+  download->add_flag("--resume", args->resume,
+                     "Go on with an interrupted download of the list from the first symbol it did not do");
   commands.push_back({download, [args](CliSession& s) { return runDownload(s, *args); }});
 
   auto* url = app.add_subcommand("download-url", "The address a download would ask for one symbol (not sent)");

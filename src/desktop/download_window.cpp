@@ -393,8 +393,15 @@ void DownloadWindow::AutoDownload() {
   auto result = std::make_shared<ListDownloadResult>();
   auto config = std::make_shared<const Config>(*hooks_.config);
   runner_->start({},
-                 downloadWork({this, panel1_, panel2_, downloadReport_}, hooks_, config,
-                              listsRequest(lists, monthsBefore(day, 12), day, false), true, result),
+                 downloadWork(
+                     {this, panel1_, panel2_, downloadReport_}, hooks_, config,
+                     [&] {
+                       // Only the new days: a day's run moves a day of prices per symbol.
+                       ListDownloadRequest request = listsRequest(lists, monthsBefore(day, 12), day, false);
+                       request.update = true;
+                       return request;
+                     }(),
+                     true, result),
                  [this, day, result, lists](const std::string& error) {
                    if (hooks_.runDone) hooks_.runDone();
                    if (!error.empty()) logTo(hooks_.log, LogKind::Error, error);

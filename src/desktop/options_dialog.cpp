@@ -280,7 +280,9 @@ void frmOptions::buildDataSourcesTab() {
                {"quotePageAddress", "Quote Page Address"},
                {"userAgent", "User Agent"},
                {"requestTimeout", "Request Timeout (seconds)"},
-               {"answerSizeLimit", "Answer Size Limit (kB)"}};
+               {"answerSizeLimit", "Answer Size Limit (kB)"},
+               {"requestsPerSecond", "Requests Per Second (0: no wait)"},
+               {"requestsAtOnce", "Requests At Once"}};
   for (const auto& b : boxes) {
     QLineEdit* box = addSettingBox(panel, b.property, b.property, b.label, kDataSourcesTab);
     box->setMinimumWidth(360);

@@ -3,8 +3,12 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <condition_variable>
+#include <cstdio>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -12,6 +16,8 @@
 #include "analysis/price_file.h"
 #include "common/csv.h"
 #include "common/symbol.h"
+#include "download/price_import.h"
+#include "platform/file_lock.h"
 #include "platform/file_system.h"
 #include "settings/request_settings.h"
 #include "watchlists/watch_list.h"
@@ -21,7 +27,6 @@ namespace zv {
 namespace {
 
 constexpr int kMinPieces = 12;  // about a header, ten days and the empty piece after the last LF
-constexpr auto kChartSpacing = std::chrono::milliseconds(500);
 constexpr int kChartRetries = 2;
 constexpr int kChartMarginDays = 1;          // the most any exchange's day lies off the UTC date
 constexpr double kMaxGmtOffset = 18 * 3600;  // beyond any time zone
@@ -112,11 +117,11 @@ std::string ConstructHistoryURL(const Config& config, std::string_view symbol, D
   return url;
 }
 
-std::string ConstructChartURL(const Config& config, std::string_view symbol, Date start, Date end) {
+std::string ConstructChartURL(const Config& config, std::string_view symbol, Date start, Date end, bool marginBefore) {
   std::string url = config.chartAddress;
   url += percentEncode(symbol);
   url += "?period1=";
-  appendWholeNumber(url, unixSeconds(Date{start.serial - kChartMarginDays}));
+  appendWholeNumber(url, unixSeconds(Date{start.serial - (marginBefore ? kChartMarginDays : 0)}));
   url += "&period2=";
   appendWholeNumber(url, unixSeconds(Date{end.serial + 1 + kChartMarginDays}));
   url += "&interval=1d&events=history&includeAdjustedClose=true";
@@ -309,8 +314,16 @@ ChartConversion chartAnswerToHistory(std::string_view text, const ChartAsk& aske
 }
 
 std::string downloadSummary(const DownloadCounts& counts) {
-  return "Fetched " + std::to_string(counts.fetched) + ", skipped " + std::to_string(counts.skipped) + ", failed " +
-         std::to_string(counts.failed);
+  std::string text = "Fetched " + std::to_string(counts.fetched) + ", skipped " + std::to_string(counts.skipped) +
+                     ", failed " + std::to_string(counts.failed);
+  if (counts.doneBefore > 0) text += ", " + std::to_string(counts.doneBefore) + " done before";
+  return text;
+}
+
+std::string fetchedInFullText(const std::vector<std::string>& symbols) {
+  std::string text = "Fetched in full, their prices differ from the file's on the days both hold: ";
+  for (size_t i = 0; i < symbols.size(); ++i) text += (i ? ", " : "") + symbols[i];
+  return text;
 }
 
 std::string symbolReportLine(const SymbolReport& report) {
@@ -333,7 +346,11 @@ std::string symbolReportLine(const SymbolReport& report) {
 }
 
 Downloader::Downloader(const Config& config, HttpClient& http, EventLog* log, DownloaderOptions options)
-    : config_(config), http_(http), log_(log), options_(std::move(options)) {}
+    : config_(config), http_(http), log_(log), options_(std::move(options)) {
+  // An injected clock has times of its own, which the program's pacers must not see.
+  if (!options_.pacers && options_.now) ownPacers_ = std::make_unique<PacerRegistry>();
+  pacers_ = options_.pacers ? options_.pacers : ownPacers_ ? ownPacers_.get() : &programPacers();
+}
 
 void Downloader::logEvent(LogKind kind, std::string_view text) {
   if (log_) log_->logEvent(kind, text);
@@ -342,7 +359,6 @@ void Downloader::logEvent(LogKind kind, std::string_view text) {
 HttpResponse Downloader::fetch(const std::string& url, PriceSource source) {
   HttpRequest request = httpRequestFor(config_, url);
   const std::chrono::milliseconds limit = request.timeout;
-  if (source == PriceSource::Classic) return http_.get(request);
   const auto pause = [this](std::chrono::milliseconds wait) {
     if (wait <= std::chrono::milliseconds(0)) return;
     if (options_.pause)
@@ -351,28 +367,33 @@ HttpResponse Downloader::fetch(const std::string& url, PriceSource source) {
       std::this_thread::sleep_for(wait);
   };
   const auto now = [this] { return options_.now ? options_.now() : std::chrono::steady_clock::now(); };
-  const auto left = [&, deadline = now() + limit] {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now());
-  };
+  std::chrono::steady_clock::time_point deadline{};
+  const auto left = [&] { return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now()); };
+  // The services turn away clients that ask too often: every request keeps the host's pace.
+  HostPacer& pacer = pacers_->forUrl(url);
   HttpResponse response;
-  bool retried = false;
   for (int attempt = 0;; ++attempt) {
-    // The chart service turns away clients that ask too often (a retry has waited longer).
-    if (chartRequested_ && !retried)
-      pause(std::chrono::duration_cast<std::chrono::milliseconds>(kChartSpacing - (now() - lastChartRequest_)));
-    chartRequested_ = true;
-    lastChartRequest_ = now();
-    request.timeout = std::max(left(), std::chrono::milliseconds(1));
+    pause(pacer.reserve(config_.requestsPerSecond, now()));
+    // The limit counts from the first request sent, not from the wait for the pace.
+    if (attempt == 0) deadline = now() + limit;
+    request.timeout = attempt == 0 ? limit : std::max(left(), std::chrono::milliseconds(1));
     response = http_.get(request);
     // The limit bounds the symbol, not each try: the time-out names the whole of it.
     if (response.timedOut) response.error = timeOutText(limit);
-    const bool busy =
-        response.error.empty() && (response.status == 429 || (response.status >= 500 && response.status < 600));
-    const auto wait = std::chrono::milliseconds(1000 * (attempt + 1));
+    const bool answered = response.error.empty();
+    const bool turnedAway = answered && (response.status == 429 || response.status == 503);
+    const bool busy = answered && (response.status == 429 || (response.status >= 500 && response.status < 600));
+    std::chrono::milliseconds wait(1000 * (attempt + 1));
+    if (turnedAway) {
+      if (const auto asked = retryAfterWait(response.retryAfter); asked >= std::chrono::milliseconds(0)) wait = asked;
+      // The wait is the host's: the next request, of this symbol or another, keeps it.
+      pacer.turnedAway(wait, now());
+    } else if (answered) {
+      pacer.answered();
+    }
     // A retry that could not get its answer within what is left is not sent.
-    if (!busy || attempt == kChartRetries || left() <= wait) return response;
-    pause(wait);
-    retried = true;
+    if (source == PriceSource::Classic || !busy || attempt == kChartRetries || left() <= wait) return response;
+    if (!turnedAway) pause(wait);
   }
 }
 
@@ -404,45 +425,256 @@ bool Downloader::writeHistory(const std::filesystem::path& target, std::string_v
   return true;
 }
 
+namespace {
+
+// The prices of a day as a price file of the service's digits holds them: the same text is the
+// same day, whatever rounding the doubles went through.
+bool samePrices(const PriceLine& a, const PriceLine& b) {
+  PriceLine x = a, y = b;
+  x.day.volume = y.day.volume = 0;
+  std::string tx, ty;
+  appendPriceLine(tx, x, {PriceDigits::Service, CsvLineEnd::Lf});
+  appendPriceLine(ty, y, {PriceDigits::Service, CsvLineEnd::Lf});
+  return tx == ty;
+}
+
+// The days of an answer's text as the price file of a full download holds them (its digits, not
+// the service's doubles), so that what is merged reads back as written.
+std::vector<PriceLine> daysAsWritten(std::string_view text) {
+  ConvertOptions options;
+  options.decimalMark = '.';
+  options.possibleDaysOnly = false;
+  options.text = false;
+  ConvertedPrices converted = convertPriceCsv(text, options);
+  if (!converted.ok) return {};
+  return std::move(converted.lines);
+}
+
+const PriceLine* lineOfDate(const std::vector<PriceLine>& lines, Date date) {
+  // Newest first: the dates fall.
+  auto it =
+      std::lower_bound(lines.begin(), lines.end(), date, [](const PriceLine& l, Date d) { return l.day.date > d; });
+  return it != lines.end() && it->day.date == date ? &*it : nullptr;
+}
+
+}  // namespace
+
+bool Downloader::fetchChart(const std::string& symbol, Date from, Date to, ChartConversion& out, bool marginBefore) {
+  const std::string url = ConstructChartURL(config_, symbol, from, to, marginBefore);
+  const HttpResponse response = fetch(url, PriceSource::Chart);
+  const ChartAsk asked{symbol, from, to};
+  if (!response.ok()) {
+    std::string reason = response.failureText();
+    // The service says why in the body of an error status ("No data found").
+    if (!response.body.empty())
+      if (const ChartConversion c = chartAnswerToHistory(response.body, asked); !c.ok && c.error != kNotAPriceHistory)
+        reason += " (" + c.error + ")";
+    fail(reason, LogKind::Error, symbol + ": " + reason + " from " + url);
+    return false;
+  }
+  out = chartAnswerToHistory(response.body, asked);
+  if (!out.ok) {
+    fail(out.error, LogKind::Error, symbol + ": " + out.error);
+    return false;
+  }
+  return true;
+}
+
+StockOutcome Downloader::fullDownload(const std::string& symbol, const std::filesystem::path& target, Date start,
+                                      Date end) {
+  std::string text;
+  std::optional<ChartInstrument> instrument;
+  if (priceSourceOf(config_) == PriceSource::Classic) {
+    const std::string url = ConstructHistoryURL(config_, symbol, start, end);
+    const HttpResponse response = fetch(url, PriceSource::Classic);
+    if (!response.ok()) {
+      const std::string reason = response.failureText();
+      return fail(reason, LogKind::Error, symbol + ": " + reason + " from " + url);
+    }
+    ClassicRange inRange = classicAnswerInRange(response.body, start, end);
+    if (!inRange.ok) return fail(inRange.error, LogKind::Error, symbol + ": " + inRange.error);
+    text = std::move(inRange.text);
+  } else {
+    ChartConversion converted;
+    if (!fetchChart(symbol, start, end, converted)) return StockOutcome::Failed;
+    text = std::move(converted.text);
+    instrument = std::move(converted.instrument);
+  }
+  // One writer of a symbol's file at a time: an import of it waits for this one.
+  FileLock lock;
+  std::string error;
+  if (!lock.acquire(lockedName(config_.stockFilePath, symbol), &error)) return fail(error, LogKind::Error, error);
+  if (!writeHistory(target, text)) return StockOutcome::Failed;
+  instrument_ = std::move(instrument);
+  return StockOutcome::Fetched;
+}
+
+std::optional<StockOutcome> Downloader::updateDownload(const std::string& symbol, const std::filesystem::path& target,
+                                                       Date start, Date end) {
+  std::vector<PriceLine> file;
+  std::string why;
+  if (!fileExists(target) || !readLibraryLines(target, file, why) || file.empty()) return std::nullopt;
+  const Date newest = file.front().day.date;
+  // A file older than the range, or one that reaches past it, is the whole range's to replace.
+  if (newest < start || newest > end) return std::nullopt;
+  ChartConversion answer;
+  // The day before the shared one is not asked for: where an exchange's day begins before
+  // midnight UTC its shared day is missed, and the gap below asks for it.
+  if (!fetchChart(symbol, newest, end, answer, false)) return StockOutcome::Failed;
+  std::vector<PriceLine> brought = daysAsWritten(answer.text);
+  // An answer that begins after the file's newest day leaves a gap, asked for on its own.
+  if (!brought.empty() && brought.back().day.date > newest) {
+    ChartConversion gap;
+    if (!fetchChart(symbol, newest, Date{brought.back().day.date.serial - 1}, gap)) return StockOutcome::Failed;
+    const std::vector<PriceLine> gapDays = daysAsWritten(gap.text);
+    brought.insert(brought.end(), gapDays.begin(), gapDays.end());
+  }
+  FileLock lock;
+  std::string error;
+  if (!lock.acquire(lockedName(config_.stockFilePath, symbol), &error)) return fail(error, LogKind::Error, error);
+  // Under the lock the file is as the last writer left it.
+  if (!readLibraryLines(target, file, why) || file.empty()) return std::nullopt;
+  // The days both hold must agree, else the file's history is not the service's any more (a
+  // split, a correction) and only the whole range makes it so again.
+  bool shared = false;
+  for (const PriceLine& line : brought) {
+    const PriceLine* had = lineOfDate(file, line.day.date);
+    if (!had) continue;
+    shared = true;
+    if (!samePrices(*had, line)) {
+      refetched_ = true;
+      return std::nullopt;
+    }
+  }
+  if (!shared) return std::nullopt;
+  PriceMerge merge = mergePriceLines(file, brought);
+  const std::string text = priceFileText(merge.lines, {PriceDigits::Service, CsvLineEnd::CrLf});
+  const std::filesystem::path staged = stagingPath(config_.stockFilePath, symbol);
+  std::error_code ec;
+  if (!writeFileAtomic(staged, text, &error) || !readsBackWhole(staged, merge.lines)) {
+    std::filesystem::remove(staged, ec);
+    if (error.empty()) error = "The price file " + target.string() + " could not be written";
+    return fail(error, LogKind::Error, error);
+  }
+  std::filesystem::rename(staged, target, ec);
+  if (ec) {
+    std::filesystem::remove(staged, ec);
+    error = "The price file " + target.string() + " could not be replaced";
+    return fail(error, LogKind::Error, error);
+  }
+  instrument_ = std::move(answer.instrument);
+  return StockOutcome::Fetched;
+}
+
 StockOutcome Downloader::downloadStockOutcome(const std::string& symbol, Date start, Date end, bool skipExisting) {
   failureReason.clear();
+  instrument_.reset();
+  refetched_ = false;
   if (!isSafeSymbol(symbol)) {
     const std::string message = unsafeSymbolMessage(symbol);
     return fail(message, LogKind::Error, message);
   }
   if (config_.stockFilePath.empty())
     return fail("no stock-file folder is set", LogKind::Error, "No stock-file folder is set");
-  // A file the library holds in other letter case is the one refreshed, not joined by a second.
-  const std::filesystem::path target = *findPriceFile(config_.stockFilePath, symbol);
+  const std::filesystem::path target = priceFileOf(symbol);
   if (skipExisting && fileExists(target)) return StockOutcome::Skipped;
+  std::optional<StockOutcome> outcome;
+  if (options_.update && priceSourceOf(config_) == PriceSource::Chart)
+    outcome = updateDownload(symbol, target, start, end);
+  if (!outcome) outcome = fullDownload(symbol, target, start, end);
+  if (*outcome == StockOutcome::Fetched && instrument_ && options_.onInstrument)
+    options_.onInstrument(symbol, *instrument_);
+  return *outcome;
+}
 
-  const PriceSource source = priceSourceOf(config_);
-  const std::string url = requestAddressFor(config_, symbol, start, end);
-  const HttpResponse response = fetch(url, source);
-  const ChartAsk asked{symbol, start, end};
-  if (!response.ok()) {
-    std::string reason = response.failureText();
-    if (source == PriceSource::Chart && !response.body.empty()) {
-      // The service says why in the body of an error status ("No data found").
-      if (const ChartConversion c = chartAnswerToHistory(response.body, asked); !c.ok && c.error != kNotAPriceHistory)
-        reason += " (" + c.error + ")";
-    }
-    return fail(reason, LogKind::Error, symbol + ": " + reason + " from " + url);
-  }
-  if (source == PriceSource::Classic) {
-    const ClassicRange inRange = classicAnswerInRange(response.body, start, end);
-    if (!inRange.ok) return fail(inRange.error, LogKind::Error, symbol + ": " + inRange.error);
-    return writeHistory(target, inRange.text) ? StockOutcome::Fetched : StockOutcome::Failed;
-  }
-  const ChartConversion converted = chartAnswerToHistory(response.body, asked);
-  if (!converted.ok) return fail(converted.error, LogKind::Error, symbol + ": " + converted.error);
-  if (!writeHistory(target, converted.text)) return StockOutcome::Failed;
-  if (options_.onInstrument) options_.onInstrument(symbol, converted.instrument);
-  return StockOutcome::Fetched;
+std::filesystem::path Downloader::priceFileOf(const std::string& symbol) const {
+  // A file the library holds in other letter case is the one refreshed, not joined by a second.
+  if (!folderIndex_) return *findPriceFile(config_.stockFilePath, symbol);
+  std::filesystem::path exact = std::filesystem::path(config_.stockFilePath) / (symbol + ".txt");
+  if (fileExists(exact)) return exact;
+  std::string name = symbol + ".txt";
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const auto it = folderIndex_->find(name);
+  return it == folderIndex_->end() ? exact : it->second;
 }
 
 bool Downloader::DownloadStock(const std::string& symbol, Date start, Date end, bool skipExisting) {
   return downloadStockOutcome(symbol, start, end, skipExisting) != StockOutcome::Failed;
+}
+
+std::filesystem::path downloadProgressPath(const std::filesystem::path& watchList) {
+  return watchList.parent_path() / ("." + watchList.filename().string() + ".download");
+}
+
+namespace {
+
+constexpr std::string_view kProgressHeader = "Zorvanes download progress 1";
+
+std::string progressHeader(Date start, Date end, bool skipExisting, bool update) {
+  return std::string(kProgressHeader) + "\nrange " + isoDate(start) + " " + isoDate(end) + "\nskip " +
+         (skipExisting ? "1" : "0") + "\nupdate " + (update ? "1" : "0") + "\n";
+}
+
+// The progress file of a run: its header written whole, then one line per symbol done, each
+// flushed as it comes, so a run killed at any moment leaves every line but perhaps a torn last
+// one (which a reader ignores).
+class ProgressFile {
+ public:
+  bool open(const std::filesystem::path& path, const std::string& header, bool append) {
+    if (!append && !writeFileAtomic(path, header)) return false;
+    file_ = std::fopen(path.c_str(), "ab");
+    return file_ != nullptr;
+  }
+  ~ProgressFile() {
+    if (file_) std::fclose(file_);
+  }
+  void done(const std::string& symbol) {
+    if (!file_) return;
+    const std::string line = "done " + symbol + "\n";
+    std::fwrite(line.data(), 1, line.size(), file_);
+    std::fflush(file_);
+  }
+  void close() {
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
+  }
+
+ private:
+  std::FILE* file_ = nullptr;
+};
+
+}  // namespace
+
+std::optional<DownloadProgress> readDownloadProgress(const std::filesystem::path& watchList) {
+  std::string text;
+  if (!readWholeFile(downloadProgressPath(watchList), text)) return std::nullopt;
+  DownloadProgress progress;
+  bool header = false, range = false;
+  size_t from = 0;
+  while (from < text.size()) {
+    const size_t lf = text.find('\n', from);
+    if (lf == std::string::npos) break;  // a line torn by a kill
+    const std::string_view line = std::string_view(text).substr(from, lf - from);
+    from = lf + 1;
+    if (!header) {
+      if (line != kProgressHeader) return std::nullopt;
+      header = true;
+    } else if (line.rfind("range ", 0) == 0 && line.size() == 27) {
+      const auto s = parseIsoDate(line.substr(6, 10)), e = parseIsoDate(line.substr(17, 10));
+      if (!s || !e) return std::nullopt;
+      progress.start = *s;
+      progress.end = *e;
+      range = true;
+    } else if (line.rfind("skip ", 0) == 0) {
+      progress.skipExisting = line.substr(5) == "1";
+    } else if (line.rfind("update ", 0) == 0) {
+      progress.update = line.substr(7) == "1";
+    } else if (line.rfind("done ", 0) == 0) {
+      progress.done.emplace(line.substr(5));
+    }
+  }
+  if (!range) return std::nullopt;
+  return progress;
 }
 
 bool Downloader::DownloadWatchList(const std::filesystem::path& watchList, Date start, Date end, bool skipExisting) {
@@ -450,6 +682,7 @@ bool Downloader::DownloadWatchList(const std::filesystem::path& watchList, Date 
   counts = {};
   symbolCount = 0;
   cancelled = false;
+  fetchedInFull.clear();
   const auto symbols = readWatchList(watchList);
   if (!symbols) {
     logEvent(LogKind::Error, "The watch list " + watchList.string() + " could not be read");
@@ -457,15 +690,49 @@ bool Downloader::DownloadWatchList(const std::filesystem::path& watchList, Date 
   }
   const int count = static_cast<int>(symbols->size());
   symbolCount = count;
-  for (int i = 0; i < count; ++i) {
-    if (options_.cancel && options_.cancel->load()) {
-      cancelled = true;
-      break;
+  {
+    // Of several spellings of a name the first by byte order, as findPriceFile takes.
+    auto index = std::make_shared<FolderIndex>();
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(config_.stockFilePath, ec), last; !ec && it != last; it.increment(ec)) {
+      std::string name = it->path().filename().string();
+      for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      auto [at, added] = index->emplace(std::move(name), it->path());
+      if (!added && it->path() < at->second) at->second = it->path();
     }
+    folderIndex_ = std::move(index);
+  }
+
+  // What an interrupted run of the same list, range and flags has done is not asked again.
+  std::vector<char> doneBefore(symbols->size(), 0);
+  const std::filesystem::path progressPath = downloadProgressPath(watchList);
+  bool goOn = false;
+  if (options_.resume) {
+    if (const auto progress = readDownloadProgress(watchList);
+        progress && progress->start == start && progress->end == end && progress->skipExisting == skipExisting &&
+        progress->update == options_.update) {
+      goOn = true;
+      for (int i = 0; i < count; ++i)
+        if (progress->done.count((*symbols)[static_cast<size_t>(i)])) {
+          doneBefore[static_cast<size_t>(i)] = 1;
+          ++counts.doneBefore;
+        }
+    }
+  }
+  ProgressFile progress;
+  if (!progress.open(progressPath, progressHeader(start, end, skipExisting, options_.update), goOn))
+    logEvent(LogKind::Error, "The progress of the download cannot be kept in " + progressPath.string() +
+                                 "; a run stopped on the way starts again from the first symbol");
+
+  struct Slot {
+    StockOutcome outcome = StockOutcome::Failed;
+    std::string reason;
+    std::optional<ChartInstrument> instrument;
+    bool refetched = false;
+  };
+  const auto report = [&](int i, const Slot& slot) {
     const std::string& symbol = (*symbols)[static_cast<size_t>(i)];
-    if (options_.onSymbol) options_.onSymbol(symbol, i, count);
-    const StockOutcome outcome = downloadStockOutcome(symbol, start, end, skipExisting);
-    switch (outcome) {
+    switch (slot.outcome) {
       case StockOutcome::Fetched:
         ++counts.fetched;
         break;
@@ -478,8 +745,106 @@ bool Downloader::DownloadWatchList(const std::filesystem::path& watchList, Date 
         logEvent(LogKind::Error, "Failed to download " + symbol);
         break;
     }
-    if (options_.onDone) options_.onDone({symbol, i, count, outcome, failureReason});
+    if (slot.refetched) fetchedInFull.push_back(symbol);
+    if (options_.onDone) options_.onDone({symbol, i, count, slot.outcome, slot.reason});
+  };
+  std::mutex progressLock;
+  const auto recordDone = [&](const std::string& symbol, StockOutcome outcome) {
+    if (outcome == StockOutcome::Failed) return;
+    std::lock_guard g(progressLock);
+    progress.done(symbol);
+  };
+
+  const int atOnce = options_.makeHttpClient ? std::clamp(config_.requestsAtOnce, 1, 16) : 1;
+  if (atOnce == 1) {
+    for (int i = 0; i < count; ++i) {
+      if (doneBefore[static_cast<size_t>(i)]) continue;
+      if (options_.cancel && options_.cancel->load()) {
+        cancelled = true;
+        break;
+      }
+      const std::string& symbol = (*symbols)[static_cast<size_t>(i)];
+      if (options_.onSymbol) options_.onSymbol(symbol, i, count);
+      Slot slot;
+      slot.outcome = downloadStockOutcome(symbol, start, end, skipExisting);
+      recordDone(symbol, slot.outcome);
+      slot.reason = failureReason;
+      slot.refetched = refetched_;
+      report(i, slot);
+    }
+  } else {
+    // Several requests at once: each worker has a client and a downloader of its own, the pace
+    // of the host is shared, and the symbols are told in list order on this thread.
+    std::vector<std::unique_ptr<HttpClient>> clients;
+    std::vector<std::unique_ptr<Downloader>> workers;
+    DownloaderOptions own;
+    own.pause = options_.pause;
+    own.now = options_.now;
+    own.update = options_.update;
+    own.pacers = pacers_;
+    for (int w = 0; w < atOnce; ++w) {
+      HttpClient* client = &http_;
+      if (w > 0) {
+        clients.push_back(options_.makeHttpClient());
+        client = clients.back().get();
+        if (!client) break;  // no more clients: fewer at once
+      }
+      workers.push_back(std::make_unique<Downloader>(config_, *client, log_, own));
+      workers.back()->folderIndex_ = folderIndex_;
+    }
+    std::vector<std::optional<Slot>> slots(symbols->size());
+    std::mutex lock;
+    std::condition_variable changed;
+    int next = 0, running = static_cast<int>(workers.size());
+    const auto work = [&](Downloader& d) {
+      while (true) {
+        int i = 0;
+        {
+          std::lock_guard g(lock);
+          while (next < count && doneBefore[static_cast<size_t>(next)]) ++next;
+          if (next >= count || (options_.cancel && options_.cancel->load())) break;
+          i = next++;
+        }
+        const std::string& symbol = (*symbols)[static_cast<size_t>(i)];
+        Slot slot;
+        slot.outcome = d.downloadStockOutcome(symbol, start, end, skipExisting);
+        recordDone(symbol, slot.outcome);
+        slot.reason = d.failureReason;
+        slot.refetched = d.refetched_;
+        if (slot.outcome == StockOutcome::Fetched) slot.instrument = d.instrument_;
+        std::lock_guard g(lock);
+        slots[static_cast<size_t>(i)] = std::move(slot);
+        changed.notify_all();
+      }
+      std::lock_guard g(lock);
+      --running;
+      changed.notify_all();
+    };
+    std::vector<std::thread> threads;
+    threads.reserve(workers.size());
+    for (auto& w : workers) threads.emplace_back(work, std::ref(*w));
+    for (int i = 0; i < count; ++i) {
+      if (doneBefore[static_cast<size_t>(i)]) continue;
+      std::unique_lock g(lock);
+      changed.wait(g, [&] { return slots[static_cast<size_t>(i)].has_value() || running == 0; });
+      if (!slots[static_cast<size_t>(i)]) {
+        cancelled = true;  // the workers stopped before this symbol
+        break;
+      }
+      Slot slot = std::move(*slots[static_cast<size_t>(i)]);
+      g.unlock();
+      const std::string& symbol = (*symbols)[static_cast<size_t>(i)];
+      if (options_.onSymbol) options_.onSymbol(symbol, i, count);
+      if (slot.instrument && options_.onInstrument) options_.onInstrument(symbol, *slot.instrument);
+      report(i, slot);
+    }
+    for (auto& t : threads) t.join();
   }
+  progress.close();
+  folderIndex_.reset();
+  // A run that came to the end of its list leaves nothing to go on from.
+  std::error_code ec;
+  if (!cancelled) std::filesystem::remove(progressPath, ec);
   return downloadLog.empty() && !cancelled;
 }
 

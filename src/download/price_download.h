@@ -5,13 +5,19 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "analysis/price_file.h"
 #include "common/date.h"
 #include "common/event_log.h"
 #include "platform/http_client.h"
+#include "platform/request_pacer.h"
 #include "settings/config.h"
 
 namespace zv {
@@ -27,7 +33,10 @@ std::string ConstructHistoryURL(const Config& config, std::string_view symbol, D
 // (Unix seconds, midnight UTC) + "&interval=1d&events=history&includeAdjustedClose=true". The
 // margin of a day on each side covers the exchanges east and west of UTC, whose days begin and
 // end on other UTC dates; the answer keeps only the dates asked for (chartAnswerToHistory).
-std::string ConstructChartURL(const Config& config, std::string_view symbol, Date start, Date end);
+// Without marginBefore period1 is midnight UTC of start (an update, which needs no more than its
+// newest day again).
+std::string ConstructChartURL(const Config& config, std::string_view symbol, Date start, Date end,
+                              bool marginBefore = true);
 // The address the source of the settings asks for this symbol.
 std::string requestAddressFor(const Config& config, std::string_view symbol, Date start, Date end);
 
@@ -89,9 +98,13 @@ enum class StockOutcome { Fetched, Skipped, Failed };
 
 struct DownloadCounts {
   int fetched = 0, skipped = 0, failed = 0;
+  int doneBefore = 0;  // done by the interrupted run a resumed one goes on from
 };
-// "Fetched N, skipped N, failed N".
+// "Fetched N, skipped N, failed N", and ", N done before" for a resumed run.
 std::string downloadSummary(const DownloadCounts& counts);
+
+// "Fetched in full, their prices differ from the file's on the days both hold: AAA, BBB".
+std::string fetchedInFullText(const std::vector<std::string>& symbols);
 
 // One symbol of a watch-list run as it finished.
 struct SymbolReport {
@@ -116,7 +129,28 @@ struct DownloaderOptions {
   std::function<void(const std::string& symbol, const ChartInstrument&)> onInstrument;
   // Read before each symbol; once true the run ends before the next one.
   const std::atomic<bool>* cancel = nullptr;
+  // The clients of the requests beyond the first that a watch-list run sends at once (the
+  // setting requestsAtOnce); null: one request at a time.
+  std::function<std::unique_ptr<HttpClient>()> makeHttpClient;
+  // Each symbol with a price file is asked only from its file's newest day (one day shared, to
+  // check) and the answer merged into the file; chart service only.
+  bool update = false;
+  // A watch-list run goes on from an interrupted run of the same list, range and flags.
+  bool resume = false;
+  // The pace of each host; null: the program's, or the downloader's own when now is injected.
+  PacerRegistry* pacers = nullptr;
 };
+
+// The progress of a watch-list run, kept beside the list (".NAME.inc.download") while it runs
+// and removed when it finishes, so that a run killed on the way can go on where it stopped.
+struct DownloadProgress {
+  Date start{}, end{};
+  bool skipExisting = false, update = false;
+  std::set<std::string> done;  // symbols fetched or skipped
+};
+std::filesystem::path downloadProgressPath(const std::filesystem::path& watchList);
+// Nothing when there is no readable progress of the list (no interrupted run).
+std::optional<DownloadProgress> readDownloadProgress(const std::filesystem::path& watchList);
 
 // The Downloader of one run: its settings, its HTTP client (one connection reused between
 // requests) and the debug log. Not thread-safe: one downloader per thread.
@@ -131,6 +165,9 @@ class Downloader {
   int symbolCount = 0;
   // Set when the last watch-list run was cancelled before its end.
   bool cancelled = false;
+  // The symbols of the last watch-list run whose answer disagreed with their file on the days
+  // both hold (a split, a correction): fetched over the whole range instead, in list order.
+  std::vector<std::string> fetchedInFull;
   // Why the last symbol failed; empty when it did not.
   std::string failureReason;
 
@@ -147,8 +184,15 @@ class Downloader {
   bool writeHistory(const std::filesystem::path& target, std::string_view answer);
 
  private:
-  // The request, and for the chart service its retries, all within the settings' one time limit.
+  // The request, and for the chart service its retries, all within the settings' one time limit,
+  // at the pace of the host.
   HttpResponse fetch(const std::string& url, PriceSource source);
+  // A chart answer over [from, to], converted; false with the failure recorded otherwise.
+  bool fetchChart(const std::string& symbol, Date from, Date to, ChartConversion& out, bool marginBefore = true);
+  StockOutcome fullDownload(const std::string& symbol, const std::filesystem::path& target, Date start, Date end);
+  // The days after the file's newest merged into it; nothing when the symbol needs the whole range.
+  std::optional<StockOutcome> updateDownload(const std::string& symbol, const std::filesystem::path& target, Date start,
+                                             Date end);
   void logEvent(LogKind kind, std::string_view text);
   StockOutcome fail(std::string reason, LogKind kind, std::string_view logText);
 
@@ -158,8 +202,15 @@ class Downloader {
   DownloaderOptions options_;
   PriceSeries check_;  // the day-line check of an answer, reused
   std::string kept_;
-  std::chrono::steady_clock::time_point lastChartRequest_{};
-  bool chartRequested_ = false;
+  // The price files of the folder by their names in lower case, read once per watch-list run, so
+  // finding a file in other letter case costs no walk of the folder per symbol.
+  using FolderIndex = std::map<std::string, std::filesystem::path>;
+  std::shared_ptr<const FolderIndex> folderIndex_;
+  std::filesystem::path priceFileOf(const std::string& symbol) const;
+  std::unique_ptr<PacerRegistry> ownPacers_;
+  PacerRegistry* pacers_;
+  std::optional<ChartInstrument> instrument_;  // of the last symbol's answer, when written
+  bool refetched_ = false;                     // the last symbol disagreed with its file
 };
 
 }  // namespace zv

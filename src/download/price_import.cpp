@@ -658,8 +658,6 @@ ConvertedPrices convertPriceCsv(std::string_view csv, const ConvertOptions& opti
   return std::move(convertPriceCsvByTicker(csv, options).front());
 }
 
-namespace {
-
 // The staged file holds the days written, as the library's reader sees them (the newest it keeps).
 bool readsBackWhole(const std::filesystem::path& staged, const std::vector<PriceLine>& lines) {
   PriceSeries check;
@@ -674,6 +672,8 @@ bool readsBackWhole(const std::filesystem::path& staged, const std::vector<Price
   return true;
 }
 
+namespace {
+
 std::string upperCase(std::string text) {
   for (char& c : text)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -685,6 +685,8 @@ std::string grouped(int n) { return formatFixed(n, 0, true, false); }
 std::string daysText(int n) { return grouped(n) + (n == 1 ? " day" : " days"); }
 
 constexpr std::string_view kStagingMark = ".import";
+
+}  // namespace
 
 // The staging file of one run: ".SYMBOL.import-<random>", a name the library does not list.
 std::filesystem::path stagingPath(const std::filesystem::path& folder, const std::string& symbol) {
@@ -698,6 +700,8 @@ std::filesystem::path stagingPath(const std::filesystem::path& folder, const std
 std::filesystem::path lockedName(const std::filesystem::path& folder, const std::string& symbol) {
   return folder / (symbol + ".txt");
 }
+
+namespace {
 
 // A staging file whose symbol no import holds was left by a killed run.
 void removeStaleStaging(const std::filesystem::path& folder) {
@@ -721,6 +725,8 @@ void removeStaleStaging(const std::filesystem::path& folder) {
   }
 }
 
+}  // namespace
+
 // The days of the library file, every one of them, for a merge; false with why when one of its
 // lines does not read (a merge would lose it).
 bool readLibraryLines(const std::filesystem::path& target, std::vector<PriceLine>& lines, std::string& why) {
@@ -743,6 +749,8 @@ bool readLibraryLines(const std::filesystem::path& target, std::vector<PriceLine
   lines = std::move(library.lines);
   return true;
 }
+
+namespace {
 
 std::string leftOutReportText(const ImportResult& r) {
   std::string text = "Rows of " + r.file + " left out of " + r.symbol + ": " + std::to_string(r.rowsLeftOut) + " of " +

@@ -128,6 +128,18 @@ struct ImportResult {
 std::vector<ImportResult> importPriceFile(const std::filesystem::path& file, const std::filesystem::path& stockFolder,
                                           const ImportOptions& options = {});
 
+// The parts of the import that the download's update shares.
+// The days of a library file, every one of them; false with why when one of its lines does not
+// read (a merge would lose it).
+bool readLibraryLines(const std::filesystem::path& target, std::vector<PriceLine>& lines, std::string& why);
+// The staged file holds the days written, as the library's reader sees them.
+bool readsBackWhole(const std::filesystem::path& staged, const std::vector<PriceLine>& lines);
+// A staging file of this run beside the symbol's library file, which an import removes when a
+// killed run left it.
+std::filesystem::path stagingPath(const std::filesystem::path& folder, const std::string& symbol);
+// The file whose lock every writer of a symbol's price file takes (import and download).
+std::filesystem::path lockedName(const std::filesystem::path& folder, const std::string& symbol);
+
 // What an import did, for the user: "SYM: N days imported ..." or the refusal, then the notes and
 // the rows left out (the first few with line and reason, and where the list of all of them is),
 // one line each, LF ends.

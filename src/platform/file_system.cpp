@@ -10,9 +10,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <utility>
@@ -210,14 +213,28 @@ WriteTarget writeTarget(const fs::path& path) {
 // a killed process left behind.
 std::string tempPrefix(const fs::path& target) { return "." + target.filename().string() + ".tmp"; }
 
-void removeAbandonedTemps(const fs::path& folder, const fs::path& target) {
-  const std::string prefix = tempPrefix(target);
+// The temporary files of every target in folder whose writers no longer run. A folder is swept
+// at most once a minute by one process: a sweep reads the whole folder, and a run that writes
+// thousands of files into one folder must not read it again for each of them.
+void removeAbandonedTemps(const fs::path& folder) {
+  constexpr auto kSweepEvery = std::chrono::minutes(1);
+  {
+    static std::mutex lock;
+    static std::map<std::string, std::chrono::steady_clock::time_point> swept;
+    std::lock_guard g(lock);
+    const auto now = std::chrono::steady_clock::now();
+    auto [it, first] = swept.try_emplace(folder.string(), now);
+    if (!first && now - it->second < kSweepEvery) return;
+    it->second = now;
+  }
   std::error_code ec;
   fs::directory_iterator it(folder, ec), end;
   for (; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (name.compare(0, prefix.size(), prefix) != 0) continue;
-    const char* digits = name.c_str() + prefix.size();
+    // ".NAME.tmp<pid>-<random>"
+    const size_t mark = name.rfind(".tmp");
+    if (name.size() < 2 || name[0] != '.' || mark == std::string::npos || mark < 2) continue;
+    const char* digits = name.c_str() + mark + 4;
     char* after = nullptr;
     const long pid = std::strtol(digits, &after, 10);
     if (after == digits || *after != '-' || pid <= 0) continue;
@@ -304,7 +321,7 @@ bool writeFileAtomic(const fs::path& path, std::string_view content, std::string
   struct stat old {};
   const bool replacing = ::stat(target.c_str(), &old) == 0;
   if (replacing && S_ISDIR(old.st_mode)) return fail("Cannot write", EISDIR);
-  removeAbandonedTemps(folder, target);
+  removeAbandonedTemps(folder);
 
   std::random_device rd;
   const fs::path temp = folder / (tempPrefix(target) + std::to_string(::getpid()) + "-" + std::to_string(rd()));

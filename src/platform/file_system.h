@@ -58,7 +58,8 @@ class InputFile {
 // Writes content to a temporary file in the target's folder, syncs it, renames it over the
 // target and syncs the folder, so a failed write or a crash leaves the old file or the new one.
 // A symbolic link is written through to its target; the replaced file's permissions are kept;
-// a temporary file a killed writer left for the same target is removed. The folder must exist.
+// the temporary files killed writers left in the folder are removed (a folder is looked through
+// at most once a minute, so writing many files into it stays linear). The folder must exist.
 // Only a regular file (or a new name) is replaced: a device, FIFO or socket, and a name of an open
 // descriptor such as /dev/stdout, is written in place (appended to, when that is a regular file).
 // On failure returns false and sets error (naming the file and the system's reason) and errno.

@@ -31,7 +31,13 @@ class BodySink {
 
   // A header line of the answer; a status line begins the headers of another answer.
   void header(std::string_view line) {
-    if (line.rfind("HTTP/", 0) == 0) encoding_.clear();
+    if (line.rfind("HTTP/", 0) == 0) {
+      encoding_.clear();
+      retryAfter_.clear();
+    }
+    constexpr std::string_view kRetry = "retry-after:";
+    if (line.size() > kRetry.size() && equalsIgnoringCase(line.substr(0, kRetry.size()), kRetry))
+      retryAfter_ = std::string(trimmed(line.substr(kRetry.size(), 64), " \t\r\n"));
     constexpr std::string_view kName = "content-encoding:";
     if (line.size() > kName.size() && equalsIgnoringCase(line.substr(0, kName.size()), kName)) {
       encoding_ = std::string(trimmed(line.substr(kName.size()), " \t\r\n"));
@@ -71,6 +77,7 @@ class BodySink {
   bool whole() const { return !inflating_ || ended_; }
   bool tooLarge() const { return tooLarge_; }
   const std::string& error() const { return error_; }
+  const std::string& retryAfter() const { return retryAfter_; }
 
  private:
   bool append(const char* data, size_t n) {
@@ -92,7 +99,7 @@ class BodySink {
 
   std::string* body_;
   size_t limit_;
-  std::string encoding_;
+  std::string encoding_, retryAfter_;
   z_stream z_{};
   bool started_ = false, inflating_ = false, ended_ = false, tooLarge_ = false;
   std::string error_;
@@ -223,7 +230,7 @@ class CurlHttpClient final : public HttpClient {
     curl_->easySetopt(handle_, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_->easySetopt(handle_, CURLOPT_NOSIGNAL, 1L);
     // Asked for and inflated by the sink, which alone sees a stream cut short.
-    curl_->easySetopt(handle_, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+    if (request.compressed) curl_->easySetopt(handle_, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
     curl_->easySetopt(handle_, CURLOPT_HTTP_CONTENT_DECODING, 0L);
     // A length announced above the cap fails before the body comes; the sink counts the rest.
     curl_->easySetopt(handle_, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxAnswerBytes));
@@ -260,6 +267,7 @@ class CurlHttpClient final : public HttpClient {
       return response;
     }
     curl_->easyGetinfo(handle_, CURLINFO_RESPONSE_CODE, &response.status);
+    response.retryAfter = sink.retryAfter();
     return response;
   }
 
@@ -280,6 +288,11 @@ std::unique_ptr<HttpClient> makeCurlHttpClient() { return std::make_unique<CurlH
 std::string httpUnavailableReason() {
   std::string problem;
   return curlLibrary(&problem) ? std::string() : httpUnavailableText(problem);
+}
+
+std::string originOf(std::string_view url) {
+  const UrlParts p = urlParts(url);
+  return p.host.empty() ? std::string() : p.scheme + "://" + p.host + ":" + p.port;
 }
 
 std::string redirectRefusal(std::string_view from, std::string_view to) {

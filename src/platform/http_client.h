@@ -40,13 +40,16 @@ struct HttpRequest {
   // The answer's body after decoding (gzip and the like are counted as they inflate); a larger
   // one ends the request with the error kAnswerTooLarge.
   size_t maxAnswerBytes = kDefaultMaxAnswerBytes;
+  // Asks for gzip or deflate; false asks for the answer as it is.
+  bool compressed = true;
 };
 
 struct HttpResponse {
-  long status = 0;        // the HTTP status; 0 when no answer came
-  std::string body;       // the whole body as text
-  std::string error;      // why no answer came (refused, time-out, too large, ...); empty when one did
-  bool timedOut = false;  // the error is the time limit's (timeOutText)
+  long status = 0;         // the HTTP status; 0 when no answer came
+  std::string body;        // the whole body as text
+  std::string error;       // why no answer came (refused, time-out, too large, ...); empty when one did
+  bool timedOut = false;   // the error is the time limit's (timeOutText)
+  std::string retryAfter;  // the answer's Retry-After, as it came; empty when it has none
   // An answer with a 2xx status.
   bool ok() const { return error.empty() && status >= 200 && status < 300; }
   bool tooLarge() const { return error == kAnswerTooLarge; }
@@ -75,6 +78,10 @@ std::string httpUnavailableReason();
 // host or port asked for); empty when it is allowed: the same scheme, host and port (a port left
 // out is the scheme's own).
 std::string redirectRefusal(std::string_view from, std::string_view to);
+
+// "scheme://host:port" of an address (the port the scheme's own when none is written), the names
+// lower-cased; empty when it does not parse.
+std::string originOf(std::string_view url);
 
 // The error of a request that ran out of its time: "timed out after 8 seconds", the limit of the
 // whole request (redirects and retries included), whatever part of it was left for the last try.

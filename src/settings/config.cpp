@@ -51,7 +51,7 @@ constexpr SettingInfo setting(const char* property, const char* section, const c
 // One row per setting, in the store's order: Paths, Download, View, Batch, Scans, then Services
 // (the addresses of the outside services, so that tests and users can point them elsewhere),
 // then Chart and Signals.
-constexpr size_t kSettingCount = 43;
+constexpr size_t kSettingCount = 45;
 constexpr std::array<SettingInfo, kSettingCount> kSettings{{
     setting("StockFilePath", "Paths", "Stock File Path", "", &Config::stockFilePath),
     setting("IncFilePath", "Paths", "Inc File Path", "", &Config::incFilePath),
@@ -97,6 +97,9 @@ constexpr std::array<SettingInfo, kSettingCount> kSettings{{
     setting("requestTimeout", "Services", "Request Timeout", "60", &Config::requestTimeout, within(1, 32767)),
     // kilobytes: up to 1 GiB
     setting("answerSizeLimit", "Services", "Answer Size Limit", "4096", &Config::answerSizeLimit, within(1, 1 << 20)),
+    // 0: no wait between requests
+    setting("requestsPerSecond", "Services", "Requests Per Second", "2", &Config::requestsPerSecond, within(0, 1000)),
+    setting("requestsAtOnce", "Services", "Requests At Once", "1", &Config::requestsAtOnce, within(1, 16)),
     setting("fitChartToView", "Chart", "Fit Chart To View", "True", &Config::fitChartToView),
     setting("rsPairing", "Chart", "RS Pairing", "Position", &Config::rsPairing, {"Position", "Date"}),
     setting("logScale", "Chart", "Log Scale", "False", &Config::logScale),

@@ -52,6 +52,8 @@ struct Config {
   std::string autoDownloadLists;    // the daily download's watch lists, joined by ";"
   int requestTimeout = 0;           // seconds a request may take
   int answerSizeLimit = 0;          // kilobytes an answer may have (decompressed)
+  double requestsPerSecond = 0;     // the pace of the requests to one host; 0: none
+  int requestsAtOnce = 0;           // requests in flight to one host at a time
   // Chart: a trader's reading of the chart; a new settings file fits the chart to the view.
   // The fitted chart's reading aids: a log price scale, candlesticks for the bars, two moving
   // averages of the close (each on/off, its length in days) and the volumes' 50-day average.

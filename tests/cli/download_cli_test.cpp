@@ -1,9 +1,17 @@
 // The download, download-url and import commands end to end, against a test server.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <map>
+#include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "common/date.h"
 #include "support/sqlite_rows.h"
@@ -231,6 +239,124 @@ TEST_F(DownloadCliTest, TwoImportsOfOneSymbolAtOnceTakeTurns) {
     for (const auto& e : std::filesystem::directory_iterator(dir / "data"))
       EXPECT_EQ(e.path().filename().string().find(".import"), std::string::npos) << e.path();
   }
+}
+
+// An update names the symbols it had to fetch in full after its summary.
+TEST_F(DownloadCliTest, AnUpdateNamesWhatItFetchedInFull) {
+  TestHttpServer chart(20, std::chrono::seconds(30));
+  bool split = false;
+  std::vector<std::string> asked;
+  chart.server().Get(R"(/chart/([^/?]+))", [&](const httplib::Request& req, httplib::Response& res) {
+    const std::string symbol = req.matches[1].str();
+    asked.push_back(symbol + " " + req.get_param_value("period1"));
+    // The days of chartAnswer (1 to 15 January 2024, 14:30 UTC) that lie in the range asked.
+    const long long from = std::stoll(req.get_param_value("period1")), to = std::stoll(req.get_param_value("period2"));
+    std::string ts, prices, volumes;
+    for (int i = 0; i < 15; ++i) {
+      const long long t = 1704119400 + i * 86400LL;
+      if (t < from || t >= to) continue;
+      const char* sep = ts.empty() ? "" : ",";
+      ts += sep + std::to_string(t);
+      // Another basis for CCC: every price a quarter higher.
+      prices += sep + std::to_string(20 + i) + (split && symbol == "CCC" ? ".75" : ".5");
+      volumes += sep + std::to_string(100 * (i + 1));
+    }
+    const std::string answer = R"({"chart":{"result":[{"meta":{"symbol":")" + symbol +
+                               R"(","gmtoffset":-18000},"timestamp":[)" + ts + R"(],"indicators":{"quote":[{"open":[)" +
+                               prices + R"(],"high":[)" + prices + R"(],"low":[)" + prices + R"(],"close":[)" + prices +
+                               R"(],"volume":[)" + volumes + R"(]}],"adjclose":[{"adjclose":[)" + prices +
+                               "]}]}}],\"error\":null}}";
+    res.set_content(answer, "application/json");
+  });
+  writeList("two", "AAA\r\nCCC\r\n");
+  writeSettings("[Services]\nPrice Source=chart\nChart Address=" + chart.start() + "chart/\nRequests Per Second=0\n");
+  ASSERT_EQ(cli("download --list two --from 2024-01-01 --to 2024-01-31").exitCode, 0);
+  split = true;
+  asked.clear();
+  CliRun r = cli("download --list two --from 2024-01-01 --to 2024-01-31 --update");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "Fetched 2, skipped 0, failed 0\n"
+            "Fetched in full, their prices differ from the file's on the days both hold: CCC\n");
+  // From the files' newest day, 15 January 2024 (1705276800), then CCC's whole range again.
+  EXPECT_EQ(asked, (std::vector<std::string>{"AAA 1705276800", "CCC 1705276800", "CCC 1703980800"}));
+  EXPECT_NE(readFile(dir / "data" / "CCC.txt").find(",20.75,"), std::string::npos);
+}
+
+// A run killed on the way (kill -9) goes on with --resume: what it wrote is not asked again,
+// and every symbol of the list ends with its file.
+TEST_F(DownloadCliTest, AKilledRunGoesOnWithResume) {
+  TestHttpServer chart(200, std::chrono::seconds(60));
+  std::mutex lock;
+  std::map<std::string, int> asked;
+  chart.server().Get(R"(/chart/([^/?]+))", [&](const httplib::Request& req, httplib::Response& res) {
+    const std::string symbol = req.matches[1].str();
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    {
+      std::lock_guard g(lock);
+      ++asked[symbol];
+    }
+    res.set_content(chartAnswer(symbol, 15), "application/json");
+  });
+  std::string names;
+  for (int i = 0; i < 30; ++i) names += "S" + std::to_string(i) + "\r\n";
+  writeList("big", names);
+  writeSettings("[Services]\nPrice Source=chart\nChart Address=" + chart.start() +
+                "chart/\nRequests Per Second=0\nRequests At Once=2\n");
+  const std::filesystem::path progressFile = dir / "lists" / ".big.inc.download";
+
+  const std::string cli = std::string(ZORVANES_BINARY_DIR) + "/zorvanes-cli";
+  const std::string settings = (dir / "s.ini").string();
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    execl(cli.c_str(), cli.c_str(), "--settings", settings.c_str(), "download", "--list", "big", "--from", "2024-01-01",
+          "--to", "2024-01-31", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Killed once a few symbols are done, at most ten seconds on.
+  const auto doneLines = [&] {
+    const std::string text = readFile(progressFile);
+    size_t n = 0;
+    for (size_t at = text.find("\ndone "); at != std::string::npos; at = text.find("\ndone ", at + 1)) ++n;
+    return n;
+  };
+  for (int i = 0; i < 1000 && doneLines() < 8; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  const std::set<std::string> doneAtKill = [&] {
+    std::set<std::string> done;
+    const std::string text = readFile(progressFile);
+    for (size_t at = text.find("\ndone "); at != std::string::npos; at = text.find("\ndone ", at + 1)) {
+      const size_t end = text.find('\n', at + 1);
+      if (end != std::string::npos) done.insert(text.substr(at + 6, end - at - 6));
+    }
+    return done;
+  }();
+  ASSERT_GE(doneAtKill.size(), 8u);
+  ASSERT_LT(doneAtKill.size(), 30u) << "the run ended before it was killed";
+
+  CliRun r = this->cli("download --list big --resume");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "Fetched " + std::to_string(30 - doneAtKill.size()) + ", skipped 0, failed 0, " +
+                       std::to_string(doneAtKill.size()) + " done before\n");
+  for (int i = 0; i < 30; ++i) {
+    const std::string symbol = "S" + std::to_string(i);
+    EXPECT_TRUE(std::filesystem::exists(dir / "data" / (symbol + ".txt"))) << symbol;
+    // What was written before the kill is not asked again; what was in flight may be.
+    if (doneAtKill.count(symbol)) {
+      EXPECT_EQ(asked[symbol], 1) << symbol;
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(progressFile));
+  // Nothing left to go on from.
+  EXPECT_EQ(this->cli("download --list big --resume").exitCode, 1);
+  EXPECT_EQ(this->cli("download --list big --resume --from 2024-01-01").exitCode, 2);
 }
 
 }  // namespace

@@ -120,6 +120,8 @@ TEST_F(OptionsDialogTest, TabsAndTheLoadMapping) {
                                                        {"EPSRankScanPercent", "20"},
                                                        {"RSRankScanPercent", "35"},
                                                        {"requestTimeout", "60"},
+                                                       {"requestsPerSecond", "2"},
+                                                       {"requestsAtOnce", "1"},
                                                        {"chartAddress", config.chartAddress.c_str()}};
   for (const auto& [name, value] : boxes) EXPECT_EQ(text(*d, name), value) << name;
   EXPECT_EQ(child<QComboBox>(*d, "priceSource")->currentText().toStdString(), config.priceSource);
@@ -235,11 +237,9 @@ TEST_F(OptionsDialogTest, ABadNumberIsRefusedWithNothingSaved) {
     const char* box;
     const char* value;
     int tab;
-  } cases[] = {{"rsLimit", "ten", 1},
-               {"slLimit", "", 1},
-               {"RSRankScanPercent", "40000", 2},
-               {"f2weekPeriod", "1.5", 2},
-               {"requestTimeout", "x", 3}};
+  } cases[] = {{"rsLimit", "ten", 1},         {"slLimit", "", 1},         {"RSRankScanPercent", "40000", 2},
+               {"f2weekPeriod", "1.5", 2},    {"requestTimeout", "x", 3}, {"requestsAtOnce", "0", 3},
+               {"requestsPerSecond", "-2", 3}};
   for (const Case& c : cases) {
     prompter.errors.clear();
     auto d = open();

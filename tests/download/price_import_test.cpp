@@ -1,6 +1,7 @@
 #include "download/price_import.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "analysis/price_file.h"
 #include "platform/file_lock.h"
@@ -514,7 +515,7 @@ TEST(ImportPriceFileTest, StagingFilesOfKilledRunsAreRemoved) {
   writeFile(data / ".BZXU.import", "left by an older program");
   writeFile(data / ".MSFT.import-fedcba9876543210", "being written");
   // The temporary file another run writes its staging file through is that run's, not stale.
-  const auto writing = data / "..AAPL.import-00112233445566ff.tmp4242-7";
+  const auto writing = data / ("..AAPL.import-00112233445566ff.tmp" + std::to_string(::getpid()) + "-7");
   writeFile(writing, "being written");
   FileLock running;  // an import of MSFT at work
   ASSERT_TRUE(running.acquire(data / "MSFT.txt"));

@@ -116,6 +116,8 @@ TEST(ConfigTest, WriteConfigStoresEveryKeyInOrder) {
                 "Auto Download Lists=\r\n"
                 "Request Timeout=60\r\n"
                 "Answer Size Limit=4096\r\n"
+                "Requests Per Second=2\r\n"
+                "Requests At Once=1\r\n"
                 "[Chart]\r\n"
                 "Fit Chart To View=True\r\n"
                 "RS Pairing=Position\r\n"
@@ -227,7 +229,7 @@ TEST(ConfigTest, SettingsByPropertyName) {
     (section == "Services" ? services : section == "Chart" ? chart : section == "Signals" ? signals : classic)++;
   }
   EXPECT_EQ(classic, 22);
-  EXPECT_EQ(services, 11);
+  EXPECT_EQ(services, 13);
   EXPECT_EQ(chart, 9);
   EXPECT_EQ(signals, 1);
   EXPECT_STREQ(settingsTable().back().key, "After Daily Download");
@@ -281,6 +283,11 @@ TEST(ConfigTest, EachSettingTakesTheValuesAUserCanMean) {
       {"windowHeight", "2147483648", "out of range: a whole number from -2147483648 to 2147483647 is expected"},
       {"answerSizeLimit", "40000", nullptr},
       {"answerSizeLimit", "1048577", "out of range: a whole number from 1 to 1048576 is expected"},
+      {"requestsPerSecond", "0", nullptr},  // no pace
+      {"requestsPerSecond", "0.5", nullptr},
+      {"requestsPerSecond", "-1", "out of range: a number from 0 to 1000 is expected"},
+      {"requestsAtOnce", "0", "out of range: a whole number from 1 to 16 is expected"},
+      {"requestsAtOnce", "17", "out of range: a whole number from 1 to 16 is expected"},
       {"answerSizeLimit", "99999999999", "out of range: a whole number from 1 to 1048576 is expected"},
       {"StockFilePath", "", nullptr},
   };
