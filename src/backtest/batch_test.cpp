@@ -44,8 +44,8 @@ std::string batchSummary(const Config& config, bool bPositiveRSEnabled, const st
 }
 
 std::string maximumProfitBlock(double best, double bestStopLoss, int bestDays) {
-  // The profit as every other amount of the report: a loss in parentheses.
-  return std::string(kCrLf) + kCrLf + kCrLf + line51('*') + "Maximum profit = " + formatFixed(best, 2, true, true) +
+  // Both in the plain number form (a loss with a minus), not the money form of the rows.
+  return std::string(kCrLf) + kCrLf + kCrLf + line51('*') + "Maximum profit = " + formatFixed(best, 2, true, false) +
          " with a stoploss setting " + formatFixed(bestStopLoss, 2, true, false) +
          "$ below box bottom and RS comparison at " + std::to_string(bestDays) + " days." + kCrLf + line51('*');
 }
