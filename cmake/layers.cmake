@@ -11,7 +11,7 @@ set(ZV_USES_watchlists platform)
 set(ZV_USES_run chart)
 set(ZV_USES_backtest run)
 set(ZV_USES_company run watchlists)
-set(ZV_USES_download analysis watchlists)
+set(ZV_USES_download analysis watchlists run)
 set(ZV_USES_screener company watchlists)
 set(ZV_USES_app backtest company download screener)
 # A link that must point upwards for a while is listed as ZV_UPWARD_<layer>; none may close a

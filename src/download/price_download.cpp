@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
 #include <limits>
 #include <mutex>
@@ -19,6 +18,7 @@
 #include "download/price_import.h"
 #include "platform/file_lock.h"
 #include "platform/file_system.h"
+#include "run/work_queue.h"
 #include "settings/request_settings.h"
 #include "watchlists/watch_list.h"
 
@@ -677,6 +677,19 @@ std::optional<DownloadProgress> readDownloadProgress(const std::filesystem::path
   return progress;
 }
 
+std::shared_ptr<const Downloader::FolderIndex> Downloader::indexFolder(const std::filesystem::path& folder) {
+  // Of several spellings of a name the first by byte order, as findPriceFile takes.
+  auto index = std::make_shared<FolderIndex>();
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), last; !ec && it != last; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    auto [at, added] = index->emplace(std::move(name), it->path());
+    if (!added && it->path() < at->second) at->second = it->path();
+  }
+  return index;
+}
+
 bool Downloader::DownloadWatchList(const std::filesystem::path& watchList, Date start, Date end, bool skipExisting) {
   downloadLog.clear();
   counts = {};
@@ -690,18 +703,7 @@ bool Downloader::DownloadWatchList(const std::filesystem::path& watchList, Date 
   }
   const int count = static_cast<int>(symbols->size());
   symbolCount = count;
-  {
-    // Of several spellings of a name the first by byte order, as findPriceFile takes.
-    auto index = std::make_shared<FolderIndex>();
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(config_.stockFilePath, ec), last; !ec && it != last; it.increment(ec)) {
-      std::string name = it->path().filename().string();
-      for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      auto [at, added] = index->emplace(std::move(name), it->path());
-      if (!added && it->path() < at->second) at->second = it->path();
-    }
-    folderIndex_ = std::move(index);
-  }
+  folderIndex_ = indexFolder(config_.stockFilePath);
 
   // What an interrupted run of the same list, range and flags has done is not asked again.
   std::vector<char> doneBefore(symbols->size(), 0);
@@ -755,33 +757,20 @@ bool Downloader::DownloadWatchList(const std::filesystem::path& watchList, Date 
     progress.done(symbol);
   };
 
+  // One request at a time runs on this downloader; several at once each have a client and a
+  // downloader of their own, the pace of the host shared. The symbols are told in list order on
+  // this thread either way.
   const int atOnce = options_.makeHttpClient ? std::clamp(config_.requestsAtOnce, 1, 16) : 1;
-  if (atOnce == 1) {
-    for (int i = 0; i < count; ++i) {
-      if (doneBefore[static_cast<size_t>(i)]) continue;
-      if (options_.cancel && options_.cancel->load()) {
-        cancelled = true;
-        break;
-      }
-      const std::string& symbol = (*symbols)[static_cast<size_t>(i)];
-      if (options_.onSymbol) options_.onSymbol(symbol, i, count);
-      Slot slot;
-      slot.outcome = downloadStockOutcome(symbol, start, end, skipExisting);
-      recordDone(symbol, slot.outcome);
-      slot.reason = failureReason;
-      slot.refetched = refetched_;
-      report(i, slot);
-    }
-  } else {
-    // Several requests at once: each worker has a client and a downloader of its own, the pace
-    // of the host is shared, and the symbols are told in list order on this thread.
-    std::vector<std::unique_ptr<HttpClient>> clients;
-    std::vector<std::unique_ptr<Downloader>> workers;
-    DownloaderOptions own;
-    own.pause = options_.pause;
-    own.now = options_.now;
-    own.update = options_.update;
-    own.pacers = pacers_;
+  std::vector<std::unique_ptr<HttpClient>> clients;
+  std::vector<std::unique_ptr<Downloader>> own;
+  std::vector<Downloader*> workers{this};
+  if (atOnce > 1) {
+    workers.clear();
+    DownloaderOptions options;
+    options.pause = options_.pause;
+    options.now = options_.now;
+    options.update = options_.update;
+    options.pacers = pacers_;
     for (int w = 0; w < atOnce; ++w) {
       HttpClient* client = &http_;
       if (w > 0) {
@@ -789,57 +778,43 @@ bool Downloader::DownloadWatchList(const std::filesystem::path& watchList, Date 
         client = clients.back().get();
         if (!client) break;  // no more clients: fewer at once
       }
-      workers.push_back(std::make_unique<Downloader>(config_, *client, log_, own));
-      workers.back()->folderIndex_ = folderIndex_;
+      own.push_back(std::make_unique<Downloader>(config_, *client, log_, options));
+      own.back()->folderIndex_ = folderIndex_;
+      workers.push_back(own.back().get());
     }
-    std::vector<std::optional<Slot>> slots(symbols->size());
-    std::mutex lock;
-    std::condition_variable changed;
-    int next = 0, running = static_cast<int>(workers.size());
-    const auto work = [&](Downloader& d) {
-      while (true) {
-        int i = 0;
-        {
-          std::lock_guard g(lock);
-          while (next < count && doneBefore[static_cast<size_t>(next)]) ++next;
-          if (next >= count || (options_.cancel && options_.cancel->load())) break;
-          i = next++;
-        }
-        const std::string& symbol = (*symbols)[static_cast<size_t>(i)];
-        Slot slot;
-        slot.outcome = d.downloadStockOutcome(symbol, start, end, skipExisting);
-        recordDone(symbol, slot.outcome);
-        slot.reason = d.failureReason;
-        slot.refetched = d.refetched_;
-        if (slot.outcome == StockOutcome::Fetched) slot.instrument = d.instrument_;
-        std::lock_guard g(lock);
-        slots[static_cast<size_t>(i)] = std::move(slot);
-        changed.notify_all();
-      }
-      std::lock_guard g(lock);
-      --running;
-      changed.notify_all();
-    };
-    std::vector<std::thread> threads;
-    threads.reserve(workers.size());
-    for (auto& w : workers) threads.emplace_back(work, std::ref(*w));
-    for (int i = 0; i < count; ++i) {
-      if (doneBefore[static_cast<size_t>(i)]) continue;
-      std::unique_lock g(lock);
-      changed.wait(g, [&] { return slots[static_cast<size_t>(i)].has_value() || running == 0; });
-      if (!slots[static_cast<size_t>(i)]) {
-        cancelled = true;  // the workers stopped before this symbol
-        break;
-      }
-      Slot slot = std::move(*slots[static_cast<size_t>(i)]);
-      g.unlock();
-      const std::string& symbol = (*symbols)[static_cast<size_t>(i)];
-      if (options_.onSymbol) options_.onSymbol(symbol, i, count);
-      if (slot.instrument && options_.onInstrument) options_.onInstrument(symbol, *slot.instrument);
-      report(i, slot);
-    }
-    for (auto& t : threads) t.join();
   }
+  const bool alone = workers.size() == 1 && workers.front() == this;
+  std::vector<Slot> slots(symbols->size());
+  OrderedWork work;
+  work.units = symbols->size();
+  work.threads = static_cast<int>(workers.size());
+  work.window = 4 * workers.size();  // the answers told in order wait in few slots
+  work.start = [&](size_t u) {
+    if (doneBefore[u]) return true;
+    if (options_.cancel && options_.cancel->load()) return false;
+    if (alone && options_.onSymbol) options_.onSymbol((*symbols)[u], static_cast<int>(u), count);
+    return true;
+  };
+  work.work = [&](size_t u, int w) {
+    if (doneBefore[u]) return;
+    Downloader& d = *workers[static_cast<size_t>(w)];
+    const std::string& symbol = (*symbols)[u];
+    Slot& slot = slots[u];
+    slot.outcome = d.downloadStockOutcome(symbol, start, end, skipExisting);
+    recordDone(symbol, slot.outcome);
+    slot.reason = d.failureReason;
+    slot.refetched = d.refetched_;
+    if (!alone && slot.outcome == StockOutcome::Fetched) slot.instrument = d.instrument_;
+  };
+  work.take = [&](size_t u) {
+    if (doneBefore[u]) return;
+    const std::string& symbol = (*symbols)[u];
+    Slot slot = std::move(slots[u]);
+    if (!alone && options_.onSymbol) options_.onSymbol(symbol, static_cast<int>(u), count);
+    if (slot.instrument && options_.onInstrument) options_.onInstrument(symbol, *slot.instrument);
+    report(static_cast<int>(u), slot);
+  };
+  if (runOrdered(work) < symbols->size()) cancelled = true;
   progress.close();
   folderIndex_.reset();
   // A run that came to the end of its list leaves nothing to go on from.

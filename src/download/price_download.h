@@ -205,6 +205,9 @@ class Downloader {
   // The price files of the folder by their names in lower case, read once per watch-list run, so
   // finding a file in other letter case costs no walk of the folder per symbol.
   using FolderIndex = std::map<std::string, std::filesystem::path>;
+  // The stock folder's names in lower case, read once a run (a whole market would read it again
+  // for every symbol otherwise).
+  static std::shared_ptr<const FolderIndex> indexFolder(const std::filesystem::path& folder);
   std::shared_ptr<const FolderIndex> folderIndex_;
   std::filesystem::path priceFileOf(const std::string& symbol) const;
   std::unique_ptr<PacerRegistry> ownPacers_;
