@@ -534,14 +534,15 @@ void MainFrm::showOptions() {
   OptionsDialogHooks hooks;
   hooks.writeConfig = [this] { return saveSettings(); };
   hooks.prompter = prompter_;
-  const std::string pairing = session_.config.rsPairing;
   frmOptions dialog(session_.config, std::move(hooks), this);
   if (dialog.exec() != QDialog::Accepted) return;
   if (session_.config.incFilePath != lists) {
     openCompanyData();  // the database lives in the list folder
     RefreshIncList();
-  } else if (session_.config.rsPairing != pairing)
-    UpdateView();
+  } else {
+    // The RS pairing or a chart setting may read the stock on screen otherwise now.
+    redrawChart();
+  }
 }
 
 // ---- runs over the list ----
