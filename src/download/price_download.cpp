@@ -677,6 +677,46 @@ std::optional<DownloadProgress> readDownloadProgress(const std::filesystem::path
   return progress;
 }
 
+namespace {
+
+// The files of the stock folder by their names in lower case; of several spellings of a name the
+// first by byte order, as findPriceFile takes.
+std::map<std::string, std::filesystem::path> stockFolderIndex(const std::filesystem::path& folder) {
+  std::map<std::string, std::filesystem::path> index;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), last; !ec && it != last; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    auto [at, added] = index.emplace(std::move(name), it->path());
+    if (!added && it->path() < at->second) at->second = it->path();
+  }
+  return index;
+}
+
+// The run a download goes on with: its range and flags.
+struct DownloadRun {
+  Date start, end;
+  bool skipExisting = false, update = false;
+};
+
+// Marks the symbols an interrupted run of the same list, range and flags has done, counting
+// them; false when there is no such run.
+bool markDoneBefore(const std::filesystem::path& watchList, const DownloadRun& run,
+                    const std::vector<std::string>& symbols, std::vector<char>& doneBefore, int& counted) {
+  const auto progress = readDownloadProgress(watchList);
+  if (!progress || progress->start != run.start || progress->end != run.end ||
+      progress->skipExisting != run.skipExisting || progress->update != run.update)
+    return false;
+  for (size_t i = 0; i < symbols.size(); ++i)
+    if (progress->done.count(symbols[i])) {
+      doneBefore[i] = 1;
+      ++counted;
+    }
+  return true;
+}
+
+}  // namespace
+
 bool Downloader::DownloadWatchList(const std::filesystem::path& watchList, Date start, Date end, bool skipExisting) {
   downloadLog.clear();
   counts = {};
@@ -690,35 +730,13 @@ bool Downloader::DownloadWatchList(const std::filesystem::path& watchList, Date 
   }
   const int count = static_cast<int>(symbols->size());
   symbolCount = count;
-  {
-    // Of several spellings of a name the first by byte order, as findPriceFile takes.
-    auto index = std::make_shared<FolderIndex>();
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(config_.stockFilePath, ec), last; !ec && it != last; it.increment(ec)) {
-      std::string name = it->path().filename().string();
-      for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      auto [at, added] = index->emplace(std::move(name), it->path());
-      if (!added && it->path() < at->second) at->second = it->path();
-    }
-    folderIndex_ = std::move(index);
-  }
+  folderIndex_ = std::make_shared<const FolderIndex>(stockFolderIndex(config_.stockFilePath));
 
   // What an interrupted run of the same list, range and flags has done is not asked again.
   std::vector<char> doneBefore(symbols->size(), 0);
   const std::filesystem::path progressPath = downloadProgressPath(watchList);
-  bool goOn = false;
-  if (options_.resume) {
-    if (const auto progress = readDownloadProgress(watchList);
-        progress && progress->start == start && progress->end == end && progress->skipExisting == skipExisting &&
-        progress->update == options_.update) {
-      goOn = true;
-      for (int i = 0; i < count; ++i)
-        if (progress->done.count((*symbols)[static_cast<size_t>(i)])) {
-          doneBefore[static_cast<size_t>(i)] = 1;
-          ++counts.doneBefore;
-        }
-    }
-  }
+  const bool goOn = options_.resume && markDoneBefore(watchList, {start, end, skipExisting, options_.update}, *symbols,
+                                                      doneBefore, counts.doneBefore);
   ProgressFile progress;
   if (!progress.open(progressPath, progressHeader(start, end, skipExisting, options_.update), goOn))
     logEvent(LogKind::Error, "The progress of the download cannot be kept in " + progressPath.string() +
