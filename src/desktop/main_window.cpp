@@ -328,6 +328,7 @@ void MainFrm::openSampleLibrary() {
   std::optional<std::filesystem::path> sample = options_.sampleLibrary;
   if (sample->empty()) sample = findSampleLibrary(QCoreApplication::applicationDirPath().toStdString());
   const std::string before = session_.companyDataMessage;
+  figuresFill_->stop();  // it reads the company database, which the sample's replaces
   if (!session_.useSampleLibrary(sample, *prompter_)) return;
   showCompanyDataMessage(before);
   updateStartPage();
