@@ -809,8 +809,9 @@ bool MainFrm::chartArrowKey(int key) {
   switch (key) {
     case Qt::Key_Left:
     case Qt::Key_Right:
-      setStatusMessage({});
-      runCommand(key == Qt::Key_Left ? Command::ScrollBack : Command::ScrollForward);
+      // As the keys [ and ]: not while a run over the list reads stocks.
+      setStatusMessage(runs_->running() ? kRunInProgressMessage : "");
+      if (!runs_->running()) runCommand(key == Qt::Key_Left ? Command::ScrollBack : Command::ScrollForward);
       return true;
     case Qt::Key_Up:
     case Qt::Key_Down: {
