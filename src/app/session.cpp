@@ -1,5 +1,7 @@
 #include "app/session.h"
 
+#include <algorithm>
+
 #include "app/first_start.h"
 #include "app/navigation.h"
 #include "app/prompter.h"
@@ -131,12 +133,14 @@ bool Session::readList(const std::filesystem::path& file) {
   auto symbols = readWatchList(file);
   if (!symbols) return false;
   hotList_ = std::move(*symbols);
+  listOrder_.clear();
   hotListName_ = watchListName(file.filename().string());
   return true;
 }
 
 void Session::clearList() {
   hotList_.clear();
+  listOrder_.clear();
   hotListName_.clear();
 }
 
@@ -168,6 +172,25 @@ int Session::rowOf(const std::string& symbol) const {
   for (size_t i = 0; i < hotList_.size(); ++i)
     if (equalsIgnoringCase(hotList_[i], symbol)) return static_cast<int>(i);
   return -1;
+}
+
+void Session::setListOrder(std::vector<int> rows) {
+  std::vector<bool> seen(hotList_.size(), false);
+  bool valid = rows.size() == hotList_.size();
+  for (size_t i = 0; valid && i < rows.size(); ++i) {
+    const int row = rows[i];
+    valid = row >= 0 && row < static_cast<int>(seen.size()) && !seen[static_cast<size_t>(row)];
+    if (valid) seen[static_cast<size_t>(row)] = true;
+  }
+  listOrder_ = valid ? std::move(rows) : std::vector<int>();
+}
+
+std::vector<std::string> Session::symbolsInOrder() const {
+  if (listOrder_.empty()) return hotList_;
+  std::vector<std::string> symbols;
+  symbols.reserve(listOrder_.size());
+  for (const int row : listOrder_) symbols.push_back(hotList_[static_cast<size_t>(row)]);
+  return symbols;
 }
 
 ShowStep Session::openStock(const std::string& symbol, StockData& stock) {
@@ -226,7 +249,15 @@ ShowStep Session::chooseList(const std::string& name, StockData& stock, Prompter
 ShowStep Session::step(bool forward, StockData& stock) {
   const int count = static_cast<int>(hotList_.size());
   if (count == 0) return {};
-  const int row = stepPosition(currentHotListPos_, count, forward);
+  if (listOrder_.empty()) {
+    const int row = stepPosition(currentHotListPos_, count, forward);
+    return showStockAt(hotList_[static_cast<size_t>(row)], row, stock);
+  }
+  // The step goes to the neighbour in the order shown; a cursor left over from a longer list
+  // wraps from past the end.
+  const auto at = std::find(listOrder_.begin(), listOrder_.end(), currentHotListPos_);
+  const int place = at == listOrder_.end() ? currentHotListPos_ : static_cast<int>(at - listOrder_.begin());
+  const int row = listOrder_[static_cast<size_t>(stepPosition(place, count, forward))];
   return showStockAt(hotList_[static_cast<size_t>(row)], row, stock);
 }
 
@@ -237,7 +268,7 @@ ShowStep Session::jump(StockData& stock, Prompter& prompter) {
     return {};
   }
   // The box completes from the list shown and the library.
-  std::vector<std::string> symbols = hotList_;
+  std::vector<std::string> symbols = symbolsInOrder();
   for (std::string& symbol : librarySymbols(config.stockFilePath)) symbols.push_back(std::move(symbol));
   const auto answer = prompter.askSymbol("Jump to ...", "Enter the Stock Symbol", symbols);
   const std::string symbol(trimmed(answer.value_or(""), " "));

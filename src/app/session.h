@@ -137,6 +137,12 @@ class Session {
   std::string shownSymbol(const std::string& loaded) const { return failedSymbol_.empty() ? loaded : failedSymbol_; }
   // The row of symbol in hotList (as the symbol list finds it, in either case); -1 when none.
   int rowOf(const std::string& symbol) const;
+  // The order the symbol list shows hotList in (its table sorted by a column): the rows of
+  // hotList from the top. The step keys and Jump To follow it; a new list starts in its own
+  // order, and an order that is not one of hotList's rows stands for that too.
+  void setListOrder(std::vector<int> rows);
+  // hotList in that order.
+  std::vector<std::string> symbolsInOrder() const;
 
   // ---- the steps through the lists and stocks ----
   // Each reads the stock it shows into stock, the window's stock on screen.
@@ -180,6 +186,7 @@ class Session {
   std::string hotListName_;
   std::string incFile_;
   int currentHotListPos_ = 0;
+  std::vector<int> listOrder_;  // empty: hotList's own order
   bool dataLoaded_ = false;
   std::string failedSymbol_;
   std::optional<Trade> markedTrade_;

@@ -3,6 +3,7 @@
 
 #include "app/company_actions.h"
 #include "desktop/info_panel_widget.h"
+#include "desktop/list_figures_fill.h"
 #include "desktop/main_window.h"
 #include "desktop/status_panels.h"
 #include "platform/http_client.h"
@@ -11,6 +12,7 @@ namespace zv {
 
 void MainFrm::openCompanyData() {
   const std::string before = session_.companyDataMessage;
+  figuresFill_->stop();  // it reads the database opened anew
   session_.openCompanyData();
   showCompanyDataMessage(before);
 }
@@ -35,6 +37,7 @@ bool MainFrm::startCompanyRun(const std::string& firstCaption, std::function<voi
                                     [this, finished = std::move(finished)](const std::string& error) {
                                       if (error.empty() && finished) finished();
                                       showCompanyInfo();
+                                      fillListFigures();  // the ranks may have changed
                                     });
   if (started) {
     ProgressWindow* window = shownProgressWindow();

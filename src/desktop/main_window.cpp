@@ -8,12 +8,12 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QListWidget>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -36,6 +36,7 @@
 #include "desktop/chart_widget.h"
 #include "desktop/download_window.h"
 #include "desktop/info_panel_widget.h"
+#include "desktop/list_figures_fill.h"
 #include "desktop/list_runs.h"
 #include "desktop/options_dialog.h"
 #include "desktop/progress_window.h"
@@ -123,7 +124,8 @@ MainFrm::~MainFrm() {
   // were made, and the controller was made first).
   // The run reads this window's index series: it ends before the members go.
   runs_->shutDown();
-  delete downloads_;  // its download reads the debug log
+  figuresFill_->stop();  // it reads the company database
+  delete downloads_;     // its download reads the debug log
 }
 
 // ---- window ----
@@ -146,6 +148,12 @@ void MainFrm::buildWindow() {
   watchLists_ = new WatchListPanel(central);
   watchLists_->listChosen = [this] { watchListSelected(); };
   watchLists_->symbolChosen = [this](int row) { symbolSelected(row); };
+  // The step keys and Jump To go through the table in the order it shows.
+  watchLists_->orderChanged = [this] { session_.setListOrder(watchLists_->rowsInOrder()); };
+  figuresFill_ = new ListFiguresFill(this);
+  figuresFill_->arrived = [this](int first, const std::vector<ListFigures>& figures) {
+    watchLists_->showFigures(first, figures);
+  };
   row->addWidget(watchLists_);
 
   stockInfo_ = new QTabWidget(central);
@@ -320,6 +328,7 @@ void MainFrm::openSampleLibrary() {
   std::optional<std::filesystem::path> sample = options_.sampleLibrary;
   if (sample->empty()) sample = findSampleLibrary(QCoreApplication::applicationDirPath().toStdString());
   const std::string before = session_.companyDataMessage;
+  figuresFill_->stop();  // it reads the company database, which the sample's replaces
   if (!session_.useSampleLibrary(sample, *prompter_)) return;
   showCompanyDataMessage(before);
   updateStartPage();
@@ -426,7 +435,12 @@ bool MainFrm::fillHotList(const std::filesystem::path& file) {
   return true;
 }
 
-void MainFrm::showHotList() { watchLists_->showSymbols(session_.hotList()); }
+void MainFrm::showHotList() {
+  watchLists_->showSymbols(session_.hotList());
+  fillListFigures();
+}
+
+void MainFrm::fillListFigures() { figuresFill_->start(session_.hotList(), session_.config, &session_.stockData); }
 
 void MainFrm::watchListSelected() {
   if (watchLists_->chosenIndex() < 0) return;
@@ -521,14 +535,15 @@ void MainFrm::showOptions() {
   OptionsDialogHooks hooks;
   hooks.writeConfig = [this] { return saveSettings(); };
   hooks.prompter = prompter_;
-  const std::string pairing = session_.config.rsPairing;
   frmOptions dialog(session_.config, std::move(hooks), this);
   if (dialog.exec() != QDialog::Accepted) return;
   if (session_.config.incFilePath != lists) {
     openCompanyData();  // the database lives in the list folder
     RefreshIncList();
-  } else if (session_.config.rsPairing != pairing)
-    UpdateView();
+  } else {
+    // The RS pairing or a chart setting may read the stock on screen otherwise now.
+    redrawChart();
+  }
 }
 
 // ---- runs over the list ----
@@ -790,6 +805,28 @@ void MainFrm::onAbout(const CommandInfo&) {
               false);
 }
 
+bool MainFrm::chartArrowKey(int key) {
+  switch (key) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+      // As the keys [ and ]: not while a run over the list reads stocks.
+      setStatusMessage(runs_->running() ? kRunInProgressMessage : "");
+      if (!runs_->running()) runCommand(key == Qt::Key_Left ? Command::ScrollBack : Command::ScrollForward);
+      return true;
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+      // The table's current row moves as if the table had the key.
+      QTableView* table = watchLists_->symbolList();
+      if (!table->isEnabled()) return true;
+      QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+      QCoreApplication::sendEvent(table, &press);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
 bool MainFrm::eventFilter(QObject* watched, QEvent* event) {
   if ((event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) || !watched->isWidgetType())
     return false;
@@ -810,6 +847,7 @@ bool MainFrm::eventFilter(QObject* watched, QEvent* event) {
   lastKeyReceiver_ = widget;
   auto* keyEvent = static_cast<QKeyEvent*>(event);
   if (keyEvent->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+  if (widget == chart_ && chartArrowKey(keyEvent->key())) return true;
   const QList<uint> text = keyEvent->text().toUcs4();
   if (text.size() != 1 || text[0] < 0x20 || text[0] == 0x7F) return false;
   handleKey(static_cast<char32_t>(text[0]));

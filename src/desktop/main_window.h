@@ -36,6 +36,7 @@ struct TodaysSignals;
 class DownloadSchedule;
 class ChartWidget;
 class InfoPanelWidget;
+class ListFiguresFill;
 class ListRuns;
 class LiveTradingWindow;
 class StartPageWidget;
@@ -81,6 +82,9 @@ class MainFrm : public QMainWindow, public ListRunHost, private CommandTarget {
 
   // The character-key handler (fed by the application's key events while this window is active).
   void handleKey(char32_t key);
+  // An arrow key on the chart: Left and Right scroll it a tenth of its days, Up and Down move the
+  // symbol table's current row. False for another key.
+  bool chartArrowKey(int key);
   // A command of the table, as its menu entry gives it; false once the program is ending.
   bool runCommand(Command command);
 
@@ -145,7 +149,9 @@ class MainFrm : public QMainWindow, public ListRunHost, private CommandTarget {
   void watchListSelected();
   void symbolSelected(int row);
   bool fillHotList(const std::filesystem::path& file);
-  void showHotList();  // the session's list into the symbol list, no row marked
+  void showHotList();  // the session's list into the symbol list, no row marked, its figures filled
+  // The figures of the list shown filled anew (the company data changed).
+  void fillListFigures();
   // Paints what a step through the lists and stocks left to show.
   void paint(const ShowStep& shown);
   void runBackTest(bool live);
@@ -243,6 +249,7 @@ class MainFrm : public QMainWindow, public ListRunHost, private CommandTarget {
   Prompter* prompter_ = nullptr;
 
   WatchListPanel* watchLists_ = nullptr;
+  ListFiguresFill* figuresFill_ = nullptr;  // the symbol table's figures, filled on the run's threads
   std::unique_ptr<StatusPanels> status_;
   QTabWidget* stockInfo_ = nullptr;
   ChartWidget* chart_ = nullptr;

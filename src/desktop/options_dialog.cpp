@@ -216,17 +216,48 @@ void frmOptions::buildTradingTab() {
   grid->addWidget(startNote, row++, 0, 1, 2);
   grid->setColumnStretch(1, 1);
   layout->addWidget(frame);
-  // The settings of the Chart section that the RS check and the RS line share.
+  layout->addWidget(buildChartFrame(panel));
+  layout->addStretch(1);
+  picOptions_.push_back(panel);
+  tbsOptions_->addTab(panel, "&Trading Options");
+}
+
+// The settings of the Chart section: the RS pairing the RS check and the RS line share, and the
+// fitted chart's reading aids, which the View menu and the keys also switch.
+QGroupBox* frmOptions::buildChartFrame(QWidget* panel) {
   auto* chartFrame = new QGroupBox("Chart", panel);
   chartFrame->setObjectName("chartFrame");
   auto* chartForm = new QFormLayout(chartFrame);
   rsPairing_ = choiceCombo(chartFrame, "rsPairing", "rsPairing");
   rsPairing_->setToolTip("Position: stock day i with index row i. Date: each day with the index close of its date.");
   chartForm->addRow("RS Pairing", rsPairing_);
-  layout->addWidget(chartFrame);
-  layout->addStretch(1);
-  picOptions_.push_back(panel);
-  tbsOptions_->addTab(panel, "&Trading Options");
+  const struct {
+    const char* property;
+    const char* caption;
+  } switches[] = {{"logScale", "Log Scale"},
+                  {"candlesticks", "Candlesticks"},
+                  {"showAverage1", "Average 1"},
+                  {"showAverage2", "Average 2"},
+                  {"showVolumeAverage", "Volume Average"}};
+  for (const auto& sw : switches) {
+    auto* box = new QCheckBox(sw.caption, chartFrame);
+    box->setObjectName(sw.property);
+    chartSwitches_.push_back({box, settingNamed(sw.property).field.boolean});
+    chartForm->addRow(box);
+    // Each average's length beside its switch.
+    const std::string_view property = sw.property;
+    if (property == "showAverage1" || property == "showAverage2") {
+      const char* days = property == "showAverage1" ? "averageDays1" : "averageDays2";
+      const std::string label = std::string(sw.caption) + " Days";
+      QLineEdit* daysBox = addSettingBox(chartFrame, days, days, label.c_str(), kTradingTab);
+      const auto& range = settingNamed(days).range;
+      daysBox->setToolTip(qs(range ? "From " + formatGeneral(range->min) + " to " + formatGeneral(range->max) : ""));
+      chartForm->addRow(qs(label + (range ? " (" + formatGeneral(range->min) + " to " + formatGeneral(range->max) + ")"
+                                          : std::string())),
+                        daysBox);
+    }
+  }
+  return chartFrame;
 }
 
 void frmOptions::buildScanTab() {
@@ -333,6 +364,7 @@ void frmOptions::loadControls() {
   buyModeCombo_->setCurrentIndex(c.buyMode - 1);  // a mode out of range selects nothing
   selectChoice(priceSource_, c.priceSource);
   selectChoice(rsPairing_, c.rsPairing);
+  for (const auto& [box, flag] : chartSwitches_) box->setChecked(c.*flag);
   for (const SettingBox& e : entries_) e.box->setText(boxText(c, *e.setting));
 }
 
@@ -448,6 +480,7 @@ void frmOptions::copyToConfig() {
   }
   c.priceSource = priceSource_->currentText().toStdString();
   c.rsPairing = rsPairing_->currentText().toStdString();
+  for (const auto& [box, flag] : chartSwitches_) c.*flag = box->isChecked();
 }
 
 void frmOptions::cmdOKClick() {

@@ -11,6 +11,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLineEdit;
 class QTabWidget;
 
@@ -49,6 +50,7 @@ class frmOptions : public QDialog {
   void buildTradingTab();
   void buildScanTab();
   void buildDataSourcesTab();
+  QGroupBox* buildChartFrame(QWidget* panel);
   QLineEdit* addSettingBox(QWidget* panel, const char* name, const char* property, const char* label, int tab);
   void tabSwitched();
   void loadControls();
@@ -76,6 +78,7 @@ class frmOptions : public QDialog {
   QCheckBox* signalsAfterDownload_ = nullptr;
   QComboBox* priceSource_ = nullptr;
   QComboBox* rsPairing_ = nullptr;
+  std::vector<std::pair<QCheckBox*, bool Config::*>> chartSwitches_;  // the chart's on/off settings
 };
 
 }  // namespace zv

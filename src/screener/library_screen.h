@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "analysis/stock_figures.h"
 #include "company/stock_data_store.h"
 #include "run/list_run.h"
 
@@ -68,7 +69,6 @@ inline constexpr std::array<int, 5> kMovingAverageDays = {10, 20, 50, 150, 200};
 // The days behind "1 month", "3 months", ... and the 52 weeks of the high.
 inline constexpr int kTradingDaysPerMonth = 21;
 inline constexpr int kYearHighDays = 52 * 5;
-inline constexpr int kAverageVolumeDays = 50;
 
 struct ScreenCriterion {
   ScreenId id;

@@ -182,6 +182,39 @@ TEST_F(NavigationTest, JumpOpensAnySymbolOfTheLibraryAtItsRowOrNone) {
   EXPECT_EQ(session.rowOf("CCC"), -1);
 }
 
+// The symbol table sorted: the step keys and Jump To go through its rows from the top.
+TEST_F(NavigationTest, TheStepKeysAndJumpFollowTheOrderTheTableShows) {
+  writeFile(dir / "lists" / "beta.inc", "AAA\r\nBBB\r\nCCC\r\nMISSING\r\n");
+  session.chooseList("beta.inc", stock, prompter);
+  session.setListOrder({2, 0, 3, 1});  // CCC, AAA, MISSING, BBB
+  EXPECT_EQ(session.symbolsInOrder(), (std::vector<std::string>{"CCC", "AAA", "MISSING", "BBB"}));
+  const struct {
+    bool forward;
+    int row;  // the list row shown after the step
+  } steps[] = {{true, 3}, {true, 1}, {true, 2}, {false, 1}, {false, 3}, {false, 0}, {false, 2}};
+  for (const auto& s : steps) {
+    const ShowStep shown = session.step(s.forward, stock);
+    EXPECT_EQ(shown.shownRow, s.row);
+    EXPECT_EQ(session.currentHotListPos(), s.row);
+  }
+  prompter.answers = {std::nullopt};
+  session.jump(stock, prompter);
+  EXPECT_EQ(std::vector<std::string>(prompter.symbolChoices.begin(), prompter.symbolChoices.begin() + 4),
+            (std::vector<std::string>{"CCC", "AAA", "MISSING", "BBB"}));
+
+  // An order that is not one of the list's rows stands for the list's own order.
+  for (const std::vector<int>& bad : std::vector<std::vector<int>>{{0, 1, 2}, {0, 0, 1, 2}, {0, 1, 2, 4}}) {
+    session.setListOrder(bad);
+    EXPECT_EQ(session.symbolsInOrder(), session.hotList());
+  }
+  // A list read anew starts in its own order.
+  session.setListOrder({3, 2, 1, 0});
+  session.chooseList("beta.inc", stock, prompter);
+  EXPECT_EQ(session.symbolsInOrder(), session.hotList());
+  session.step(true, stock);
+  EXPECT_EQ(session.currentHotListPos(), 1);
+}
+
 TEST_F(NavigationTest, WithoutAStockFolderTheChoicesSaySoAndShowNothing) {
   session.chooseList("alpha.inc", stock, prompter);
   session.config.stockFilePath.clear();

@@ -13,6 +13,7 @@
 #include "chart/chart.h"
 #include "desktop/chart_widget.h"
 #include "desktop/main_window.h"
+#include "support/hot_list.h"
 #include "support/main_window_support.h"
 #include "support/qt_test_support.h"
 #include "support/scripted_prompter.h"
@@ -21,6 +22,7 @@
 namespace zv {
 namespace {
 
+using namespace test::hot_list;
 using test::child;
 
 struct Library : test::DesktopLibrary {
@@ -39,12 +41,12 @@ class ChartSpanTest : public ::testing::Test {
 
   ChartWidget& chart() { return *w->chart(); }
   StockChart& stockChart() { return chart().stockChart(); }
-  void key(char c) { QTest::keyClick(child<QListWidget>(*w, "HotList"), c); }
+  void key(char c) { QTest::keyClick(hotList(*w), c); }
   int days() { return spanDaysShown(stockChart()); }
   int newest() { return firstShownDay(stockChart()); }
   bool drawn() { return chart().notice()->isHidden() && !w->context().stock.series.stockSymbol.empty(); }
   void wheel(int notches, Qt::KeyboardModifiers modifiers = {}) {
-    const QPointF at(chart().width() / 2.0, 50);
+    const QPointF at(chart().width() / 2, 50);  // a whole pixel, as dayAt takes it
     QWheelEvent event(at, chart().mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, modifiers,
                       Qt::NoScrollPhase, false);
     QApplication::sendEvent(&chart(), &event);

@@ -36,6 +36,7 @@
 #include "desktop/sweep_window.h"
 #include "desktop/todays_signals_window.h"
 #include "screener/library_screen.h"
+#include "support/hot_list.h"
 #include "support/main_window_support.h"
 #include "support/qt_test_support.h"
 #include "support/scripted_prompter.h"
@@ -46,6 +47,7 @@
 namespace zv {
 namespace {
 
+using namespace test::hot_list;
 using test::child;
 using test::readFile;
 using test::ScriptedPrompter;
@@ -115,7 +117,7 @@ class ListRunTest : public ::testing::Test {
 TEST_F(ListRunTest, ScanSavesItsHitsAndShowsTheListSaved) {
   auto w = start();
   auto* incList = child<QComboBox>(*w, "IncListBox");
-  auto* hot = child<QListWidget>(*w, "HotList");
+  auto* hot = hotList(*w);
   QTest::keyClick(incList, Qt::Key_Down);
   ASSERT_EQ(incList->currentText(), "scan.inc");
   const auto saved = lib.lists / "inbox.inc";
@@ -154,8 +156,8 @@ TEST_F(ListRunTest, ScanSavesItsHitsAndShowsTheListSaved) {
   ASSERT_EQ(incList->count(), 3);
   EXPECT_EQ(incList->currentText(), "inbox.inc");
   EXPECT_EQ(incList->itemText(0), "alpha.inc");
-  EXPECT_EQ(hot->currentRow(), 0);
-  EXPECT_EQ(hot->count(), 1);
+  EXPECT_EQ(currentRowOf(hot), 0);
+  EXPECT_EQ(rowCountOf(hot), 1);
   EXPECT_EQ(w->context().stock.series.stockSymbol, "FLAT");
   EXPECT_TRUE(hot->isEnabled());
   EXPECT_TRUE(inBox->isEnabled());
@@ -303,7 +305,7 @@ TEST_F(ListRunTest, BatchWindowRunsTheListAndSavesItsResults) {
 
   click(*form, "GoCommand");
   EXPECT_FALSE(form->runButton()->isEnabled());
-  EXPECT_FALSE(child<QListWidget>(*w, "HotList")->isEnabled());
+  EXPECT_FALSE(hotList(*w)->isEnabled());
   ASSERT_TRUE(waitForRun(*w));
   EXPECT_TRUE(form->runButton()->isEnabled());
   EXPECT_EQ(form->stockCount()->text(), "5/5");
@@ -687,9 +689,9 @@ TEST_F(ListRunTest, BatchWindowTabsShowTheTradesAndHeatMapOfTheStepClicked) {
   emit tabs->trades()->doubleClicked(model.index(0, 3));
   EXPECT_TRUE(w->session().dataLoaded());
   EXPECT_EQ(w->context().stock.series.stockSymbol, symbol);
-  const auto rows = child<QListWidget>(*w, "HotList")->findItems(QString::fromStdString(symbol), Qt::MatchFixedString);
-  ASSERT_EQ(rows.size(), 1);
-  EXPECT_TRUE(rows.front()->font().bold());  // the list marks the stock on screen
+  const int shownRow = shownRowOf(hotList(*w), symbol);
+  ASSERT_GE(shownRow, 0);
+  EXPECT_TRUE(boldAt(hotList(*w), shownRow));  // the list marks the stock on screen
 
   // The chart marks the buy of that trade at the foot of the price pane, in the buy colour.
   const std::vector<Trade>& shown = report->steps[static_cast<size_t>(tabs->selectedStep())].trades;
@@ -709,11 +711,11 @@ TEST_F(ListRunTest, BatchWindowTabsShowTheTradesAndHeatMapOfTheStepClicked) {
 // the view or the stock changes.
 TEST_F(ListRunTest, TheBackTestOfTheStockOnScreenIsDrawnOnItsChart) {
   auto w = start();
-  auto* hot = child<QListWidget>(*w, "HotList");
+  auto* hot = hotList(*w);
   QTest::keyClick(hot, '6');
   int traded = -1;
-  for (int row = 0; row < hot->count() && traded < 0; ++row) {
-    hot->setCurrentRow(row);
+  for (int row = 0; row < rowCountOf(hot) && traded < 0; ++row) {
+    setCurrentRowOf(hot, row);
     const QImage plain = w->chart()->surface().image().copy();
     QTest::keyClick(hot, 'm');
     if (w->backTestForm()->summary()->text().contains(" 0 trades ")) continue;
@@ -862,7 +864,7 @@ TEST_F(ListRunTest, TodaysSignalsRowsOpenAndDrawTheirStock) {
   EXPECT_EQ(w->context().stock.series.stockSymbol, lib.sample[2]);
   EXPECT_TRUE(w->session().dataLoaded());
   EXPECT_NE(w->chart()->surface().image(), before);  // drawn, not only read
-  EXPECT_EQ(child<QListWidget>(*w, "HotList")->currentRow(), 2);
+  EXPECT_EQ(currentRowOf(hotList(*w)), 2);
   EXPECT_TRUE(w->windowTitle().contains(QString::fromStdString(lib.sample[2])));
 
   const QImage second = w->chart()->surface().image().copy();

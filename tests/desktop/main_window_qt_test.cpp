@@ -34,6 +34,7 @@
 #include "desktop/chart_widget.h"
 #include "platform/settings_store.h"
 #include "settings/config.h"
+#include "support/hot_list.h"
 #include "support/main_window_support.h"
 #include "support/qt_test_support.h"
 #include "support/scripted_prompter.h"
@@ -42,6 +43,7 @@
 namespace zv {
 namespace {
 
+using namespace test::hot_list;
 using test::child;
 using test::TempDir;
 using test::writeFile;
@@ -72,7 +74,7 @@ class MainWindowTest : public ::testing::Test {
   }
   static QString text(MainFrm& w, const char* name) { return child<QLabel>(w, name)->text(); }
   static bool noticeShown(MainFrm& w) { return !child<QLabel>(w, "notDownloadedError")->isHidden(); }
-  static void key(MainFrm& w, char c) { QTest::keyClick(child<QListWidget>(w, "HotList"), c); }
+  static void key(MainFrm& w, char c) { QTest::keyClick(hotList(w), c); }
   static bool surfaceBlank(MainFrm& w) {
     const QImage& image = w.chart()->surface().image();
     for (int y = 0; y < image.height(); ++y)
@@ -88,9 +90,9 @@ TEST_F(MainWindowTest, StartsOnTheFirstSymbolOfTheFirstList) {
   ASSERT_EQ(lists->count(), 2);
   EXPECT_EQ(lists->currentText(), "alpha.inc");
   EXPECT_EQ(lists->itemText(1), "beta.inc");
-  auto* hot = child<QListWidget>(*w, "HotList");
-  ASSERT_EQ(hot->count(), 4);
-  EXPECT_EQ(hot->currentRow(), 0);
+  auto* hot = hotList(*w);
+  ASSERT_EQ(rowCountOf(hot), 4);
+  EXPECT_EQ(currentRowOf(hot), 0);
   EXPECT_TRUE(w->session().dataLoaded());
   EXPECT_EQ(w->context().stock.series.stockSymbol, "AAA");
   EXPECT_FALSE(noticeShown(*w));
@@ -108,20 +110,20 @@ TEST_F(MainWindowTest, StartsOnTheFirstSymbolOfTheFirstList) {
 TEST_F(MainWindowTest, ChoosingAListAndASymbol) {
   auto w = start();
   auto* lists = child<QComboBox>(*w, "IncListBox");
-  auto* hot = child<QListWidget>(*w, "HotList");
+  auto* hot = hotList(*w);
   QTest::keyClick(lists, Qt::Key_Down);  // the user picks beta.inc
   ASSERT_EQ(lists->currentText(), "beta.inc");
-  ASSERT_EQ(hot->count(), 2);
-  EXPECT_EQ(hot->item(1)->text(), "AAA");  // quotes and blanks removed, empty line skipped
+  ASSERT_EQ(rowCountOf(hot), 2);
+  EXPECT_EQ(QString::fromStdString(textAt(hot, 1)), "AAA");  // quotes and blanks removed, empty line skipped
   EXPECT_EQ(w->context().stock.series.stockSymbol, "CCC");
-  hot->setCurrentRow(1);
+  setCurrentRowOf(hot, 1);
   EXPECT_EQ(w->context().stock.series.stockSymbol, "AAA");
   EXPECT_TRUE(w->session().dataLoaded());
 
   // A symbol without a price file: the notice, and the information panel still filled.
   QTest::keyClick(lists, Qt::Key_Up);
   child<QLineEdit>(*w, "Exchange")->setText("stale");
-  hot->setCurrentRow(3);
+  setCurrentRowOf(hot, 3);
   EXPECT_FALSE(w->session().dataLoaded());
   EXPECT_TRUE(noticeShown(*w));
   EXPECT_TRUE(text(*w, "notDownloadedError").startsWith("Data Not Downloaded Yet\nDDD: "));  // the file is missing
@@ -131,7 +133,7 @@ TEST_F(MainWindowTest, ChoosingAListAndASymbol) {
 
 TEST_F(MainWindowTest, StepKeysWrapAndMoveTheSelection) {
   auto w = start();
-  auto* hot = child<QListWidget>(*w, "HotList");
+  auto* hot = hotList(*w);
   key(*w, ',');  // from 0 back to the last symbol, DDD, which has no price file
   EXPECT_EQ(w->session().currentHotListPos(), 3);
   EXPECT_TRUE(noticeShown(*w));
@@ -141,21 +143,21 @@ TEST_F(MainWindowTest, StepKeysWrapAndMoveTheSelection) {
   EXPECT_FALSE(noticeShown(*w));
   key(*w, ' ');
   EXPECT_EQ(w->context().stock.series.stockSymbol, "BBB");
-  EXPECT_EQ(hot->currentRow(), 1);
+  EXPECT_EQ(currentRowOf(hot), 1);
   // One current row: the step keys go on from a click, or from the arrow keys, and the
   // information panel names the stock on screen.
-  QTest::mouseClick(hot->viewport(), Qt::LeftButton, {}, hot->visualItemRect(hot->item(2)).center());
+  QTest::mouseClick(hot->viewport(), Qt::LeftButton, {}, hot->visualRect(hot->model()->index(2, 0)).center());
   ASSERT_TRUE(test::waitUntil([&] { return w->context().stock.series.stockSymbol == "CCC"; }));
   EXPECT_EQ(text(*w, "infoSymbol"), "CCC");
   key(*w, ',');
   EXPECT_EQ(w->context().stock.series.stockSymbol, "BBB");
-  EXPECT_EQ(hot->currentRow(), 1);
+  EXPECT_EQ(currentRowOf(hot), 1);
   EXPECT_EQ(text(*w, "infoSymbol"), "BBB");
   QTest::keyClick(hot, Qt::Key_Up);
   EXPECT_EQ(w->context().stock.series.stockSymbol, "AAA");
   key(*w, ' ');
   EXPECT_EQ(w->context().stock.series.stockSymbol, "BBB");
-  EXPECT_EQ(hot->currentRow(), 1);
+  EXPECT_EQ(currentRowOf(hot), 1);
   EXPECT_EQ(text(*w, "infoSymbol"), "BBB");
 }
 
@@ -249,7 +251,7 @@ TEST_F(MainWindowTest, FitChartToViewFromTheViewMenuRedrawsAndIsKept) {
 TEST_F(MainWindowTest, TheNoticeSaysWhatIsWrongWithAFileThatExists) {
   std::filesystem::create_directories(lib.data / "DDD.txt");
   auto w = start();
-  child<QListWidget>(*w, "HotList")->setCurrentRow(3);
+  setCurrentRowOf(hotList(*w), 3);
   EXPECT_TRUE(noticeShown(*w));
   EXPECT_EQ(text(*w, "notDownloadedError").toStdString(),
             "DDD: the price file \"" + (lib.data / "DDD.txt").string() + "\" is a folder, not a price file");
@@ -308,15 +310,15 @@ TEST_F(MainWindowTest, InputBoxAnswersChangeSettingsOrSayWhyNot) {
 
 TEST_F(MainWindowTest, OpenAListByNameAndJumpToASymbol) {
   auto w = start();
-  auto* hot = child<QListWidget>(*w, "HotList");
+  auto* hot = hotList(*w);
   prompter.answers = {"nolist", "beta", "../x", "BBB"};
   QTest::keyClick(w->chart(), 'f');
-  EXPECT_EQ(hot->count(), 4);  // unchanged
+  EXPECT_EQ(rowCountOf(hot), 4);  // unchanged
   EXPECT_NE(text(*w, "statusMessage").indexOf("nolist"), -1);
   EXPECT_EQ(w->session().incFile(), "");
   QTest::keyClick(w->chart(), 'F');
   EXPECT_EQ(w->session().incFile(), "beta");
-  ASSERT_EQ(hot->count(), 2);
+  ASSERT_EQ(rowCountOf(hot), 2);
   EXPECT_EQ(w->context().stock.series.stockSymbol, "CCC");
   EXPECT_TRUE(w->session().dataLoaded());
   EXPECT_EQ(child<QComboBox>(*w, "IncListBox")->currentText(), "beta.inc");  // the list on screen
@@ -332,7 +334,7 @@ TEST_F(MainWindowTest, OpenAListByNameAndJumpToASymbol) {
   EXPECT_TRUE(noticeShown(*w));
   w->findChild<QAction*>("jumpToMnuItem")->trigger();
   EXPECT_EQ(w->context().stock.series.stockSymbol, "BBB");
-  EXPECT_EQ(hot->currentRow(), 0);
+  EXPECT_EQ(currentRowOf(hot), 0);
   EXPECT_FALSE(noticeShown(*w));
 }
 
@@ -340,24 +342,24 @@ TEST_F(MainWindowTest, OpenAListByNameAndJumpToASymbol) {
 // symbol its selected row, from which the step keys go on.
 TEST_F(MainWindowTest, TheSymbolListTakesNoTypeAheadAndAJumpSelectsItsRow) {
   auto w = start();
-  auto* hot = child<QListWidget>(*w, "HotList");
+  auto* hot = hotList(*w);
   hot->setFocus();
   key(*w, 'c');  // no command, and no move to CCC
-  EXPECT_EQ(hot->currentRow(), 0);
+  EXPECT_EQ(currentRowOf(hot), 0);
   EXPECT_EQ(w->context().stock.series.stockSymbol, "AAA");
   prompter.answers = {" ccc "};
   key(*w, 'j');  // the symbol box, which completes from the list and the library
   EXPECT_EQ(prompter.symbolChoices, (std::vector<std::string>{"AAA", "BBB", "CCC", "DDD", "AAA", "BBB", "CCC"}));
   EXPECT_EQ(w->context().stock.series.stockSymbol, "CCC");
-  EXPECT_EQ(hot->currentRow(), 2);
+  EXPECT_EQ(currentRowOf(hot), 2);
   EXPECT_EQ(w->session().currentHotListPos(), 2);
-  ASSERT_EQ(hot->selectedItems().size(), 1);
-  EXPECT_EQ(hot->selectedItems().front()->text(), "CCC");
+  ASSERT_EQ(selectedRowCount(hot), 1);
+  EXPECT_EQ(textAt(hot, hot->selectionModel()->selectedRows().front().row()), "CCC");
   key(*w, '.');
   EXPECT_EQ(w->session().currentHotListPos(), 3);  // DDD, after the row jumped to
-  EXPECT_EQ(hot->currentRow(), 3);
+  EXPECT_EQ(currentRowOf(hot), 3);
   key(*w, 'b');  // the Back Testing window, and the list stays put
-  EXPECT_EQ(hot->currentRow(), 3);
+  EXPECT_EQ(currentRowOf(hot), 3);
 }
 
 // Every command of a key shows the key in its menu entry; no two entries of a menu, nor two

@@ -215,6 +215,36 @@ TEST_F(OptionsDialogTest, OkCopiesTheEdits) {
   EXPECT_EQ(writes, 1);
 }
 
+// The chart's settings of the View menu and the keys, with the averages' lengths and their range.
+TEST_F(OptionsDialogTest, TheChartSettingsShowAndOkCopiesThem) {
+  config.logScale = true;
+  config.showAverage2 = false;
+  config.averageDays1 = 21;
+  auto d = open();
+  const struct {
+    const char* box;
+    bool Config::*setting;
+  } switches[] = {{"logScale", &Config::logScale},
+                  {"candlesticks", &Config::candlesticks},
+                  {"showAverage1", &Config::showAverage1},
+                  {"showAverage2", &Config::showAverage2},
+                  {"showVolumeAverage", &Config::showVolumeAverage}};
+  for (const auto& sw : switches) {
+    EXPECT_EQ(child<QCheckBox>(*d, sw.box)->isChecked(), config.*sw.setting) << sw.box;
+    child<QCheckBox>(*d, sw.box)->setChecked(!(config.*sw.setting));
+  }
+  EXPECT_EQ(text(*d, "averageDays1"), "21");
+  EXPECT_EQ(text(*d, "averageDays2"), "200");
+  EXPECT_EQ(child<QLineEdit>(*d, "averageDays2")->toolTip(), "From 2 to 1001");
+  const Config before = config;
+  setText(*d, "averageDays2", "150");
+  click(*d, "cmdOK");
+  for (const auto& sw : switches) EXPECT_NE(config.*sw.setting, before.*sw.setting) << sw.box;
+  EXPECT_EQ(config.averageDays1, 21);
+  EXPECT_EQ(config.averageDays2, 150);
+  EXPECT_EQ(writes, 1);
+}
+
 TEST_F(OptionsDialogTest, NumbersInTheUsersLocale) {
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   {
@@ -237,9 +267,9 @@ TEST_F(OptionsDialogTest, ABadNumberIsRefusedWithNothingSaved) {
     const char* box;
     const char* value;
     int tab;
-  } cases[] = {{"rsLimit", "ten", 1},         {"slLimit", "", 1},         {"RSRankScanPercent", "40000", 2},
-               {"f2weekPeriod", "1.5", 2},    {"requestTimeout", "x", 3}, {"requestsAtOnce", "0", 3},
-               {"requestsPerSecond", "-2", 3}};
+  } cases[] = {{"rsLimit", "ten", 1},          {"slLimit", "", 1},         {"RSRankScanPercent", "40000", 2},
+               {"f2weekPeriod", "1.5", 2},     {"requestTimeout", "x", 3}, {"requestsAtOnce", "0", 3},
+               {"requestsPerSecond", "-2", 3}, {"averageDays1", "1", 1},   {"averageDays2", "1002", 1}};
   for (const Case& c : cases) {
     prompter.errors.clear();
     auto d = open();

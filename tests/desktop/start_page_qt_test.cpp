@@ -14,6 +14,7 @@
 
 #include "desktop/chart_widget.h"
 #include "desktop/main_window.h"
+#include "support/hot_list.h"
 #include "support/main_window_support.h"
 #include "support/scripted_prompter.h"
 #include "support/test_support.h"
@@ -22,6 +23,7 @@ namespace zv {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace test::hot_list;
 using test::TempDir;
 using test::writeFile;
 
@@ -194,9 +196,9 @@ TEST_F(StartPageTest, AFirstImportMakesTheFoldersAndOpensTheImportedList) {
   EXPECT_EQ(test::readFile(ownLists / "imported.inc"), "QZAR\r\nBZXU\r\n");  // not the index
   auto* lists = w->findChild<QComboBox*>("IncListBox");
   EXPECT_EQ(lists->currentText(), "imported.inc");
-  auto* hot = w->findChild<QListWidget*>("HotList");
-  ASSERT_EQ(hot->count(), 2);
-  EXPECT_EQ(hot->currentRow(), 0);
+  auto* hot = hotList(*w);
+  ASSERT_EQ(rowCountOf(hot), 2);
+  EXPECT_EQ(currentRowOf(hot), 0);
   EXPECT_EQ(w->findChild<QLabel*>("statusMessage")->text(), "Added QZAR, BZXU to imported (2 symbols)");
 }
 
@@ -209,9 +211,9 @@ TEST_F(StartPageTest, AnImportJoinsTheCurrentList) {
       {csvOf(dir / "in", "BZXU", "BZXU.csv").string(), csvOf(dir / "in", "QZAR", "QZAR.csv").string()});
   w->findChild<QAction*>("importMnuItem")->trigger();
   EXPECT_EQ(test::readFile(lists / "mine.inc"), "QZAR\r\nBZXU\r\n");
-  auto* hot = w->findChild<QListWidget*>("HotList");
-  ASSERT_EQ(hot->count(), 2);
-  EXPECT_EQ(hot->currentRow(), 1);
+  auto* hot = hotList(*w);
+  ASSERT_EQ(rowCountOf(hot), 2);
+  EXPECT_EQ(currentRowOf(hot), 1);
   expectChart(*w, "BZXU");
 }
 

@@ -23,6 +23,7 @@
 #include "desktop/chart_widget.h"
 #include "desktop/main_window.h"
 #include "desktop/sweep_window.h"
+#include "support/hot_list.h"
 #include "support/main_window_support.h"
 #include "support/qt_test_support.h"
 #include "support/scripted_prompter.h"
@@ -31,6 +32,7 @@
 namespace zv {
 namespace {
 
+using namespace test::hot_list;
 using test::child;
 using test::ScriptedPrompter;
 using test::TempDir;
@@ -60,7 +62,7 @@ class TraderDesktopTest : public ::testing::Test {
 
 TEST_F(TraderDesktopTest, CommandLettersNeverChangeTheWatchList) {
   auto w = start();
-  auto* hot = child<QListWidget>(*w, "HotList");
+  auto* hot = hotList(*w);
   auto* lists = child<QComboBox>(*w, "IncListBox");
   EXPECT_EQ(w->focusWidget(), hot);  // at start-up
   // Even with the drop-down focused, "G" (a back-test key) does not pick gamma.inc.
@@ -100,7 +102,7 @@ TEST_F(TraderDesktopTest, ABatchPromptBelongsToTheBatchWindow) {
 
 TEST_F(TraderDesktopTest, AfterABatchRunTheStatusBarDescribesTheStockOnScreen) {
   auto w = start();
-  auto* hot = child<QListWidget>(*w, "HotList");
+  auto* hot = hotList(*w);
   QTest::keyClick(hot, '.');
   QTest::keyClick(hot, '.');  // past DDD to BBB
   ASSERT_EQ(w->context().stock.series.stockSymbol, "BBB");
@@ -116,7 +118,7 @@ TEST_F(TraderDesktopTest, AfterABatchRunTheStatusBarDescribesTheStockOnScreen) {
 
 TEST_F(TraderDesktopTest, AMissingPriceFileIsNamed) {
   auto w = start();
-  auto* hot = child<QListWidget>(*w, "HotList");
+  auto* hot = hotList(*w);
   QTest::keyClick(hot, '.');  // DDD has no price file
   EXPECT_FALSE(w->session().dataLoaded());
   EXPECT_TRUE(text(*w, "statusPanel1").startsWith("DDD: no price file")) << text(*w, "statusPanel1").toStdString();
@@ -125,17 +127,17 @@ TEST_F(TraderDesktopTest, AMissingPriceFileIsNamed) {
   EXPECT_TRUE(notice.startsWith("Data Not Downloaded Yet\nDDD: there is no price file ")) << notice.toStdString();
   EXPECT_TRUE(notice.endsWith("DDD.txt")) << notice.toStdString();
   // The list's current row is the stock on screen, in bold.
-  EXPECT_EQ(hot->currentRow(), 1);
-  EXPECT_TRUE(hot->item(1)->font().bold());
-  EXPECT_FALSE(hot->item(0)->font().bold());
+  EXPECT_EQ(currentRowOf(hot), 1);
+  EXPECT_TRUE(boldAt(hot, 1));
+  EXPECT_FALSE(boldAt(hot, 0));
   // A file without a day line says so.
   writeFile(lib.data / "BBB.txt", "Date,Open,High,Low,Close,Volume,Adj Close\r\n");
   QTest::keyClick(hot, '.');
   EXPECT_TRUE(text(*w, "statusPanel1").startsWith("BBB: no day line read")) << text(*w, "statusPanel1").toStdString();
   EXPECT_TRUE(text(*w, "notDownloadedError").startsWith("BBB: the price file"))
       << text(*w, "notDownloadedError").toStdString();
-  EXPECT_TRUE(hot->item(2)->font().bold());
-  EXPECT_FALSE(hot->item(1)->font().bold());
+  EXPECT_TRUE(boldAt(hot, 2));
+  EXPECT_FALSE(boldAt(hot, 1));
   QTest::keyClick(hot, '.');  // CCC reads again
   EXPECT_TRUE(w->session().dataLoaded());
   EXPECT_TRUE(text(*w, "statusPanel2").startsWith("Last Day - "));
@@ -156,8 +158,8 @@ TEST_F(TraderDesktopTest, SettingsThatFellBackAreToldAtStartUp) {
 TEST_F(TraderDesktopTest, ASavedListIsOfferedAtOnce) {
   auto w = start();
   auto* lists = child<QComboBox>(*w, "IncListBox");
-  QTest::keyClick(child<QListWidget>(*w, "HotList"), '.');
-  QTest::keyClick(child<QListWidget>(*w, "HotList"), '.');  // BBB on screen
+  QTest::keyClick(hotList(*w), '.');
+  QTest::keyClick(hotList(*w), '.');  // BBB on screen
   w->showLiveTrading();
   w->liveTradingForm()->GoBtn();
   ASSERT_TRUE(test::waitUntil([&] { return !w->runInProgress(); }));
@@ -179,7 +181,7 @@ struct RaiseCounter : QObject {
 
 TEST_F(TraderDesktopTest, TheBackTestWindowComesUpWhenRefilled) {
   auto w = start();
-  auto* hot = child<QListWidget>(*w, "HotList");
+  auto* hot = hotList(*w);
   QTest::keyClick(hot, 'm');
   ASSERT_NE(w->backTestForm(), nullptr);
   RaiseCounter counter;
@@ -194,7 +196,7 @@ TEST_F(TraderDesktopTest, WindowsOpenOverTheMainWindowInsideTheScreen) {
   const QRect screen = w->screen()->availableGeometry();
   w->resize(400, 300);
   w->move(screen.right() - 450, screen.bottom() - 280);  // near the bottom right corner
-  QTest::keyClick(child<QListWidget>(*w, "HotList"), 'm');
+  QTest::keyClick(hotList(*w), 'm');
   w->showMessage("AAA", "Reading ", "");
   for (QWidget* window : {static_cast<QWidget*>(w->backTestForm()), static_cast<QWidget*>(w->progressWindow())}) {
     ASSERT_NE(window, nullptr);
@@ -205,7 +207,7 @@ TEST_F(TraderDesktopTest, WindowsOpenOverTheMainWindowInsideTheScreen) {
   w->move(screen.center() - QPoint(w->width() / 2, w->height() / 2));
   w->backTestForm()->close();
   delete w->backTestForm();
-  QTest::keyClick(child<QListWidget>(*w, "HotList"), 'm');
+  QTest::keyClick(hotList(*w), 'm');
   const QPoint offset = w->backTestForm()->frameGeometry().center() - w->frameGeometry().center();
   EXPECT_LE(std::abs(offset.y()), 2) << offset.y();
 }
@@ -213,7 +215,7 @@ TEST_F(TraderDesktopTest, WindowsOpenOverTheMainWindowInsideTheScreen) {
 TEST_F(TraderDesktopTest, TheTitleNamesTheStockAndTheView) {
   auto w = start();
   EXPECT_EQ(w->windowTitle(), QString::fromUtf8("AAA \u2014 Six Month View \u2014 Zorvanes"));
-  auto* hot = child<QListWidget>(*w, "HotList");
+  auto* hot = hotList(*w);
   QTest::keyClick(hot, 'y');
   EXPECT_EQ(w->windowTitle(), QString::fromUtf8("AAA \u2014 One Year View \u2014 Zorvanes"));
   QTest::keyClick(hot, '.');  // DDD cannot be drawn

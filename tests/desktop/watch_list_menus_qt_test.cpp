@@ -15,6 +15,7 @@
 
 #include "desktop/main_window.h"
 #include "desktop/prompter_qt.h"
+#include "support/hot_list.h"
 #include "support/main_window_support.h"
 #include "support/qt_test_support.h"
 #include "support/scripted_prompter.h"
@@ -22,6 +23,7 @@
 namespace zv {
 namespace {
 
+using namespace test::hot_list;
 using test::child;
 using test::readFile;
 using test::writeFile;
@@ -41,8 +43,8 @@ class WatchListMenus : public ::testing::Test {
   static QString status(MainFrm& w) { return child<QLabel>(w, "statusMessage")->text(); }
   static QStringList rows(MainFrm& w) {
     QStringList symbols;
-    auto* hot = child<QListWidget>(w, "HotList");
-    for (int i = 0; i < hot->count(); ++i) symbols << hot->item(i)->text();
+    auto* hot = hotList(w);
+    for (int i = 0; i < rowCountOf(hot); ++i) symbols << QString::fromStdString(textAt(hot, i));
     return symbols;
   }
 };
@@ -79,7 +81,7 @@ TEST_F(WatchListMenus, TheStockOnScreenIsAddedToAListOrRemovedFromTheCurrentOne)
   writeFile(lib.lists / "all.inc", "AAA\r\nBBB\r\nGONE\r\n");
   auto w = test::startMainWindow(lib.settings, &prompter);
   ASSERT_EQ(child<QComboBox>(*w, "IncListBox")->currentText(), "all.inc");
-  child<QListWidget>(*w, "HotList")->setCurrentRow(1);
+  setCurrentRowOf(hotList(*w), 1);
   ASSERT_EQ(w->context().stock.series.stockSymbol, "BBB");
 
   prompter.answers = {"mine"};
@@ -100,7 +102,7 @@ TEST_F(WatchListMenus, TheStockOnScreenIsAddedToAListOrRemovedFromTheCurrentOne)
   EXPECT_EQ(status(*w), "Removed BBB from all (2 symbols)");
 
   // A symbol without a price file can go too: it is what the notice names.
-  child<QListWidget>(*w, "HotList")->setCurrentRow(1);
+  setCurrentRowOf(hotList(*w), 1);
   ASSERT_FALSE(w->session().dataLoaded());
   menu(*w, "removeFromWatchListMnuItem");
   EXPECT_EQ(readFile(lib.lists / "all.inc"), "AAA\r\n");
