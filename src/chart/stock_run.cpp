@@ -1,8 +1,6 @@
 // Handing a run's parts to the algorithms.
 #include "chart/stock_run.h"
 
-#include "chart/chart.h"
-
 namespace zv {
 
 void analyseBoxes(StockRun& ctx, bool draw) {
@@ -23,9 +21,9 @@ void writeResultRow(StockRun& ctx, Catalyst catalyst) {
   writeResultRow(ctx.report, ctx.stock.series.stockSymbol, resultRowOf(ctx.results, catalyst));
 }
 
-bool prepareStock(StockRun& ctx, const std::string& symbol, StockChart* chart) {
+bool prepareStock(StockRun& ctx, const std::string& symbol) {
   if (!openSymbol(ctx, symbol)) return false;
-  ShowView(ctx, chart);
+  setViewWindow(ctx.view, ctx.stock.series, ctx.config->currentView);
   analyseBoxes(ctx, ctx.config->enableGraphUpdate);
   ctx.view.bottomText += ctx.found.lastBoxText;
   return true;

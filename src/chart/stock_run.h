@@ -69,13 +69,11 @@ void backTest(StockRun& ctx, const BackTestOptions& options, const BackTestSinks
 // writeResultRow of the row of the run's results into its report.
 void writeResultRow(StockRun& ctx, Catalyst catalyst);
 
-class StockChart;
-
-// Reads symbol into ctx the way every list walk does: openSymbol; then the view window
-// (ShowView: drawn only on a chart with a surface), the box pass (reported to ctx.overlays when
-// the setting enableGraphUpdate is on) and bottomText with lastBoxText appended.
+// Reads symbol into ctx the way every list walk does: openSymbol; then the view window (nothing
+// is drawn), the box pass (reported to ctx.overlays when the setting enableGraphUpdate is on)
+// and bottomText with lastBoxText appended.
 // False when the file could not be read (nothing else was done).
-bool prepareStock(StockRun& ctx, const std::string& symbol, StockChart* chart = nullptr);
+bool prepareStock(StockRun& ctx, const std::string& symbol);
 
 // The run's overlays go to sink while this lives, whatever is thrown.
 class OverlaysOn {

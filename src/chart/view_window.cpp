@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "analysis/stock_data.h"
-#include "common/rounding.h"
 #include "common/text_forms.h"
 #include "settings/views.h"
 
@@ -27,15 +26,8 @@ void computeViewWindow(ViewWindow& view, const PriceSeries& series, int currentV
 
 void setViewWindow(ViewWindow& view, const PriceSeries& s, int currentView) {
   computeViewWindow(view, s, currentView);
-  if (const ViewInfo* v = viewInfo(currentView)) view.viewLength = v->days + 1;
-
+  setViewSpan(view, s, currentView);
   const int n = std::clamp(s.rowCount, 0, kMaxDays);
-  if (view.dayCount > n) {
-    view.centringOffset = N((view.dayCount - n) / 2.0);
-    view.dayCount = n - 1;
-  } else {
-    view.centringOffset = 0;
-  }
 
   std::string& text = view.bottomText;
   text = "Last Day - ";
