@@ -1,6 +1,8 @@
 // Handing a run's parts to the algorithms.
 #include "chart/stock_run.h"
 
+#include <utility>
+
 namespace zv {
 
 void analyseBoxes(StockRun& ctx, bool draw) {
@@ -21,12 +23,11 @@ void writeResultRow(StockRun& ctx, Catalyst catalyst) {
   writeResultRow(ctx.report, ctx.stock.series.stockSymbol, resultRowOf(ctx.results, catalyst));
 }
 
-bool prepareStock(StockRun& ctx, const std::string& symbol) {
-  if (!openSymbol(ctx, symbol)) return false;
+void showPrepared(StockRun& ctx, PreparedStock prepared) {
+  ctx.stock = std::move(prepared.stock);
+  ctx.found = std::move(prepared.found);
   setViewWindow(ctx.view, ctx.stock.series, ctx.config->currentView);
-  analyseBoxes(ctx, ctx.config->enableGraphUpdate);
   ctx.view.bottomText += ctx.found.lastBoxText;
-  return true;
 }
 
 }  // namespace zv
