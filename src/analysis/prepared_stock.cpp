@@ -9,8 +9,7 @@ std::optional<PreparedStock> prepareStock(const Config& config, const IndexSerie
   std::optional<PreparedStock> prepared(std::in_place);
   if (!openSymbol(prepared->stock, config, index, symbol, readBuffer)) return std::nullopt;
   setViewSpan(prepared->span, prepared->stock.series, config.currentView);
-  analyseBoxes(prepared->stock.series, searchSpan(prepared->span.viewLength, prepared->stock.series),
-               prepared->found);
+  analyseBoxes(prepared->stock.series, searchSpan(prepared->span.viewLength, prepared->stock.series), prepared->found);
   return prepared;
 }
 

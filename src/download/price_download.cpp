@@ -677,6 +677,36 @@ std::optional<DownloadProgress> readDownloadProgress(const std::filesystem::path
   return progress;
 }
 
+namespace {
+
+// The files of folder by their lower-case names; of several spellings of a name the first by
+// byte order, as findPriceFile takes.
+std::map<std::string, std::filesystem::path> filesByLowerCaseName(const std::filesystem::path& folder) {
+  std::map<std::string, std::filesystem::path> index;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), last; !ec && it != last; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    auto [at, added] = index.emplace(std::move(name), it->path());
+    if (!added && it->path() < at->second) at->second = it->path();
+  }
+  return index;
+}
+
+// Marks in doneBefore the symbols done lists; returns how many.
+int markDone(const std::vector<std::string>& symbols, const std::set<std::string>& done,
+             std::vector<char>& doneBefore) {
+  int marked = 0;
+  for (size_t i = 0; i < symbols.size(); ++i)
+    if (done.count(symbols[i])) {
+      doneBefore[i] = 1;
+      ++marked;
+    }
+  return marked;
+}
+
+}  // namespace
+
 bool Downloader::DownloadWatchList(const std::filesystem::path& watchList, Date start, Date end, bool skipExisting) {
   downloadLog.clear();
   counts = {};
@@ -690,35 +720,16 @@ bool Downloader::DownloadWatchList(const std::filesystem::path& watchList, Date 
   }
   const int count = static_cast<int>(symbols->size());
   symbolCount = count;
-  {
-    // Of several spellings of a name the first by byte order, as findPriceFile takes.
-    auto index = std::make_shared<FolderIndex>();
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(config_.stockFilePath, ec), last; !ec && it != last; it.increment(ec)) {
-      std::string name = it->path().filename().string();
-      for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      auto [at, added] = index->emplace(std::move(name), it->path());
-      if (!added && it->path() < at->second) at->second = it->path();
-    }
-    folderIndex_ = std::move(index);
-  }
+  folderIndex_ = std::make_shared<const FolderIndex>(filesByLowerCaseName(config_.stockFilePath));
 
   // What an interrupted run of the same list, range and flags has done is not asked again.
   std::vector<char> doneBefore(symbols->size(), 0);
   const std::filesystem::path progressPath = downloadProgressPath(watchList);
-  bool goOn = false;
-  if (options_.resume) {
-    if (const auto progress = readDownloadProgress(watchList);
-        progress && progress->start == start && progress->end == end && progress->skipExisting == skipExisting &&
-        progress->update == options_.update) {
-      goOn = true;
-      for (int i = 0; i < count; ++i)
-        if (progress->done.count((*symbols)[static_cast<size_t>(i)])) {
-          doneBefore[static_cast<size_t>(i)] = 1;
-          ++counts.doneBefore;
-        }
-    }
-  }
+  std::optional<DownloadProgress> resumed;
+  if (options_.resume) resumed = readDownloadProgress(watchList);
+  const bool goOn = resumed && resumed->start == start && resumed->end == end &&
+                    resumed->skipExisting == skipExisting && resumed->update == options_.update;
+  if (goOn) counts.doneBefore = markDone(*symbols, resumed->done, doneBefore);
   ProgressFile progress;
   if (!progress.open(progressPath, progressHeader(start, end, skipExisting, options_.update), goOn))
     logEvent(LogKind::Error, "The progress of the download cannot be kept in " + progressPath.string() +
