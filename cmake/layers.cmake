@@ -1,14 +1,15 @@
 # The subsystems of src/ and the ones each may use: the single table behind both the link
 # graph and the include check (check_layers.cmake), so a layer that reaches upwards fails the
 # build. Lowest first; a subsystem may use the ones it names and, through them, theirs.
-set(ZV_LAYERS common platform settings analysis chart watchlists run backtest company download screener app)
+set(ZV_LAYERS common platform settings analysis watchlists run chart backtest company download screener app)
 set(ZV_USES_common "")
 set(ZV_USES_platform common)
 set(ZV_USES_settings platform)
 set(ZV_USES_analysis settings)
-set(ZV_USES_chart analysis)
 set(ZV_USES_watchlists platform)
-set(ZV_USES_run chart)
+set(ZV_USES_run analysis)
+# The chart (its view window, status text and pictures) is for the front ends: no subsystem here uses it.
+set(ZV_USES_chart run)
 set(ZV_USES_backtest run)
 set(ZV_USES_company run watchlists)
 set(ZV_USES_download analysis watchlists run)

@@ -55,6 +55,13 @@ struct BackTestInput {
   UnusualVolumeMemo* memo = nullptr;  // findUnusualVolume's answers kept for stock.series; null: none
 };
 
+// Where a back-test's trades go as they happen, and the unusual-volume answers it may keep for
+// the series (a sweep runs its steps on one series); null: none recorded, none kept.
+struct BackTestSinks {
+  TradeSink* trades = nullptr;
+  UnusualVolumeMemo* memo = nullptr;
+};
+
 // One pass with options.batch as quiet, options.live, options.positiveRS as the RS check; its
 // commentary goes to log unless quiet. Returns the day of the sale, or 0.
 int simulateTrades(const BackTestInput& in, int startDay, PassMode mode, const BackTestOptions& options,

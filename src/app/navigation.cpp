@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "chart/chart.h"
 #include "common/text_forms.h"
+#include "settings/views.h"
 
 namespace zv {
 

@@ -2,8 +2,8 @@
 
 #include "analysis/boxes.h"
 #include "analysis/price_series.h"
-#include "chart/stock_run.h"
 #include "platform/file_system.h"
+#include "run/list_run.h"
 #include "settings/config.h"
 
 namespace zv {
@@ -54,20 +54,20 @@ namespace {
 
 // The walk: hits[i] times the stock's symbol, in list order.
 ScanResult walkScan(const std::vector<std::string>& symbols, const Config& config, const IndexSeries& index,
-                    const RunOptions& options, const std::function<int(StockRun& ctx)>& test) {
+                    const RunOptions& options, const std::function<int(WalkedStock& stock)>& test) {
   RunOptions walk = options;
   if (!config.enableGraphUpdate) walk.watch = nullptr;  // nothing is shown
   std::vector<int> hits(symbols.size(), 0);
   std::vector<std::string> names(symbols.size());
   std::vector<char> unread(symbols.size(), 0);
   ScanResult result;
-  result.status = walkList(symbols, config, index, walk, [&](StockRun& ctx, int i, bool read) {
+  result.status = walkList(symbols, config, index, walk, [&](WalkedStock& stock, int i, bool read) {
     if (!read) {
       unread[static_cast<size_t>(i)] = 1;
       return;
     }
-    hits[static_cast<size_t>(i)] = test(ctx);
-    names[static_cast<size_t>(i)] = ctx.stock.series.stockSymbol;
+    hits[static_cast<size_t>(i)] = test(stock);
+    names[static_cast<size_t>(i)] = stock.prepared.stock.series.stockSymbol;
   });
   for (size_t i = 0; i < symbols.size(); ++i) {
     if (unread[i]) result.unreadSymbols.push_back(symbols[i]);
@@ -81,16 +81,16 @@ ScanResult walkScan(const std::vector<std::string>& symbols, const Config& confi
 ScanResult scanWeekHigh(const std::vector<std::string>& symbols, const Config& config, const IndexSeries& index,
                         int weeks, int maxDaysAgo, const RunOptions& options) {
   return walkScan(symbols, config, index, options,
-                  [&](StockRun& ctx) { return weekHighPasses(ctx.stock.series, weeks, maxDaysAgo) ? 1 : 0; });
+                  [&](WalkedStock& w) { return weekHighPasses(w.prepared.stock.series, weeks, maxDaysAgo) ? 1 : 0; });
 }
 
 ScanResult scanUnusualVolume(const std::vector<std::string>& symbols, const Config& config, const IndexSeries& index,
                              int period, const RunOptions& options) {
-  return walkScan(symbols, config, index, options, [&](StockRun& ctx) {
-    return unusualVolumePasses(ctx.view.dayCount, period,
+  return walkScan(symbols, config, index, options, [&](WalkedStock& w) {
+    return unusualVolumePasses(w.prepared.span.dayCount, period,
                                [&](int& lookBack) {
-                                 return findUnusualVolume(ctx.stock.series, ctx.config->unusualVolumePercentage,
-                                                          lookBack, nullptr, ctx.overlays);
+                                 return findUnusualVolume(w.prepared.stock.series, w.config.unusualVolumePercentage,
+                                                          lookBack, nullptr, w.overlays);
                                })
                ? 1
                : 0;
@@ -100,27 +100,29 @@ ScanResult scanUnusualVolume(const std::vector<std::string>& symbols, const Conf
 ScanResult scanZorvane(const std::vector<std::string>& symbols, const Config& config, const IndexSeries& index,
                        int period, const RunOptions& options) {
   return walkScan(symbols, config, index, options,
-                  [&](StockRun& ctx) { return zorvaneHits(ctx.found.zorvanes, period); });
+                  [&](WalkedStock& w) { return zorvaneHits(w.prepared.found.zorvanes, period); });
 }
 
 ScanResult scanInBox(const std::vector<std::string>& symbols, const Config& config, const IndexSeries& index,
                      const RunOptions& options) {
-  return walkScan(symbols, config, index, options, [](StockRun& ctx) { return inBoxPasses(ctx.found.boxes) ? 1 : 0; });
+  return walkScan(symbols, config, index, options,
+                  [](WalkedStock& w) { return inBoxPasses(w.prepared.found.boxes) ? 1 : 0; });
 }
 
 namespace {
 
 ScanResult signalScan(const std::vector<std::string>& symbols, const Config& config, const IndexSeries& index,
                       const RunOptions& options, bool belowStopLoss) {
-  return walkScan(symbols, config, index, options, [&](StockRun& ctx) {
-    runBackTest(options, ctx,
+  return walkScan(symbols, config, index, options, [&](WalkedStock& w) {
+    BackTestOutcome outcome;
+    runBackTest(options, w,
                 {.batch = true,
                  .live = true,
                  .zorvane = true,
-                 .pyramiding = ctx.config->useUnusualVolume,
-                 .positiveRS = ctx.config->rsCheckEnabled},
-                {});
-    return (belowStopLoss ? ctx.results.belowStopLoss : ctx.results.buySignalOn) ? 1 : 0;
+                 .pyramiding = w.config.useUnusualVolume,
+                 .positiveRS = w.config.rsCheckEnabled},
+                {}, outcome);
+    return (belowStopLoss ? outcome.results.belowStopLoss : outcome.results.buySignalOn) ? 1 : 0;
   });
 }
 

@@ -13,7 +13,6 @@
 #include "analysis/boxes.h"
 #include "backtest/batch_test.h"
 #include "backtest/live_trading.h"
-#include "chart/stock_run.h"
 #include "common/text.h"
 #include "common/text_forms.h"
 #include "run/work_queue.h"
@@ -175,25 +174,29 @@ class SweepWalk {
 
   RunStatus run(const Config& config, const IndexSeries& index) {
     const bool batch = request_.kind == SweepReportKind::Batch;
-    const RunStatus status = walkList(request_.symbols, config, index, options_, [&](StockRun& ctx, int i, bool read) {
-      StockResult& stock = stocks_[static_cast<size_t>(i)];
-      stock = StockResult{};
-      if (!read) {
-        stock.records = errorRow(request_.symbols[static_cast<size_t>(i)]);
-        if (lf_) dropCarriageReturns(stock.records);
-      } else {
-        stock.read = true;
-        stock.symbol = ctx.stock.series.stockSymbol;
-        UnusualVolumeMemo memo;  // the steps share the series' unusual-volume answers
-        RowsAsData rowsAsData(ctx);
-        for (size_t s = 0; s < steps_.size(); ++s) runStep(ctx, static_cast<size_t>(i), s, memo);
-        if (batch) finishRuns(stock);
-        stock.records.shrink_to_fit();  // kept until the end: no room to grow
-        // Each stock writes only its own element.
-        if (request_.collectTrades) spans_[static_cast<size_t>(i)] = testedSpanOf(ctx.stock.series, ctx.view.dayCount);
-      }
-      if (batch) finished(static_cast<size_t>(i));
-    });
+    const RunStatus status =
+        walkList(request_.symbols, config, index, options_, [&](WalkedStock& walked, int i, bool read) {
+          StockResult& stock = stocks_[static_cast<size_t>(i)];
+          stock = StockResult{};
+          if (!read) {
+            stock.records = errorRow(request_.symbols[static_cast<size_t>(i)]);
+            if (lf_) dropCarriageReturns(stock.records);
+          } else {
+            stock.read = true;
+            stock.symbol = walked.prepared.stock.series.stockSymbol;
+            UnusualVolumeMemo memo;  // the steps share the series' unusual-volume answers
+            BackTestOutcome outcome;
+            outcome.report.withText = false;  // keepRow keeps the figures of the runs it keeps
+            for (size_t s = 0; s < steps_.size(); ++s) runStep(walked, outcome, static_cast<size_t>(i), s, memo);
+            if (batch) finishRuns(stock);
+            stock.records.shrink_to_fit();  // kept until the end: no room to grow
+            // Each stock writes only its own element.
+            if (request_.collectTrades)
+              spans_[static_cast<size_t>(i)] =
+                  testedSpanOf(walked.prepared.stock.series, walked.prepared.span.dayCount);
+          }
+          if (batch) finished(static_cast<size_t>(i));
+        });
     // Every stock handed out was finished, and each was added when it was: this is for certain.
     if (batch) {
       while (added_ < static_cast<size_t>(status.stocksDone)) addInOrder(added_++);
@@ -307,19 +310,6 @@ class SweepWalk {
   }
 
  private:
-  // While a stock runs its steps, whatever is thrown: the context keeps its rows as data only
-  // (keepRow keeps the figures of the runs it keeps).
-  class RowsAsData {
-   public:
-    explicit RowsAsData(StockRun& ctx) : ctx_(ctx) { ctx.report.withText = false; }
-    ~RowsAsData() { ctx_.report.withText = true; }
-    RowsAsData(const RowsAsData&) = delete;
-    RowsAsData& operator=(const RowsAsData&) = delete;
-
-   private:
-    StockRun& ctx_;
-  };
-
   // part (kSlack bytes readable after it) at to, no byte written at or after limit.
   static char* put(char* to, std::string_view part, const char* limit) {
     if (part.size() <= kSlack && limit - to >= static_cast<ptrdiff_t>(kSlack))
@@ -390,39 +380,39 @@ class SweepWalk {
   }
 
   // A stock that was read, at step s.
-  void runStep(StockRun& ctx, size_t i, size_t s, UnusualVolumeMemo& memo) {
+  void runStep(WalkedStock& walked, BackTestOutcome& outcome, size_t i, size_t s, UnusualVolumeMemo& memo) {
     StockResult& stock = stocks_[i];
     const BatchFlags& f = request_.flags;
     const bool live = request_.kind == SweepReportKind::Live;
     const bool last = s + 1 == steps_.size();
-    ctx.report.totals = BatchTotals{};
-    ctx.report.lastRow.reset();
+    outcome.report.totals = BatchTotals{};
+    outcome.report.lastRow.reset();
     std::optional<TradeRecorder> recorder;
-    if (request_.collectTrades && !live) recorder.emplace(ctx.stock.series.stockSymbol);
-    runBackTest(options_, ctx,
+    if (request_.collectTrades && !live) recorder.emplace(walked.prepared.stock.series.stockSymbol);
+    runBackTest(options_, walked,
                 stepOptions(steps_[s], {.batch = true,
                                         .live = live,
                                         .zorvane = f.bZorvaneEnabled,
                                         .pyramiding = f.pyramidingBoxes,
                                         .positiveRS = f.bPositiveRSEnabled}),
-                {.trades = recorder ? &*recorder : nullptr, .memo = &memo});
+                {.trades = recorder ? &*recorder : nullptr, .memo = &memo}, outcome);
     if (recorder) {
       if (stock.trades.empty()) stock.trades.resize(steps_.size());
       stock.trades[s] = recorder->take();
       for (Trade& t : stock.trades[s]) t.step = static_cast<int>(s);
     }
     if (live) {
-      if (auto signal = liveSignalOf(ctx.stock.series.stockSymbol, ctx.results, static_cast<int>(s)))
+      if (auto signal = liveSignalOf(walked.prepared.stock.series.stockSymbol, outcome.results, static_cast<int>(s)))
         stock.signals.push_back(std::move(*signal));
-      if (last) stock.collectedLast = ctx.results.buySignalOn;
+      if (last) stock.collectedLast = outcome.results.buySignalOn;
       return;
     }
-    keepRow(ctx.report.lastRow, i, s);
+    keepRow(outcome.report.lastRow, i, s);
     if (request_.collectTrades && request_.collectRows) {
       if (stock.rows.empty()) stock.rows.resize(steps_.size());
-      stock.rows[s] = ctx.report.lastRow;
+      stock.rows[s] = outcome.report.lastRow;
     }
-    if (last) stock.collectedLast = ctx.results.tradeCount > 0;
+    if (last) stock.collectedLast = outcome.results.tradeCount > 0;
   }
 
   // Stock i is finished: it and the stocks after it that are finished too are added in list

@@ -2,12 +2,10 @@
 // CR LF line ends), the heat map's cells and the equity curve's points.
 #pragma once
 #include <string>
-
 #include <vector>
 
+#include "analysis/result_figures.h"
 #include "backtest/sweep_run.h"
-#include "chart/results_charts.h"
-#include "common/date.h"
 
 namespace zv {
 

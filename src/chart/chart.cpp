@@ -18,11 +18,6 @@ namespace zv {
 
 namespace {
 
-constexpr ViewInfo kViews[5] = {
-    {"Five Day View - ", 5, 6, 2, 1},     {"Thirty Day View - ", 23, 6, 2, 6}, {"Ninety Day View - ", 69, 4, 2, 18},
-    {"Six Month View - ", 138, 4, 1, 35}, {"One Year View - ", 276, 6, 1, 46},
-};
-
 // A fitted scale leaves this share of the visible range free above and below.
 constexpr double kFitMargin = 0.05;
 // Blank units between two date labels of a fitted chart.
@@ -399,11 +394,6 @@ class ThinPen {
 };
 
 }  // namespace
-
-const ViewInfo* viewInfo(int view) {
-  if (view < 1 || view > 5) return nullptr;
-  return &kViews[view - 1];
-}
 
 void initChart(StockChart& chart) {
   int h = chart.surface ? chart.surface->scaleHeight() : 0;

@@ -9,6 +9,7 @@
 #include "chart/chart_span.h"
 #include "chart/surface.h"
 #include "chart/view_window.h"
+#include "settings/views.h"
 
 namespace zv {
 
@@ -94,17 +95,6 @@ class StockChart final : public OverlaySink {
 };
 
 enum class Tick { Open, Close };
-
-// View table: status prefix, days (viewLength - 1), grid columns, pen width, days between date
-// labels. view 1..5.
-struct ViewInfo {
-  const char* statusPrefix;
-  int days;
-  int gridColumns;
-  int penWidth;
-  int labelStep;
-};
-const ViewInfo* viewInfo(int view);  // nullptr outside 1..5
 
 // Layout from the surface size (chart initialisation): priceLeft/volumeLeft 10,
 // priceBottom N(h * 0.7), volumeBottom h - 5; colours.

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "analysis/result_figures.h"
 #include "chart/surface.h"
-#include "common/date.h"
 
 namespace zv {
 
@@ -13,19 +13,6 @@ struct ResultsColours {
   Colour background = rgb(255, 255, 255);
   Colour text = rgb(0, 0, 0);
   Colour axis = rgb(128, 128, 128);
-};
-
-// The sweep grid: stop losses across, RS days down; a cell per step, in the steps' order.
-struct HeatMap {
-  std::vector<double> stopLosses;  // the columns
-  std::vector<int> rsDays;         // the rows
-  struct Cell {
-    int column = 0, row = 0;
-    double total = 0;  // the step's total profit and loss
-  };
-  std::vector<Cell> cells;  // index = the step
-  int best = -1;            // the cell outlined; -1: none
-  int selected = -1;        // the cell marked by a thin inner frame; -1: none
 };
 
 // Where the grid lies on a surface of the size given.
@@ -42,11 +29,6 @@ std::string heatMapCellText(const HeatMap& map, int step);
 Colour divergingColour(double value, double scale);
 void drawHeatMap(Surface& surface, const HeatMap& map, const ResultsColours& colours);
 
-// The running total of profit and loss after each day that ended a holding.
-struct EquityPoint {
-  Date date{};
-  double total = 0;
-};
 void drawEquityCurve(Surface& surface, const std::vector<EquityPoint>& points, const ResultsColours& colours);
 
 // Money as the pictures label it: whole dollars with a sign and digit groups ("-1,234").

@@ -1,6 +1,8 @@
 #include "chart/stock_frames.h"
 
 #include <exception>
+#include <optional>
+#include <utility>
 
 namespace zv {
 
@@ -24,28 +26,31 @@ void StockFrames::walkStarted() {
   lastDrawn_ = -1;
   lastRead_ = -1;
   lastFrame_ = kNever;
+  shown_.clear();  // over the threads of an earlier walk
 }
 
-OverlaySink* StockFrames::stockRead(StockRun& ctx, int i) {
+OverlaySink* StockFrames::stockRead(const WalkedStock& stock, int i) {
   for (int last = lastRead_.load(); last < i && !lastRead_.compare_exchange_weak(last, i);) {
   }
   if (!claimFrame()) return nullptr;
   lock_.lock();  // released by jobDone
   try {
-    StockChart& chart = chartOf(ctx);
-    drawPreparedStock(ctx, chart);
-    return &chart;
+    Shown& on = shownOf(stock);
+    showPrepared(on.ctx, stock.prepared);
+    drawPreparedStock(on.ctx, *on.chart);
+    return on.chart.get();
   } catch (...) {
     lock_.unlock();
     throw;
   }
 }
 
-void StockFrames::jobDone(StockRun& ctx, int i, bool ended) {
+void StockFrames::jobDone(const WalkedStock& stock, int i, bool ended) {
   const std::lock_guard<std::mutex> release(lock_, std::adopt_lock);
   if (!ended) return;
   lastDrawn_ = i;
-  if (shown) shown(ctx, chartOf(ctx));
+  Shown& on = shownOf(stock);
+  if (shown) shown(on.ctx, *on.chart);
 }
 
 void StockFrames::walkEnded(const std::vector<std::string>& symbols, const Config& config, const IndexSeries& index) {
@@ -53,7 +58,10 @@ void StockFrames::walkEnded(const std::vector<std::string>& symbols, const Confi
   if (last < 0 || last == lastDrawn_ || static_cast<size_t>(last) >= symbols.size()) return;
   try {
     StockRun ctx(config, index);
-    if (!prepareStock(ctx, symbols[static_cast<size_t>(last)])) return;
+    std::optional<PreparedStock> prepared =
+        prepareStock(config, index, symbols[static_cast<size_t>(last)], ctx.readBuffer);
+    if (!prepared) return;
+    showPrepared(ctx, std::move(*prepared));
     const std::lock_guard<std::mutex> hold(lock_);
     StockChart chart(ctx, &surface_);
     chart.showOpen = showOpen_;
@@ -74,14 +82,15 @@ bool StockFrames::claimFrame() {
   return lastFrame_.compare_exchange_strong(last, at);
 }
 
-StockChart& StockFrames::chartOf(StockRun& ctx) {
-  std::unique_ptr<StockChart>& chart = charts_[&ctx];
-  if (!chart) {
-    chart = std::make_unique<StockChart>(ctx, &surface_);
-    chart->showOpen = showOpen_;
-    if (layout_) chart->state = *layout_;
+StockFrames::Shown& StockFrames::shownOf(const WalkedStock& stock) {
+  std::unique_ptr<Shown>& on = shown_[&stock.prepared];
+  if (!on) {
+    on = std::make_unique<Shown>(stock.config, stock.index);
+    on->chart = std::make_unique<StockChart>(on->ctx, &surface_);
+    on->chart->showOpen = showOpen_;
+    if (layout_) on->chart->state = *layout_;
   }
-  return *chart;
+  return *on;
 }
 
 void StockFrames::draw(StockRun& ctx, StockChart& chart, int i) {

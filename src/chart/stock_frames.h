@@ -12,6 +12,7 @@
 
 #include "chart/chart.h"
 #include "chart/stock_run.h"
+#include "run/list_run.h"
 
 namespace zv {
 
@@ -34,23 +35,29 @@ class StockFrames final : public StockWatch {
   std::function<void(StockRun& ctx, StockChart& chart)> shown;
 
   void walkStarted() override;
-  OverlaySink* stockRead(StockRun& ctx, int i) override;
-  void jobDone(StockRun& ctx, int i, bool ended) override;
+  OverlaySink* stockRead(const WalkedStock& stock, int i) override;
+  void jobDone(const WalkedStock& stock, int i, bool ended) override;
   void walkEnded(const std::vector<std::string>& symbols, const Config& config, const IndexSeries& index) override;
 
  private:
   static constexpr int64_t kNever = std::numeric_limits<int64_t>::min();
 
   bool claimFrame();
-  StockChart& chartOf(StockRun& ctx);  // under lock_
+  // A stock and its chart, one for each thread's stock.
+  struct Shown {
+    Shown(const Config& config, const IndexSeries& index) : ctx(config, index) {}
+    StockRun ctx;
+    std::unique_ptr<StockChart> chart;
+  };
+  Shown& shownOf(const WalkedStock& stock);  // under lock_
   void draw(StockRun& ctx, StockChart& chart, int i);
 
   Surface& surface_;
   const ChartState* layout_;
   bool showOpen_;
   std::mutex lock_;  // one drawing on the surface at a time; held from stockRead to jobDone
-  std::map<const StockRun*, std::unique_ptr<StockChart>> charts_;  // a chart over each thread's run
-  int lastDrawn_ = -1;                                             // list position of the stock on the surface
+  std::map<const PreparedStock*, std::unique_ptr<Shown>> shown_;  // by the thread's stock
+  int lastDrawn_ = -1;                                            // list position of the stock on the surface
   std::atomic<int> lastRead_{-1};
   std::atomic<int64_t> lastFrame_{kNever};
 };

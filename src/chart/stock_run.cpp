@@ -1,7 +1,7 @@
 // Handing a run's parts to the algorithms.
 #include "chart/stock_run.h"
 
-#include "chart/chart.h"
+#include <utility>
 
 namespace zv {
 
@@ -23,12 +23,11 @@ void writeResultRow(StockRun& ctx, Catalyst catalyst) {
   writeResultRow(ctx.report, ctx.stock.series.stockSymbol, resultRowOf(ctx.results, catalyst));
 }
 
-bool prepareStock(StockRun& ctx, const std::string& symbol, StockChart* chart) {
-  if (!openSymbol(ctx, symbol)) return false;
-  ShowView(ctx, chart);
-  analyseBoxes(ctx, ctx.config->enableGraphUpdate);
+void showPrepared(StockRun& ctx, PreparedStock prepared) {
+  ctx.stock = std::move(prepared.stock);
+  ctx.found = std::move(prepared.found);
+  setViewWindow(ctx.view, ctx.stock.series, ctx.config->currentView);
   ctx.view.bottomText += ctx.found.lastBoxText;
-  return true;
 }
 
 }  // namespace zv

@@ -1,7 +1,8 @@
-// One stock's run: its series and relative strength, what the box pass and the back-test found,
-// the view window the chart shows it in, the report's rows, the log and the read buffer. The main
-// window owns one; every scan, batch and live run works on runs of its own. The algorithms take
-// the parts they read; the functions here hand them over.
+// One stock on a chart: its series and relative strength, what the box pass and the back-test
+// found, the view window the chart shows it in, the report's rows, the log and the read buffer.
+// The main window and the command line own one; list walks work on prepared stocks of their own
+// and fill one only to draw a stock. The algorithms take the parts they read; the functions here
+// hand them over.
 #pragma once
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 #include "analysis/backtest.h"
 #include "analysis/boxes.h"
 #include "analysis/overlay_sink.h"
+#include "analysis/prepared_stock.h"
 #include "analysis/price_series.h"
 #include "analysis/relative_strength.h"
 #include "analysis/simulation.h"
@@ -20,7 +22,7 @@
 
 namespace zv {
 
-// One stock's run (was AnalysisContext).
+// One stock on a chart (was AnalysisContext).
 struct StockRun {
   StockRun(const Config& config, const IndexSeries& index) : config(&config), index(&index) {}
 
@@ -52,13 +54,6 @@ inline bool openSymbol(StockRun& ctx, const std::string& symbol) {
 // The box pass over the days the view shows; when draw, reported to the run's overlays.
 void analyseBoxes(StockRun& ctx, bool draw);
 
-// Where a back-test's trades go as they happen, and the unusual-volume answers it may keep for
-// the series (a sweep runs its steps on one series); null: none recorded, none kept.
-struct BackTestSinks {
-  TradeSink* trades = nullptr;
-  UnusualVolumeMemo* memo = nullptr;
-};
-
 // What a back-test of the stock in ctx reads: the days its view shows.
 BackTestInput backTestInput(const StockRun& ctx, const BackTestSinks& sinks = {});
 
@@ -69,13 +64,9 @@ void backTest(StockRun& ctx, const BackTestOptions& options, const BackTestSinks
 // writeResultRow of the row of the run's results into its report.
 void writeResultRow(StockRun& ctx, Catalyst catalyst);
 
-class StockChart;
-
-// Reads symbol into ctx the way every list walk does: openSymbol; then the view window
-// (ShowView: drawn only on a chart with a surface), the box pass (reported to ctx.overlays when
-// the setting enableGraphUpdate is on) and bottomText with lastBoxText appended.
-// False when the file could not be read (nothing else was done).
-bool prepareStock(StockRun& ctx, const std::string& symbol, StockChart* chart = nullptr);
+// ctx showing what prepareStock read: its stock and boxes, the view window (nothing is drawn)
+// and bottomText with lastBoxText appended.
+void showPrepared(StockRun& ctx, PreparedStock prepared);
 
 // The run's overlays go to sink while this lives, whatever is thrown.
 class OverlaysOn {
@@ -88,22 +79,6 @@ class OverlaysOn {
  private:
   StockRun& ctx_;
   OverlaySink* old_;
-};
-
-// Watches the stocks a walk over a list reads (the desktop shows some of them), on the walk's
-// threads. The walk computes every stock alike, watched or not.
-class StockWatch {
- public:
-  virtual ~StockWatch() = default;
-  // Before a walk, on its calling thread: one watch may see several walks in turn.
-  virtual void walkStarted() = 0;
-  // Stock i (list position) was just read into ctx and its job runs next: where the job's
-  // overlays go until jobDone (null: nowhere, and no jobDone).
-  virtual OverlaySink* stockRead(StockRun& ctx, int i) = 0;
-  // The job of stock i, given a sink by stockRead, returned (ended) or threw.
-  virtual void jobDone(StockRun& ctx, int i, bool ended) = 0;
-  // After the walk over symbols, on the walk's calling thread.
-  virtual void walkEnded(const std::vector<std::string>& symbols, const Config& config, const IndexSeries& index) = 0;
 };
 
 }  // namespace zv

@@ -4,27 +4,13 @@
 #include <algorithm>
 
 #include "analysis/stock_data.h"
-#include "common/rounding.h"
 #include "common/text_forms.h"
+#include "settings/views.h"
 
 namespace zv {
 
-namespace {
-
-struct ViewDays {
-  int days;       // days shown
-  int labelStep;  // days between day-axis labels
-  int labels;     // label slots filled, from slot `labels` down to 1
-};
-
-constexpr ViewDays kViews[5] = {{5, 1, 5}, {23, 6, 5}, {69, 18, 5}, {138, 35, 5}, {276, 46, 7}};
-
-const ViewDays* viewDays(int view) { return view >= 1 && view <= 5 ? &kViews[view - 1] : nullptr; }
-
-}  // namespace
-
 void computeViewWindow(ViewWindow& view, const PriceSeries& series, int currentView) {
-  const ViewDays* v = viewDays(currentView);
+  const ViewInfo* v = viewInfo(currentView);
   if (v == nullptr) return;
   view.dayCount = v->days;
   for (int k = 0; k < v->labels; ++k) {
@@ -40,15 +26,8 @@ void computeViewWindow(ViewWindow& view, const PriceSeries& series, int currentV
 
 void setViewWindow(ViewWindow& view, const PriceSeries& s, int currentView) {
   computeViewWindow(view, s, currentView);
-  if (const ViewDays* v = viewDays(currentView)) view.viewLength = v->days + 1;
-
+  setViewSpan(view, s, currentView);
   const int n = std::clamp(s.rowCount, 0, kMaxDays);
-  if (view.dayCount > n) {
-    view.centringOffset = N((view.dayCount - n) / 2.0);
-    view.dayCount = n - 1;
-  } else {
-    view.centringOffset = 0;
-  }
 
   std::string& text = view.bottomText;
   text = "Last Day - ";

@@ -14,6 +14,7 @@
 #include "backtest/sweep.h"
 #include "backtest/sweep_run.h"
 #include "backtest/trade_tables.h"
+#include "chart/results_charts.h"
 #include "cli/cli_app.h"
 #include "cli/output_format.h"
 #include "cli/pictures.h"

@@ -8,7 +8,6 @@
 #include <optional>
 
 #include "analysis/backtest.h"
-#include "chart/stock_run.h"
 #include "platform/cpu_count.h"
 #include "run/work_queue.h"
 
@@ -23,13 +22,13 @@ int runThreadCount(const RunOptions& options, int count) {
 
 namespace {
 
-// A thread's own settings and a context over them; the context points at the settings, so
-// neither moves.
+// A thread's own settings, the stock it read last and its read buffer.
 struct RunWorker {
-  RunWorker(const Config& c, const IndexSeries& index, int w) : config(c), ctx(config, index), slot(w) {}
+  RunWorker(const Config& c, int w) : config(c), slot(w) {}
   Config config;
-  StockRun ctx;
-  int slot;  // the worker's number, 0 .. threads - 1
+  PreparedStock prepared;
+  std::string readBuffer;  // reused by every file read of the thread
+  int slot;                // the worker's number, 0 .. threads - 1
 };
 
 // Stocks finish in any order; stocksDone hears of the finished start of the list, on the thread
@@ -55,8 +54,8 @@ class DoneCounter {
   int done_ = 0;
 };
 
-// runList with each worker handed to the job.
-RunStatus runWorkers(int count, const Config& config, const IndexSeries& index, const RunOptions& options,
+// runEach with each worker handed to the job.
+RunStatus runWorkers(int count, const Config& config, const RunOptions& options,
                      const std::function<void(RunWorker& worker, int i)>& job) {
   RunStatus status;
   const int threads = runThreadCount(options, count);
@@ -74,10 +73,10 @@ RunStatus runWorkers(int count, const Config& config, const IndexSeries& index, 
   };
   work.work = [&](size_t u, int w) {
     std::unique_ptr<RunWorker>& worker = workers[static_cast<size_t>(w)];
-    if (!worker) worker = std::make_unique<RunWorker>(config, index, w);
+    if (!worker) worker = std::make_unique<RunWorker>(config, w);
     job(*worker, static_cast<int>(u));
     if (options.rsMisalignments)
-      options.rsMisalignments->record(static_cast<int>(u), worker->ctx.stock.series, worker->ctx.stock.rs);
+      options.rsMisalignments->record(static_cast<int>(u), worker->prepared.stock.series, worker->prepared.stock.rs);
     done.finished(static_cast<int>(u));
   };
   // Every stock handed out was finished, so the stocks run are 0 .. handed out - 1.
@@ -88,56 +87,53 @@ RunStatus runWorkers(int count, const Config& config, const IndexSeries& index, 
 
 }  // namespace
 
-RunStatus runList(int count, const Config& config, const IndexSeries& index, const RunOptions& options,
-                  const std::function<void(StockRun& ctx, int i)>& job) {
-  return runWorkers(count, config, index, options, [&](RunWorker& worker, int i) { job(worker.ctx, i); });
-}
-
 RunStatus runEach(int count, const RunOptions& options, const std::function<void(int slot, int i)>& job) {
-  // The workers' settings and contexts go unused.
+  // The workers' settings and stocks go unused.
   static const Config kUnused = defaultConfig();
-  const IndexSeries noIndex;
-  return runWorkers(count, kUnused, noIndex, options, [&](RunWorker& worker, int i) { job(worker.slot, i); });
+  return runWorkers(count, kUnused, options, [&](RunWorker& worker, int i) { job(worker.slot, i); });
 }
 
 RunStatus walkList(const std::vector<std::string>& symbols, const Config& config, const IndexSeries& index,
-                   const RunOptions& options, const std::function<void(StockRun& ctx, int i, bool read)>& job) {
+                   const RunOptions& options, const std::function<void(WalkedStock& stock, int i, bool read)>& job) {
   StockWatch* const watch = options.watch;
   std::mutex readLock;  // one onStockRead at a time
   if (watch) watch->walkStarted();
-  const RunStatus status =
-      runWorkers(static_cast<int>(symbols.size()), config, index, options, [&](RunWorker& worker, int i) {
-        // A stock that fails in any way (its file, memory, the analysis) is that stock's error row;
-        // the run goes on with the next.
-        bool read = false;
-        try {
-          read = prepareStock(worker.ctx, symbols[static_cast<size_t>(i)]);
-        } catch (const std::exception&) {
-          read = false;
-        }
-        auto runJob = [&] {
-          try {
-            job(worker.ctx, i, read);
-          } catch (const std::exception&) {
-            if (!read) throw;
-            job(worker.ctx, i, false);
-          }
-        };
-        if (read && options.onStockRead) {
-          const std::lock_guard<std::mutex> hold(readLock);
-          options.onStockRead(worker.ctx);
-        }
-        OverlaySink* const sink = read && watch ? watch->stockRead(worker.ctx, i) : nullptr;
-        if (!sink) return runJob();
-        try {
-          OverlaysOn overlays(worker.ctx, sink);
-          runJob();
-        } catch (...) {
-          watch->jobDone(worker.ctx, i, false);
-          throw;
-        }
-        watch->jobDone(worker.ctx, i, true);
-      });
+  const RunStatus status = runWorkers(static_cast<int>(symbols.size()), config, options, [&](RunWorker& worker, int i) {
+    // A stock that fails in any way (its file, memory, the analysis) is that stock's error row;
+    // the run goes on with the next.
+    bool read = false;
+    try {
+      std::optional<PreparedStock> prepared =
+          prepareStock(worker.config, index, symbols[static_cast<size_t>(i)], worker.readBuffer);
+      read = prepared.has_value();
+      worker.prepared = read ? std::move(*prepared) : PreparedStock{};
+    } catch (const std::exception&) {
+      worker.prepared = PreparedStock{};
+      read = false;
+    }
+    WalkedStock stock{worker.config, index, worker.prepared};
+    auto runJob = [&] {
+      try {
+        job(stock, i, read);
+      } catch (const std::exception&) {
+        if (!read) throw;
+        job(stock, i, false);
+      }
+    };
+    if (read && options.onStockRead) {
+      const std::lock_guard<std::mutex> hold(readLock);
+      options.onStockRead(stock);
+    }
+    stock.overlays = read && watch ? watch->stockRead(stock, i) : nullptr;
+    if (!stock.overlays) return runJob();
+    try {
+      runJob();
+    } catch (...) {
+      watch->jobDone(stock, i, false);
+      throw;
+    }
+    watch->jobDone(stock, i, true);
+  });
   if (watch) watch->walkEnded(symbols, config, index);
   return status;
 }
@@ -162,12 +158,14 @@ void makeInOrder(int count, int threads, const std::function<void(int i, std::st
   runOrdered(work);
 }
 
-void runBackTest(const RunOptions& options, StockRun& ctx, const BackTestOptions& backTestOptions,
-                 const BackTestSinks& sinks) {
-  if (options.backTestFn)
-    options.backTestFn(ctx, backTestOptions, sinks);
-  else
-    backTest(ctx, backTestOptions, sinks);
+void runBackTest(const RunOptions& options, WalkedStock& stock, const BackTestOptions& backTestOptions,
+                 const BackTestSinks& sinks, BackTestOutcome& outcome) {
+  if (options.backTestFn) return options.backTestFn(stock, backTestOptions, sinks, outcome);
+  PreparedStock& p = stock.prepared;
+  if (backTestOptions.positiveRS) ensureRelativeStrength(p.stock, stock.index, stock.config);
+  const BackTestInput input{stock.config,    stock.index,    p.stock,      p.found,
+                            p.span.dayCount, stock.overlays, sinks.trades, sinks.memo};
+  backTest(input, backTestOptions, outcome.results, outcome.log, outcome.report);
 }
 
 }  // namespace zv

@@ -8,18 +8,50 @@
 #include <vector>
 
 #include "analysis/backtest.h"
+#include "analysis/prepared_stock.h"
+#include "analysis/simulation.h"
 
 namespace zv {
 
-struct StockRun;
-struct BackTestSinks;
 struct Config;
 struct IndexSeries;
 class RSMisalignmentTally;
-class StockWatch;
 
-// The back-test entry a run calls (the signature of backTest); tests may put a stand-in here.
-using BackTestFn = std::function<void(StockRun& ctx, const BackTestOptions& options, const BackTestSinks& sinks)>;
+// A stock a walk read, as its job sees it: what prepareStock returned, the settings and index it
+// was read with, and where the job's overlays go (null: nowhere). A stock not read is empty.
+struct WalkedStock {
+  const Config& config;
+  const IndexSeries& index;
+  PreparedStock& prepared;  // the job may compute its relative strength
+  OverlaySink* overlays = nullptr;
+};
+
+// What a back-test of a walked stock gives: its results, its log and its result rows.
+struct BackTestOutcome {
+  BackTestResults results;
+  std::string log;  // CR LF line ends
+  ResultRows report;
+};
+
+// The back-test entry a run calls; tests may put a stand-in here.
+using BackTestFn = std::function<void(const WalkedStock& stock, const BackTestOptions& options,
+                                      const BackTestSinks& sinks, BackTestOutcome& outcome)>;
+
+// Watches the stocks a walk over a list reads (the desktop shows some of them), on the walk's
+// threads. The walk computes every stock alike, watched or not.
+class StockWatch {
+ public:
+  virtual ~StockWatch() = default;
+  // Before a walk, on its calling thread: one watch may see several walks in turn.
+  virtual void walkStarted() = 0;
+  // Stock i (list position) was just read and its job runs next: where the job's overlays go
+  // until jobDone (null: nowhere, and no jobDone).
+  virtual OverlaySink* stockRead(const WalkedStock& stock, int i) = 0;
+  // The job of stock i, given a sink by stockRead, returned (ended) or threw.
+  virtual void jobDone(const WalkedStock& stock, int i, bool ended) = 0;
+  // After the walk over symbols, on the walk's calling thread.
+  virtual void walkEnded(const std::vector<std::string>& symbols, const Config& config, const IndexSeries& index) = 0;
+};
 
 struct RunOptions {
   // Threads to use; 0 or less: one per CPU the process may run on. A run never uses more threads than stocks.
@@ -35,9 +67,9 @@ struct RunOptions {
   const std::atomic<bool>* cancel = nullptr;
   // Watches the stocks a walk reads (a window draws some of them). Null: none is watched.
   StockWatch* watch = nullptr;
-  // Called for every stock a walk reads, with bottomText complete, before its job, one call at
-  // a time, on one of the run's threads.
-  std::function<void(StockRun& ctx)> onStockRead;
+  // Called for every stock a walk reads, before its job, one call at a time, on one of the
+  // run's threads.
+  std::function<void(const WalkedStock& stock)> onStockRead;
   // Null: backTest.
   BackTestFn backTestFn;
   // Where each stock's relative strength goes once its job is done, when computed for it. Null: nowhere.
@@ -52,23 +84,18 @@ struct RunStatus {
 // The number of threads a run of count stocks with these options uses.
 int runThreadCount(const RunOptions& options, int count);
 
-// Runs job(ctx, i) for i = 0 .. count - 1. Each thread owns a copy of config and a context over
-// it and index; nothing is drawn. Stocks are handed out in list order, so a cancelled run has run
-// a prefix of the list.
-// An exception thrown by a job stops the run and is rethrown here once every thread has ended.
-RunStatus runList(int count, const Config& config, const IndexSeries& index, const RunOptions& options,
-                  const std::function<void(StockRun& ctx, int i)>& job);
-
-// Runs job(slot, i) for i = 0 .. count - 1, handed out, reported and cancelled as runList;
-// slot (0 .. runThreadCount - 1) names the thread a job runs on, for what a job keeps per thread.
+// Runs job(slot, i) for i = 0 .. count - 1 on the options' threads. Stocks are handed out in list
+// order, so a cancelled run has run a prefix of the list. An exception thrown by a job stops the
+// run and is rethrown here once every thread has ended. slot (0 .. runThreadCount - 1) names the thread a job runs on,
+// for what a job keeps per thread.
 RunStatus runEach(int count, const RunOptions& options, const std::function<void(int slot, int i)>& job);
 
-// runList over symbols: prepareStock for each (without a chart), the stock handed to the
-// options' watch when it was read, then job(ctx, i, read), its overlays where the watch says. A
-// stock whose reading or job throws is run again as unread (its error row). What the jobs give
-// does not depend on the watching.
+// Runs over symbols as runEach, each thread with a copy of config of its own: prepareStock for
+// each, the stock handed to the options' watch when it was read, then job(stock, i, read), its
+// overlays where the watch says. A stock whose reading or job throws is run again as unread (its
+// error row). What the jobs give does not depend on the watching.
 RunStatus walkList(const std::vector<std::string>& symbols, const Config& config, const IndexSeries& index,
-                   const RunOptions& options, const std::function<void(StockRun& ctx, int i, bool read)>& job);
+                   const RunOptions& options, const std::function<void(WalkedStock& stock, int i, bool read)>& job);
 
 // Makes pieces 0 .. count - 1 on up to threads threads (0 or less: one per CPU), never more than
 // a few ahead of the one taken, and hands each to take in order on the calling thread, which may
@@ -76,8 +103,9 @@ RunStatus walkList(const std::vector<std::string>& symbols, const Config& config
 void makeInOrder(int count, int threads, const std::function<void(int i, std::string& piece)>& make,
                  const std::function<void(int i, std::string& piece)>& take);
 
-// The back-test entry of the options.
-void runBackTest(const RunOptions& options, StockRun& ctx, const BackTestOptions& backTestOptions,
-                 const BackTestSinks& sinks);
+// The back-test entry of the options; by default backTest of the stock over its span, its
+// relative strength computed first when backTestOptions.positiveRS.
+void runBackTest(const RunOptions& options, WalkedStock& stock, const BackTestOptions& backTestOptions,
+                 const BackTestSinks& sinks, BackTestOutcome& outcome);
 
 }  // namespace zv

@@ -7,12 +7,12 @@
 #include "analysis/boxes.h"
 #include "analysis/relative_strength.h"
 #include "analysis/scan_patterns.h"
-#include "chart/stock_run.h"
 #include "common/csv.h"
 #include "common/number_parse.h"
 #include "common/text.h"
 #include "platform/file_lock.h"
 #include "platform/file_system.h"
+#include "run/list_run.h"
 #include "settings/config.h"
 
 namespace zv {
@@ -318,9 +318,10 @@ Verdict companyText(const std::optional<std::string>& stored, const std::string&
   return {*stored, wildcardMatch(pattern, *stored)};
 }
 
-Verdict judge(const ScreenCriterion& c, double limit, const std::string& pattern, StockRun& ctx,
+Verdict judge(const ScreenCriterion& c, double limit, const std::string& pattern, const WalkedStock& stock,
               const CompanyRecord* company) {
-  const PriceSeries& s = ctx.stock.series;
+  const PriceSeries& s = stock.prepared.stock.series;
+  const BoxAnalysis& analysis = stock.prepared.found;
   switch (c.id) {
     case ScreenId::PriceMin:
       return atLeast(lastClose(s), limit);
@@ -380,21 +381,22 @@ Verdict judge(const ScreenCriterion& c, double limit, const std::string& pattern
       return {rising, rising};
     }
     case ScreenId::InBox: {
-      const bool in = inBoxPasses(ctx.found.boxes);
+      const bool in = inBoxPasses(analysis.boxes);
       return {in, in};
     }
     case ScreenId::BreakoutDays: {
-      const auto day = newestBreakoutDay(ctx.found.boxes);
+      const auto day = newestBreakoutDay(analysis.boxes);
       return {valueOf(day), day && *day < limit};
     }
     case ScreenId::Zorvane: {
-      const bool found = zorvaneHits(ctx.found.zorvanes, ctx.config->periodBoxScan) > 0;
+      const bool found = zorvaneHits(analysis.zorvanes, stock.config.periodBoxScan) > 0;
       return {found, found};
     }
     case ScreenId::UnusualVolume: {
-      const bool found = unusualVolumePasses(ctx.view.dayCount, ctx.config->periodBoxScan, [&](int& lookBack) {
-        return findUnusualVolume(s, ctx.config->unusualVolumePercentage, lookBack, nullptr, ctx.overlays);
-      });
+      const bool found =
+          unusualVolumePasses(stock.prepared.span.dayCount, stock.config.periodBoxScan, [&](int& lookBack) {
+            return findUnusualVolume(s, stock.config.unusualVolumePercentage, lookBack, nullptr, stock.overlays);
+          });
       return {found, found};
     }
     case ScreenId::Exchange:
@@ -441,7 +443,7 @@ ScreenResult runLibraryScreen(const std::vector<std::string>& symbols, const Scr
   walk.watch = nullptr;  // a screen shows nothing
   std::vector<std::optional<ScreenMatch>> found(symbols.size());
   std::vector<char> unread(symbols.size(), 0);
-  result.status = walkList(symbols, config, index, walk, [&](StockRun& ctx, int i, bool read) {
+  result.status = walkList(symbols, config, index, walk, [&](WalkedStock& stock, int i, bool read) {
     const size_t at = static_cast<size_t>(i);
     found[at].reset();
     if (!read) {
@@ -449,16 +451,16 @@ ScreenResult runLibraryScreen(const std::vector<std::string>& symbols, const Scr
       return;
     }
     unread[at] = 0;
-    const CompanyRecord* row = company ? company->find(ctx.stock.series.stockSymbol) : nullptr;
+    const CompanyRecord* row = company ? company->find(stock.prepared.stock.series.stockSymbol) : nullptr;
     ScreenMatch match;
     match.values.resize(result.columns.size());
     for (const Test& t : tests) {
       const ScreenCriteria::Value& v = criteria[t.criterion->id];
-      Verdict verdict = judge(*t.criterion, v.number, v.text, ctx, row);
+      Verdict verdict = judge(*t.criterion, v.number, v.text, stock, row);
       if (!verdict.passes) return;
       match.values[t.column] = std::move(verdict.value);
     }
-    match.symbol = ctx.stock.series.stockSymbol;
+    match.symbol = stock.prepared.stock.series.stockSymbol;
     found[at] = std::move(match);
   });
   for (size_t i = 0; i < symbols.size(); ++i) {

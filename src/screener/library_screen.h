@@ -20,7 +20,6 @@ namespace zv {
 
 struct Config;
 struct IndexSeries;
-struct StockRun;
 
 // Every criterion, in the order the window lists them and a screen tests them.
 enum class ScreenId {

@@ -239,9 +239,11 @@ TEST(ScanWalk, ViewWindowIsComputedWithoutGraphUpdate) {
   std::vector<std::string> shown;
   RunOptions options;
   options.threads = 1;
-  options.onStockRead = [&](StockRun& ctx) {
-    dayCounts.push_back(ctx.view.dayCount);
-    shown.push_back(ctx.view.bottomText);
+  options.onStockRead = [&](const WalkedStock& stock) {
+    dayCounts.push_back(stock.prepared.span.dayCount);
+    StockRun view(stock.config, stock.index);
+    showPrepared(view, stock.prepared);
+    shown.push_back(view.view.bottomText);
   };
   scanInBox({"SHORT"}, lib.config, lib.index, options);
   EXPECT_EQ(dayCounts, std::vector<int>{99});  // 100 days in the one-year view

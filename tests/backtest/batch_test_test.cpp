@@ -13,7 +13,7 @@
 
 #include "backtest/live_trading.h"
 #include "backtest/sweep_run.h"
-#include "chart/stock_run.h"
+#include "run/list_run.h"
 #include "settings/config.h"
 #include "support/test_library.h"
 #include "support/test_support.h"
@@ -43,25 +43,26 @@ struct StandIn {
   bool expectLive = false;
 
   BackTestFn fn() {
-    return [this](StockRun& ctx, const BackTestOptions& options, const BackTestSinks&) {
+    return [this](const WalkedStock& stock, const BackTestOptions& options, const BackTestSinks&,
+                  BackTestOutcome& outcome) {
       const bool live = options.live;
       EXPECT_TRUE(options.batch);
       EXPECT_EQ(live, expectLive);
       ++calls;
-      const std::string& symbol = ctx.stock.series.stockSymbol;
-      auto it = results.find({symbol, options.stopLossLimit.value_or(ctx.config->stopLossLimit),
-                              options.rsDays.value_or(ctx.config->rsDayCurr)});
+      const std::string& symbol = stock.prepared.stock.series.stockSymbol;
+      auto it = results.find({symbol, options.stopLossLimit.value_or(stock.config.stopLossLimit),
+                              options.rsDays.value_or(stock.config.rsDayCurr)});
       Result r = it == results.end() ? Result{} : it->second;
-      ctx.results.tradeCount = r.trades;
-      ctx.results.buySignalOn = r.buy;
-      ctx.results.signalDate = dateFromYmd(2024, 6, 27);
-      ctx.results.lastStopBuy = 25.125;
-      ctx.results.lastStopLoss = 19.375;
+      outcome.results.tradeCount = r.trades;
+      outcome.results.buySignalOn = r.buy;
+      outcome.results.signalDate = dateFromYmd(2024, 6, 27);
+      outcome.results.lastStopBuy = 25.125;
+      outcome.results.lastStopLoss = 19.375;
       if (live) return;
-      ctx.results.profitLoss = r.profitLoss;
-      ctx.results.totalSold = r.profitLoss;
-      ctx.results.sharesHeld = r.open ? 100 : 0;
-      if (r.row) writeResultRow(ctx, r.catalyst);
+      outcome.results.profitLoss = r.profitLoss;
+      outcome.results.totalSold = r.profitLoss;
+      outcome.results.sharesHeld = r.open ? 100 : 0;
+      if (r.row) writeResultRow(outcome.report, symbol, resultRowOf(outcome.results, r.catalyst));
     };
   }
 };
@@ -154,7 +155,7 @@ TEST(BatchReport, SweepFindsTheFirstBestCombinationAndReadsEachFileOnce) {
   int reads = 0;
   RunOptions options;
   options.backTestFn = standIn.fn();
-  options.onStockRead = [&](StockRun&) { ++reads; };
+  options.onStockRead = [&](const WalkedStock&) { ++reads; };
   lib.config.buyMode = 2;
 
   SweepReport r =
@@ -217,9 +218,11 @@ TEST(BatchReport, RowsOfLikeStepsKeepTheirOwnTotals) {
   RunOptions options;
   options.threads = 2;
   BackTestFn rows = standIn.fn();
-  options.backTestFn = [&](StockRun& ctx, const BackTestOptions& step, const BackTestSinks& sinks) {
-    if (ctx.stock.series.stockSymbol == "BBB" && step.stopLossLimit == 3.0) throw std::runtime_error("fails");
-    rows(ctx, step, sinks);
+  options.backTestFn = [&](const WalkedStock& stock, const BackTestOptions& step, const BackTestSinks& sinks,
+                           BackTestOutcome& outcome) {
+    if (stock.prepared.stock.series.stockSymbol == "BBB" && step.stopLossLimit == 3.0)
+      throw std::runtime_error("fails");
+    rows(stock, step, sinks, outcome);
   };
   SweepReport r = sweep(lib, batchRequest({"AAA", "BBB", "CCC"}, SweepRanges{1, 5, 1, 10, 10, 1}), options);
   ASSERT_EQ(r.steps.size(), 5u);
@@ -437,8 +440,9 @@ TEST(BatchReport, SweepMemoryDoesNotGrowWithStepsTimesStocks) {
   std::atomic<long long> grown{0};
   RunOptions options;
   options.threads = 2;
-  options.backTestFn = [&](StockRun& ctx, const BackTestOptions& step, const BackTestSinks&) {
-    if (ctx.stock.series.stockSymbol == "S150" && step.stopLossLimit == 0.0 && step.rsDays == 1)
+  options.backTestFn = [&](const WalkedStock& stock, const BackTestOptions& step, const BackTestSinks&,
+                           BackTestOutcome&) {
+    if (stock.prepared.stock.series.stockSymbol == "S150" && step.stopLossLimit == 0.0 && step.rsDays == 1)
       grown = bytesInUse() - before;
   };
   SweepReport r = sweep(lib, batchRequest(symbols, SweepRanges{0, 99, 1, 1, 100, 1}), options);
@@ -493,7 +497,7 @@ TEST(LiveReport, BuyAndSkipLinesUnderTheHeadings) {
 
   // Two steps: two passes under the one run heading, each file read once.
   int reads = 0;
-  options.onStockRead = [&](StockRun&) { ++reads; };
+  options.onStockRead = [&](const WalkedStock&) { ++reads; };
   SweepRequest twoSteps = request(SweepReportKind::Live, {"AAA", "BBB"}, SweepRanges{0.125, 0.125, 1, 10, 20, 10});
   twoSteps.incFile = "mylist";
   twoSteps.now = now;

@@ -257,7 +257,7 @@ TEST_F(ListRunTest, ProgressCancelAndChartFramesOfARun) {
   // Shows one stock, then waits for the user to cancel.
   ASSERT_TRUE(w->startListRun(
       [&, config](const RunOptions& options) {
-        walkList({symbol}, config, index, options, [](StockRun&, int, bool) {});
+        walkList({symbol}, config, index, options, [](WalkedStock&, int, bool) {});
         while (!options.cancel->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         wasCancelled = true;
       },

@@ -33,8 +33,9 @@ TEST(WalkList, AStockThatFailsInAnyWayIsUnreadAndTheRunGoesOn) {
     std::vector<int> read(4, -1);
     RunOptions options;
     options.threads = threads;
-    walkList({"AAA", "BBB", "NONE", "CCC"}, config, index, options, [&](StockRun& ctx, int i, bool ok) {
-      if (ok && ctx.stock.series.stockSymbol == "BBB") throw std::bad_alloc();  // e.g. out of memory in its analysis
+    walkList({"AAA", "BBB", "NONE", "CCC"}, config, index, options, [&](WalkedStock& stock, int i, bool ok) {
+      if (ok && stock.prepared.stock.series.stockSymbol == "BBB")
+        throw std::bad_alloc();  // e.g. out of memory in its analysis
       read[static_cast<size_t>(i)] = ok ? 1 : 0;
     });
     EXPECT_EQ(read, (std::vector<int>{1, 0, 0, 1})) << threads << " threads";
@@ -75,7 +76,7 @@ std::vector<int> shownStocks(
     std::lock_guard<std::mutex> hold(lock);
     shown.push_back(std::stoi(ctx.stock.series.stockSymbol.substr(1)));
   };
-  walkList(lib.symbols, lib.config, lib.index, options, [&](StockRun&, int i, bool) { job(i); });
+  walkList(lib.symbols, lib.config, lib.index, options, [&](WalkedStock&, int i, bool) { job(i); });
   EXPECT_FALSE(surface.calls().empty());
   return shown;
 }
@@ -110,10 +111,10 @@ TEST(WalkList, TheJobOfAStockDrawnHasTheChartAsItsOverlays) {
   options.threads = 1;
   options.watch = &frames;
   std::vector<int> drawing;
-  walkList(lib.symbols, lib.config, lib.index, options, [&](StockRun& ctx, int i, bool) {
+  walkList(lib.symbols, lib.config, lib.index, options, [&](WalkedStock& stock, int i, bool) {
     now += std::chrono::milliseconds(10);
-    if (!ctx.overlays) return;
-    const auto* chart = dynamic_cast<const StockChart*>(ctx.overlays);
+    if (!stock.overlays) return;
+    const auto* chart = dynamic_cast<const StockChart*>(stock.overlays);
     ASSERT_NE(chart, nullptr);
     EXPECT_EQ(chart->surface, &surface);
     drawing.push_back(i);
@@ -148,9 +149,9 @@ TEST(WalkList, EachWalkOfOneWatchShowsItsOwnFirstAndLastStock) {
   RunOptions options;
   options.threads = 1;
   options.watch = &frames;
-  walkList(lib.symbols, lib.config, lib.index, options, [](StockRun&, int, bool) {});
+  walkList(lib.symbols, lib.config, lib.index, options, [](WalkedStock&, int, bool) {});
   const std::vector<std::string> shorter(lib.symbols.begin(), lib.symbols.begin() + 5);
-  walkList(shorter, lib.config, lib.index, options, [](StockRun&, int, bool) {});
+  walkList(shorter, lib.config, lib.index, options, [](WalkedStock&, int, bool) {});
   EXPECT_EQ(shown, (std::vector<int>{0, 19, 0, 4}));
 }
 
@@ -185,7 +186,7 @@ TEST(WalkList, ADrawnStockIsThePictureOfShowingItWhileReading) {
     drawn.push_back(surface.lines());
     surface.reset();
   };
-  walkList(symbols, lib.config, lib.index, options, [](StockRun&, int, bool) {});
+  walkList(symbols, lib.config, lib.index, options, [](WalkedStock&, int, bool) {});
   EXPECT_EQ(drawn, expected);
 }
 
@@ -199,7 +200,7 @@ TEST(WalkList, StocksDoneRisesToTheCountOnAnyNumberOfThreads) {
       EXPECT_EQ(count, 41);
       done.push_back(d);  // one call at a time
     };
-    walkList(lib.symbols, lib.config, lib.index, options, [](StockRun&, int, bool) {});
+    walkList(lib.symbols, lib.config, lib.index, options, [](WalkedStock&, int, bool) {});
     ASSERT_FALSE(done.empty());
     for (size_t k = 1; k < done.size(); ++k) EXPECT_LT(done[k - 1], done[k]) << threads;
     EXPECT_EQ(done.back(), 41) << threads;

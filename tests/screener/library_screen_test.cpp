@@ -8,8 +8,8 @@
 #include <set>
 
 #include "analysis/boxes.h"
+#include "analysis/prepared_stock.h"
 #include "app/scans.h"
-#include "chart/stock_run.h"
 #include "common/date.h"
 #include "company/stock_data_store.h"
 #include "support/test_library.h"
@@ -328,10 +328,10 @@ TEST(LibraryScreenBoxes, BreakoutWithinDaysIsTheNewestBoxLeftUpwards) {
   std::set<std::string> expected;
   std::string buffer;
   for (const std::string& symbol : lib.symbols) {
-    StockRun ctx(config, lib.index);
-    ASSERT_TRUE(prepareStock(ctx, symbol));
+    const std::optional<PreparedStock> p = prepareStock(config, lib.index, symbol, buffer);
+    ASSERT_TRUE(p);
     BoxList boxes;
-    findBoxes(ctx.stock.series, searchSpan(ctx.view.viewLength, ctx.stock.series), boxes);
+    findBoxes(p->stock.series, searchSpan(p->span.viewLength, p->stock.series), boxes);
     for (const Box& b : boxes)
       if (b.endDay >= 0 && b.endDay < 10 && b.brokenUp == 1) expected.insert(symbol);
   }
