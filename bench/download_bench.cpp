@@ -284,17 +284,23 @@ bool runMarket(const zv::Config& config, const Market& market, bool update, zv::
 
 double maxOf(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
 
-// Without pace: the program's own cost per symbol (the goal: 8,000 symbols under 30 s).
-void BM_MarketWithoutPace(benchmark::State& state) {
-  static ChartLoopback service;
-  Market market(kMarket);
-  const zv::Config config = market.config(service, 0, static_cast<int>(state.range(0)));
+// The seconds of a full run of the market, each iteration timed (the last one's).
+double timedFullRuns(benchmark::State& state, const zv::Config& config, const Market& market) {
   double seconds = 0;
   for (auto _ : state) {
     const auto since = Clock::now();
     if (!runMarket(config, market, false, marketDay(kMarketDays - 1))) state.SkipWithError("a symbol failed");
     seconds = std::chrono::duration<double>(Clock::now() - since).count();
   }
+  return seconds;
+}
+
+// Without pace: the program's own cost per symbol (the goal: 8,000 symbols under 30 s).
+void BM_MarketWithoutPace(benchmark::State& state) {
+  static ChartLoopback service;
+  Market market(kMarket);
+  const zv::Config config = market.config(service, 0, static_cast<int>(state.range(0)));
+  const double seconds = timedFullRuns(state, config, market);
   state.counters["run_s"] = seconds;
   state.counters["per_symbol_ms"] = seconds * 1000 / kMarket;
 }
@@ -317,12 +323,7 @@ void BM_PacedRun(benchmark::State& state) {
   const double perSecond = static_cast<double>(state.range(1));
   Market market(symbols);
   const zv::Config config = market.config(service, perSecond, static_cast<int>(state.range(2)));
-  double seconds = 0;
-  for (auto _ : state) {
-    const auto since = Clock::now();
-    if (!runMarket(config, market, false, marketDay(kMarketDays - 1))) state.SkipWithError("a symbol failed");
-    seconds = std::chrono::duration<double>(Clock::now() - since).count();
-  }
+  const double seconds = timedFullRuns(state, config, market);
   state.counters["run_s"] = seconds;
   state.counters["pace_s"] = symbols / perSecond;
   state.counters["run_to_pace"] = seconds / (symbols / perSecond);

@@ -549,17 +549,10 @@ std::optional<StockOutcome> Downloader::updateDownload(const std::string& symbol
   if (!shared) return std::nullopt;
   PriceMerge merge = mergePriceLines(file, brought);
   const std::string text = priceFileText(merge.lines, {PriceDigits::Service, CsvLineEnd::CrLf});
-  const std::filesystem::path staged = stagingPath(config_.stockFilePath, symbol);
-  std::error_code ec;
-  if (!writeFileAtomic(staged, text, &error) || !readsBackWhole(staged, merge.lines)) {
-    std::filesystem::remove(staged, ec);
+  const StagedReplace replaced = replaceByStaging(config_.stockFilePath, symbol, target, text, merge.lines, &error);
+  if (replaced == StagedReplace::NotRenamed) error = "The price file " + target.string() + " could not be replaced";
+  if (replaced != StagedReplace::Replaced) {
     if (error.empty()) error = "The price file " + target.string() + " could not be written";
-    return fail(error, LogKind::Error, error);
-  }
-  std::filesystem::rename(staged, target, ec);
-  if (ec) {
-    std::filesystem::remove(staged, ec);
-    error = "The price file " + target.string() + " could not be replaced";
     return fail(error, LogKind::Error, error);
   }
   instrument_ = std::move(answer.instrument);

@@ -658,6 +658,8 @@ ConvertedPrices convertPriceCsv(std::string_view csv, const ConvertOptions& opti
   return std::move(convertPriceCsvByTicker(csv, options).front());
 }
 
+namespace {
+
 // The staged file holds the days written, as the library's reader sees them (the newest it keeps).
 bool readsBackWhole(const std::filesystem::path& staged, const std::vector<PriceLine>& lines) {
   PriceSeries check;
@@ -672,8 +674,6 @@ bool readsBackWhole(const std::filesystem::path& staged, const std::vector<Price
   return true;
 }
 
-namespace {
-
 std::string upperCase(std::string text) {
   for (char& c : text)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -686,14 +686,30 @@ std::string daysText(int n) { return grouped(n) + (n == 1 ? " day" : " days"); }
 
 constexpr std::string_view kStagingMark = ".import";
 
-}  // namespace
-
 // The staging file of one run: ".SYMBOL.import-<random>", a name the library does not list.
 std::filesystem::path stagingPath(const std::filesystem::path& folder, const std::string& symbol) {
   static thread_local std::mt19937_64 random{std::random_device{}()};
   char tag[17];
   std::snprintf(tag, sizeof tag, "%016llx", static_cast<unsigned long long>(random()));
   return folder / ("." + symbol + std::string(kStagingMark) + "-" + tag);
+}
+
+}  // namespace
+
+StagedReplace replaceByStaging(const std::filesystem::path& folder, const std::string& symbol,
+                               const std::filesystem::path& target, std::string_view text,
+                               const std::vector<PriceLine>& lines, std::string* error) {
+  const std::filesystem::path staged = stagingPath(folder, symbol);
+  std::error_code ec;
+  StagedReplace outcome = StagedReplace::Replaced;
+  if (!writeFileAtomic(staged, text, error))
+    outcome = StagedReplace::NotWritten;
+  else if (!readsBackWhole(staged, lines))
+    outcome = StagedReplace::NotReadBack;
+  else if (std::filesystem::rename(staged, target, ec); ec)
+    outcome = StagedReplace::NotRenamed;
+  if (outcome != StagedReplace::Replaced) std::filesystem::remove(staged, ec);
+  return outcome;
 }
 
 // The lock of a symbol's imports: on its file name in upper case, whatever case the file has.
@@ -705,6 +721,7 @@ namespace {
 
 // A staging file whose symbol no import holds was left by a killed run.
 void removeStaleStaging(const std::filesystem::path& folder) {
+  if (!folderSweepDue(folder, "staging files")) return;
   std::error_code ec;
   for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
@@ -820,18 +837,15 @@ ImportResult importStock(ConvertedPrices converted, const std::string& file, con
     lines = std::move(merge.lines);
   }
   const bool asItIs = asItIsAllowed && !result.merged;
-  const std::filesystem::path staged = stagingPath(stockFolder, symbol);
   std::string error;
-  if (!writeFileAtomic(staged, asItIs ? sourceText : priceFileText(lines, {PriceDigits::Exact, CsvLineEnd::CrLf}),
-                       &error)) {
-    std::filesystem::remove(staged, ec);
+  const StagedReplace replaced = replaceByStaging(
+      stockFolder, symbol, found, asItIs ? sourceText : priceFileText(lines, {PriceDigits::Exact, CsvLineEnd::CrLf}),
+      lines, &error);
+  if (replaced == StagedReplace::NotWritten) {
     result.error = file + ": " + (error.empty() ? "the new price file could not be written" : error) + "; " + unchanged;
     return result;
   }
-  const bool readBack = readsBackWhole(staged, lines);
-  if (readBack) std::filesystem::rename(staged, found, ec);
-  if (!readBack || ec) {
-    std::filesystem::remove(staged, ec);
+  if (replaced != StagedReplace::Replaced) {
     result.error = file + ": the new price file did not read back; " + unchanged;
     return result;
   }

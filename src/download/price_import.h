@@ -132,11 +132,14 @@ std::vector<ImportResult> importPriceFile(const std::filesystem::path& file, con
 // The days of a library file, every one of them; false with why when one of its lines does not
 // read (a merge would lose it).
 bool readLibraryLines(const std::filesystem::path& target, std::vector<PriceLine>& lines, std::string& why);
-// The staged file holds the days written, as the library's reader sees them.
-bool readsBackWhole(const std::filesystem::path& staged, const std::vector<PriceLine>& lines);
-// A staging file of this run beside the symbol's library file, which an import removes when a
-// killed run left it.
-std::filesystem::path stagingPath(const std::filesystem::path& folder, const std::string& symbol);
+// How replaceByStaging ended.
+enum class StagedReplace { Replaced, NotWritten, NotReadBack, NotRenamed };
+// text written to a staging file of this run in folder (one an import removes when a killed run
+// left it), read back day for day as lines and only then renamed over target; on any failure
+// the staging file is removed and target is as it was. error: the write's reason, if any.
+StagedReplace replaceByStaging(const std::filesystem::path& folder, const std::string& symbol,
+                               const std::filesystem::path& target, std::string_view text,
+                               const std::vector<PriceLine>& lines, std::string* error);
 // The file whose lock every writer of a symbol's price file takes (import and download).
 std::filesystem::path lockedName(const std::filesystem::path& folder, const std::string& symbol);
 

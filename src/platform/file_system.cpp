@@ -213,20 +213,9 @@ WriteTarget writeTarget(const fs::path& path) {
 // a killed process left behind.
 std::string tempPrefix(const fs::path& target) { return "." + target.filename().string() + ".tmp"; }
 
-// The temporary files of every target in folder whose writers no longer run. A folder is swept
-// at most once a minute by one process: a sweep reads the whole folder, and a run that writes
-// thousands of files into one folder must not read it again for each of them.
+// The temporary files of every target in folder whose writers no longer run.
 void removeAbandonedTemps(const fs::path& folder) {
-  constexpr auto kSweepEvery = std::chrono::minutes(1);
-  {
-    static std::mutex lock;
-    static std::map<std::string, std::chrono::steady_clock::time_point> swept;
-    std::lock_guard g(lock);
-    const auto now = std::chrono::steady_clock::now();
-    auto [it, first] = swept.try_emplace(folder.string(), now);
-    if (!first && now - it->second < kSweepEvery) return;
-    it->second = now;
-  }
+  if (!folderSweepDue(folder, "temporaries")) return;
   std::error_code ec;
   fs::directory_iterator it(folder, ec), end;
   for (; !ec && it != end; it.increment(ec)) {
@@ -296,6 +285,18 @@ bool inPlaceNode(const fs::path& path, const WriteTarget& target, struct stat& n
 }
 
 }  // namespace
+
+bool folderSweepDue(const fs::path& folder, std::string_view kind) {
+  constexpr auto kSweepEvery = std::chrono::minutes(1);
+  static std::mutex lock;
+  static std::map<std::string, std::chrono::steady_clock::time_point> swept;
+  std::lock_guard g(lock);
+  const auto now = std::chrono::steady_clock::now();
+  auto [it, first] = swept.try_emplace(std::string(kind) + '\n' + folder.string(), now);
+  if (!first && now - it->second < kSweepEvery) return false;
+  it->second = now;
+  return true;
+}
 
 bool writesInPlace(const fs::path& path) {
   struct stat node {};

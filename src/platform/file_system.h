@@ -71,6 +71,11 @@ bool writeFileAtomic(const std::filesystem::path& path, std::string_view content
 // Whether writeFileAtomic writes path in place (a device, FIFO, socket or open descriptor).
 bool writesInPlace(const std::filesystem::path& path);
 
+// Whether a sweep of folder for what killed runs left (of the kind named, e.g. "temporaries")
+// is due in this process: true the first time, then at most once a minute, so that a run
+// writing thousands of files into one folder does not read the whole folder for each of them.
+bool folderSweepDue(const std::filesystem::path& folder, std::string_view kind);
+
 // Names (with extension, without folder) of the regular files in folder whose name ends with
 // extension (e.g. ".inc", compared without regard to case), ordered by name ignoring case.
 std::vector<std::string> listFolder(const std::filesystem::path& folder, std::string_view extension);
