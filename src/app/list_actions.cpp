@@ -32,9 +32,7 @@ std::vector<std::string> addListChoices(const std::vector<std::string>& catalogu
 }
 
 std::vector<std::string> upperCaseSymbols(std::vector<std::string> symbols) {
-  for (std::string& symbol : symbols)
-    for (char& c : symbol)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  for (std::string& symbol : symbols) symbol = upperCase(symbol);
   return symbols;
 }
 

@@ -19,6 +19,7 @@
 #include "cli/output_format.h"
 #include "cli/pictures.h"
 #include "common/date.h"
+#include "common/text.h"
 #include "common/text_forms.h"
 #include "screener/library_screen.h"
 #include "watchlists/watch_list.h"
@@ -160,13 +161,6 @@ OutputTable batchStepsTable(const SweepReport& report) {
   return t;
 }
 
-// The list's symbol and the one its price file gave (found whatever the letter case).
-bool sameSymbol(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-         });
-}
-
 // A batch step's result rows as the report has them, one per stock of the list: its catalyst,
 // trades (buys plus sells), profit and status; an unread stock only with its symbol.
 Json batchStockRows(const SweepStepResult& step) {
@@ -200,7 +194,9 @@ OutputTable liveSignalsTable(const SweepReport& report, const std::vector<std::s
       if (unread < report.unreadSymbols.size() && report.unreadSymbols[unread] == symbol) {
         ++unread;
         row.insert(row.end(), {"Error", none, none, none});
-      } else if (signal < step.buySignals.size() && sameSymbol(step.buySignals[signal].symbol, symbol)) {
+      } else if (signal < step.buySignals.size() &&
+                 // the symbol its price file gave, found whatever the letter case
+                 equalsIgnoringCase(step.buySignals[signal].symbol, symbol)) {
         const BuySignal& b = step.buySignals[signal++];
         row.insert(row.end(), {"Buy", jsonDate(b.signalDate), b.stopBuy, b.stopLoss});
       } else {

@@ -10,6 +10,14 @@ namespace zv {
 // c in lower case, as the C locale folds it.
 inline char lowerChar(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
 
+// text with its ASCII letters in upper case (symbols, header words); other bytes as they are.
+inline std::string upperCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
 // Same text when case is ignored.
 inline bool equalsIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

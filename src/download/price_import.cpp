@@ -674,12 +674,6 @@ bool readsBackWhole(const std::filesystem::path& staged, const std::vector<Price
   return true;
 }
 
-std::string upperCase(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
-
 std::string grouped(int n) { return formatFixed(n, 0, true, false); }
 
 std::string daysText(int n) { return grouped(n) + (n == 1 ? " day" : " days"); }

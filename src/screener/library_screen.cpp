@@ -86,12 +86,6 @@ bool isMovingAverageDays(double v) {
   return std::any_of(kMovingAverageDays.begin(), kMovingAverageDays.end(), [&](int d) { return d == v; });
 }
 
-std::string upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
 }  // namespace
 
 std::span<const ScreenCriterion, kScreenCriterionCount> screenCriteria() { return kCriteria; }
@@ -230,7 +224,7 @@ bool wildcardMatch(std::string_view pattern, std::string_view text) {
 }
 
 const CompanyRecord* CompanyTable::find(std::string_view symbol) const {
-  const auto it = bySymbol.find(upper(symbol));
+  const auto it = bySymbol.find(upperCase(symbol));
   return it == bySymbol.end() ? nullptr : &it->second;
 }
 
@@ -241,7 +235,7 @@ std::optional<CompanyTable> readCompanyTable(StockDataStore& store) {
   CompanyTable table;
   table.bySymbol.reserve(records->size());
   // The first row of a symbol counts, as everywhere the database is read.
-  for (CompanyRecord& r : *records) table.bySymbol.try_emplace(upper(r.symbol), std::move(r));
+  for (CompanyRecord& r : *records) table.bySymbol.try_emplace(upperCase(r.symbol), std::move(r));
   return table;
 }
 
