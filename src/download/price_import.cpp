@@ -427,6 +427,15 @@ std::optional<PriceLine> readRow(const ReadCsv& r, const CsvRecord& record, cons
     }
   }
   auto name = [&](PriceColumn c) -> const std::string& { return r.names[static_cast<size_t>(c)]; };
+  // A row cut short (a line broken, a file that stops mid-line) would give its missing columns no
+  // value, and a merge would put a volume of 0 over the library's; an empty field is a value.
+  for (PriceColumn c : {PriceColumn::Date, PriceColumn::Open, PriceColumn::High, PriceColumn::Low, PriceColumn::Close,
+                        PriceColumn::Volume, PriceColumn::AdjClose}) {
+    if (l.column(c) >= static_cast<int>(record.fields.size())) {
+      why = std::to_string(record.fields.size()) + " fields where the header names " + std::to_string(l.headerFields);
+      return std::nullopt;
+    }
+  }
   PriceLine row;
   const std::string* date = fieldOf(record, l.column(PriceColumn::Date));
   const auto parsed = date ? parseImportedDate(*date, l.dayMonthOrder) : std::nullopt;

@@ -195,6 +195,22 @@ TEST(ConvertPriceCsvTest, RowsLeftOutAreNamedWithTheirLineAndReason) {
   EXPECT_NE(c.text.find("2024-01-08,10,11,9,10.5,1000,\r\n"), std::string::npos);
 }
 
+// A row cut short has no volume to store: it is left out, not stored with 0 (a merge would put
+// that 0 over the library's volume); an empty field is still a volume of 0.
+TEST(ConvertPriceCsvTest, ARowCutShortIsLeftOut) {
+  const ConvertedPrices c = convertPriceCsv(
+      "Date,Open,High,Low,Close,Adj Close,Volume\n"
+      "2024-01-08,10,11,9,10.5,10.5,1000\n"
+      "2024-01-09,10,11,9,10.5,10.5\n"
+      "2024-01-10,10,11,9,10.5,10.5,\n"
+      "2024-01-11,10,11,9,10.5,10.5,3000\n");
+  ASSERT_TRUE(c.ok) << c.error;
+  ASSERT_EQ(c.leftOut.size(), 1u);
+  EXPECT_EQ(c.leftOut[0].line, 3);
+  EXPECT_EQ(c.leftOut[0].reason, "6 fields where the header names 7");
+  EXPECT_NE(c.text.find("2024-01-10,10,11,9,10.5,0,10.5\r\n"), std::string::npos);
+}
+
 TEST(ConvertPriceCsvTest, RefusesTextThatDoesNotReadAsDays) {
   const struct {
     const char* csv;
